@@ -1,0 +1,69 @@
+/* Internal interfaces of the stand-in runtime (libcoreclr.so).
+ *
+ * - the wrapper library reaches the runtime only through the tbrt_* entry
+ *   points below, found with dlsym once it has opened the runtime file;
+ * - an interop assembly links against the runtime (the runtime is always
+ *   loaded first, with global symbols) and calls the tbrt_* services and the
+ *   control API of control.h directly;
+ * - the runtime reaches an assembly only through its two exports,
+ *   tbasm_attach and tbasm_resolve.
+ */
+#ifndef KORVEX_TESTBED_RUNTIME_API_H
+#define KORVEX_TESTBED_RUNTIME_API_H
+
+#include <stdint.h>
+
+#include "testbed/control.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Wrapper library -> runtime. Statuses: 0 or a TB_E_* value. */
+TB_API void tbrt_note_load(void);
+TB_API int tbrt_initialize(const char* exe_path, const char* domain_name, int property_count,
+                           const char** keys, const char** values);
+TB_API int tbrt_create_delegate(const char* assembly, const char* type, const char* method,
+                                void** slot);
+TB_API int tbrt_is_domain_initialized(void);
+TB_API int tbrt_shutdown(void);
+
+typedef void (*tbrt_note_load_fn)(void);
+typedef int (*tbrt_initialize_fn)(const char*, const char*, int, const char**, const char**);
+typedef int (*tbrt_create_delegate_fn)(const char*, const char*, const char*, void**);
+typedef int (*tbrt_is_domain_initialized_fn)(void);
+typedef int (*tbrt_shutdown_fn)(void);
+
+/* Interop assembly -> runtime. */
+TB_API void tbrt_call_log_append(const char* assembly, const char* type, const char* method,
+                                 const char* arguments);
+/* 1 when a throw is pending for (type, method): it is consumed and its texts
+ * (NULL when absent) stay valid until the next call on the same thread. */
+TB_API int tbrt_take_throw(const char* type, const char* method, const char** exception_type,
+                           const char** message);
+TB_API const char* tbrt_scripted_to_string(const char* type); /* NULL when not scripted */
+TB_API int tbrt_scripted_hash(const char* type, int32_t* value);
+TB_API int tbrt_scripted_equals(const char* type, int* answer);
+
+/* Runtime -> interop assembly. */
+typedef struct TbAsmOps {
+    void* (*callback)(const char* name);
+    void* (*static_callback)(int table, int entry);
+    int (*services_initialized)(void);
+    int (*raise)(const char* exception_type, const char* message);
+} TbAsmOps;
+
+/* Called once, right after the runtime opened the assembly file found for
+ * the name asked for; NULL when the file holds another assembly. The
+ * assembly registers its types into the type table here. */
+typedef const TbAsmOps* (*tbasm_attach_fn)(const char* assembly_name);
+/* 0 with *slot filled, TB_E_TYPE_LOAD or TB_E_MISSING_METHOD. */
+typedef int (*tbasm_resolve_fn)(const char* type, const char* method, void** slot);
+
+#define TBASM_ATTACH_SYMBOL "tbasm_attach"
+#define TBASM_RESOLVE_SYMBOL "tbasm_resolve"
+
+#ifdef __cplusplus
+}
+#endif
+#endif

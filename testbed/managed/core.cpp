@@ -1,0 +1,197 @@
+// Registry, callback storage and the two exports through which the runtime
+// attaches the assembly and resolves its entry points.
+#include "core.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testbed/utf.hpp"
+
+namespace tbm {
+
+namespace {
+
+struct TypeDecl {
+    std::string type, base, interfaces;
+    int kind;
+};
+
+struct Registry {
+    std::map<std::string, std::map<std::string, void*>> classes;
+    std::vector<TypeDecl> types;
+};
+
+// Created on first use and never destroyed: registrations run during static
+// initialisation, in no defined order between files.
+Registry& registry() {
+    static Registry* instance = new Registry();
+    return *instance;
+}
+
+// Never destroyed: managed calls may still come while the process exits.
+std::string& attached_name() {
+    static std::string* name = new std::string();
+    return *name;
+}
+
+void* callback_by_name(const char* name) {
+    Callbacks& cb = callbacks();
+    std::string key = name;
+    if (key.compare(0, 3, "Set") == 0) key = key.substr(3);
+    if (key == "ExceptionCallback") return cb.exception;
+    if (key == "CatchAndClearErrorCallback") return cb.catch_and_clear;
+    if (key == "U16StrBuilderCallback") return cb.u16_builder;
+    if (key == "PyStrBuilderCallback") return cb.py_str_builder;
+    if (key == "PyUnraisableStrBuilderCallback") return cb.py_unraisable_builder;
+    if (key == "PyBytesBuilderCallback") return cb.py_bytes_builder;
+    if (key == "PyObjApiCallbacks") return cb.obj_api[0] ? cb.obj_api : nullptr;
+    if (key == "PyObjApi.GetNone") return cb.obj_api[0];
+    if (key == "PyObjApi.XIncRef") return cb.obj_api[1];
+    if (key == "PyObjApi.XDecRef") return cb.obj_api[2];
+    if (key == "PyStaticCallbacks") return cb.static_tables;
+    if (key == "PyGenericCallbacks") return cb.generic_tables;
+    return nullptr;
+}
+
+// Sizes of the static callback sub-tables, in order.
+const int kStaticTableSizes[] = {11, 13, 4, 1, 1, 11, 11, 3, 12};
+
+void* static_callback(int table, int entry) {
+    void*** tables = callbacks().static_tables;
+    const int count = static_cast<int>(sizeof kStaticTableSizes / sizeof kStaticTableSizes[0]);
+    if (!tables || table < 1 || table > count || entry < 1 || entry > kStaticTableSizes[table - 1])
+        return nullptr;
+    void** sub = tables[table - 1];
+    return sub ? sub[entry - 1] : nullptr;
+}
+
+int services_initialized() { return callbacks().services_initialized ? 1 : 0; }
+
+int raise_now(const char* exception_type, const char* message) {
+    return raise(exception_type, message) ? 1 : 0;
+}
+
+const TbAsmOps kOps = {&callback_by_name, &static_callback, &services_initialized, &raise_now};
+
+}  // namespace
+
+Callbacks& callbacks() {
+    static Callbacks instance;
+    return instance;
+}
+
+const char* assembly_name() { return attached_name().c_str(); }
+
+ClassRegistration::ClassRegistration(const char* type, std::initializer_list<Method> methods) {
+    auto& cls = registry().classes[type];
+    for (const auto& m : methods) cls[m.name] = m.fn;
+}
+
+TypeRegistration::TypeRegistration(const char* type, const char* base, const char* interfaces,
+                                   int kind) {
+    registry().types.push_back({type, base ? base : "", interfaces ? interfaces : "", kind});
+}
+
+bool raise(const char* exception_type, const char* message) {
+    Callbacks& cb = callbacks();
+    auto build = reinterpret_cast<U16Builder>(cb.py_str_builder);
+    auto report = reinterpret_cast<ExceptionReporter>(cb.exception);
+    if (!build || !report) return false;
+    void* type_text = nullptr;
+    void* message_text = nullptr;
+    if (exception_type) {
+        std::u16string units = testbed::utf8_to_utf16(exception_type);
+        type_text = build(units.data(), static_cast<int32_t>(units.size()));
+    }
+    if (message) {
+        std::u16string units = testbed::utf8_to_utf16(message);
+        message_text = build(units.data(), static_cast<int32_t>(units.size()));
+    }
+    report(type_text, message_text);
+    return true;
+}
+
+bool require_live(void* handle) {
+    if (tb_handle_is_live(handle)) return true;
+    raise("System.NullReferenceException", "Object reference not set to an instance of an object.");
+    return false;
+}
+
+void* py_str(const std::u16string& text) {
+    auto build = reinterpret_cast<U16Builder>(callbacks().py_str_builder);
+    return build ? build(text.data(), static_cast<int32_t>(text.size())) : nullptr;
+}
+
+void* u16_buffer(const std::u16string& text) {
+    auto build = reinterpret_cast<U16Builder>(callbacks().u16_builder);
+    return build ? build(text.data(), static_cast<int32_t>(text.size())) : nullptr;
+}
+
+Call::Call(const char* type, const char* method, const std::string& arguments) {
+    tbrt_call_log_append(assembly_name(), type, method, arguments.c_str());
+    const char* exception_type = nullptr;
+    const char* message = nullptr;
+    if (tbrt_take_throw(type, method, &exception_type, &message)) {
+        // Copies: the texts live only until the next take on this thread.
+        std::string t = exception_type ? exception_type : "";
+        std::string m = message ? message : "";
+        raise(exception_type ? t.c_str() : nullptr, message ? m.c_str() : nullptr);
+        m_threw = true;
+    }
+}
+
+std::string arg_text(void* handle) {
+    if (!handle) return "null";
+    const char* type = tb_handle_type_name(handle);
+    if (!type) return "<invalid>";
+    return std::string(type) + "#" + std::to_string(tb_handle_object_id(handle));
+}
+
+std::string arg_text(Ptr p) { return p.value ? "ptr" : "null"; }
+
+std::string arg_text(Str s) { return s.value ? "\"" + std::string(s.value) + "\"" : "null"; }
+
+std::string arg_text(bool value) { return value ? "true" : "false"; }
+
+std::string arg_text(int32_t value) { return std::to_string(value); }
+
+std::string arg_text(int64_t value) { return std::to_string(value); }
+
+std::string arg_text(uint32_t value) { return std::to_string(value); }
+
+std::string arg_text(uint64_t value) { return std::to_string(value); }
+
+std::string arg_text(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return buffer;
+}
+
+}  // namespace tbm
+
+extern "C" {
+
+TB_API const TbAsmOps* tbasm_attach(const char* assembly_name) {
+    if (!assembly_name || std::strcmp(assembly_name, tbm::own_assembly_name()) != 0)
+        return nullptr;
+    tbm::attached_name() = assembly_name;
+    for (const auto& t : tbm::registry().types)
+        tb_type_register(t.type.c_str(), t.base.empty() ? nullptr : t.base.c_str(),
+                         t.interfaces.empty() ? nullptr : t.interfaces.c_str(), t.kind);
+    return &tbm::kOps;
+}
+
+TB_API int tbasm_resolve(const char* type, const char* method, void** slot) {
+    const auto& classes = tbm::registry().classes;
+    auto cls = classes.find(type ? type : "");
+    if (cls == classes.end()) return TB_E_TYPE_LOAD;
+    auto fn = cls->second.find(method ? method : "");
+    if (fn == cls->second.end() || !fn->second) return TB_E_MISSING_METHOD;
+    *slot = fn->second;
+    return 0;
+}
+
+}  // extern "C"

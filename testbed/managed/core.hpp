@@ -1,0 +1,150 @@
+// Managed core of the interop assemblies: what every binding class uses.
+//
+// A binding class is a set of plain native functions registered under the
+// managed full name of its class, by static initialisation, from any
+// source file linked into the assembly:
+//
+//     TB_BINDING_CLASS("Korvex.Marlux.Interop.ExchangeHost", {
+//         {"GetTypeName", tbm::entry(&GetTypeName)},
+//         {"FreeInstance", tbm::entry(&FreeInstance)},
+//     });
+//
+// Several registrations of the same class add up. Managed types that the
+// type table should know are declared the same way:
+//
+//     TB_MANAGED_TYPE("System.Drawing.Bitmap", "System.Drawing.Image",
+//                     "System.IDisposable", TB_KIND_OBJECT);
+//
+// Every entry point starts with a tbm::Call, which writes the call log and
+// reports a scripted exception:
+//
+//     static int32_t GetHash(void* handle) {
+//         tbm::Call call(kType, "GetHash", tbm::args(handle));
+//         if (call.threw() || !tbm::require_live(handle)) return 0;
+//         ...
+//     }
+#ifndef KORVEX_TESTBED_MANAGED_CORE_HPP
+#define KORVEX_TESTBED_MANAGED_CORE_HPP
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "testbed/runtime_api.h"
+
+namespace tbm {
+
+// Callback signatures of the native side (Python objects are opaque).
+using U16Builder = void* (*)(const char16_t* units, int32_t count);
+using BytesBuilder = void* (*)(const uint8_t* bytes, int32_t count);
+using ExceptionReporter = void (*)(void* type_name, void* message);
+using CatchAndClear = int (*)(void** text_out, void* argument_out);
+using GetNone = void* (*)();
+using XRef = void (*)(void*);
+
+// The callbacks handed over by the native side, kept per assembly for the
+// life of the process.
+struct Callbacks {
+    void* exception = nullptr;
+    void* catch_and_clear = nullptr;
+    void* u16_builder = nullptr;
+    void* py_str_builder = nullptr;
+    void* py_unraisable_builder = nullptr;
+    void* py_bytes_builder = nullptr;
+    void* obj_api[3] = {nullptr, nullptr, nullptr};  // get_none, xincref, xdecref
+    void*** static_tables = nullptr;
+    void*** generic_tables = nullptr;
+    bool services_initialized = false;
+};
+
+Callbacks& callbacks();
+
+// Name under which the runtime attached this assembly.
+const char* assembly_name();
+// Name this assembly answers to (defined per assembly).
+const char* own_assembly_name();
+
+// Registry.
+struct Method {
+    const char* name;
+    void* fn;
+};
+
+template <typename F>
+inline void* entry(F* fn) {
+    return reinterpret_cast<void*>(fn);
+}
+
+struct ClassRegistration {
+    ClassRegistration(const char* type, std::initializer_list<Method> methods);
+};
+
+struct TypeRegistration {
+    TypeRegistration(const char* type, const char* base, const char* interfaces, int kind);
+};
+
+// Managed exceptions, reported through the stored callbacks: both texts
+// built with the Python string builder (NULL text: absent), then the
+// exception callback. Does nothing before the callbacks are handed over.
+// Returns true when the exception callback was called.
+bool raise(const char* exception_type, const char* message);
+// False after raising NullReferenceException for a null or dead handle.
+bool require_live(void* handle);
+
+// Builders of the native side; NULL when the builder was not handed over
+// (or failed).
+void* py_str(const std::u16string& text);
+void* u16_buffer(const std::u16string& text);
+
+// One managed call: logged on construction; threw() is true when a
+// scripted exception was reported (the entry point returns a default).
+class Call {
+public:
+    Call(const char* type, const char* method, const std::string& arguments);
+    bool threw() const { return m_threw; }
+
+private:
+    bool m_threw = false;
+};
+
+// Decoded argument texts for the call log.
+struct Ptr {
+    const void* value;
+};  // a raw pointer (callback, table, out-pointer): "ptr" or "null"
+struct Str {
+    const char* value;
+};  // a UTF-8 text, quoted; "null" for NULL
+
+std::string arg_text(void* handle);  // "Type#id", "null" or "<invalid>"
+std::string arg_text(Ptr p);
+std::string arg_text(Str s);
+std::string arg_text(bool value);
+std::string arg_text(int32_t value);
+std::string arg_text(int64_t value);
+std::string arg_text(uint32_t value);
+std::string arg_text(uint64_t value);
+std::string arg_text(double value);
+
+inline std::string args() { return std::string(); }
+
+template <typename T, typename... Rest>
+std::string args(T first, Rest... rest) {
+    std::string text = arg_text(first);
+    if (sizeof...(rest) > 0) text += ", " + args(rest...);
+    return text;
+}
+
+}  // namespace tbm
+
+#define TB_PP_CAT_(a, b) a##b
+#define TB_PP_CAT(a, b) TB_PP_CAT_(a, b)
+
+#define TB_BINDING_CLASS(type, ...)                                                      \
+    static const ::tbm::ClassRegistration TB_PP_CAT(tb_binding_class_, __COUNTER__)( \
+        type, __VA_ARGS__)
+
+#define TB_MANAGED_TYPE(type, base, interfaces, kind)                                   \
+    static const ::tbm::TypeRegistration TB_PP_CAT(tb_managed_type_, __COUNTER__)( \
+        type, base, interfaces, kind)
+
+#endif

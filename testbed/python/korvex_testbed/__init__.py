@@ -1,0 +1,293 @@
+"""Python-side support for tests of the korvex modules.
+
+- ``runtime_root()`` and ``runtime_dir()`` locate the stand-in runtime.
+- ``control()`` opens the control API of the stand-in runtime through ctypes.
+- ``run_fresh()`` and ``run_fresh_json()`` run a snippet in a fresh
+  interpreter with given environment knobs, so that import-time scenarios
+  are one row of a table each.
+
+Works on CPython 3.6 and later.
+"""
+
+import ctypes
+import json
+import os
+import re
+import subprocess
+import sys
+
+__all__ = [
+    "RUNTIME_DIR_VARIABLE",
+    "RUNTIME_LIBRARY",
+    "ControlLibrary",
+    "control",
+    "control_header",
+    "run_fresh",
+    "run_fresh_json",
+    "runtime_dir",
+    "runtime_root",
+]
+
+#: Environment variable naming the folder that holds the netcoreM.m folders.
+RUNTIME_DIR_VARIABLE = "NETCORE_WRAPPER_NETCORE_DIR_korvex"
+#: File name of the (stand-in) runtime.
+RUNTIME_LIBRARY = "libcoreclr.so"
+
+_NETCORE_DIR = re.compile(r"^netcore([0-9]+)\.([0-9]+)$")
+
+
+# ---------------------------------------------------------------------------
+# Runtime folders
+# ---------------------------------------------------------------------------
+
+def runtime_root():
+    """The runtime folder root: the folder that contains ``netcore6.0/``.
+
+    Taken from ``NETCORE_WRAPPER_NETCORE_DIR_korvex`` (an empty value counts
+    as unset). Without it, the ``runtime`` folder next to the package folder
+    of an importable ``korvex`` (the build tree layout
+    ``<build>/py<X.Y>/korvex`` and ``<build>/runtime``) is used. Raises
+    LookupError when neither exists.
+    """
+    value = os.environ.get(RUNTIME_DIR_VARIABLE)
+    if value:
+        return value
+    for entry in sys.path:
+        if not entry or not os.path.isdir(os.path.join(entry, "korvex")):
+            continue
+        candidate = os.path.join(os.path.dirname(os.path.abspath(entry)), "runtime")
+        if os.path.isdir(candidate):
+            return candidate
+    raise LookupError("%s is not set and no build tree runtime folder was found"
+                      % RUNTIME_DIR_VARIABLE)
+
+
+def runtime_dir(root=None):
+    """The netcoreM.m folder of ``root`` (default ``runtime_root()``) with
+    the highest version that holds ``libcoreclr.so``. Raises LookupError when
+    there is none."""
+    if root is None:
+        root = runtime_root()
+    best = None
+    try:
+        names = os.listdir(root)
+    except OSError as exc:
+        raise LookupError("cannot list the runtime folder %r: %s" % (root, exc))
+    for name in names:
+        match = _NETCORE_DIR.match(name)
+        path = os.path.join(root, name)
+        if match is None or not os.path.isfile(os.path.join(path, RUNTIME_LIBRARY)):
+            continue
+        key = (int(match.group(1)), int(match.group(2)))
+        if best is None or key > best[0]:
+            best = (key, path)
+    if best is None:
+        raise LookupError("no netcoreM.m folder holding %s in %r" % (RUNTIME_LIBRARY, root))
+    return best[1]
+
+
+# ---------------------------------------------------------------------------
+# Control API
+# ---------------------------------------------------------------------------
+
+def control_header():
+    """Path of the C header that declares the control API.
+
+    ``KORVEX_TESTBED_CONTROL_H`` overrides the copy in the source tree.
+    """
+    override = os.environ.get("KORVEX_TESTBED_CONTROL_H")
+    if override:
+        return override
+    here = os.path.dirname(os.path.abspath(__file__))
+    return os.path.normpath(os.path.join(here, "..", "..", "include", "testbed", "control.h"))
+
+
+class _Utf8(ctypes.c_char_p):
+    """``const char*`` parameter that also takes a str (UTF-8 encoded)."""
+
+    @classmethod
+    def from_param(cls, value):
+        if isinstance(value, str):
+            value = value.encode("utf-8")
+        return ctypes.c_char_p.from_param(value)
+
+
+def _decode_result(result, func, args):
+    return result.decode("utf-8", "surrogateescape") if result is not None else None
+
+
+# C type spellings of the control header, after dropping "const" and
+# normalising blanks around "*".
+_C_TYPES = {
+    "void": None,
+    "int": ctypes.c_int,
+    "unsigned": ctypes.c_uint,
+    "unsigned int": ctypes.c_uint,
+    "long": ctypes.c_long,
+    "unsigned long": ctypes.c_ulong,
+    "long long": ctypes.c_longlong,
+    "unsigned long long": ctypes.c_ulonglong,
+    "int8_t": ctypes.c_int8,
+    "uint8_t": ctypes.c_uint8,
+    "int16_t": ctypes.c_int16,
+    "uint16_t": ctypes.c_uint16,
+    "int32_t": ctypes.c_int32,
+    "uint32_t": ctypes.c_uint32,
+    "int64_t": ctypes.c_int64,
+    "uint64_t": ctypes.c_uint64,
+    "intptr_t": ctypes.c_ssize_t,
+    "uintptr_t": ctypes.c_size_t,
+    "size_t": ctypes.c_size_t,
+    "ssize_t": ctypes.c_ssize_t,
+    "double": ctypes.c_double,
+    "float": ctypes.c_float,
+    "bool": ctypes.c_bool,
+    "_Bool": ctypes.c_bool,
+    "char*": _Utf8,
+    "void*": ctypes.c_void_p,
+}
+
+_PROTOTYPE = re.compile(r"\bTB_API\s+([^;(]*?)\s*\b([A-Za-z_]\w*)\s*\(([^)]*)\)\s*;")
+
+
+def _normalise_type(text):
+    text = re.sub(r"\bconst\b", " ", text)
+    text = re.sub(r"\s*\*\s*", "*", text)
+    return " ".join(text.split()).replace(" *", "*")
+
+
+_TYPE_WORDS = frozenset(("int", "long", "short", "char", "signed", "unsigned", "double",
+                         "float", "bool", "_Bool", "void"))
+
+
+def _parameter_type(text):
+    """The type part of one parameter declaration ("const char* type")."""
+    text = _normalise_type(text)
+    match = re.match(r"^(.*?[\s*])([A-Za-z_]\w*)$", text)
+    if match and match.group(2) not in _TYPE_WORDS and not match.group(2).endswith("_t"):
+        text = match.group(1)
+    return text.strip()
+
+
+def _parse_prototypes(source):
+    """{name: (restype_spelling, [parameter spellings])} of the TB_API
+    functions declared in a header's text."""
+    source = re.sub(r"/\*.*?\*/", " ", source, flags=re.S)
+    source = re.sub(r"//[^\n]*", " ", source)
+    source = re.sub(r"^\s*#.*$", " ", source, flags=re.M)
+    prototypes = {}
+    for match in _PROTOTYPE.finditer(source):
+        restype = _normalise_type(match.group(1))
+        params = match.group(3).strip()
+        if params in ("", "void"):
+            spellings = []
+        else:
+            spellings = [_parameter_type(p) for p in params.split(",")]
+        prototypes[match.group(2)] = (restype, spellings)
+    return prototypes
+
+
+def _ctype(spelling):
+    """The ctypes type of a C spelling, or False when it has none here."""
+    if spelling in _C_TYPES:
+        return _C_TYPES[spelling]
+    if spelling.endswith("*"):
+        base = _C_TYPES.get(spelling[:-1], False)
+        if base not in (None, False, _Utf8, ctypes.c_void_p):
+            return ctypes.POINTER(base)
+        return ctypes.c_void_p
+    return False
+
+
+class ControlLibrary(ctypes.CDLL):
+    """The stand-in runtime as a ctypes library whose control functions are
+    set up from the control header on first use.
+
+    ``const char*`` parameters take str or bytes; ``const char*`` results
+    are str (None for NULL). Functions the library does not export raise
+    AttributeError, so ``hasattr(lib, "tb_...")`` tells whether a build has
+    them. ``prototypes`` maps each declared name to its C spellings.
+    """
+
+    def __init__(self, path, prototypes, mode=ctypes.DEFAULT_MODE):
+        self.prototypes = prototypes
+        ctypes.CDLL.__init__(self, path, mode=mode)
+
+    def __getattr__(self, name):
+        func = ctypes.CDLL.__getattr__(self, name)
+        prototype = self.prototypes.get(name)
+        if prototype is not None:
+            restype, params = prototype
+            argtypes = [_ctype(p) for p in params]
+            if False not in argtypes and None not in argtypes:
+                func.argtypes = argtypes
+            if restype == "char*":
+                func.restype = ctypes.c_char_p
+                func.errcheck = _decode_result
+            elif _ctype(restype) is not False:
+                func.restype = _ctype(restype)
+        return func
+
+
+def control(require_loaded=True):
+    """The control API of the stand-in runtime of ``runtime_dir()``.
+
+    The runtime's state belongs to the process that a product module started
+    the host in: call this only after ``import korvex.tessaline`` (or
+    ``korvex.kubrix``) succeeded in this process. With ``require_loaded``
+    (the default) the runtime is only looked up, never loaded, and a
+    RuntimeError says when no module has started the host yet; with
+    ``require_loaded=False`` the runtime is loaded if needed (a runtime with
+    no application domain).
+    """
+    path = os.path.join(runtime_dir(), RUNTIME_LIBRARY)
+    with open(control_header(), "r") as header:
+        prototypes = _parse_prototypes(header.read())
+    mode = ctypes.DEFAULT_MODE
+    if require_loaded:
+        mode |= os.RTLD_NOLOAD | os.RTLD_NOW
+    try:
+        return ControlLibrary(path, prototypes, mode=mode)
+    except OSError:
+        if require_loaded:
+            raise RuntimeError("the runtime %s is not loaded in this process: import a "
+                               "product module first" % path)
+        raise
+
+
+# ---------------------------------------------------------------------------
+# Fresh interpreters
+# ---------------------------------------------------------------------------
+
+def run_fresh(code, env=None, python=None, timeout=120):
+    """Runs ``python -c code`` (default: this interpreter) in a fresh process.
+
+    The environment is this process's, updated by ``env``; a value of None
+    removes that variable. Returns the subprocess.CompletedProcess with
+    stdout and stderr as text.
+    """
+    environment = dict(os.environ)
+    for key, value in (env or {}).items():
+        if value is None:
+            environment.pop(key, None)
+        else:
+            environment[key] = str(value)
+    return subprocess.run([python or sys.executable, "-c", code], env=environment,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          universal_newlines=True, timeout=timeout)
+
+
+def run_fresh_json(code, env=None, python=None, timeout=120):
+    """Runs a snippet as run_fresh() does; the snippet prints one JSON value
+    as its last line of output, which is returned parsed. A failed run or an
+    unreadable last line raises AssertionError with the outputs."""
+    result = run_fresh(code, env=env, python=python, timeout=timeout)
+    lines = [line for line in result.stdout.splitlines() if line.strip()]
+    if result.returncode != 0 or not lines:
+        raise AssertionError("snippet failed (exit status %s)\n--- stdout\n%s--- stderr\n%s"
+                             % (result.returncode, result.stdout, result.stderr))
+    try:
+        return json.loads(lines[-1])
+    except ValueError:
+        raise AssertionError("last output line is not JSON: %r\n--- stderr\n%s"
+                             % (lines[-1], result.stderr))
