@@ -20,21 +20,27 @@ void initialize() {
     }
 }
 
+namespace {
+
+void vtrace(const char* format, va_list args) {
+    if (g_enabled)
+        pal::out_vprintf(format, args);
+}
+
+}  // namespace
+
 void info(const char* format, ...) {
-    if (!g_enabled)
-        return;
     va_list args;
     va_start(args, format);
-    pal::out_vprintf(format, args);
+    vtrace(format, args);
     va_end(args);
 }
 
+// Both levels print alike; verbose marks the detail lines.
 void verbose(const char* format, ...) {
-    if (!g_enabled)
-        return;
     va_list args;
     va_start(args, format);
-    pal::out_vprintf(format, args);
+    vtrace(format, args);
     va_end(args);
 }
 

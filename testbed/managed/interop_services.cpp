@@ -100,11 +100,18 @@ TB_BINDING_CLASS(kExchange, {
 
 // ObjectHost ---------------------------------------------------------------
 
+// A status query answers 0 without an exception when the result "0" is
+// scripted for (ObjectHost, method): the native side must cope with it.
+bool scripted_no_answer(const char* method) {
+    const char* scripted = tb_scripted_result(kObject, method);
+    return scripted != nullptr && std::strcmp(scripted, "0") == 0;
+}
+
 // Object.ToString: the scripted text of the type, the name of the type a
 // RuntimeType stands for, or the full type name.
 int32_t to_string(const char* method, void* handle, void** out) {
     tbm::Call call(kObject, method, tbm::args(handle, tbm::Ptr{out}));
-    if (call.threw() || !tbm::require_live(handle)) return 0;
+    if (call.threw() || !tbm::require_live(handle) || scripted_no_answer(method)) return 0;
     const char* type = tb_handle_type_name(handle);
     std::u16string text;
     if (const char* scripted = tbrt_scripted_to_string(type)) {
@@ -167,7 +174,7 @@ void GetTypeNameOfValue(void* value, void** out) {
 
 int32_t get_type(const char* method, void* handle, void** out) {
     tbm::Call call(kObject, method, tbm::args(handle, tbm::Ptr{out}));
-    if (call.threw() || !tbm::require_live(handle)) return 0;
+    if (call.threw() || !tbm::require_live(handle) || scripted_no_answer(method)) return 0;
     void* type = tb_type_object(tb_handle_type_name(handle));
     if (out)
         *out = type;

@@ -108,11 +108,14 @@ TB_API void tb_script_clear(const char* type) {
         st.script_to_string.clear();
         st.script_hash.clear();
         st.script_equals.clear();
+        st.script_results.clear();
         return;
     }
     st.script_to_string.erase(type);
     st.script_hash.erase(type);
     st.script_equals.erase(type);
+    for (auto it = st.script_results.begin(); it != st.script_results.end();)
+        it = it->first.first == type ? st.script_results.erase(it) : std::next(it);
 }
 
 TB_API const char* tbrt_scripted_to_string(const char* type) {

@@ -145,7 +145,7 @@ TB_API int tb_throw_pending_count(void);
 TB_API void tb_throw_clear(void);
 
 /* Scripted answers of the object services, by the object's run-time type
- * name. tb_script_clear drops the three answers of one type (NULL: of all). */
+ * name. tb_script_clear drops the scripted answers and results of one type (NULL: of all). */
 TB_API void tb_script_to_string(const char* type, const char* text); /* NULL: default */
 TB_API void tb_script_hash(const char* type, int32_t value);
 TB_API void tb_script_equals(const char* type, int answer); /* < 0: default */

@@ -1,0 +1,505 @@
+#include "py_callbacks.h"
+
+#include <cstddef>
+#include <limits>
+
+#include "py_args.h"
+#include "py_callbacks_pending.h"
+#include "py_clbk_guard.h"
+#include "py_clr_object.h"
+#include "py_intern_id.h"
+
+// Entries whose conversions are not built yet (see py_callbacks_pending.h).
+using pyrt_pending::fn_read_py_string;
+using pyrt_pending::fn_read_py_bool;
+using pyrt_pending::fn_read_py_vers_long;
+using pyrt_pending::fn_read_py_double;
+using pyrt_pending::fn_read_py_decimal;
+using pyrt_pending::fn_read_py_decimal_tuple;
+using pyrt_pending::fn_read_py_vers_datetime;
+using pyrt_pending::fn_read_py_vers_date;
+using pyrt_pending::fn_read_py_vers_time;
+using pyrt_pending::fn_read_py_datetimedelta;
+using pyrt_pending::fn_read_py_guid;
+using pyrt_pending::fn_write_py_bool;
+using pyrt_pending::fn_write_py_long;
+using pyrt_pending::fn_write_py_ulong;
+using pyrt_pending::fn_write_py_longlong;
+using pyrt_pending::fn_write_py_ulonglong;
+using pyrt_pending::fn_write_py_double;
+using pyrt_pending::fn_write_py_decimal;
+using pyrt_pending::fn_write_py_date_time;
+using pyrt_pending::fn_write_py_date_time_offset;
+using pyrt_pending::fn_write_py_datetimedelta;
+using pyrt_pending::fn_write_py_guid;
+using pyrt_pending::fn_write_py_char;
+using pyrt_pending::fn_get_sizeof_py_byffer;
+using pyrt_pending::fn_create_py_byffer;
+using pyrt_pending::fn_read_py_buffer_view;
+using pyrt_pending::fn_release_py_buffer;
+using pyrt_pending::fn_clbk_ucol_get_unicode_bytes;
+using pyrt_pending::fn_clbk_olist_write_clr_ilist;
+using pyrt_pending::fn_clbk_olist_write_clr_arrlist;
+using pyrt_pending::fn_clbk_olist_write_clr_array;
+using pyrt_pending::fn_clbk_rawio_write;
+using pyrt_pending::fn_clbk_rawio_write_byte;
+using pyrt_pending::fn_clbk_rawio_read;
+using pyrt_pending::fn_clbk_rawio_readbyte;
+using pyrt_pending::fn_clbk_rawio_seek;
+using pyrt_pending::fn_clbk_rawio_flush;
+using pyrt_pending::fn_clbk_rawio_close;
+using pyrt_pending::fn_clbk_rawio_readable;
+using pyrt_pending::fn_clbk_rawio_writable;
+using pyrt_pending::fn_clbk_rawio_seekable;
+using pyrt_pending::fn_clbk_rawio_tell;
+using pyrt_pending::fn_clbk_rawio_length;
+
+namespace {
+
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+// Converts an item for managed code: 1, or 0 with an error set (never a
+// failure without one).
+int convert_item(PyObject* item, VariantArg* out) {
+    if (fn_conv_py_variant_to_clr_variant(item, out) == 1) {
+        return 1;
+    }
+    if (!PyErr_Occurred()) {
+        PyErr_SetString(PyExc_RuntimeError, "the item could not be converted");
+    }
+    return 0;
+}
+
+// -2 when the pending error is an IndexError, else -1.
+int index_or_other_error() {
+    return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1;
+}
+
+// A length for a 32-bit managed count: the length, or -1 with an error set
+// (also when it does not fit).
+int64_t int32_length(Py_ssize_t length) {
+    if (length > kInt32Max) {
+        PyErr_Format(PyExc_OverflowError, "%s too big to convert to '%s'", "length", "Int32");
+        return -1;
+    }
+    return length;
+}
+
+// obj.<method>(arg), the result released. 0, or -1 with the error set.
+int call_and_release(PyObject* obj, PyObject* method, PyObject* arg) {
+    PyObject* result = PyObject_CallMethodObjArgs(obj, method, arg, nullptr);
+    if (result == nullptr) {
+        return -1;
+    }
+    Py_DECREF(result);
+    return 0;
+}
+
+// list.index(item): 1 with *position set, 0 when absent (ValueError
+// cleared), -1 with another error set.
+int list_index(PyObject* list, PyObject* item, int64_t* position) {
+    PyObject* result = PyObject_CallMethodObjArgs(list, PyWrpIdList_Index, item, nullptr);
+    if (result == nullptr) {
+        if (PyErr_ExceptionMatches(PyExc_ValueError)) {
+            PyErr_Clear();
+            return 0;
+        }
+        return -1;
+    }
+    const int converted = position != nullptr ? fn_conv_py_obj_to_ssize_t(result, position) : 1;
+    Py_DECREF(result);
+    return converted == 1 ? 1 : -1;
+}
+
+// Item `index` of a sequence, new reference; NULL with an error set (an
+// IndexError "item is null" when the fetch set none).
+PyObject* sequence_item(PyObject* seq, Py_ssize_t index) {
+    PyObject* item = PySequence_GetItem(seq, index);
+    if (item == nullptr && !PyErr_Occurred()) {
+        PyErr_SetString(PyExc_IndexError, "item is null");
+    }
+    return item;
+}
+
+// The item the sequence item callback fetched last. The variant handed to
+// managed code may point at it (an item made on the fly by __getitem__ has
+// no other owner), so it is kept until the next fetch replaces it.
+PyObject* g_fetched_sequence_item = nullptr;
+
+void keep_fetched_sequence_item(PyObject* item) {
+    PyObject* previous = g_fetched_sequence_item;
+    g_fetched_sequence_item = item;
+    Py_XDECREF(previous);
+}
+
+// The item array of a list of 0 slots: a valid address never written.
+PyObject* g_no_items[1] = {nullptr};
+
+PyObject** create_fast_list(Py_ssize_t count, PyObject** list) {
+    *list = nullptr;
+    PyObject* created = PyList_New(count);
+    if (created == nullptr) {
+        return nullptr;
+    }
+    *list = created;
+    PyObject** items = reinterpret_cast<PyListObject*>(created)->ob_item;
+    return items != nullptr ? items : g_no_items;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Iterator
+
+int fn_clbk_iter_next(PyObject* iterator, PyObject** item, VariantArg* out) {
+    return PyShClbk_Guard(2, [&] {
+        if (!PyIter_Check(iterator)) {
+            PyErr_Format(PyExc_TypeError, "'%.200s' object is not an iterator",
+                         Py_TYPE(iterator)->tp_name);
+            return 2;
+        }
+        PyObject* next = PyIter_Next(iterator);
+        if (next == nullptr) {
+            return PyErr_Occurred() ? 2 : 1;
+        }
+        if (convert_item(next, out) == 0) {
+            Py_DECREF(next);
+            return 2;
+        }
+        *item = next;
+        return 0;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Untyped collection
+
+int64_t fn_clbk_ucol_list_length(PyObject* list) {
+    return PyShClbk_Guard<int64_t>(-1, [&]() -> int64_t {
+        const Py_ssize_t length = PyList_Size(list);
+        return length < 0 ? -1 : int32_length(length);
+    });
+}
+
+int64_t fn_clbk_ucol_list_longlength(PyObject* list) {
+    return PyShClbk_Guard<int64_t>(-1, [&]() -> int64_t { return PyList_Size(list); });
+}
+
+int fn_clbk_ucol_remove_at(PyObject* obj, int32_t index) {
+    return PyShClbk_Guard(-1, [&] {
+        PyObject* position = PyLong_FromLong(index);
+        if (position == nullptr) {
+            return -1;
+        }
+        const int status = call_and_release(obj, PyWrpIdList_Pop, position);
+        Py_DECREF(position);
+        return status == 0 ? 0 : index_or_other_error();
+    });
+}
+
+int fn_clbk_ucol_clear(PyObject* obj) {
+    return PyShClbk_Guard(-1, [&] { return call_and_release(obj, PyWrpIdList_Clear, nullptr); });
+}
+
+int64_t fn_clbk_ucol_sequence_length(PyObject* seq) {
+    return PyShClbk_Guard<int64_t>(-1, [&]() -> int64_t {
+        const Py_ssize_t length = PySequence_Size(seq);
+        return length < 0 ? -1 : int32_length(length);
+    });
+}
+
+int64_t fn_clbk_ucol_sequence_longlength(PyObject* seq) {
+    return PyShClbk_Guard<int64_t>(-1, [&]() -> int64_t { return PySequence_Size(seq); });
+}
+
+PyObject* fn_clbk_ucol_get_enumerator(PyObject* obj) {
+    return PyShClbk_Guard<PyObject*>(nullptr, [&]() -> PyObject* {
+        PyObject* iterator = PyObject_GetIter(obj);
+        if (iterator != nullptr && !PyIter_Check(iterator)) {
+            Py_CLEAR(iterator);
+        }
+        if (iterator == nullptr && !PyErr_Occurred()) {
+            PyErr_Format(PyExc_TypeError, "No iterator in '%s'", Py_TYPE(obj)->tp_name);
+        }
+        return iterator;
+    });
+}
+
+int64_t fn_clbk_ucol_object_length(PyObject* obj) {
+    return PyShClbk_Guard<int64_t>(-1, [&]() -> int64_t { return PyObject_Size(obj); });
+}
+
+PyObject** fn_clbk_ucol_create_fast_list(int32_t count, PyObject** list) {
+    return PyShClbk_Guard<PyObject**>(nullptr, [&] { return create_fast_list(count, list); });
+}
+
+PyObject** fn_clbk_ucol_create_fast_longlist(int64_t count, PyObject** list) {
+    return PyShClbk_Guard<PyObject**>(nullptr, [&] {
+        return create_fast_list(static_cast<Py_ssize_t>(count), list);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Python list
+
+int fn_clbk_olist_get_item(PyObject* list, int32_t index, VariantArg* out) {
+    return PyShClbk_Guard(-1, [&] {
+        PyObject* item = PyList_GetItem(list, index);
+        if (item == nullptr) {
+            return index_or_other_error();
+        }
+        return convert_item(item, out) == 1 ? 0 : -1;
+    });
+}
+
+int fn_clbk_olist_set_item(PyObject* list, int32_t index, PyObject* item) {
+    return PyShClbk_Guard(-1, [&] {
+        // The list takes the item, or releases it when the store fails.
+        return PyList_SetItem(list, index, item) == 0 ? 0 : index_or_other_error();
+    });
+}
+
+int64_t fn_clbk_olist_add(PyObject* list, PyObject* item) {
+    return PyShClbk_Guard<int64_t>(-1, [&]() -> int64_t {
+        const int status = PyList_Append(list, item);
+        Py_XDECREF(item);
+        return status == 0 ? PyList_GET_SIZE(list) : -1;
+    });
+}
+
+int fn_clbk_olist_insert(PyObject* list, int32_t index, PyObject* item) {
+    return PyShClbk_Guard(-1, [&] {
+        const int status = PyList_Insert(list, index, item);
+        Py_XDECREF(item);
+        return status == 0 ? 0 : index_or_other_error();
+    });
+}
+
+int fn_clbk_olist_remove(PyObject* list, PyObject* item) {
+    return PyShClbk_Guard(-1, [&] {
+        const int status = call_and_release(list, PyWrpIdList_Remove, item);
+        Py_XDECREF(item);
+        return status;
+    });
+}
+
+int fn_clbk_olist_contains(PyObject* list, PyObject* item) {
+    return PyShClbk_Guard(-1, [&] {
+        const int found = list_index(list, item, nullptr);
+        Py_XDECREF(item);
+        return found;
+    });
+}
+
+int32_t fn_clbk_olist_index_of(PyObject* list, PyObject* item) {
+    return PyShClbk_Guard<int32_t>(-2, [&]() -> int32_t {
+        int64_t position = -1;
+        const int found = list_index(list, item, &position);
+        Py_XDECREF(item);
+        if (found <= 0) {
+            return found == 0 ? -1 : -2;
+        }
+        if (position < kInt32Min) {
+            PyErr_Format(PyExc_IndexError, "%s too small to convert to '%s'", "index", "Int32");
+            return -2;
+        }
+        if (position > kInt32Max) {
+            PyErr_Format(PyExc_IndexError, "%s too big to convert to '%s'", "index", "Int32");
+            return -2;
+        }
+        return static_cast<int32_t>(position);
+    });
+}
+
+void fn_clbk_olist_set_fast_item(PyObject** items, int32_t index, PyObject* item) {
+    items[index] = item;
+}
+
+// ---------------------------------------------------------------------------
+// Python sequence
+
+int fn_clbk_oseq_get_item(PyObject* seq, int32_t index, VariantArg* out) {
+    return PyShClbk_Guard(-1, [&] {
+        PyObject* item = sequence_item(seq, index);
+        if (item == nullptr) {
+            return index_or_other_error();
+        }
+        if (convert_item(item, out) == 0) {
+            Py_DECREF(item);
+            return -1;
+        }
+        keep_fetched_sequence_item(item);
+        return 0;
+    });
+}
+
+int fn_clbk_oseq_contains(PyObject* seq, PyObject* item) {
+    return PyShClbk_Guard(-1, [&] {
+        int result = 0;
+        for (Py_ssize_t i = 0;; ++i) {
+            const Py_ssize_t length = PySequence_Size(seq);
+            if (length < 0) {
+                result = -1;
+                break;
+            }
+            if (i >= length) {
+                break;
+            }
+            PyObject* candidate = sequence_item(seq, i);
+            if (candidate == nullptr) {
+                result = -1;
+                break;
+            }
+            const int equal = PyObject_RichCompareBool(candidate, item, Py_EQ);
+            Py_DECREF(candidate);
+            if (equal != 0) {
+                result = equal > 0 ? 1 : -1;
+                break;
+            }
+        }
+        Py_XDECREF(item);
+        return result;
+    });
+}
+
+int32_t fn_clbk_oseq_index_of(PyObject* seq, PyObject* item) {
+    return PyShClbk_Guard<int32_t>(-2, [&]() -> int32_t {
+        int32_t result = -1;
+        const Py_ssize_t length = PySequence_Size(seq);
+        if (length < 0) {
+            result = -2;
+        }
+        for (Py_ssize_t i = 0; i < length; ++i) {
+            PyObject* candidate = sequence_item(seq, i);
+            if (candidate == nullptr) {
+                result = -2;
+                break;
+            }
+            const int equal = PyObject_RichCompareBool(candidate, item, Py_EQ);
+            Py_DECREF(candidate);
+            if (equal < 0) {
+                result = -2;
+                break;
+            }
+            if (equal > 0) {
+                if (i > kInt32Max) {
+                    PyErr_Format(PyExc_IndexError, "%s too big to convert to '%s'", "index",
+                                 "Int32");
+                    result = -2;
+                } else {
+                    result = static_cast<int32_t>(i);
+                }
+                break;
+            }
+        }
+        Py_XDECREF(item);
+        return result;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The tables. Their order is the contract with the managed side.
+
+namespace {
+
+template <typename Function>
+void* entry(Function* function) {
+    return reinterpret_cast<void*>(function);
+}
+
+void* m_py_read_callbacks[] = {
+    entry(fn_read_py_string),        entry(fn_read_py_bool),
+    entry(fn_read_py_vers_long),     entry(fn_read_py_double),
+    entry(fn_read_py_decimal),       entry(fn_read_py_decimal_tuple),
+    entry(fn_read_py_vers_datetime), entry(fn_read_py_vers_date),
+    entry(fn_read_py_vers_time),     entry(fn_read_py_datetimedelta),
+    entry(fn_read_py_guid),
+};
+
+void* m_py_write_callbacks[] = {
+    entry(fn_write_py_tpo),          entry(fn_write_py_bool),
+    entry(fn_write_py_long),         entry(fn_write_py_ulong),
+    entry(fn_write_py_longlong),     entry(fn_write_py_ulonglong),
+    entry(fn_write_py_double),       entry(fn_write_py_decimal),
+    entry(fn_write_py_date_time),    entry(fn_write_py_date_time_offset),
+    entry(fn_write_py_datetimedelta), entry(fn_write_py_guid),
+    entry(fn_write_py_char),
+};
+
+void* m_py_buffer_callbacks[] = {
+    entry(fn_get_sizeof_py_byffer),
+    entry(fn_create_py_byffer),
+    entry(fn_read_py_buffer_view),
+    entry(fn_release_py_buffer),
+};
+
+void* m_py_tpo_callbacks[] = {
+    entry(fn_try_write_py_tpo),
+};
+
+void* m_py_iter_callbacks[] = {
+    entry(fn_clbk_iter_next),
+};
+
+void* m_py_ucol_callbacks[] = {
+    entry(fn_clbk_ucol_list_length),       entry(fn_clbk_ucol_list_longlength),
+    entry(fn_clbk_ucol_remove_at),         entry(fn_clbk_ucol_clear),
+    entry(fn_clbk_ucol_sequence_length),   entry(fn_clbk_ucol_sequence_longlength),
+    entry(fn_clbk_ucol_get_enumerator),    entry(fn_clbk_ucol_object_length),
+    entry(fn_clbk_ucol_create_fast_list),  entry(fn_clbk_ucol_create_fast_longlist),
+    entry(fn_clbk_ucol_get_unicode_bytes),
+};
+
+void* m_py_olist_callbacks[] = {
+    entry(fn_clbk_olist_get_item),         entry(fn_clbk_olist_set_item),
+    entry(fn_clbk_olist_add),              entry(fn_clbk_olist_insert),
+    entry(fn_clbk_olist_remove),           entry(fn_clbk_olist_contains),
+    entry(fn_clbk_olist_index_of),         entry(fn_clbk_olist_set_fast_item),
+    entry(fn_clbk_olist_write_clr_ilist),  entry(fn_clbk_olist_write_clr_arrlist),
+    entry(fn_clbk_olist_write_clr_array),
+};
+
+void* m_py_oseq_callbacks[] = {
+    entry(fn_clbk_oseq_get_item),
+    entry(fn_clbk_oseq_contains),
+    entry(fn_clbk_oseq_index_of),
+};
+
+void* m_py_rawio_callbacks[] = {
+    entry(fn_clbk_rawio_write),    entry(fn_clbk_rawio_write_byte),
+    entry(fn_clbk_rawio_read),     entry(fn_clbk_rawio_readbyte),
+    entry(fn_clbk_rawio_seek),     entry(fn_clbk_rawio_flush),
+    entry(fn_clbk_rawio_close),    entry(fn_clbk_rawio_readable),
+    entry(fn_clbk_rawio_writable), entry(fn_clbk_rawio_seekable),
+    entry(fn_clbk_rawio_tell),     entry(fn_clbk_rawio_length),
+};
+
+template <typename T, std::size_t N>
+constexpr std::size_t count_of(T (&)[N]) {
+    return N;
+}
+
+static_assert(count_of(m_py_read_callbacks) == 11, "read sub-table");
+static_assert(count_of(m_py_write_callbacks) == 13, "write sub-table");
+static_assert(count_of(m_py_buffer_callbacks) == 4, "buffer sub-table");
+static_assert(count_of(m_py_tpo_callbacks) == 1, "type-object API sub-table");
+static_assert(count_of(m_py_iter_callbacks) == 1, "iterator sub-table");
+static_assert(count_of(m_py_ucol_callbacks) == 11, "untyped collection sub-table");
+static_assert(count_of(m_py_olist_callbacks) == 11, "Python list sub-table");
+static_assert(count_of(m_py_oseq_callbacks) == 3, "Python sequence sub-table");
+static_assert(count_of(m_py_rawio_callbacks) == 12, "raw IO sub-table");
+
+void** m_py_all_callbacks[] = {
+    m_py_read_callbacks,  m_py_write_callbacks, m_py_buffer_callbacks,
+    m_py_tpo_callbacks,   m_py_iter_callbacks,  m_py_ucol_callbacks,
+    m_py_olist_callbacks, m_py_oseq_callbacks,  m_py_rawio_callbacks,
+};
+
+static_assert(count_of(m_py_all_callbacks) == 9, "nine sub-tables");
+
+}  // namespace
+
+void*** get_all_py_wrapper_callbacks() {
+    return m_py_all_callbacks;
+}

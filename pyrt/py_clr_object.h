@@ -1,0 +1,62 @@
+// Wrapped managed objects: creating wrappers around handles, the type slots
+// every wrapper type shares, the conversions of results whose Python type is
+// chosen at run time, and the tests that recognise wrapper objects.
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+
+#include "py_records.h"
+
+// Gives a handle back to the exchange service (FreeInstance; is_struct
+// selects the struct form). A Python error pending on entry stays the
+// pending one; a failure of the release itself goes to the unraisable hook.
+void PyShClrHandle_Release(void* handle, int32_t is_struct);
+
+// Creating wrappers: a new reference, or NULL with an error set. Each takes
+// over the handle(s) it is given: they end in the new wrapper or are given
+// back, on every path. A Python error pending on entry fails the conversion
+// (the handle is given back).
+PyObject* fn_py_clr_type_generic_new(void* handle, PyTypeObject* type);
+PyObject* fn_conv_clr_clsobj_to_py_clsobj(void* handle, PyTypeObject* type);
+PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl(const PyObjectOutArg& out,
+                                            PyTypeObject* interface_type);
+PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl_wps(const PyCollectionArg& out,
+                                                PyTypeObject* interface_type);
+PyObject* fn_conv_clr_btpobj_to_py_btpobj(const PyCollectionArg& out, PyTypeObject* list_type);
+PyObject* fn_conv_clr_absobj_to_py_absobj(const PyCollectionArg& out,
+                                          PyTypeObject* stream_type);
+PyObject* fn_conv_clr_vlarr_to_py_vlarr(const VariantArg& value, PyTypeObject* type0,
+                                        PyTypeObject* type1);
+
+// Callbacks of managed code (never throw). fn_write_py_tpo: the new wrapper,
+// or NULL with an error set ("unknown wrapper type" when this deliverable has
+// no type for it). fn_try_write_py_tpo: 1 (object in *out), 0 (no type; no
+// error) or -1 (error set). Both take over the handle.
+PyObject* fn_write_py_tpo(void* handle, int64_t key);
+int fn_try_write_py_tpo(void* handle, int64_t key, PyObject** out);
+
+// Type slots shared by the wrapper types.
+void wrapClrObject_tp_dealloc(PyClrObject* self);
+void wrapClrStruct_tp_dealloc(PyClrObject* self);
+PyObject* wrapClrObject_tp_richcompare(void* handle_a, void* handle_b, int op);
+PyObject* wrapClrStruct_tp_richcompare(void* handle_a, void* handle_b, int op);
+Py_hash_t wrapClrObject_hash(PyClrObject* self);
+Py_hash_t wrapClrStruct_hash(PyClrObject* self);
+PyObject* wrapClrObject_str(PyClrObject* self);
+PyObject* wrapClrStruct_str(PyClrObject* self);
+PyObject* wrapClrObject_get_type(PyClrObject* self, PyObject* ignored);
+PyObject* wrapClrStruct_get_type(PyClrObject* self, PyObject* ignored);
+int wrapClrObject_tp_init_fault(PyObject* self, PyObject* args, PyObject* kwargs);
+
+// Recognition. fn_is_this_module_clr_instance: 1 when obj's type deallocates
+// with this deliverable's wrapClrObject_tp_dealloc (is_struct 0) or
+// wrapClrStruct_tp_dealloc (is_struct 1); otherwise 0, is_struct untouched.
+int fn_is_this_module_clr_instance(PyObject* obj, int32_t* is_struct);
+int fn_is_this_module_clr_object(PyObject* obj);
+// Any wrapper whose handle may be read: one of this deliverable's, or one of
+// the other deliverable's, known by its `_korvex_clr_host` mark and its
+// wrapper layout (fn_is_instance_has_host_markattr). 1 with is_struct set,
+// else 0 with is_struct untouched. Never raises.
+int fn_is_clr_wrapper_instance(PyObject* obj, int32_t* is_struct);

@@ -1,0 +1,43 @@
+#include "py_exception_chaining.h"
+
+void PyShlErr_ChainFormatV(PyObject* type, const char* format, va_list args) {
+    if (!PyErr_Occurred()) {
+        PyErr_FormatV(type, format, args);
+        return;
+    }
+    PyObject* old_type = nullptr;
+    PyObject* old_value = nullptr;
+    PyObject* old_tb = nullptr;
+    PyErr_Fetch(&old_type, &old_value, &old_tb);
+    PyErr_NormalizeException(&old_type, &old_value, &old_tb);
+    if (old_tb != nullptr) {
+        if (old_value != nullptr) {
+            PyException_SetTraceback(old_value, old_tb);
+        }
+        Py_DECREF(old_tb);
+    }
+    Py_XDECREF(old_type);
+
+    PyErr_FormatV(type, format, args);
+
+    PyObject* new_type = nullptr;
+    PyObject* new_value = nullptr;
+    PyObject* new_tb = nullptr;
+    PyErr_Fetch(&new_type, &new_value, &new_tb);
+    PyErr_NormalizeException(&new_type, &new_value, &new_tb);
+    if (new_value != nullptr && old_value != nullptr) {
+        Py_INCREF(old_value);
+        PyException_SetCause(new_value, old_value);    // steals
+        PyException_SetContext(new_value, old_value);  // steals
+    } else {
+        Py_XDECREF(old_value);
+    }
+    PyErr_Restore(new_type, new_value, new_tb);
+}
+
+void PyShlErr_ChainFormat(PyObject* type, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PyShlErr_ChainFormatV(type, format, args);
+    va_end(args);
+}

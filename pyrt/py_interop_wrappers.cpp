@@ -1,0 +1,184 @@
+#include "py_interop_wrappers.h"
+
+#include "py_exception_extensions.h"
+#include "py_markattrs.h"
+#include "py_module_config.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// _ShlBufferView
+
+PyShShlBufferViewObject* as_view(PyObject* self) {
+    return reinterpret_cast<PyShShlBufferViewObject*>(self);
+}
+
+int view_getbuffer(PyObject* self, Py_buffer* buffer, int flags) {
+    PyShShlBufferViewObject* v = as_view(self);
+    if (v->length < 0) {
+        buffer->obj = nullptr;
+        PyErr_SetString(PyExc_BufferError, "the lent memory is no longer available");
+        return -1;
+    }
+    if (PyBuffer_FillInfo(buffer, self, v->data, static_cast<Py_ssize_t>(v->length),
+                          v->readonly != 0 ? 1 : 0, flags) < 0) {
+        return -1;
+    }
+    ++v->exports;
+    return 0;
+}
+
+void view_releasebuffer(PyObject* self, Py_buffer*) {
+    --as_view(self)->exports;
+}
+
+PyBufferProcs view_buffer_procs = {view_getbuffer, view_releasebuffer};
+
+PyTypeObject make_view_type() {
+    PyTypeObject type{};
+    type.ob_base.ob_base.ob_refcnt = 1;
+    type.tp_name = KORVEX_NAME("_marlux._interop._ShlBufferView");
+    type.tp_basicsize = sizeof(PyShShlBufferViewObject);
+    type.tp_itemsize = 0;
+    type.tp_as_buffer = &view_buffer_procs;
+    type.tp_flags = Py_TPFLAGS_DEFAULT;
+    return type;
+}
+
+// ---------------------------------------------------------------------------
+// _interop
+
+PyModuleDef interop_module = {
+    PyModuleDef_HEAD_INIT,
+    KORVEX_NAME("_marlux._interop"),
+    nullptr,  // no documentation
+    -1,
+    nullptr,  // no functions
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// One type of the module, in the order of the table below.
+struct InteropTypeRow {
+    const char* attribute;
+    PyTypeObject* type;
+    // `_korvex_clr_host` and `_korvex_clr_castable_obj`, both None.
+    bool clr_marks;
+    // Interface wrapper types stored in both `_additional_interfaces` and
+    // `_implicit_interfaces`; unused slots are null, no marks when all are.
+    PyTypeObject* interfaces[3];
+};
+
+const InteropTypeRow k_interop_types[] = {
+    {"_ShlBufferView", &PyShShlBufferView_Type, false, {nullptr, nullptr, nullptr}},
+};
+
+int interface_count(const InteropTypeRow& row) {
+    int count = 0;
+    for (PyTypeObject* ifc : row.interfaces) {
+        count += ifc != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+using IfcsMarkSetter = int (*)(PyTypeObject*, int, ...);
+
+int set_interface_marks(IfcsMarkSetter setter, const InteropTypeRow& row) {
+    PyTypeObject* const* ifc = row.interfaces;
+    switch (interface_count(row)) {
+    case 1: return setter(row.type, 1, ifc[0]);
+    case 2: return setter(row.type, 2, ifc[0], ifc[1]);
+    default: return setter(row.type, 3, ifc[0], ifc[1], ifc[2]);
+    }
+}
+
+// Readies, marks and adds one type. 0, or -1 with an ImportError set.
+int add_interop_type(PyObject* module, const InteropTypeRow& row) {
+    PyTypeObject* type = row.type;
+    if (PyType_Ready(type) < 0) {
+        PyShlErr_TypeInitializationInternalError(kPyShInit_ReadyType, type->tp_name);
+        return -1;
+    }
+    if (interface_count(row) > 0) {
+        if (set_interface_marks(fn_set_additional_ifcs_markattr, row) == 0) {
+            PyShlErr_TypeInitializationInternalError(kPyShInit_AdditionalIfcsMarker,
+                                                     type->tp_name);
+            return -1;
+        }
+        if (set_interface_marks(fn_set_implicit_ifcs_markattr, row) == 0) {
+            PyShlErr_TypeInitializationInternalError(kPyShInit_ImplicitIfcsMarker,
+                                                     type->tp_name);
+            return -1;
+        }
+    }
+    if (row.clr_marks) {
+        if (fn_set_obj_type_host_markattr(type) == 0) {
+            PyShlErr_TypeInitializationInternalError(kPyShInit_HostMarker, type->tp_name);
+            return -1;
+        }
+        if (fn_set_castable_type_markattr(type, Py_None) == 0) {
+            PyShlErr_TypeInitializationInternalError(kPyShInit_CastableMarker, type->tp_name);
+            return -1;
+        }
+    }
+    Py_INCREF(type);
+    if (PyModule_AddObject(module, row.attribute, reinterpret_cast<PyObject*>(type)) < 0) {
+        PyShlErr_TypeInitializationInternalError(kPyShInit_AddType, interop_module.m_name,
+                                                 type->tp_name);
+        Py_DECREF(type);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+PyTypeObject PyShShlBufferView_Type = make_view_type();
+
+PyObject* fn_create_shlbuffer_view(void* data, int64_t length, int32_t readonly) {
+    if ((PyShShlBufferView_Type.tp_flags & Py_TPFLAGS_READY) == 0 &&
+        PyType_Ready(&PyShShlBufferView_Type) < 0) {
+        return nullptr;
+    }
+    PyObject* self = PyType_GenericAlloc(&PyShShlBufferView_Type, 0);
+    if (self == nullptr) {
+        return nullptr;
+    }
+    PyShShlBufferViewObject* v = as_view(self);
+    v->data = data;
+    v->length = length;
+    v->readonly = readonly;
+    v->exports = 0;
+    return self;
+}
+
+int fn_release_shlbuffer_view(PyObject* view) {
+    PyShShlBufferViewObject* v = as_view(view);
+    const bool in_use = v->exports > 0;
+    v->data = nullptr;
+    v->length = -1;  // detached
+    Py_DECREF(view);
+    if (in_use) {
+        PyErr_SetString(PyExc_BufferError, "a view of the lent memory is still in use");
+        return -1;
+    }
+    return 0;
+}
+
+PyObject* wrpPye_mlit_FFFFFFFF_interop_wrappers() {
+    PyObject* module = PyModule_Create(&interop_module);
+    if (module == nullptr) {
+        PyShlErr_ModuleInitializationInternalError(kPyShInit_CreateModule,
+                                                   interop_module.m_name);
+        return nullptr;
+    }
+    for (const InteropTypeRow& row : k_interop_types) {
+        if (add_interop_type(module, row) < 0) {
+            Py_DECREF(module);
+            return nullptr;
+        }
+    }
+    return module;
+}

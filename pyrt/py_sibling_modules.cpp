@@ -1,0 +1,34 @@
+#include "py_sibling_modules.h"
+
+#include <cstring>
+
+#include "py_exception_extensions.h"
+
+int (*wrpPyl_convcaps_py_to_clr_C08ECFAB_Type)(PyObject*, PyInterimArgBuilder*) = nullptr;
+PyObject* (*wrpPyl_convcaps_clr_to_py_C08ECFAB_Type)(void*) = nullptr;
+int (*wrpPyl_trancaps_py_to_clr_C08ECFAB_Type)(PyObject*, void**) = nullptr;
+PyObject* (*wrpPyl_convcaps_clr_to_py_359C4ED8_Object)(void*) = nullptr;
+int (*wrpPyl_trancaps_py_to_clr_359C4ED8_Object)(PyObject*, void**) = nullptr;
+PyObject* (*wrpPyl_convcaps_clr_to_py_738AFABA_Enum)(void*) = nullptr;
+PyObject* (*PyShCastOpResult_New)(int, PyObject*) = nullptr;
+
+int PyShCapsule_ImportSlots(const char* name, const PyShCapsuleSlot* slots, std::size_t count) {
+    auto* record = static_cast<void* const*>(PyCapsule_Import(name, 0));
+    if (record == nullptr) {
+        PyShlErr_CapsuleImportError(name);
+        return -1;
+    }
+    // Every entry is checked before any slot is written: a slot is either
+    // left as it was or holds a callable entry.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (record[slots[i].entry - 1] == nullptr) {
+            PyErr_Format(PyExc_ImportError, "capsule '%s' has no entry %i", name, slots[i].entry);
+            PyShlErr_CapsuleImportError(name);
+            return -1;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(slots[i].slot, &record[slots[i].entry - 1], sizeof(void*));
+    }
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "py_types_map.h"
+
+#include <exception>
+#include <memory>
+
+#include "exchange_host.h"
+
+PyWrpTypesMap* PyWrpTypesMap::get_instance() {
+    static PyWrpTypesMap instance;
+    return &instance;
+}
+
+PyWrpTypesMap::~PyWrpTypesMap() {
+    // The type objects are static: only the tables go.
+    m_weak.clear();
+    m_strong.clear();
+    m_names.clear();
+}
+
+void PyWrpTypesMap::add(const std::u16string& name, PyTypeObject* type) {
+    try {
+        m_names[name] = type;
+    } catch (const std::exception&) {
+    }
+}
+
+bool PyWrpTypesMap::find(const std::u16string& name, PyTypeObject*& type) const {
+    const auto it = m_names.find(name);
+    if (it == m_names.end())
+        return false;
+    type = it->second;
+    return true;
+}
+
+bool PyWrpTypesMap::find(int64_t key, PyTypeObject*& type) {
+    std::lock_guard<std::mutex> lock(m_strong_mutex);
+    const auto it = m_strong.find(key);
+    if (it == m_strong.end())
+        return false;
+    type = it->second;
+    return true;
+}
+
+void PyWrpTypesMap::add(int64_t key, PyTypeObject* type) {
+    // The key tables are caches: an entry that cannot be stored is asked
+    // for again next time.
+    try {
+        std::lock_guard<std::mutex> lock(m_strong_mutex);
+        m_strong[key] = type;
+    } catch (const std::exception&) {
+    }
+}
+
+bool PyWrpTypesMap::find_weak(int64_t key, PyTypeObject*& type) {
+    std::lock_guard<std::mutex> lock(m_weak_mutex);
+    const auto it = m_weak.find(key);
+    if (it == m_weak.end())
+        return false;
+    type = it->second;
+    return true;
+}
+
+void PyWrpTypesMap::add_weak(int64_t key, PyTypeObject* type) {
+    try {
+        std::lock_guard<std::mutex> lock(m_weak_mutex);
+        m_weak[key] = type;
+    } catch (const std::exception&) {
+    }
+}
+
+void PyWrpTypesMap::reserve(int32_t count) {
+    if (count <= 0)
+        return;
+    try {
+        m_names.reserve(static_cast<size_t>(count));
+        std::lock_guard<std::mutex> lock(m_strong_mutex);
+        m_strong.reserve(static_cast<size_t>(count));
+    } catch (const std::exception&) {
+    }
+}
+
+PyTypeObject* PyWrpTypesMap::find_by_type_name(void* handle) const {
+    // The name string is made by the managed side through this module's
+    // UTF-16 buffer builder; the caller owns it.
+    std::unique_ptr<std::u16string> name(ExchangeHost::get_instance()->get_type_name(handle));
+    PyTypeObject* type = nullptr;
+    if (name != nullptr)
+        find(*name, type);
+    return type;
+}
+
+PyTypeObject* PyWrpTypesMap::get_py_type_object_by_obj(void* handle, int64_t key) {
+    PyTypeObject* type = nullptr;
+    if (find(key, type))
+        return type;
+    type = find_by_type_name(handle);
+    if (type != nullptr)
+        add(key, type);
+    return type;
+}
+
+PyTypeObject* PyWrpTypesMap::get_py_type_object_by_val(void* handle, int64_t key) {
+    PyTypeObject* type = nullptr;
+    if (find_weak(key, type))
+        return type;
+    type = find_by_type_name(handle);
+    if (!PyErr_Occurred())
+        add_weak(key, type);
+    return type;
+}

@@ -1,0 +1,59 @@
+// The map from managed type identity to the Python wrapper type of this
+// deliverable: by managed full type name (filled at import) and by managed
+// type key (two caches filled on demand).
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+class PyWrpTypesMap {
+public:
+    static PyWrpTypesMap* get_instance();
+
+    // Name table. Written during import only, so not locked. add inserts or
+    // replaces (an entry that cannot be allocated is left out, and its
+    // type is then never chosen at run time).
+    void add(const std::u16string& name, PyTypeObject* type);
+    bool find(const std::u16string& name, PyTypeObject*& type) const;
+
+    // Strong key table (hits only), under its own mutex.
+    bool find(int64_t key, PyTypeObject*& type);
+    void add(int64_t key, PyTypeObject* type);
+
+    // Weak key table (hits and remembered misses, stored as null), under its
+    // own mutex. find_weak is true for a remembered miss too.
+    bool find_weak(int64_t key, PyTypeObject*& type);
+    void add_weak(int64_t key, PyTypeObject* type);
+
+    void reserve(int32_t count);
+
+    // Run-time type of an object that managed code writes into Python:
+    // strong table, else the managed type name; misses are not remembered.
+    // The type, or null. Never raises itself, but the managed name query may
+    // leave its exception pending: callers check PyErr_Occurred().
+    PyTypeObject* get_py_type_object_by_obj(void* handle, int64_t key);
+    // Run-time type of a result whose declaration leaves it open: weak
+    // table, else the managed type name of the object or struct handle, the
+    // answer (a miss included) remembered. A name query that left a Python
+    // error pending is not remembered; callers check PyErr_Occurred().
+    PyTypeObject* get_py_type_object_by_val(void* handle, int64_t key);
+
+private:
+    PyWrpTypesMap() = default;
+    ~PyWrpTypesMap();
+    PyWrpTypesMap(const PyWrpTypesMap&) = delete;
+    PyWrpTypesMap& operator=(const PyWrpTypesMap&) = delete;
+
+    // The registered type of the handle's managed type name, or null.
+    PyTypeObject* find_by_type_name(void* handle) const;
+
+    std::unordered_map<std::u16string, PyTypeObject*> m_names;
+    std::unordered_map<int64_t, PyTypeObject*> m_strong;
+    std::unordered_map<int64_t, PyTypeObject*> m_weak;
+    std::mutex m_strong_mutex;
+    std::mutex m_weak_mutex;
+};

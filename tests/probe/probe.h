@@ -1,0 +1,11 @@
+// Test-only extension module built from the runtime sources, so that tests
+// reach runtime functions that no generated class exposes yet. It is never
+// put into the korvex package.
+#pragma once
+
+#include <Python.h>
+
+// Each probe unit adds its functions and types to the module; 0 or -1.
+int probe_register_objects(PyObject* module);
+int probe_register_descr(PyObject* module);
+int probe_register_errors(PyObject* module);

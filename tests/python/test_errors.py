@@ -1,0 +1,188 @@
+"""Errors between Python and managed code: managed exceptions surface as
+RuntimeError through the exception callback; a Python error raised inside a
+callback reaches managed code as the text `traceback` formats."""
+
+import ctypes
+import os
+import sys
+import traceback
+import unittest
+
+import _korvex_rtprobe
+import korvex.tessaline  # noqa: F401  (starts the host)
+import korvex_testbed as tb
+
+ASSEMBLY = "WrpInterop.Korvex.Tessaline"
+START = "One or more errors occurred while loading the module 'korvex.tessaline' (%i)"
+
+
+class PyStringArg(ctypes.Structure):
+    _fields_ = [("length", ctypes.c_int32), ("char_width", ctypes.c_int32),
+                ("data", ctypes.c_void_p)]
+
+
+def runtime(pythonapi):
+    """The stand-in runtime; as a PyDLL its calls keep the interpreter lock
+    and raise the error a callback left pending."""
+    path = os.path.join(tb.runtime_dir(), tb.RUNTIME_LIBRARY)
+    mode = os.RTLD_NOLOAD | os.RTLD_NOW
+    return ctypes.PyDLL(path, mode=mode) if pythonapi else ctypes.CDLL(path, mode=mode)
+
+
+def stored_callback(name):
+    lib = tb.control()
+    address = lib.tb_asm_callback(ASSEMBLY, name)
+    if not address:
+        raise AssertionError("the managed side holds no %s" % name)
+    return address
+
+
+class ManagedExceptions(unittest.TestCase):
+    ROWS = [
+        ("System.ArgumentException", "bad value", "Proxy error(System.ArgumentException): bad value"),
+        (None, "bad value", "Proxy error(<unknown>): bad value"),
+        ("System.ArgumentException", None, "Proxy error(System.ArgumentException): <unknown>"),
+        (None, None, "Proxy error(<unknown>): <unknown>"),
+        ("System.\u00c9rror", "\u03a9 \U0001f600", "Proxy error(System.\u00c9rror): \u03a9 \U0001f600"),
+    ]
+
+    def test_raised_by_managed_side(self):
+        lib = runtime(pythonapi=True)
+        lib.tb_asm_raise.argtypes = (ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p)
+        lib.tb_asm_raise.restype = ctypes.c_int
+        for kind, message, text in self.ROWS:
+            with self.subTest(kind=kind, message=message):
+                encode = lambda s: None if s is None else s.encode("utf-8")
+                with self.assertRaises(RuntimeError) as caught:
+                    lib.tb_asm_raise(ASSEMBLY.encode(), encode(kind), encode(message))
+                self.assertEqual(str(caught.exception), text)
+
+    def test_callback_takes_references(self):
+        on_exception = ctypes.PYFUNCTYPE(None, ctypes.py_object, ctypes.py_object)(
+            stored_callback("ExceptionCallback"))
+        kind, message = "System." + "X" * 3, "m" * 5
+        ctypes.pythonapi.Py_IncRef(ctypes.py_object(kind))
+        ctypes.pythonapi.Py_IncRef(ctypes.py_object(message))
+        before = sys.getrefcount(kind), sys.getrefcount(message)
+        with self.assertRaises(RuntimeError) as caught:
+            on_exception(kind, message)
+        self.assertEqual(str(caught.exception), "Proxy error(System.XXX): mmmmm")
+        del caught
+        # The two references handed over were released.
+        self.assertEqual((sys.getrefcount(kind), sys.getrefcount(message)),
+                         (before[0] - 1, before[1] - 1))
+
+
+class Builders(unittest.TestCase):
+    """The string and bytes builders handed over at start-up, called as
+    managed code calls them."""
+
+    def builder(self, name, restype, unit):
+        return ctypes.PYFUNCTYPE(restype, ctypes.POINTER(unit), ctypes.c_int32)(
+            stored_callback(name))
+
+    def test_strings(self):
+        rows = ["", "abc", "\ufeffx", "caf\u00e9 \u03a9 \U0001f600",
+                "\ud800 lone", "end \udfff"]  # lone surrogates come back unchanged
+        for name in ("PyStrBuilderCallback", "PyUnraisableStrBuilderCallback"):
+            build = self.builder(name, ctypes.py_object, ctypes.c_uint16)
+            for text in rows:
+                with self.subTest(builder=name, text=text):
+                    units = text.encode("utf-16-le", "surrogatepass")
+                    count = len(units) // 2
+                    buffer = (ctypes.c_uint16 * max(count, 1)).from_buffer_copy(units or b"\0\0")
+                    self.assertEqual(build(buffer, count), text)
+
+    def test_bytes(self):
+        build = self.builder("PyBytesBuilderCallback", ctypes.py_object, ctypes.c_uint8)
+        for data in (b"", b"\x00\xffabc"):
+            with self.subTest(data=data):
+                buffer = (ctypes.c_uint8 * max(len(data), 1)).from_buffer_copy(data or b"\0")
+                result = build(buffer, len(data))
+                self.assertIs(type(result), bytearray)
+                self.assertEqual(result, data)
+
+
+class CatchAndClear(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.address = stored_callback("CatchAndClearErrorCallback")
+
+    def call(self, raiser):
+        return _korvex_rtprobe.catch_and_clear(self.address, raiser)
+
+    def test_traceback_text(self):
+        def raiser():
+            raise ValueError("bad")
+        rc, text, pending, points, _ = self.call(raiser)
+        self.assertEqual((rc, pending, points), (0, 0, 1))
+        self.assertTrue(text.startswith("Traceback (most recent call last):\n"), text)
+        self.assertIn(", in raiser\n", text)
+        self.assertTrue(text.endswith("ValueError: bad\n"), text)
+
+    def test_no_error(self):
+        rc, text, pending, points, length = self.call(lambda: None)
+        self.assertEqual((rc, text, pending, points, length), (-1, None, 0, 0, -7))
+
+    def test_widths(self):
+        for message in ("caf\u00e9", "\u03a9", "\U0001f600"):
+            def raiser():
+                raise KeyError(message)
+            with self.subTest(message=message):
+                rc, text, pending, points, _ = self.call(raiser)
+                self.assertEqual((rc, pending, points), (0, 0, 1))
+                self.assertTrue(text.endswith("KeyError: %r\n" % message), text)
+
+    def test_formatter_fails(self):
+        # The fallback text, and the formatter's own error to the unraisable
+        # hook, never left pending.
+        seen = []
+        def broken(*args):
+            raise LookupError("formatter broke")
+        saved_format, saved_hook = traceback.format_exception, getattr(sys, "unraisablehook", None)
+        traceback.format_exception = broken
+        if saved_hook is not None:
+            sys.unraisablehook = lambda info: seen.append((info.exc_type, info.object))
+        try:
+            def raiser():
+                raise ValueError("bad")
+            rc, text, pending, points, _ = self.call(raiser)
+        finally:
+            traceback.format_exception = saved_format
+            if saved_hook is not None:
+                sys.unraisablehook = saved_hook
+        self.assertEqual((rc, text, pending, points), (0, "ValueError: bad", 0, 1))
+        if saved_hook is not None:
+            self.assertEqual(seen, [(LookupError, "FormatCallbackException")])
+
+    def test_error_consumed(self):
+        error = ValueError("kept?")
+        def raiser():
+            raise error
+        before = sys.getrefcount(error)
+        for _ in range(20):
+            self.assertEqual(self.call(raiser)[0], 0)
+        error.__traceback__ = None
+        self.assertEqual(sys.getrefcount(error), before)
+
+
+class PendingAfterHandover(unittest.TestCase):
+    def test_managed_error_during_start(self):
+        # A managed exception while the services start fails the host start.
+        code = r"""
+import json, korvex_testbed as tb
+tb.control(require_loaded=False).tb_throw_next(
+    "Korvex.Marlux.Interop.ExchangeHost", "InitServices", "System.InvalidOperationException", "down")
+try:
+    import korvex.tessaline
+    print(json.dumps(None))
+except ImportError as e:
+    print(json.dumps([str(e), type(e.__cause__).__name__, str(e.__cause__)]))
+"""
+        self.assertEqual(tb.run_fresh_json(code),
+                         [START % -1007, "RuntimeError",
+                          "Proxy error(System.InvalidOperationException): down"])
+
+
+if __name__ == "__main__":
+    unittest.main()
