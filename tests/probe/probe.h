@@ -9,3 +9,7 @@
 int probe_register_objects(PyObject* module);
 int probe_register_descr(PyObject* module);
 int probe_register_errors(PyObject* module);
+int probe_register_strings(PyObject* module);
+int probe_register_numbers(PyObject* module);
+int probe_register_dates(PyObject* module);
+int probe_register_decimals(PyObject* module);

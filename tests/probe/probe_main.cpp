@@ -18,10 +18,16 @@ KORVEX_MODINIT_FUNC PyInit__korvex_rtprobe() {
     PyObject* module = PyModule_Create(&probe_module);
     if (module == nullptr)
         return nullptr;
-    if (probe_register_objects(module) < 0 || probe_register_descr(module) < 0 ||
-        probe_register_errors(module) < 0) {
-        Py_DECREF(module);
-        return nullptr;
+    using register_fn = int (*)(PyObject*);
+    const register_fn units[] = {probe_register_objects, probe_register_descr,
+                                 probe_register_errors,  probe_register_strings,
+                                 probe_register_numbers, probe_register_dates,
+                                 probe_register_decimals};
+    for (const register_fn add : units) {
+        if (add(module) < 0) {
+            Py_DECREF(module);
+            return nullptr;
+        }
     }
     return module;
 }
