@@ -8,18 +8,6 @@
 
 namespace {
 
-// 1 when obj is an instance of module.name, 0 when not, -1 with an error
-// set when the type cannot be imported or the test fails. The type is looked
-// up on every use.
-int is_instance_of_imported(PyObject* obj, const char* module, PyObject* name) {
-    PyObject* type = PyShImport_ImportType(module, name);
-    if (type == nullptr)
-        return -1;
-    const int result = PyObject_IsInstance(obj, type);
-    Py_DECREF(type);
-    return result;
-}
-
 // A converter that answered 0 without saying why still failed.
 int element_conversion_failed() {
     if (!PyErr_Occurred())
@@ -55,7 +43,7 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out) {
         {"uuid", &PyWrpIdTypeName_Uuid, 14},
     };
     for (const auto& entry : imported_kinds) {
-        const int match = is_instance_of_imported(obj, entry.module, *entry.name);
+        const int match = PyShImport_IsInstance(obj, entry.module, *entry.name);
         if (match < 0)
             return 0;
         if (match) {

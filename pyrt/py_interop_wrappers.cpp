@@ -1,6 +1,11 @@
 #include "py_interop_wrappers.h"
 
 #include "py_exception_extensions.h"
+#include "py_icol_conv.h"
+#include "py_idisposable_conv.h"
+#include "py_ilist_conv.h"
+#include "py_iter_conv.h"
+#include "py_iterable_conv.h"
 #include "py_markattrs.h"
 #include "py_module_config.h"
 
@@ -72,6 +77,12 @@ struct InteropTypeRow {
 };
 
 const InteropTypeRow k_interop_types[] = {
+    {"_IDisposableWrapper", &wrpPye_tyds_idisposable, true, {nullptr, nullptr, nullptr}},
+    {"_IterWrapper", &wrpPye_tyds_iter, true, {nullptr, nullptr, nullptr}},
+    {"_IterableWrapper", &wrpPye_tyds_iterable, true, {nullptr, nullptr, nullptr}},
+    {"_IColWrapper", &wrpPye_tyds_icol, true, {&wrpPye_tyds_iterable, nullptr, nullptr}},
+    {"_IListWrapper", &wrpPye_tyds_ilist, true,
+     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, nullptr}},
     {"_ShlBufferView", &PyShShlBufferView_Type, false, {nullptr, nullptr, nullptr}},
 };
 

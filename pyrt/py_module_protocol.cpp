@@ -175,6 +175,16 @@ PyObject* PyShImport_ImportType(const char* module, PyObject* name) {
     return type;
 }
 
+int PyShImport_IsInstance(PyObject* obj, const char* module, PyObject* name) {
+    PyObject* type = PyShImport_ImportType(module, name);
+    if (type == nullptr) {
+        return -1;
+    }
+    const int result = PyObject_IsInstance(obj, type);
+    Py_DECREF(type);
+    return result;
+}
+
 const char* PyShModule_DefName(PyObject* module) {
     // Called while an error is pending: touches no error state.
     PyModuleDef* def = PyModule_Check(module) ? PyModule_GetDef(module) : nullptr;

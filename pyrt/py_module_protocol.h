@@ -29,6 +29,11 @@ PyObject* PyShImport_ImportRefModule(const char* importing, const char* dependen
 // ImportError chained to the cause.
 PyObject* PyShImport_ImportType(const char* module, PyObject* name);
 
+// 1 when obj is an instance of module.name, 0 when not, -1 with an error set
+// when the type cannot be imported or the test fails. The type is looked up
+// on every use.
+int PyShImport_IsInstance(PyObject* obj, const char* module, PyObject* name);
+
 // Readies `type` and adds it to `module` under `name`. 0, or -1 with an
 // ImportError set (-1015 readying, -1014 adding).
 int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name);

@@ -89,18 +89,6 @@ class TableTest(unittest.TestCase):
         # entry is put in place.
         obj = "x"
         rows = (
-            (READ, 1, "fn_read_py_string", "i:pp", (id(obj), 0), 0),
-            (READ, 2, "fn_read_py_bool", "i:p", (id(obj),), 0),
-            (READ, 3, "fn_read_py_vers_long", "i:pp", (id(obj), 0), 0),
-            (READ, 4, "fn_read_py_double", "i:pp", (id(obj), 0), 0),
-            (READ, 5, "fn_read_py_decimal", "i:pp", (id(obj), 0), 0),
-            (READ, 6, "fn_read_py_decimal_tuple", "i:pp", (id(obj), 0), 0),
-            (READ, 7, "fn_read_py_vers_datetime", "i:pp", (id(obj), 0), 0),
-            (READ, 8, "fn_read_py_vers_date", "i:pp", (id(obj), 0), 0),
-            (READ, 9, "fn_read_py_vers_time", "i:pp", (id(obj), 0), 0),
-            (READ, 10, "fn_read_py_datetimedelta", "i:pp", (id(obj), 0), 0),
-            (BUFFER, 1, "fn_get_sizeof_py_byffer", None, None, 0),
-            (BUFFER, 3, "fn_read_py_buffer_view", "i:ppp", (id(obj), 0, 0), 0),
             (RAWIO, 1, "fn_clbk_rawio_write", "i:ppp", (id(obj), 0, 0), -1),
             (RAWIO, 2, "fn_clbk_rawio_write_byte", "i:pi", (id(obj), 1), -1),
             (RAWIO, 3, "fn_clbk_rawio_read", "i:ppp", (id(obj), 0, 0), -1),
@@ -114,40 +102,13 @@ class TableTest(unittest.TestCase):
         )
         for table, entry, name, signature, args, failure in rows:
             with self.subTest(name):
-                if signature is None:
-                    with self.assertRaises(NotImplementedError) as caught:
-                        function(table, entry, ctypes.c_int32)()
-                    error = caught.exception
-                else:
-                    result, error = call(table, entry, signature, *args)
-                    self.assertEqual(result, failure)
+                result, error = call(table, entry, signature, *args)
+                self.assertEqual(result, failure)
                 self.assertEqual(describe(error),
                                  (NotImplementedError, "%s is not available" % name))
 
-    def test_pending_write_entries_raise(self):
-        rows = (
-            (2, "fn_write_py_bool", ctypes.c_bool, True),
-            (3, "fn_write_py_long", ctypes.c_int32, 1),
-            (4, "fn_write_py_ulong", ctypes.c_uint32, 1),
-            (5, "fn_write_py_longlong", ctypes.c_int64, 1),
-            (6, "fn_write_py_ulonglong", ctypes.c_uint64, 1),
-            (7, "fn_write_py_double", ctypes.c_double, 1.0),
-            (8, "fn_write_py_decimal", ctypes.c_void_p, None),
-            (9, "fn_write_py_date_time", ctypes.c_void_p, None),
-            (10, "fn_write_py_date_time_offset", ctypes.c_void_p, None),
-            (11, "fn_write_py_datetimedelta", ctypes.c_int64, 0),
-            (12, "fn_write_py_guid", ctypes.c_void_p, None),
-            (13, "fn_write_py_char", ctypes.c_uint16, 65),
-        )
-        for entry, name, argtype, arg in rows:
-            with self.subTest(name):
-                with self.assertRaises(NotImplementedError) as caught:
-                    function(WRITE, entry, ctypes.py_object, argtype)(arg)
-                self.assertEqual(str(caught.exception), "%s is not available" % name)
-
     def test_pending_list_writers_give_the_handle_back(self):
-        rows = ((9, "fn_clbk_olist_write_clr_ilist"), (10, "fn_clbk_olist_write_clr_arrlist"),
-                (11, "fn_clbk_olist_write_clr_array"))
+        rows = ((10, "fn_clbk_olist_write_clr_arrlist"), (11, "fn_clbk_olist_write_clr_array"))
         for entry, name in rows:
             with self.subTest(name):
                 handle = CONTROL.tb_object_new("System.Collections.ArrayList", 0)

@@ -1,0 +1,64 @@
+# korvex_generate(<module> DESCRIPTION <module.api>)
+#
+# Runs tools/korvex_gen.py over a module's API description: once at
+# configure time (so that the list of generated files is known and the files
+# exist), and again at build time whenever a description, the kinds, the
+# generator or a runtime header changes (the generator rewrites only files
+# whose text changed). Sets in the caller's scope:
+#   KORVEX_GEN_<module>_PRODUCT   type units and namespace units (per CPython)
+#   KORVEX_GEN_<module>_HOSTS     host units (no Python headers: compiled once)
+#   KORVEX_GEN_<module>_TESTBED   binding-class stubs of the testbed
+#   KORVEX_GEN_<module>_DIR       folder of the product's generated sources
+# and the target korvex_gen_<module> that the consumers depend on.
+
+set(KORVEX_GEN_TOOL ${CMAKE_SOURCE_DIR}/tools/korvex_gen.py)
+set(KORVEX_GEN_KINDS ${CMAKE_SOURCE_DIR}/api/kinds.api)
+list(GET KORVEX_PYTHON_TAGS 0 _korvex_gen_tag)
+set(KORVEX_GEN_PYTHON ${KORVEX_PYTHON_EXE_${_korvex_gen_tag}})
+
+function(korvex_generate module)
+  cmake_parse_arguments(A "" "DESCRIPTION" "" ${ARGN})
+  set(_product_dir ${CMAKE_BINARY_DIR}/gen/${module})
+  set(_testbed_dir ${CMAKE_BINARY_DIR}/gen/testbed)
+  get_filename_component(_api_dir ${A_DESCRIPTION} DIRECTORY)
+  file(GLOB _descriptions CONFIGURE_DEPENDS ${_api_dir}/*.api)
+  file(GLOB _headers CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/pyrt/*.h ${CMAKE_SOURCE_DIR}/${module}/*.h
+       ${CMAKE_SOURCE_DIR}/generic/${module}/*.h)
+  set(_args --module ${A_DESCRIPTION} --kinds ${KORVEX_GEN_KINDS}
+      --include ${CMAKE_SOURCE_DIR}/pyrt --include ${CMAKE_SOURCE_DIR}/${module}
+      --include ${CMAKE_SOURCE_DIR}/generic/${module}
+      --product-dir ${_product_dir} --testbed-dir ${_testbed_dir}
+      --waiting ${_product_dir}/waiting.txt)
+  execute_process(COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args}
+                  RESULT_VARIABLE _rc ERROR_VARIABLE _err)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "korvex_gen failed for ${module}: ${_err}")
+  endif()
+  execute_process(COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args} --list
+                  OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+  string(REPLACE "\n" ";" _files "${_out}")
+  set(_product "")
+  set(_hosts "")
+  set(_testbed "")
+  foreach(_f IN LISTS _files)
+    if(_f MATCHES "^${_testbed_dir}/.*\\.cpp$")
+      list(APPEND _testbed ${_f})
+    elseif(_f MATCHES "/PyH_[^/]*\\.cpp$")
+      list(APPEND _hosts ${_f})
+    elseif(_f MATCHES "\\.cpp$")
+      list(APPEND _product ${_f})
+    endif()
+  endforeach()
+  set(_stamp ${_product_dir}/generated.stamp)
+  add_custom_command(OUTPUT ${_stamp}
+    COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args}
+    COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+    DEPENDS ${KORVEX_GEN_TOOL} ${KORVEX_GEN_KINDS} ${_descriptions} ${_headers}
+    COMMENT "Generating the wrappers of ${module} from ${A_DESCRIPTION}")
+  add_custom_target(korvex_gen_${module} DEPENDS ${_stamp})
+  set(KORVEX_GEN_${module}_PRODUCT ${_product} PARENT_SCOPE)
+  set(KORVEX_GEN_${module}_HOSTS ${_hosts} PARENT_SCOPE)
+  set(KORVEX_GEN_${module}_TESTBED ${_testbed} PARENT_SCOPE)
+  set(KORVEX_GEN_${module}_DIR ${_product_dir} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,18 @@
+// Single and Double across the boundary.
+#pragma once
+
+#include <Python.h>
+
+// "O&" converters of Single and Double parameters: a float (rounded to
+// single precision for Single; beyond its range an infinity) or an int (not
+// bool) within the 64-bit ranges, rounded to nearest. 1, or 0 with an error
+// set.
+int fn_conv_py_float_to_clr_float(PyObject* object, float* value);
+int fn_conv_py_float_to_clr_float(PyObject* object, double* value);
+
+// Callback entries for managed code.
+
+// read 4: PyFloat_AsDouble of any object; 1, or 0 with the error set.
+int fn_read_py_double(PyObject* object, double* value);
+// write 7: a new float.
+PyObject* fn_write_py_double(double value);

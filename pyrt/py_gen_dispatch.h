@@ -1,0 +1,182 @@
+// The one dispatcher behind every generated wrapper.
+//
+// A generated type unit holds tables only: per overload a record (format,
+// keywords, parameter converters, entry-point slot, typed thunk, result
+// kind), per method the list of its overloads, per property its getter and
+// setter records, per class a spec (type, validity, host slots, refusal
+// text). The functions below walk those tables; the generated functions are
+// one-line forwards to them.
+#pragma once
+
+#include <Python.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "py_args.h"
+#include "py_host_class.h"
+#include "py_placeholder.h"
+#include "py_records.h"
+
+// Storage of one converted argument, or of a native result. Records that
+// the managed side reads by pointer (strings, variants, value records) live
+// in it as well.
+union alignas(8) PyShArgSlot {
+    void* handle;
+    PyObject* object;
+    int32_t i32;
+    int64_t i64;
+    float f32;
+    double f64;
+    uint8_t u8;
+    int16_t i16;
+    PyStringArg string;
+    VariantArg variant;
+    PyBytesArg bytes;
+    unsigned char raw[32];
+};
+
+// "O&" converter of one parameter into its slot.
+using PyShConverter = int (*)(PyObject*, void*);
+
+template <typename T>
+inline PyShConverter PyShConv(int (*convert)(PyObject*, T*)) {
+    return reinterpret_cast<PyShConverter>(convert);
+}
+
+// How a parameter's slot is prepared before its converter runs.
+enum class PyShArgPrep : uint8_t {
+    Zero,     // all bits zero (handles, numbers, variants, value records)
+    String,   // PyStringArg {length -1}: None and absent alike
+    Interim,  // PyInterimArgBuilder, released after the call
+};
+
+struct PyShParam {
+    PyShConverter convert;
+    PyShArgPrep prep;
+};
+
+// Calls the bound entry point `entry` with the target handle (instance
+// members), the converted arguments and, for value-record results, the
+// result slot; a returned value goes into the result slot.
+using PyShThunk = void (*)(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result);
+
+// What a native result becomes in Python.
+enum class PyShResKind : uint8_t {
+    Void,    // None
+    Handle,  // convert(handle): a class or array wrapper; takes over the handle
+    Object,  // the Python object the managed side built, as is
+    Int32,
+    Int16,
+    UInt8,
+    Int64,
+    Bool,
+    Single,
+    Double,
+    Record,  // convert(&record): a new value object
+};
+
+struct PyShResult {
+    PyShResKind kind;
+    const void* convert;  // Handle: PyObject* (*)(void*); Record: PyObject* (*)(const void*)
+};
+
+// One managed overload (a constructor, a method form, a property accessor
+// or a static getter).
+struct PyShOverload {
+    const char* format;          // one "O&" per parameter
+    const char* const* keywords; // NULL-terminated
+    const PyShParam* params;
+    uint8_t argc;
+    uint16_t slot;               // index of the entry point among the host's slots
+    PyShThunk thunk;
+    PyShResult result;
+};
+
+// The validity gate of a type: 0 when valid; otherwise nonzero with the
+// TypeError raised (chained when a dependency failed).
+using PyShInvalidate = int (*)();
+// The bound entry points of a type's host (binding it on first use).
+using PyShHostSlots = void* const* (*)();
+
+// A constructor set or a method (single or overloaded; `inherited` adds the
+// overloads of a base class's method of the same name, tried last).
+struct PyShMethod {
+    const PyShOverload* overloads;
+    uint8_t count;
+    bool is_static;  // checks validity before anything, passes no handle
+    PyShInvalidate invalidate;
+    PyShHostSlots slots;
+    const PyShMethod* inherited;
+};
+
+// Method and constructor calls: the first overload whose arguments all
+// convert is called and its outcome is final; when none converts, TypeError
+// whose single argument is the list of per-overload messages (a single form
+// passes its own error through).
+PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
+                          PyObject* kwds);
+int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyObject* kwds);
+// One base overload tried by a derived class's dispatch: the converted
+// result; or NULL with *error_value holding the parse failure's value (owned
+// by the caller); or NULL with an error pending after the call.
+PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyObject* self,
+                               PyObject* args, PyObject* kwds, PyObject** error_value);
+
+// Instance properties: the closure of the getset row.
+struct PyShProperty {
+    const char* name;
+    PyShHostSlots slots;
+    const PyShOverload* get;
+    const PyShOverload* set;  // NULL: read-only
+};
+PyObject* PyShProperty_Get(PyObject* self, void* closure);
+int PyShProperty_Set(PyObject* self, PyObject* value, void* closure);
+
+// Static fields: the closure of the static-field record.
+struct PyShStaticField {
+    PyShInvalidate invalidate;
+    PyShHostSlots slots;
+    const PyShOverload* get;
+};
+PyObject* PyShStaticField_Get(PyObject* ignored, void* closure);
+// Installs the records as static-field descriptors of `type`, in order. 0,
+// or -1 with ImportError "Type initialization internal error (%i) <%s,%s>"
+// (-1020, tp_name, field) set; the fields installed before stay.
+int PyShStaticFields_Install(PyTypeObject* type, PyGetSetDef* records, std::size_t count);
+
+// A generated class, struct-less: what its type slots, converters and type
+// helpers need.
+struct PyShClassSpec {
+    PyTypeObject* type;
+    PyShInvalidate invalidate;
+    PyShHostSlots slots;
+    uint16_t helpers;     // slot of "btp_TypeOf"; CastTo, ReInterpretObj, CastAs, IsAssignable follow
+    const char* refusal;  // "can't build Pen value from '%s'"
+    bool is_struct;       // a struct wrapper (compares through the struct service)
+};
+
+PyObject* PyShClass_New(const PyShClassSpec& spec, PyTypeObject* type, PyObject* args,
+                        PyObject* kwds);
+PyObject* PyShClass_RichCompare(const PyShClassSpec& spec, PyObject* self, PyObject* other,
+                                int op);
+int PyShClass_ToClr(const PyShClassSpec& spec, PyObject* value, void** handle);
+PyObject* PyShClass_ToPy(const PyShClassSpec& spec, void* handle);
+PyObject* PyShClass_TypeOf(const PyShClassSpec& spec);
+PyObject* PyShClass_CastTo(const PyShClassSpec& spec, PyObject* value);
+PyObject* PyShClass_CastAs(const PyShClassSpec& spec, PyObject* value);
+PyObject* PyShClass_ReinterpretObj(const PyShClassSpec& spec, PyObject* value);
+PyObject* PyShClass_IsAssignable(const PyShClassSpec& spec, PyObject* value);
+// `_cast_from` of every class, and the cast helpers of static classes that
+// never ask the managed side.
+PyObject* PyShClass_NoCast(PyObject* self, PyObject* value);
+PyObject* PyShStatic_IsAssignable(PyObject* self, PyObject* value);
+PyObject* PyShStatic_ReinterpretObj(const PyShClassSpec& spec, PyObject* value);
+
+// The exported validity query of a generated type: the flag, and the text
+// when it is set.
+inline bool PyShHostState_Query(const PyHostState& state, std::string& text) {
+    if (state.not_valid)
+        text = state.message;
+    return state.not_valid;
+}

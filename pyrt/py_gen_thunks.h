@@ -1,0 +1,96 @@
+// Typed thunks of the dispatcher: one instantiation per native signature,
+// shared by every entry point of that signature in the deliverable.
+//
+//     PyShThunkOf<pysh::ret<void*>, true, pysh::val<float>, pysh::ref<PyStringArg>>
+//
+// calls an entry point `void* (void* self, float, const PyStringArg*)` with
+// the arguments read from their slots. Parameter tags: val<T> passes the
+// slot's value, ref<R> a pointer to the record in the slot, interim the
+// value of a PyInterimArgBuilder. Result tags: none, ret<T> (stored in the
+// result slot), out<R> (a trailing pointer to the record in the result slot).
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+#include "py_gen_dispatch.h"
+
+namespace pysh {
+
+template <typename T>
+struct val {
+    using native = T;
+    static T get(PyShArgSlot& slot) { return *reinterpret_cast<T*>(slot.raw); }
+};
+
+template <typename R>
+struct ref {
+    using native = const R*;
+    static const R* get(PyShArgSlot& slot) { return reinterpret_cast<const R*>(slot.raw); }
+};
+
+struct interim {
+    using native = void*;
+    static void* get(PyShArgSlot& slot) {
+        return reinterpret_cast<PyInterimArgBuilder*>(slot.raw)->value;
+    }
+};
+
+struct none {};
+template <typename T>
+struct ret {};
+template <typename R>
+struct out {};
+
+template <typename Result, bool Self, typename... A>
+struct thunk;
+
+template <bool Self, typename... A>
+struct thunk<none, Self, A...> {
+    template <std::size_t... I>
+    static void run(void* entry, void* self, PyShArgSlot* args, std::index_sequence<I...>) {
+        if constexpr (Self)
+            reinterpret_cast<void (*)(void*, typename A::native...)>(entry)(self, A::get(args[I])...);
+        else
+            reinterpret_cast<void (*)(typename A::native...)>(entry)(A::get(args[I])...);
+    }
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
+        run(entry, self, args, std::index_sequence_for<A...>());
+    }
+};
+
+template <typename T, bool Self, typename... A>
+struct thunk<ret<T>, Self, A...> {
+    template <std::size_t... I>
+    static T run(void* entry, void* self, PyShArgSlot* args, std::index_sequence<I...>) {
+        if constexpr (Self)
+            return reinterpret_cast<T (*)(void*, typename A::native...)>(entry)(self, A::get(args[I])...);
+        else
+            return reinterpret_cast<T (*)(typename A::native...)>(entry)(A::get(args[I])...);
+    }
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
+        *reinterpret_cast<T*>(result->raw) = run(entry, self, args, std::index_sequence_for<A...>());
+    }
+};
+
+template <typename R, bool Self, typename... A>
+struct thunk<out<R>, Self, A...> {
+    template <std::size_t... I>
+    static void run(void* entry, void* self, PyShArgSlot* args, R* result,
+                    std::index_sequence<I...>) {
+        if constexpr (Self)
+            reinterpret_cast<void (*)(void*, typename A::native..., R*)>(entry)(self, A::get(args[I])..., result);
+        else
+            reinterpret_cast<void (*)(typename A::native..., R*)>(entry)(A::get(args[I])..., result);
+    }
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
+        static_assert(sizeof(R) <= sizeof(result->raw), "record larger than a slot");
+        run(entry, self, args, reinterpret_cast<R*>(result->raw), std::index_sequence_for<A...>());
+    }
+};
+
+}  // namespace pysh
+
+// The thunk of one native signature.
+template <typename Result, bool Self, typename... A>
+constexpr PyShThunk PyShThunkOf = &pysh::thunk<Result, Self, A...>::call;

@@ -1,0 +1,41 @@
+// Static type objects of generated wrappers, filled field by field through
+// one helper, and the casts the generated tables use.
+#pragma once
+
+#include <Python.h>
+
+#include "py_gen_dispatch.h"
+
+// The slots that differ between generated wrapper types; every other slot
+// is that of the runtime's object (or struct) wrappers, or left to
+// PyType_Ready.
+struct PyShTypeSlots {
+    const char* name = nullptr;  // tp_name
+    bool is_struct = false;
+    PyMethodDef* methods = nullptr;
+    PyGetSetDef* getset = nullptr;
+    PyTypeObject* base = nullptr;
+    initproc init = nullptr;
+    newfunc new_ = nullptr;
+    richcmpfunc richcompare = nullptr;
+};
+
+// A static type object: basic size of a PyClrObject, Py_TPFLAGS_DEFAULT (not
+// subclassable), the wrappers' dealloc, repr and hash, the given slots,
+// PyType_GenericAlloc.
+PyTypeObject PyShType_Make(const PyShTypeSlots& slots);
+
+// A function of any method signature as a PyMethodDef entry.
+#define PYSH_METH(fn) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(fn))
+// A getset name (char* before CPython 3.7).
+#define PYSH_NAME(text) const_cast<char*>(text)
+// A table record as a getset closure.
+#define PYSH_CLOSURE(record) const_cast<void*>(static_cast<const void*>(&(record)))
+// Result converters of PyShResult.
+#define PYSH_TOPY(fn) reinterpret_cast<const void*>(&(fn))
+#define PYSH_RECORD_TOPY(Record, fn) reinterpret_cast<const void*>(&PyShRecordToPy<Record, &(fn)>)
+
+template <typename Record, PyObject* (*Convert)(const Record&)>
+PyObject* PyShRecordToPy(const void* record) {
+    return Convert(*static_cast<const Record*>(record));
+}

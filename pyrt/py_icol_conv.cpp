@@ -1,0 +1,271 @@
+#include "py_icol_conv.h"
+
+#include "py_args.h"
+#include "py_icol_host.h"
+#include "py_iterable_conv.h"
+#include "py_module_config.h"
+
+namespace {
+
+const PyHost_ph_ICol& host() { return PyHost_ph_ICol::get_instance(); }
+
+PyShPhTypeApi type_api() { return host().type_api(); }
+
+// A Python object with a length and iteration is walked by the managed side.
+int fallback(PyObject* obj, VariantArg* out) {
+    if (!PyShlObject_HasLength(obj) || !PyShlObject_HasIter(obj))
+        return 0;
+    out->kind = 2;
+    out->value = obj;
+    return 1;
+}
+
+const char k_not_iterable[] = "argument must be iterable or sequence";
+
+// Walks the managed enumeration of self: item i is stored at i, i + n, ...,
+// i + (copies - 1) * n of `list`. The enumeration must yield exactly n items.
+int enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies) {
+    PyObject* iterator = PyObject_GetIter(self);
+    if (iterator == nullptr) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_ValueError, "the collection was modified during the operation");
+        return -1;
+    }
+    Py_ssize_t i = 0;
+    PyObject* item;
+    while ((item = PyIter_Next(iterator)) != nullptr) {
+        if (i >= n) {
+            Py_DECREF(item);
+            PyErr_SetString(PyExc_ValueError, k_not_iterable);
+            break;
+        }
+        for (Py_ssize_t c = 0; c < copies; ++c) {
+            Py_INCREF(item);
+            PyList_SET_ITEM(list, i + c * n, item);
+        }
+        Py_DECREF(item);
+        ++i;
+    }
+    Py_DECREF(iterator);
+    if (PyErr_Occurred())
+        return -1;
+    if (i < n) {
+        PyErr_SetString(PyExc_ValueError, k_not_iterable);
+        return -1;
+    }
+    return 0;
+}
+
+int fill_by_enumeration(PyObject* self, PyObject* list, Py_ssize_t n) {
+    return enumerate_into(self, list, n, 1);
+}
+
+int convert_value(PyObject* value, VariantArg* out) {
+    *out = VariantArg{};
+    return fn_conv_py_variant_to_clr_variant(value, out);
+}
+
+using Builtins = PyShPhBuiltins<wrpPye_kind_icol>;
+
+PySequenceMethods as_sequence = [] {
+    PySequenceMethods m{};
+    m.sq_length = wrpPye_bltp_icol_sq_length;
+    m.sq_concat = wrpPye_bltp_icol_sq_concat;
+    m.sq_repeat = wrpPye_bltp_icol_sq_repeat;
+    m.sq_contains = wrpPye_bltp_icol_sq_contains;
+    return m;
+}();
+
+PyGetSetDef getset[] = {
+    {const_cast<char*>("length"), wrpPye_bltp_icol_length, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMethodDef methods[] = {
+    {"count", wrpPye_bltp_icol_count, METH_O, nullptr},
+    {"copy", wrpPye_bltp_icol_copy, METH_NOARGS, nullptr},
+    {"contains", wrpPye_bltp_icol_contains, METH_O, nullptr},
+    WRPPYE_PH_BUILTIN_METHODS(wrpPye_kind_icol),
+};
+
+PyShPhTypeSpec spec() {
+    PyShPhTypeSpec s;
+    s.name = KORVEX_NAME("_marlux._interop._IColWrapper");
+    s.tp_new = Builtins::tp_new;
+    s.tp_richcompare = Builtins::tp_richcompare;
+    s.tp_iter = wrpPye_bltp_iterable_iter;
+    s.as_sequence = &as_sequence;
+    s.methods = methods;
+    s.getset = getset;
+    return s;
+}
+
+}  // namespace
+
+const PyShPhKind wrpPye_kind_icol = {
+    &wrpPye_tyds_icol, "List", wrpPye_icol_host_state, type_api, fallback, nullptr,
+};
+
+PyTypeObject wrpPye_tyds_icol = wrpPye_tybm_make_type(spec());
+
+int wrpPye_conv_py_to_clr_icollection(PyObject* value, VariantArg* out) {
+    return Builtins::convert(value, out);
+}
+
+// ---------------------------------------------------------------------------
+// Shared by the collection placeholders
+
+Py_ssize_t wrpPye_tybm_repeat_size(Py_ssize_t n, Py_ssize_t count) {
+    if (count <= 0 || n == 0)
+        return 0;
+    if (n > PY_SSIZE_T_MAX / count) {
+        PyErr_NoMemory();
+        return -1;
+    }
+    return n * count;
+}
+
+PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PyShPhFillFn fill) {
+    PyObject* list = nullptr;
+    if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
+        PyObject* fast = PySequence_Fast(other, "argument must be iterable");
+        if (fast == nullptr)
+            return nullptr;
+        const Py_ssize_t size = PySequence_Fast_GET_SIZE(fast);
+        list = PyList_New(n + size);
+        if (list != nullptr && fill(self, list, n) == 0) {
+            PyObject** items = PySequence_Fast_ITEMS(fast);
+            for (Py_ssize_t j = 0; j < size; ++j) {
+                Py_INCREF(items[j]);
+                PyList_SET_ITEM(list, n + j, items[j]);
+            }
+        } else {
+            Py_CLEAR(list);
+        }
+        Py_DECREF(fast);
+        return list;
+    }
+    if (PySequence_Check(other) && Py_TYPE(other)->tp_as_sequence->sq_length != nullptr) {
+        const Py_ssize_t size = PySequence_Size(other);
+        if (size < 0)
+            return nullptr;
+        list = PyList_New(n + size);
+        if (list == nullptr || fill(self, list, n) < 0) {
+            Py_XDECREF(list);
+            return nullptr;
+        }
+        for (Py_ssize_t j = 0; j < size; ++j) {
+            PyObject* item = PySequence_GetItem(other, j);
+            if (item == nullptr) {
+                Py_DECREF(list);
+                return nullptr;
+            }
+            PyList_SET_ITEM(list, n + j, item);
+        }
+        return list;
+    }
+    if (PyShlObject_HasIter(other)) {
+        list = PyList_New(n);
+        if (list == nullptr || fill(self, list, n) < 0) {
+            Py_XDECREF(list);
+            return nullptr;
+        }
+        PyObject* iterator = PyObject_GetIter(other);
+        if (iterator == nullptr) {
+            if (!PyErr_Occurred())
+                PyErr_SetString(PyExc_ValueError, "argument must be iterable");
+            Py_DECREF(list);
+            return nullptr;
+        }
+        PyObject* item;
+        while ((item = PyIter_Next(iterator)) != nullptr) {
+            const int appended = PyList_Append(list, item);
+            Py_DECREF(item);
+            if (appended < 0)
+                break;
+        }
+        Py_DECREF(iterator);
+        if (PyErr_Occurred()) {
+            Py_DECREF(list);
+            return nullptr;
+        }
+        return list;
+    }
+    PyErr_SetString(PyExc_ValueError, k_not_iterable);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Slots and methods
+
+Py_ssize_t wrpPye_bltp_icol_sq_length(PyObject* self) {
+    const int32_t count = host().sq_length(wrpPye_tybm_handle(self));
+    if (wrpPye_tybm_failed())
+        return -1;
+    if (count < 0) {
+        wrpPye_tybm_status_error("SqLength", count);
+        return -1;
+    }
+    return count;
+}
+
+PyObject* wrpPye_bltp_icol_length(PyObject* self, void*) {
+    const Py_ssize_t count = wrpPye_bltp_icol_sq_length(self);
+    return count < 0 ? nullptr : PyLong_FromSsize_t(count);
+}
+
+int wrpPye_bltp_icol_sq_contains(PyObject* self, PyObject* value) {
+    VariantArg arg;
+    if (convert_value(value, &arg) != 1)
+        return -1;
+    const int32_t found = host().sq_contains(wrpPye_tybm_handle(self), &arg);
+    if (wrpPye_tybm_failed())
+        return -1;
+    return found != 0 ? 1 : 0;
+}
+
+PyObject* wrpPye_bltp_icol_contains(PyObject* self, PyObject* value) {
+    const int found = wrpPye_bltp_icol_sq_contains(self, value);
+    return found < 0 ? nullptr : PyBool_FromLong(found);
+}
+
+PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value) {
+    VariantArg arg;
+    if (convert_value(value, &arg) != 1)
+        return nullptr;
+    const int32_t count = host().count_of(wrpPye_tybm_handle(self), &arg);
+    if (wrpPye_tybm_failed())
+        return nullptr;
+    if (count < 0)
+        return wrpPye_tybm_status_error("CountOf", count);
+    return PyLong_FromLong(count);
+}
+
+PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t count) {
+    const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
+    if (n < 0)
+        return nullptr;
+    const Py_ssize_t copies = count > 0 ? count : 0;
+    const Py_ssize_t size = wrpPye_tybm_repeat_size(n, copies);
+    if (size < 0)
+        return nullptr;
+    PyObject* list = PyList_New(size);
+    if (list == nullptr)
+        return nullptr;
+    if (enumerate_into(self, list, n, copies) < 0) {
+        Py_DECREF(list);
+        return nullptr;
+    }
+    return list;
+}
+
+PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*) {
+    return wrpPye_bltp_icol_sq_repeat(self, 1);
+}
+
+PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other) {
+    const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
+    if (n < 0)
+        return nullptr;
+    return wrpPye_tybm_concat(self, n, other, fill_by_enumeration);
+}

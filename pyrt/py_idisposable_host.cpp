@@ -1,0 +1,25 @@
+#include "py_idisposable_host.h"
+
+namespace {
+
+const char* const k_names[] = {
+    "btp_IsAssignable", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_AreSameProtoType",
+};
+
+}  // namespace
+
+PyHost_ph_Disposable::PyHost_ph_Disposable()
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
+
+const PyHost_ph_Disposable& PyHost_ph_Disposable::get_instance() {
+    static const PyHost_ph_Disposable instance;
+    return instance;
+}
+
+bool wrpPye_is_not_valid_idisposable(std::string& message) {
+    return wrpPye_tybm_host_is_not_valid<PyHost_ph_Disposable>(message);
+}
+
+const PyHostState& wrpPye_idisposable_host_state() {
+    return wrpPye_tybm_get_aggregate_host_state<wrpPye_is_not_valid_idisposable>();
+}

@@ -1,0 +1,11 @@
+#include "py_ilist_clbk.h"
+
+#include "py_clbk_guard.h"
+#include "py_clr_object.h"
+#include "py_ilist_conv.h"
+
+PyObject* fn_clbk_olist_write_clr_ilist(void* handle) {
+    return PyShClbk_Guard<PyObject*>(nullptr, [&] {
+        return fn_py_clr_type_generic_new(handle, &wrpPye_tyds_ilist);
+    });
+}

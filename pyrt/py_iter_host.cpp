@@ -1,0 +1,26 @@
+#include "py_iter_host.h"
+
+namespace {
+
+const char* const k_names[] = {
+    "MoveNext",   "btp_IsAssignable", "btp_TypeOf", "btp_CastTo",
+    "btp_CastAs", "btp_AreSameProtoType",
+};
+
+}  // namespace
+
+PyHost_ph_Iter::PyHost_ph_Iter()
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
+
+const PyHost_ph_Iter& PyHost_ph_Iter::get_instance() {
+    static const PyHost_ph_Iter instance;
+    return instance;
+}
+
+bool wrpPye_is_not_valid_iter(std::string& message) {
+    return wrpPye_tybm_host_is_not_valid<PyHost_ph_Iter>(message);
+}
+
+const PyHostState& wrpPye_iter_host_state() {
+    return wrpPye_tybm_get_aggregate_host_state<wrpPye_is_not_valid_iter>();
+}

@@ -1,0 +1,59 @@
+#include "py_iterable_conv.h"
+
+#include "py_args.h"
+#include "py_clr_object.h"
+#include "py_iter_conv.h"
+#include "py_iterable_host.h"
+#include "py_module_config.h"
+
+namespace {
+
+PyShPhTypeApi type_api() { return PyHost_ph_Iterable::get_instance().type_api(); }
+
+// Any Python iterable or sequence is walked by the managed side.
+int fallback(PyObject* obj, VariantArg* out) {
+    if (!PyShlObject_HasIter(obj))
+        return 0;
+    out->kind = 2;
+    out->value = obj;
+    return 1;
+}
+
+using Builtins = PyShPhBuiltins<wrpPye_kind_iterable>;
+
+PyMethodDef methods[] = {
+    WRPPYE_PH_BUILTIN_METHODS(wrpPye_kind_iterable),
+};
+
+PyShPhTypeSpec spec() {
+    PyShPhTypeSpec s;
+    s.name = KORVEX_NAME("_marlux._interop._IterableWrapper");
+    s.tp_new = Builtins::tp_new;
+    s.tp_richcompare = Builtins::tp_richcompare;
+    s.tp_iter = wrpPye_bltp_iterable_iter;
+    s.methods = methods;
+    return s;
+}
+
+}  // namespace
+
+const PyShPhKind wrpPye_kind_iterable = {
+    &wrpPye_tyds_iterable, "IEnumerable", wrpPye_iterable_host_state, type_api, fallback, nullptr,
+};
+
+PyTypeObject wrpPye_tyds_iterable = wrpPye_tybm_make_type(spec());
+
+PyObject* wrpPye_bltp_iterable_iter(PyObject* self) {
+    PyObjectOutArg out{};
+    const int32_t status =
+        PyHost_ph_Iterable::get_instance().get_enumerator(wrpPye_tybm_handle(self), &out);
+    if (status < 0) {
+        PyShClrHandle_Release(out.handle, 0);
+        return wrpPye_tybm_status_error("GetEnumerator", status);
+    }
+    return fn_conv_clr_ifcimpl_to_py_ifcimpl(out, &wrpPye_tyds_iter);
+}
+
+int wrpPye_conv_py_to_clr_iterable(PyObject* value, VariantArg* out) {
+    return Builtins::convert(value, out);
+}

@@ -1,0 +1,13 @@
+// `_IterableWrapper`: a managed IEnumerable as a Python iterable.
+#pragma once
+
+#include <Python.h>
+
+#include "py_placeholder.h"
+
+extern PyTypeObject wrpPye_tyds_iterable;
+extern const PyShPhKind wrpPye_kind_iterable;
+
+int wrpPye_conv_py_to_clr_iterable(PyObject* value, VariantArg* out);
+// `tp_iter` of every collection placeholder: a new managed enumerator.
+PyObject* wrpPye_bltp_iterable_iter(PyObject* self);

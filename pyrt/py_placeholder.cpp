@@ -1,0 +1,307 @@
+#include "py_placeholder.h"
+
+#include "exchange_host.h"
+#include "host_environment.h"
+#include "py_args.h"
+#include "py_clr_object.h"
+#include "py_exception_chaining.h"
+#include "py_intern_id.h"
+#include "py_markattrs.h"
+#include "py_sibling_modules.h"
+
+// ---------------------------------------------------------------------------
+// Host classes
+
+bool wrpPye_tybm_bind_slots(const char* assembly, const char* managed_class,
+                            const char* const* names, void** slots, std::size_t count,
+                            std::string& error) {
+    error.clear();
+    const HostEnvironment& host =
+        *HostEnvironment::instance(nullptr, false, nullptr, nullptr, nullptr, nullptr);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int status = host.try_create_delegate(assembly, managed_class, names[i], &slots[i]);
+        if (status != 0) {
+            slots[i] = nullptr;
+            error = missing_method_error_message(assembly, managed_class, names[i], status);
+            return false;
+        }
+    }
+    return true;
+}
+
+PyShPhTypeApi wrpPye_tybm_type_api(void* const* slots, PyShPhTypeSlots where) {
+    PyShPhTypeApi api;
+    std::size_t i = where.first;
+    if (where.assignable_by_handle)
+        api.is_assignable_handle = reinterpret_cast<int32_t (*)(void*)>(slots[i++]);
+    else
+        api.is_assignable = reinterpret_cast<int32_t (*)(VariantArg*)>(slots[i++]);
+    api.type_of = reinterpret_cast<int32_t (*)(void**)>(slots[i++]);
+    api.cast_to = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(slots[i++]);
+    if (where.with_reinterpret)
+        api.reinterpret_obj = reinterpret_cast<int32_t (*)(void*, void**)>(slots[i++]);
+    api.cast_as = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(slots[i++]);
+    api.are_same_proto_type = reinterpret_cast<int32_t (*)(void*)>(slots[i]);
+    return api;
+}
+
+const char* wrpPye_tybm_assembly_name() {
+    return ExchangeHost::get_instance()->get_assembly_name();
+}
+
+// ---------------------------------------------------------------------------
+// Validity
+
+PyHostState wrpPye_tybm_build_host_state(PyShPhValidityFn own,
+                                         std::initializer_list<PyShPhValidityFn> depends_on) {
+    PyHostState state;
+    if (own(state.message)) {
+        state.not_valid = true;
+        return state;
+    }
+    for (PyShPhValidityFn other : depends_on) {
+        if (other(state.message)) {
+            state.not_valid = true;
+            state.chained = true;
+            return state;
+        }
+    }
+    state.message.clear();
+    return state;
+}
+
+int wrpPye_tybm_invalidate(const PyHostState& state) {
+    if (!state.not_valid)
+        return 0;
+    PyErr_SetString(PyExc_TypeError, state.message.c_str());
+    if (state.chained)
+        PyShlErr_ChainFormat(PyExc_TypeError, "one or more refereced type is not initialized");
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+PyObject* wrpPye_tybm_status_error(const char* entry_point, int64_t status) {
+    if (!PyErr_Occurred())
+        PyErr_Format(PyExc_RuntimeError, "%s failed with status %lld without reporting an error",
+                     entry_point, static_cast<long long>(status));
+    return nullptr;
+}
+
+PyObject* wrpPye_tybm_take_result(const char* entry_point, PyObject* item) {
+    if (PyErr_Occurred()) {
+        Py_XDECREF(item);
+        return nullptr;
+    }
+    if (item == nullptr)
+        PyErr_Format(PyExc_RuntimeError, "%s returned no item", entry_point);
+    return item;
+}
+
+namespace {
+
+// A handle that came back together with a pending error is given back.
+bool release_on_error(void* handle) {
+    if (!PyErr_Occurred())
+        return false;
+    PyShClrHandle_Release(handle, 0);
+    return true;
+}
+
+PyObject* cast_result(int status, PyObject* value) {
+    if (PyShCastOpResult_New == nullptr) {
+        PyErr_SetString(PyExc_RuntimeError, "the cast result type is not available");
+        return nullptr;
+    }
+    return PyShCastOpResult_New(status, value);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Slots and built-in helpers
+
+PyObject* wrpPye_tybm_tp_new(const PyShPhKind& kind, PyTypeObject* type) {
+    if (wrpPye_tybm_invalidate(kind.state()) < 0)
+        return nullptr;
+    PyObject* self = PyType_GenericAlloc(type, 0);
+    if (self == nullptr)
+        return nullptr;
+    reinterpret_cast<PyClrObject*>(self)->handle = nullptr;
+    return self;
+}
+
+PyObject* wrpPye_tybm_tp_richcompare(const PyShPhKind& kind, PyObject* self, PyObject* other,
+                                     int op) {
+    // Only a genuine wrapper is read for a handle.
+    int32_t is_struct = 0;
+    if (!fn_is_clr_wrapper_instance(other, &is_struct))
+        Py_RETURN_NOTIMPLEMENTED;
+    PyObject* other_type = reinterpret_cast<PyObject*>(Py_TYPE(other));
+    if (!PyObject_HasAttr(other_type, PyWrpIdMarkattr_KorvexClrCastableObj))
+        Py_RETURN_NOTIMPLEMENTED;
+    PyObject* type_obj = PyObject_CallMethodObjArgs(other_type, PyWrpIdCastMeth_TypeOf, nullptr);
+    if (type_obj == nullptr)
+        return nullptr;
+    void* type_handle = nullptr;
+    if (wrpPyl_trancaps_py_to_clr_C08ECFAB_Type == nullptr ||
+        wrpPyl_trancaps_py_to_clr_C08ECFAB_Type(type_obj, &type_handle) != 1) {
+        Py_DECREF(type_obj);
+        if (!PyErr_Occurred())
+            PyErr_Format(PyExc_TypeError, "%.100s._type_of() did not give a managed type",
+                         Py_TYPE(other)->tp_name);
+        return nullptr;
+    }
+    if (wrpPye_tybm_invalidate(kind.state()) < 0) {
+        Py_DECREF(type_obj);
+        return nullptr;
+    }
+    const int32_t same = kind.type_api().are_same_proto_type(type_handle);
+    Py_DECREF(type_obj);
+    if (PyErr_Occurred())
+        return nullptr;
+    if (same < 0)
+        return wrpPye_tybm_status_error("btp_AreSameProtoType", same);
+    if (same == 0)
+        Py_RETURN_NOTIMPLEMENTED;
+    return wrapClrObject_tp_richcompare(wrpPye_tybm_handle(self), wrpPye_tybm_handle(other), op);
+}
+
+PyObject* wrpPye_tybm_get_type(PyObject* self, PyObject* ignored) {
+    return wrapClrObject_get_type(reinterpret_cast<PyClrObject*>(self), ignored);
+}
+
+PyObject* wrpPye_tybm_type_of(const PyShPhKind& kind) {
+    if (wrpPye_tybm_invalidate(kind.state()) < 0)
+        return nullptr;
+    void* handle = nullptr;
+    const int32_t status = kind.type_api().type_of(&handle);
+    if (release_on_error(handle))
+        return nullptr;
+    if (status == 0 || handle == nullptr) {
+        PyShClrHandle_Release(handle, 0);
+        return wrpPye_tybm_status_error("btp_TypeOf", status);
+    }
+    if (wrpPyl_convcaps_clr_to_py_C08ECFAB_Type == nullptr) {
+        PyShClrHandle_Release(handle, 0);
+        PyErr_SetString(PyExc_RuntimeError, "the Type converter is not available");
+        return nullptr;
+    }
+    return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(handle);
+}
+
+PyObject* wrpPye_tybm_cast(const PyShPhKind& kind, PyObject* arg, bool as) {
+    if (wrpPye_tybm_invalidate(kind.state()) < 0)
+        return nullptr;
+    VariantArg source{};
+    if (fn_conv_py_obj_to_clr_gen_handle(arg, &source) != 1)
+        return cast_result(0, nullptr);
+    const PyShPhTypeApi api = kind.type_api();
+    void* out = nullptr;
+    const int32_t status = as ? api.cast_as(&source, &out) : api.cast_to(&source, &out);
+    if (release_on_error(out))
+        return nullptr;
+    if (status == -1) {
+        PyShClrHandle_Release(out, 0);
+        return wrpPye_tybm_status_error(as ? "btp_CastAs" : "btp_CastTo", status);
+    }
+    if (status == 0) {
+        PyShClrHandle_Release(out, 0);
+        return cast_result(0, nullptr);
+    }
+    PyObject* wrapped = fn_conv_clr_clsobj_to_py_clsobj(out, kind.type);
+    if (wrapped == nullptr)
+        return nullptr;
+    PyObject* result = cast_result(status, wrapped);
+    Py_DECREF(wrapped);
+    return result;
+}
+
+PyObject* wrpPye_tybm_cast_from(PyObject*, PyObject*) { return cast_result(0, nullptr); }
+
+PyObject* wrpPye_tybm_is_assignable(const PyShPhKind& kind, PyObject* arg) {
+    if (wrpPye_tybm_invalidate(kind.state()) < 0)
+        return nullptr;
+    VariantArg value{};
+    if (fn_conv_py_obj_to_clr_gen_not_null_handle(arg, &value) != 1)
+        Py_RETURN_FALSE;
+    const PyShPhTypeApi api = kind.type_api();
+    const int32_t assignable = api.is_assignable_handle != nullptr
+                                   ? api.is_assignable_handle(value.value)
+                                   : api.is_assignable(&value);
+    if (PyErr_Occurred())
+        return nullptr;
+    return PyBool_FromLong(assignable != 0);
+}
+
+PyObject* wrpPye_tybm_reinterpret_obj(const PyShPhKind& kind, PyObject* arg) {
+    if (kind.reinterpret != nullptr)
+        return kind.reinterpret(kind, arg);
+    PyErr_Format(PyExc_TypeError, "cannot convert from  '%.100s' to '%.100s'",
+                 Py_TYPE(arg)->tp_name, kind.type->tp_name);
+    return nullptr;
+}
+
+int wrpPye_tybm_convert(const PyShPhKind& kind, PyObject* obj, VariantArg* out) {
+    if (obj == Py_None) {
+        out->kind = 0;
+        out->value = nullptr;
+        return 1;
+    }
+    if (Py_TYPE(obj) == kind.type) {
+        out->kind = 0;
+        out->value = wrpPye_tybm_handle(obj);
+        return 1;
+    }
+    int32_t is_struct = 0;
+    if (fn_is_this_module_clr_instance(obj, &is_struct) &&
+        fn_contains_additional_ifc_markattr(obj, kind.type)) {
+        out->kind = is_struct;
+        out->value = wrpPye_tybm_handle(obj);
+        return 1;
+    }
+    if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, out) == 1) {
+        if (wrpPye_tybm_invalidate(kind.state()) < 0)
+            return 0;
+        const PyShPhTypeApi api = kind.type_api();
+        const int32_t assignable = api.is_assignable_handle != nullptr
+                                       ? api.is_assignable_handle(out->value)
+                                       : api.is_assignable(out);
+        if (PyErr_Occurred())
+            return 0;
+        if (assignable != 0)
+            return 1;
+    } else if (kind.fallback != nullptr && kind.fallback(obj, out) == 1) {
+        return 1;
+    }
+    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", kind.value_name,
+                 Py_TYPE(obj)->tp_name);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Types
+
+PyTypeObject wrpPye_tybm_make_type(const PyShPhTypeSpec& spec) {
+    PyTypeObject type{};
+    type.ob_base.ob_base.ob_refcnt = 1;
+    type.tp_name = spec.name;
+    type.tp_basicsize = spec.basicsize;
+    type.tp_itemsize = 0;
+    type.tp_dealloc = reinterpret_cast<destructor>(wrapClrObject_tp_dealloc);
+    type.tp_hash = reinterpret_cast<hashfunc>(wrapClrObject_hash);
+    type.tp_as_sequence = spec.as_sequence;
+    type.tp_as_mapping = spec.as_mapping;
+    type.tp_flags = Py_TPFLAGS_DEFAULT;
+    type.tp_doc = nullptr;
+    type.tp_richcompare = spec.tp_richcompare;
+    type.tp_iter = spec.tp_iter;
+    type.tp_iternext = spec.tp_iternext;
+    type.tp_methods = spec.methods;
+    type.tp_getset = spec.getset;
+    type.tp_init = wrapClrObject_tp_init_fault;
+    type.tp_alloc = PyType_GenericAlloc;
+    type.tp_new = spec.tp_new;
+    return type;
+}

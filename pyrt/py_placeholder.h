@@ -1,0 +1,238 @@
+// The pattern shared by the runtime's placeholder wrappers (the managed
+// non-generic interfaces and base classes that have no generated class):
+//
+// - a host class `PyHost_ph_<Kind>` deriving from PyHostPlaceholder<N>,
+//   which binds N managed entry points of one helper class by name, from a
+//   name table, in table order;
+// - a validity state `PyHostState`, computed once per kind from the kind's
+//   own host class and those of the kinds it depends on;
+// - a kind record `PyShPhKind` (the Python type, the validity state, the
+//   type-helper entry points, the converter's fallback), from which the
+//   templates below produce the kind's `tp_new`, `tp_richcompare`, built-in
+//   helper methods and "O&" converter. The work itself is compiled once.
+//
+// A new kind adds: its name table and host class, its validity function and
+// state, its kind record, its type (wrpPye_tybm_make_type) with its own
+// slots and methods followed by WRPPYE_PH_BUILTIN_METHODS, and one row in
+// the `_interop` builder's table.
+#pragma once
+
+#include <Python.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "py_host_state.h"
+#include "py_records.h"
+
+// ---------------------------------------------------------------------------
+// Host classes
+
+// Binds names[i] of `managed_class` into slots[i], in order, through the
+// host environment, stopping at the first name that does not bind. True
+// when all bound; otherwise false with the binding text in `error`.
+bool wrpPye_tybm_bind_slots(const char* assembly, const char* managed_class,
+                            const char* const* names, void** slots, std::size_t count,
+                            std::string& error);
+
+// The managed entry points every placeholder kind binds, as function types.
+struct PyShPhTypeApi {
+    int32_t (*is_assignable)(VariantArg* value) = nullptr;
+    int32_t (*is_assignable_handle)(void* handle) = nullptr;  // kinds that pass the handle
+    int32_t (*type_of)(void** type) = nullptr;
+    int32_t (*cast_to)(VariantArg* value, void** out) = nullptr;
+    int32_t (*cast_as)(VariantArg* value, void** out) = nullptr;
+    int32_t (*are_same_proto_type)(void* type) = nullptr;
+    int32_t (*reinterpret_obj)(void* handle, void** out) = nullptr;  // where bound
+};
+
+// Where the type helpers stand in a kind's name table: "btp_IsAssignable",
+// "btp_TypeOf", "btp_CastTo", ["btp_ReInterpretObj",] "btp_CastAs",
+// "btp_AreSameProtoType" from `first` on.
+struct PyShPhTypeSlots {
+    std::size_t first;
+    bool with_reinterpret;
+    bool assignable_by_handle;
+};
+
+PyShPhTypeApi wrpPye_tybm_type_api(void* const* slots, PyShPhTypeSlots where);
+
+template <std::size_t N>
+class PyHostPlaceholder {
+public:
+    bool is_not_valid() const { return m_not_valid; }
+    const std::string& error_msg() const { return m_error; }
+
+    PyHostPlaceholder(const PyHostPlaceholder&) = delete;
+    PyHostPlaceholder& operator=(const PyHostPlaceholder&) = delete;
+
+protected:
+    PyHostPlaceholder(const char* assembly, const char* managed_class,
+                      const char* const (&names)[N])
+        : m_assembly(assembly) {
+        m_not_valid =
+            !wrpPye_tybm_bind_slots(m_assembly, managed_class, names, m_slots, N, m_error);
+    }
+
+    // The bound entry point `index` as the function type Fn.
+    template <typename Fn>
+    Fn entry(std::size_t index) const {
+        return reinterpret_cast<Fn>(m_slots[index]);
+    }
+    PyShPhTypeApi type_api_at(PyShPhTypeSlots where) const {
+        return wrpPye_tybm_type_api(m_slots, where);
+    }
+
+private:
+    void* m_slots[N] = {};
+    const char* m_assembly;
+    bool m_not_valid = false;
+    std::string m_error;
+};
+
+// The interop assembly name the host classes bind from.
+const char* wrpPye_tybm_assembly_name();
+
+// ---------------------------------------------------------------------------
+// Validity
+
+// Exported validity of one host class: true, with its binding text copied
+// into `message`, when it is not valid.
+using PyShPhValidityFn = bool (*)(std::string& message);
+
+// The exported validity of a host class Host (its own binding only).
+template <typename Host>
+bool wrpPye_tybm_host_is_not_valid(std::string& message) {
+    const Host& host = Host::get_instance();
+    if (host.is_not_valid())
+        message = host.error_msg();
+    return host.is_not_valid();
+}
+
+PyHostState wrpPye_tybm_build_host_state(PyShPhValidityFn own,
+                                         std::initializer_list<PyShPhValidityFn> depends_on);
+
+// One cached state per kind: its own host class first, then the kinds it
+// depends on, in order.
+template <PyShPhValidityFn Own, PyShPhValidityFn... DependsOn>
+inline const PyHostState& wrpPye_tybm_get_aggregate_host_state() {
+    static const PyHostState state = wrpPye_tybm_build_host_state(Own, {DependsOn...});
+    return state;
+}
+
+// 0 when valid; otherwise -1 with TypeError(message) raised, chained under
+// TypeError "one or more refereced type is not initialized" for a fault in
+// a kind depended on.
+int wrpPye_tybm_invalidate(const PyHostState& state);
+
+// ---------------------------------------------------------------------------
+// Kinds
+
+struct PyShPhKind;
+
+// The converter's step for plain Python objects: 1 when it took the object
+// (out filled), 0 when not.
+using PyShPhFallbackFn = int (*)(PyObject* obj, VariantArg* out);
+// `_reinterpret_obj` of a kind: a new reference, or NULL with an error set.
+using PyShPhReinterpretFn = PyObject* (*)(const PyShPhKind& kind, PyObject* arg);
+
+struct PyShPhKind {
+    PyTypeObject* type;
+    // Named in the converter's TypeError "can't build %s value from '%s'".
+    const char* value_name;
+    const PyHostState& (*state)();
+    PyShPhTypeApi (*type_api)();
+    PyShPhFallbackFn fallback;         // null: none
+    PyShPhReinterpretFn reinterpret;  // null: always refused
+};
+
+// The work behind each template below.
+PyObject* wrpPye_tybm_tp_new(const PyShPhKind& kind, PyTypeObject* type);
+PyObject* wrpPye_tybm_tp_richcompare(const PyShPhKind& kind, PyObject* self, PyObject* other,
+                                     int op);
+PyObject* wrpPye_tybm_type_of(const PyShPhKind& kind);
+PyObject* wrpPye_tybm_cast(const PyShPhKind& kind, PyObject* arg, bool as);
+PyObject* wrpPye_tybm_cast_from(PyObject* self, PyObject* arg);
+PyObject* wrpPye_tybm_is_assignable(const PyShPhKind& kind, PyObject* arg);
+PyObject* wrpPye_tybm_reinterpret_obj(const PyShPhKind& kind, PyObject* arg);
+int wrpPye_tybm_convert(const PyShPhKind& kind, PyObject* obj, VariantArg* out);
+
+// The per-kind functions that CPython calls.
+template <const PyShPhKind& K>
+struct PyShPhBuiltins {
+    static PyObject* tp_new(PyTypeObject* type, PyObject*, PyObject*) {
+        return wrpPye_tybm_tp_new(K, type);
+    }
+    static PyObject* tp_richcompare(PyObject* self, PyObject* other, int op) {
+        return wrpPye_tybm_tp_richcompare(K, self, other, op);
+    }
+    static PyObject* type_of(PyObject*, PyObject*) { return wrpPye_tybm_type_of(K); }
+    static PyObject* cast_to(PyObject*, PyObject* arg) { return wrpPye_tybm_cast(K, arg, false); }
+    static PyObject* cast_as(PyObject*, PyObject* arg) { return wrpPye_tybm_cast(K, arg, true); }
+    static PyObject* is_assignable(PyObject*, PyObject* arg) {
+        return wrpPye_tybm_is_assignable(K, arg);
+    }
+    static PyObject* reinterpret_obj(PyObject*, PyObject* arg) {
+        return wrpPye_tybm_reinterpret_obj(K, arg);
+    }
+    // "O&" converter.
+    static int convert(PyObject* obj, VariantArg* out) { return wrpPye_tybm_convert(K, obj, out); }
+};
+
+PyObject* wrpPye_tybm_get_type(PyObject* self, PyObject*);
+
+// The built-in helper methods, in their order, closing a kind's method table.
+#define WRPPYE_PH_BUILTIN_METHODS(K)                                                         \
+    {"get_type", wrpPye_tybm_get_type, METH_NOARGS, nullptr},                              \
+        {"_type_of", PyShPhBuiltins<K>::type_of, METH_NOARGS | METH_STATIC, nullptr},      \
+        {"_cast_to", PyShPhBuiltins<K>::cast_to, METH_O | METH_STATIC, nullptr},           \
+        {"_cast_from", wrpPye_tybm_cast_from, METH_O, nullptr},                            \
+        {"_is_assignable", PyShPhBuiltins<K>::is_assignable, METH_O | METH_STATIC, nullptr}, \
+        {"_reinterpret_obj", PyShPhBuiltins<K>::reinterpret_obj, METH_O | METH_STATIC,     \
+         nullptr},                                                                         \
+        {"_cast_as", PyShPhBuiltins<K>::cast_as, METH_O | METH_STATIC, nullptr},           \
+    {                                                                                      \
+        nullptr, nullptr, 0, nullptr                                                       \
+    }
+
+// ---------------------------------------------------------------------------
+// Types
+
+struct PyShPhTypeSpec {
+    const char* name;  // full name
+    Py_ssize_t basicsize = sizeof(PyClrObject);
+    newfunc tp_new = nullptr;
+    richcmpfunc tp_richcompare = nullptr;
+    getiterfunc tp_iter = nullptr;
+    iternextfunc tp_iternext = nullptr;
+    PySequenceMethods* as_sequence = nullptr;
+    PyMappingMethods* as_mapping = nullptr;
+    PyMethodDef* methods = nullptr;
+    PyGetSetDef* getset = nullptr;
+};
+
+// A static placeholder type: wrapper deallocation, hash and `tp_init`
+// fault, the generic allocator, Py_TPFLAGS_DEFAULT, no documentation.
+PyTypeObject wrpPye_tybm_make_type(const PyShPhTypeSpec& spec);
+
+// ---------------------------------------------------------------------------
+// Helpers of the slot functions
+
+inline void* wrpPye_tybm_handle(PyObject* self) {
+    return reinterpret_cast<PyClrObject*>(self)->handle;
+}
+
+// After a managed call that reports failure only through a pending error:
+// true when one is pending.
+inline bool wrpPye_tybm_failed() { return PyErr_Occurred() != nullptr; }
+
+// A failure status that came without a Python error becomes RuntimeError
+// naming the managed entry point; returns NULL for convenience.
+PyObject* wrpPye_tybm_status_error(const char* entry_point, int64_t status);
+
+// Takes a new reference that a managed call returned with status 0: the
+// item, or NULL (the item released) when an error is pending or no item
+// came.
+PyObject* wrpPye_tybm_take_result(const char* entry_point, PyObject* item);

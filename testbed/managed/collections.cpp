@@ -1,0 +1,924 @@
+// Managed non-generic collections of the interop assemblies and the helper
+// classes through which the runtime's placeholder wrappers reach them:
+// Korvex.Marlux.Interop.SiApiDisposable, SiApiEnumerator, SiApiEnumerable,
+// SiApiCntCollection and SiApiCntList.
+//
+// A collection is a heap object whose elements are managed values in its
+// property bag ("#count", "#0", "#1", ...). Elements cross to Python through
+// the write callbacks the product handed over, and Python values come in
+// through the read callbacks; Python lists, sequences and iterables passed
+// in are walked through the list, sequence and iterator callbacks.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collections_control.h"
+#include "core.hpp"
+#include "testbed/utf.hpp"
+
+namespace {
+
+// Records the product passes (layouts fixed by the product).
+struct VariantArg {
+    int32_t kind;
+    void* value;
+};
+struct PyObjectOutArg {
+    void* handle;
+    int64_t key;
+};
+struct PyStringArg {
+    int32_t length;
+    int32_t char_width;
+    const void* data;
+};
+
+const char kDisposable[] = "Korvex.Marlux.Interop.SiApiDisposable";
+const char kEnumerator[] = "Korvex.Marlux.Interop.SiApiEnumerator";
+const char kEnumerable[] = "Korvex.Marlux.Interop.SiApiEnumerable";
+const char kCollection[] = "Korvex.Marlux.Interop.SiApiCntCollection";
+const char kList[] = "Korvex.Marlux.Interop.SiApiCntList";
+
+const char kIDisposable[] = "System.IDisposable";
+const char kIEnumerator[] = "System.Collections.IEnumerator";
+const char kIEnumerable[] = "System.Collections.IEnumerable";
+const char kICollection[] = "System.Collections.ICollection";
+const char kIList[] = "System.Collections.IList";
+
+const char kArrayList[] = "System.Collections.ArrayList";
+const char kListEnumerator[] = "Korvex.Testbed.ListEnumerator";
+
+TB_MANAGED_TYPE(kIDisposable, nullptr, nullptr, TB_KIND_INTERFACE);
+TB_MANAGED_TYPE(kIEnumerable, nullptr, nullptr, TB_KIND_INTERFACE);
+TB_MANAGED_TYPE(kIEnumerator, nullptr, nullptr, TB_KIND_INTERFACE);
+TB_MANAGED_TYPE(kICollection, nullptr, "System.Collections.IEnumerable", TB_KIND_INTERFACE);
+TB_MANAGED_TYPE(kIList, nullptr, "System.Collections.ICollection;System.Collections.IEnumerable",
+                TB_KIND_INTERFACE);
+TB_MANAGED_TYPE(kArrayList, "System.Object",
+                "System.Collections.IList;System.Collections.ICollection;"
+                "System.Collections.IEnumerable;System.ICloneable",
+                TB_KIND_OBJECT);
+TB_MANAGED_TYPE("Korvex.Testbed.DisposableList", "System.Collections.ArrayList",
+                "System.IDisposable", TB_KIND_OBJECT);
+TB_MANAGED_TYPE("Korvex.Testbed.Bag", "System.Object",
+                "System.Collections.ICollection;System.Collections.IEnumerable", TB_KIND_OBJECT);
+TB_MANAGED_TYPE("Korvex.Testbed.Sequence", "System.Object", "System.Collections.IEnumerable",
+                TB_KIND_OBJECT);
+TB_MANAGED_TYPE(kListEnumerator, "System.Object", "System.Collections.IEnumerator",
+                TB_KIND_OBJECT);
+
+// ---------------------------------------------------------------------------
+// Callbacks of the product
+
+enum { kRead = 1, kWrite = 2, kIter = 5, kUcol = 6, kOlist = 7, kOseq = 8 };
+
+template <typename Fn>
+Fn static_callback(int table, int entry) {
+    void*** tables = tbm::callbacks().static_tables;
+    return tables ? reinterpret_cast<Fn>(tables[table - 1][entry - 1]) : nullptr;
+}
+
+bool callbacks_missing() {
+    if (tbm::callbacks().static_tables && tbm::callbacks().obj_api[0]) return false;
+    tbm::raise("System.InvalidOperationException", "The Python callbacks were not handed over.");
+    return true;
+}
+
+void py_decref(void* obj) {
+    reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[2])(obj);
+}
+
+// ---------------------------------------------------------------------------
+// Elements
+
+struct Elem {
+    int kind = TB_VAL_NULL;
+    int64_t i = 0;
+    double d = 0;
+    std::u16string s;
+    std::shared_ptr<void> obj;  // an owned handle
+};
+
+std::shared_ptr<void> own(void* handle) {
+    return std::shared_ptr<void>(handle, [](void* h) { tb_handle_free(h); });
+}
+
+std::string item_name(int64_t index) { return "#" + std::to_string(index); }
+
+int64_t count_of(void* h) { return tb_prop_int(h, "#count"); }
+
+Elem load(void* h, int64_t index) {
+    const std::string name = item_name(index);
+    Elem e;
+    e.kind = tb_prop_kind(h, name.c_str());
+    switch (e.kind) {
+        case TB_VAL_INT:
+        case TB_VAL_BOOL: e.i = tb_prop_int(h, name.c_str()); break;
+        case TB_VAL_DOUBLE: e.d = tb_prop_double(h, name.c_str()); break;
+        case TB_VAL_STRING: {
+            int32_t n = 0;
+            const uint16_t* units = tb_prop_string16(h, name.c_str(), &n);
+            e.s.assign(reinterpret_cast<const char16_t*>(units), n > 0 ? n : 0);
+            break;
+        }
+        case TB_VAL_OBJECT: e.obj = own(tb_prop_object(h, name.c_str())); break;
+        default: e.kind = TB_VAL_NULL; break;
+    }
+    return e;
+}
+
+void store(void* h, int64_t index, const Elem& e) {
+    const std::string name = item_name(index);
+    switch (e.kind) {
+        case TB_VAL_INT: tb_prop_set_int(h, name.c_str(), e.i); break;
+        case TB_VAL_BOOL: tb_prop_set_bool(h, name.c_str(), static_cast<int>(e.i)); break;
+        case TB_VAL_DOUBLE: tb_prop_set_double(h, name.c_str(), e.d); break;
+        case TB_VAL_STRING:
+            tb_prop_set_string16(h, name.c_str(), reinterpret_cast<const uint16_t*>(e.s.data()),
+                                 static_cast<int32_t>(e.s.size()));
+            break;
+        case TB_VAL_OBJECT: tb_prop_set_object(h, name.c_str(), e.obj.get()); break;
+        default: tb_prop_set_string(h, name.c_str(), nullptr); break;
+    }
+}
+
+std::vector<Elem> load_all(void* h) {
+    std::vector<Elem> items;
+    const int64_t n = count_of(h);
+    for (int64_t i = 0; i < n; ++i) items.push_back(load(h, i));
+    return items;
+}
+
+void store_all(void* h, const std::vector<Elem>& items) {
+    const int64_t old = count_of(h);
+    const int64_t n = static_cast<int64_t>(items.size());
+    for (int64_t i = 0; i < n; ++i) store(h, i, items[i]);
+    for (int64_t i = n; i < old; ++i) tb_prop_remove(h, item_name(i).c_str());
+    tb_prop_set_int(h, "#count", n);
+}
+
+bool is_number(const Elem& e) { return e.kind == TB_VAL_INT || e.kind == TB_VAL_DOUBLE; }
+double number(const Elem& e) { return e.kind == TB_VAL_INT ? static_cast<double>(e.i) : e.d; }
+
+// Object.Equals of two elements; integers and doubles compare by value.
+bool equal(const Elem& a, const Elem& b) {
+    if (is_number(a) && is_number(b)) {
+        if (a.kind == TB_VAL_INT && b.kind == TB_VAL_INT) return a.i == b.i;
+        return number(a) == number(b);
+    }
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+        case TB_VAL_BOOL: return a.i == b.i;
+        case TB_VAL_STRING: return a.s == b.s;
+        case TB_VAL_OBJECT:
+            return tb_handle_same_object(a.obj.get(), b.obj.get()) ||
+                   (tb_handle_kind(a.obj.get()) == TB_KIND_STRUCT &&
+                    tb_handle_values_equal(a.obj.get(), b.obj.get()));
+        default: return true;  // null
+    }
+}
+
+// Comparer.Default, extended to mixed kinds: null, booleans, numbers,
+// strings, objects.
+int rank(const Elem& e) {
+    switch (e.kind) {
+        case TB_VAL_NULL: return 0;
+        case TB_VAL_BOOL: return 1;
+        case TB_VAL_INT:
+        case TB_VAL_DOUBLE: return 2;
+        case TB_VAL_STRING: return 3;
+        default: return 4;
+    }
+}
+
+bool less(const Elem& a, const Elem& b) {
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    switch (rank(a)) {
+        case 1: return a.i < b.i;
+        case 2: return number(a) < number(b);
+        case 3: return a.s < b.s;
+        case 4: return tb_handle_object_id(a.obj.get()) < tb_handle_object_id(b.obj.get());
+        default: return false;
+    }
+}
+
+// A Python value for managed code; false when it cannot be held (a Python
+// error pending, or a managed exception raised).
+bool from_variant(const VariantArg* v, Elem* out) {
+    if (!v) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null.");
+        return false;
+    }
+    switch (v->kind) {
+        case 0: out->kind = TB_VAL_NULL; return true;
+        case 1:
+        case 2:
+            if (!tbm::require_live(v->value)) return false;
+            out->kind = TB_VAL_OBJECT;
+            out->obj = own(tb_handle_dup(v->value));
+            return true;
+        default: break;
+    }
+    if (callbacks_missing()) return false;
+    switch (v->kind) {
+        case 3: {
+            PyStringArg text{};
+            if (static_callback<int (*)(void*, PyStringArg*)>(kRead, 1)(v->value, &text) != 1)
+                return false;
+            out->kind = TB_VAL_STRING;
+            out->s.clear();
+            for (int32_t i = 0; i < text.length; ++i) {
+                uint32_t c = text.char_width == 1
+                                 ? static_cast<const uint8_t*>(text.data)[i]
+                                 : (text.char_width == 2 ? static_cast<const uint16_t*>(text.data)[i]
+                                                         : static_cast<const uint32_t*>(text.data)[i]);
+                if (c >= 0x10000) {
+                    c -= 0x10000;
+                    out->s.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+                    out->s.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+                } else {
+                    out->s.push_back(static_cast<char16_t>(c));
+                }
+            }
+            return true;
+        }
+        case 5: {
+            out->kind = TB_VAL_BOOL;
+            out->i = static_callback<int (*)(void*)>(kRead, 2)(v->value) != 0;
+            return true;
+        }
+        case 6: {
+            int64_t value = 0;
+            if (static_callback<int (*)(void*, int64_t*)>(kRead, 3)(v->value, &value) == 0)
+                return false;
+            out->kind = TB_VAL_INT;
+            out->i = value;
+            return true;
+        }
+        case 7: {
+            double value = 0;
+            if (static_callback<int (*)(void*, double*)>(kRead, 4)(v->value, &value) == 0)
+                return false;
+            out->kind = TB_VAL_DOUBLE;
+            out->d = value;
+            return true;
+        }
+        default: {
+            const std::string text =
+                "The testbed collections hold no values of variant kind " +
+                std::to_string(v->kind) + ".";
+            tbm::raise("System.NotSupportedException", text.c_str());
+            return false;
+        }
+    }
+}
+
+// A new Python object for an element, or NULL with a Python error set.
+void* to_python(const Elem& e) {
+    if (callbacks_missing()) return nullptr;
+    switch (e.kind) {
+        case TB_VAL_INT: return static_callback<void* (*)(int64_t)>(kWrite, 5)(e.i);
+        case TB_VAL_BOOL: return static_callback<void* (*)(bool)>(kWrite, 2)(e.i != 0);
+        case TB_VAL_DOUBLE: return static_callback<void* (*)(double)>(kWrite, 7)(e.d);
+        case TB_VAL_STRING: return tbm::py_str(e.s);
+        case TB_VAL_OBJECT: {
+            void* handle = tb_handle_dup(e.obj.get());
+            const char* type = tb_handle_type_name(handle);
+            if (type && tb_type_is_assignable(kIList, type))
+                return static_callback<void* (*)(void*)>(kOlist, 9)(handle);
+            return static_callback<void* (*)(void*, int64_t)>(kWrite, 1)(
+                handle, static_cast<int64_t>(tb_handle_type_key(handle)));
+        }
+        default: return reinterpret_cast<tbm::GetNone>(tbm::callbacks().obj_api[0])();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scripted statuses
+
+bool scripted(const char* type, const char* method, int32_t* status) {
+    const char* text = tb_scripted_result(type, method);
+    if (!text) return false;
+    *status = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+    return true;
+}
+
+bool scripted_null(const char* type, const char* method) {
+    const char* text = tb_scripted_result(type, method);
+    return text && std::strcmp(text, "null") == 0;
+}
+
+// Python list index semantics, clamped to [0, n].
+int64_t clamp_index(int64_t index, int64_t n) {
+    if (index < 0) index += n;
+    return index < 0 ? 0 : (index > n ? n : index);
+}
+
+std::string value_text(void* value) { return value ? "ptr" : "null"; }
+
+std::string variant_text(const VariantArg* v) {
+    return v ? "variant(" + std::to_string(v->kind) + ")" : "null";
+}
+
+// ---------------------------------------------------------------------------
+// Type helpers, one set per helper class
+
+template <const char* Type, const char* Interface>
+struct TypeHelpers {
+    static int32_t IsAssignable(VariantArg* value) {
+        tbm::Call call(Type, "btp_IsAssignable", variant_text(value));
+        int32_t status = 0;
+        if (call.threw()) return 0;
+        if (scripted(Type, "btp_IsAssignable", &status)) return status;
+        if (!value || !tbm::require_live(value->value)) return 0;
+        return tb_type_is_assignable(Interface, tb_handle_type_name(value->value));
+    }
+    static int32_t TypeOf(void** out) {
+        tbm::Call call(Type, "btp_TypeOf", tbm::args(tbm::Ptr{out}));
+        if (call.threw()) return 0;
+        int32_t status = 0;
+        if (scripted(Type, "btp_TypeOf", &status)) return status;
+        *out = tb_type_object(Interface);
+        return 1;
+    }
+    static int32_t cast(const char* method, VariantArg* value, void** out, bool as) {
+        tbm::Call call(Type, method, variant_text(value));
+        if (call.threw()) return -1;
+        int32_t status = 0;
+        if (scripted(Type, method, &status)) return status;
+        if (!value || !value->value) return 1;  // null casts to null
+        if (!tbm::require_live(value->value)) return -1;
+        void* result = tb_handle_cast(value->value, Interface);
+        if (!result) return as ? 1 : 0;  // `as` gives null
+        *out = result;
+        return 1;
+    }
+    static int32_t CastTo(VariantArg* value, void** out) {
+        return cast("btp_CastTo", value, out, false);
+    }
+    static int32_t CastAs(VariantArg* value, void** out) {
+        return cast("btp_CastAs", value, out, true);
+    }
+    static int32_t AreSameProtoType(void* type) {
+        tbm::Call call(Type, "btp_AreSameProtoType", tbm::args(type));
+        if (call.threw()) return -1;
+        int32_t status = 0;
+        if (scripted(Type, "btp_AreSameProtoType", &status)) return status;
+        if (!tbm::require_live(type)) return -1;
+        const char* name = tb_prop_string(type, "FullName");
+        return name && tb_type_is_assignable(Interface, name) ? 1 : 0;
+    }
+};
+
+#define TB_TYPE_HELPERS(H)                                           \
+    {"btp_IsAssignable", tbm::entry(&H::IsAssignable)},              \
+        {"btp_TypeOf", tbm::entry(&H::TypeOf)},                      \
+        {"btp_CastTo", tbm::entry(&H::CastTo)},                      \
+        {"btp_CastAs", tbm::entry(&H::CastAs)},                      \
+        {"btp_AreSameProtoType", tbm::entry(&H::AreSameProtoType)}
+
+using DisposableHelpers = TypeHelpers<kDisposable, kIDisposable>;
+using EnumeratorHelpers = TypeHelpers<kEnumerator, kIEnumerator>;
+using EnumerableHelpers = TypeHelpers<kEnumerable, kIEnumerable>;
+using CollectionHelpers = TypeHelpers<kCollection, kICollection>;
+using ListHelpers = TypeHelpers<kList, kIList>;
+
+// ---------------------------------------------------------------------------
+// Collections made from Python objects
+
+void* new_list() { return tb_object_new(kArrayList, TB_KIND_OBJECT); }
+
+// Appends the items read by `next` (0 item, 1 end, else failure) to a new
+// ArrayList; NULL on failure.
+template <typename Next>
+void* collect(Next next) {
+    void* list = new_list();
+    std::vector<Elem> items;
+    for (;;) {
+        Elem e;
+        const int status = next(&e);
+        if (status == 1) break;
+        if (status != 0) {
+            tb_handle_free(list);
+            return nullptr;
+        }
+        items.push_back(e);
+    }
+    store_all(list, items);
+    return list;
+}
+
+// Reads a Python list through the list callbacks.
+void* from_py_list(const char* type, const char* method, void* list) {
+    tbm::Call call(type, method, value_text(list));
+    if (call.threw() || callbacks_missing()) return nullptr;
+    const int64_t n = static_callback<int64_t (*)(void*)>(kUcol, 1)(list);
+    if (n < 0) return nullptr;
+    int64_t i = 0;
+    return collect([&](Elem* e) {
+        if (i == n) return 1;
+        VariantArg v{};
+        if (static_callback<int (*)(void*, int32_t, VariantArg*)>(kOlist, 1)(
+                list, static_cast<int32_t>(i++), &v) != 0)
+            return -1;
+        return from_variant(&v, e) ? 0 : -1;
+    });
+}
+
+// Reads a Python sequence through the sequence callbacks.
+void* from_py_sequence(const char* type, const char* method, void* seq) {
+    tbm::Call call(type, method, value_text(seq));
+    if (call.threw() || callbacks_missing()) return nullptr;
+    const int64_t n = static_callback<int64_t (*)(void*)>(kUcol, 5)(seq);
+    if (n < 0) return nullptr;
+    int64_t i = 0;
+    return collect([&](Elem* e) {
+        if (i == n) return 1;
+        VariantArg v{};
+        if (static_callback<int (*)(void*, int32_t, VariantArg*)>(kOseq, 1)(
+                seq, static_cast<int32_t>(i++), &v) != 0)
+            return -1;
+        return from_variant(&v, e) ? 0 : -1;
+    });
+}
+
+// Walks a Python iterable through the enumerator and iterator callbacks.
+void* from_py_iterable(const char* type, const char* method, void* iterable) {
+    tbm::Call call(type, method, value_text(iterable));
+    if (call.threw() || callbacks_missing()) return nullptr;
+    void* iterator = static_callback<void* (*)(void*)>(kUcol, 7)(iterable);
+    if (!iterator) return nullptr;
+    void* list = collect([&](Elem* e) {
+        void* item = nullptr;
+        VariantArg v{};
+        const int status =
+            static_callback<int (*)(void*, void**, VariantArg*)>(kIter, 1)(iterator, &item, &v);
+        if (status != 0) return status == 1 ? 1 : -1;
+        const bool held = from_variant(&v, e);
+        py_decref(item);
+        return held ? 0 : -1;
+    });
+    py_decref(iterator);
+    return list;
+}
+
+// ---------------------------------------------------------------------------
+// SiApiEnumerator and SiApiEnumerable
+
+int32_t MoveNext(void* enumerator, void** item) {
+    tbm::Call call(kEnumerator, "MoveNext", tbm::args(enumerator, tbm::Ptr{item}));
+    if (call.threw()) return 2;
+    int32_t status = 0;
+    if (scripted(kEnumerator, "MoveNext", &status)) return status;
+    if (!tbm::require_live(enumerator)) return 2;
+    auto source = own(tb_prop_object(enumerator, "source"));
+    if (!tbm::require_live(source.get())) return 2;
+    const int64_t position = tb_prop_int(enumerator, "position");
+    if (position >= count_of(source.get())) return 1;
+    void* obj = to_python(load(source.get(), position));
+    if (!obj) return 2;
+    tb_prop_set_int(enumerator, "position", position + 1);
+    *item = obj;
+    return 0;
+}
+
+int32_t GetEnumerator(void* collection, PyObjectOutArg* out) {
+    tbm::Call call(kEnumerable, "GetEnumerator", tbm::args(collection, tbm::Ptr{out}));
+    if (call.threw()) return -1;
+    int32_t status = 0;
+    if (scripted(kEnumerable, "GetEnumerator", &status)) return status;
+    if (!tbm::require_live(collection)) return -1;
+    void* enumerator = tb_object_new(kListEnumerator, TB_KIND_OBJECT);
+    tb_prop_set_object(enumerator, "source", collection);
+    tb_prop_set_int(enumerator, "position", 0);
+    out->handle = enumerator;
+    out->key = static_cast<int64_t>(tb_handle_type_key(enumerator));
+    return 0;
+}
+
+void* EnumerableFromPyIterable(void* iterable) {
+    return from_py_iterable(kEnumerable, "CreateInstanceFromPyIterable", iterable);
+}
+
+// ---------------------------------------------------------------------------
+// SiApiCntCollection and SiApiCntList
+
+// The common prologue: the call logged, a scripted exception or a dead
+// handle reported. False when the entry point must answer its failure.
+bool enter(tbm::Call& call, void* collection) {
+    return !call.threw() && tbm::require_live(collection);
+}
+
+template <const char* Type>
+int32_t SqLength(void* c) {
+    tbm::Call call(Type, "SqLength", tbm::args(c));
+    int32_t status = 0;
+    if (!enter(call, c)) return -1;
+    if (scripted(Type, "SqLength", &status)) return status;
+    return static_cast<int32_t>(count_of(c));
+}
+
+// Index of the first element equal to v in [start, stop), -1 when none, -2
+// when the value cannot be held.
+int64_t find(void* c, VariantArg* v, int64_t start, int64_t stop) {
+    Elem value;
+    if (!from_variant(v, &value)) return -2;
+    for (int64_t i = start; i < stop; ++i)
+        if (equal(load(c, i), value)) return i;
+    return -1;
+}
+
+template <const char* Type>
+int32_t SqContains(void* c, VariantArg* v) {
+    tbm::Call call(Type, "SqContains", tbm::args(c) + ", " + variant_text(v));
+    int32_t status = 0;
+    if (!enter(call, c)) return 0;
+    if (scripted(Type, "SqContains", &status)) return status;
+    return find(c, v, 0, count_of(c)) >= 0 ? 1 : 0;
+}
+
+template <const char* Type>
+int32_t CountOf(void* c, VariantArg* v) {
+    tbm::Call call(Type, "CountOf", tbm::args(c) + ", " + variant_text(v));
+    int32_t status = 0;
+    if (!enter(call, c)) return 0;
+    if (scripted(Type, "CountOf", &status)) return status;
+    Elem value;
+    if (!from_variant(v, &value)) return 0;
+    int32_t found = 0;
+    for (const Elem& e : load_all(c)) found += equal(e, value) ? 1 : 0;
+    return found;
+}
+
+template <const char* Type>
+void* FromPyList(void* list) {
+    return from_py_list(Type, "CreateInstanceFromPyList", list);
+}
+
+void* CollectionFromPyIterable(void* iterable) {
+    return from_py_iterable(kCollection, "CreateInstanceFromPyIterable", iterable);
+}
+
+void* ListFromPySequence(void* seq) {
+    return from_py_sequence(kList, "CreateInstanceFromPySequence", seq);
+}
+
+bool in_range(int64_t index, void* c) { return index >= 0 && index < count_of(c); }
+
+int32_t SqGetItem(void* c, int32_t index, void** item) {
+    tbm::Call call(kList, "SqGetItem", tbm::args(c, index, tbm::Ptr{item}));
+    int32_t status = 0;
+    if (!enter(call, c)) return -1;
+    if (scripted(kList, "SqGetItem", &status)) return status;
+    if (!in_range(index, c)) return 2;
+    void* obj = to_python(load(c, index));
+    if (!obj) return -1;
+    *item = obj;
+    return 0;
+}
+
+void* SqGetItemNoCheck(void* c, int32_t index) {
+    tbm::Call call(kList, "SqGetItemNoCheck", tbm::args(c, index));
+    if (!enter(call, c) || scripted_null(kList, "SqGetItemNoCheck")) return nullptr;
+    if (!in_range(index, c)) {
+        tbm::raise("System.ArgumentOutOfRangeException",
+                   "Index was out of range. Must be non-negative and less than the size of the "
+                   "collection.");
+        return nullptr;
+    }
+    return to_python(load(c, index));
+}
+
+int32_t SqSetItem(void* c, int32_t index, VariantArg* v) {
+    tbm::Call call(kList, "SqSetItem", tbm::args(c, index) + ", " + variant_text(v));
+    int32_t status = 0;
+    if (!enter(call, c)) return -1;
+    if (scripted(kList, "SqSetItem", &status)) return status;
+    if (!in_range(index, c)) return 2;
+    Elem value;
+    if (!from_variant(v, &value)) return -1;
+    store(c, index, value);
+    return 0;
+}
+
+void SqSetItemNoCheck(void* c, int32_t index, VariantArg* v) {
+    tbm::Call call(kList, "SqSetItemNoCheck", tbm::args(c, index) + ", " + variant_text(v));
+    if (!enter(call, c)) return;
+    if (!in_range(index, c)) {
+        tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
+        return;
+    }
+    Elem value;
+    if (from_variant(v, &value)) store(c, index, value);
+}
+
+void Add(void* c, VariantArg* v) {
+    tbm::Call call(kList, "Add", tbm::args(c) + ", " + variant_text(v));
+    if (!enter(call, c)) return;
+    Elem value;
+    if (!from_variant(v, &value)) return;
+    const int64_t n = count_of(c);
+    store(c, n, value);
+    tb_prop_set_int(c, "#count", n + 1);
+}
+
+void Insert(void* c, int32_t index, VariantArg* v) {
+    tbm::Call call(kList, "Insert", tbm::args(c, index) + ", " + variant_text(v));
+    if (!enter(call, c)) return;
+    Elem value;
+    if (!from_variant(v, &value)) return;
+    std::vector<Elem> items = load_all(c);
+    items.insert(items.begin() + clamp_index(index, static_cast<int64_t>(items.size())), value);
+    store_all(c, items);
+}
+
+int32_t Remove(void* c, VariantArg* v) {
+    tbm::Call call(kList, "Remove", tbm::args(c) + ", " + variant_text(v));
+    int32_t status = 0;
+    if (!enter(call, c)) return 0;
+    if (scripted(kList, "Remove", &status)) return status;
+    const int64_t at = find(c, v, 0, count_of(c));
+    if (at < 0) return 0;
+    std::vector<Elem> items = load_all(c);
+    items.erase(items.begin() + at);
+    store_all(c, items);
+    return 1;
+}
+
+int32_t RemoveAt(void* c, int32_t index) {
+    tbm::Call call(kList, "RemoveAt", tbm::args(c, index));
+    int32_t status = 0;
+    if (!enter(call, c)) return -1;
+    if (scripted(kList, "RemoveAt", &status)) return status;
+    if (!in_range(index, c)) return 2;
+    std::vector<Elem> items = load_all(c);
+    items.erase(items.begin() + index);
+    store_all(c, items);
+    return 0;
+}
+
+int32_t Pop(void* c, int32_t index_given, int32_t index, void** item) {
+    tbm::Call call(kList, "Pop", tbm::args(c, index_given, index, tbm::Ptr{item}));
+    int32_t status = 0;
+    if (!enter(call, c)) return -1;
+    if (scripted(kList, "Pop", &status)) return status;
+    std::vector<Elem> items = load_all(c);
+    const int64_t n = static_cast<int64_t>(items.size());
+    if (n == 0) return 1;
+    int64_t at = index_given ? index : n - 1;
+    if (at < 0) at += n;
+    if (at < 0 || at >= n) return 2;
+    void* obj = to_python(items[at]);
+    if (!obj) return -1;
+    items.erase(items.begin() + at);
+    store_all(c, items);
+    *item = obj;
+    return 0;
+}
+
+void Clear(void* c) {
+    tbm::Call call(kList, "Clear", tbm::args(c));
+    if (enter(call, c)) store_all(c, {});
+}
+
+// The elements of another managed IList, or false.
+bool managed_items(VariantArg* source, std::vector<Elem>* items) {
+    if (!source || source->kind != 0 || !tb_handle_is_live(source->value)) return false;
+    const char* type = tb_handle_type_name(source->value);
+    if (!type || !tb_type_is_assignable(kIList, type)) return false;
+    *items = load_all(source->value);
+    return true;
+}
+
+int32_t SqInplaceConcat(void* c, VariantArg* source) {
+    tbm::Call call(kList, "SqInplaceConcat", tbm::args(c) + ", " + variant_text(source));
+    int32_t status = 0;
+    if (!enter(call, c)) return 0;
+    if (scripted(kList, "SqInplaceConcat", &status)) return status;
+    std::vector<Elem> added;
+    if (!managed_items(source, &added)) return 0;
+    std::vector<Elem> items = load_all(c);
+    items.insert(items.end(), added.begin(), added.end());
+    store_all(c, items);
+    return 1;
+}
+
+void SqInplaceRepeat(void* c, int32_t times) {
+    tbm::Call call(kList, "SqInplaceRepeat", tbm::args(c, times));
+    if (!enter(call, c)) return;
+    const std::vector<Elem> items = load_all(c);
+    std::vector<Elem> repeated;
+    for (int32_t k = 0; k < times && !items.empty(); ++k)
+        repeated.insert(repeated.end(), items.begin(), items.end());
+    store_all(c, repeated);
+}
+
+// Indexes start, start + step, ... (count of them) inside the list, or false.
+bool slice_indexes(void* c, int32_t start, int32_t count, int32_t step,
+                   std::vector<int64_t>* indexes) {
+    const int64_t n = count_of(c);
+    for (int64_t j = 0; j < count; ++j) {
+        const int64_t at = static_cast<int64_t>(start) + j * step;
+        if (at < 0 || at >= n) {
+            tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
+            return false;
+        }
+        indexes->push_back(at);
+    }
+    return true;
+}
+
+int32_t MpSetItems(void* c, VariantArg* source, int32_t start, int32_t count, int32_t step) {
+    tbm::Call call(kList, "MpSetItems",
+                   tbm::args(c) + ", " + variant_text(source) + ", " + tbm::args(start, count, step));
+    int32_t status = 0;
+    if (!enter(call, c)) return 0;
+    if (scripted(kList, "MpSetItems", &status)) return status;
+    std::vector<Elem> values;
+    if (!managed_items(source, &values) || static_cast<int64_t>(values.size()) != count) return 0;
+    std::vector<int64_t> indexes;
+    if (!slice_indexes(c, start, count, step, &indexes)) return 0;
+    for (size_t j = 0; j < indexes.size(); ++j) store(c, indexes[j], values[j]);
+    return 1;
+}
+
+void MpRemoveItems(void* c, int32_t start, int32_t count, int32_t step) {
+    tbm::Call call(kList, "MpRemoveItems", tbm::args(c, start, count, step));
+    if (!enter(call, c)) return;
+    std::vector<int64_t> indexes;
+    if (!slice_indexes(c, start, count, step, &indexes)) return;
+    std::sort(indexes.rbegin(), indexes.rend());
+    std::vector<Elem> items = load_all(c);
+    for (int64_t at : indexes) items.erase(items.begin() + at);
+    store_all(c, items);
+}
+
+void Reverse(void* c) {
+    tbm::Call call(kList, "Reverse", tbm::args(c));
+    if (!enter(call, c)) return;
+    std::vector<Elem> items = load_all(c);
+    std::reverse(items.begin(), items.end());
+    store_all(c, items);
+}
+
+void Sort(void* c, int32_t descending) {
+    tbm::Call call(kList, "Sort", tbm::args(c, descending));
+    if (!enter(call, c)) return;
+    std::vector<Elem> items = load_all(c);
+    if (descending)
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Elem& a, const Elem& b) { return less(b, a); });
+    else
+        std::stable_sort(items.begin(), items.end(), less);
+    store_all(c, items);
+}
+
+int32_t IndexBy(void* c, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
+                VariantArg* v) {
+    tbm::Call call(kList, "IndexBy",
+                   tbm::args(c, start_given, start, stop_given, stop) + ", " + variant_text(v));
+    int32_t status = 0;
+    if (!enter(call, c)) return -1;
+    if (scripted(kList, "IndexBy", &status)) return status;
+    const int64_t n = count_of(c);
+    const int64_t from = start_given ? clamp_index(start, n) : 0;
+    const int64_t to = stop_given ? clamp_index(stop, n) : n;
+    const int64_t at = find(c, v, from, to);
+    return at >= 0 ? static_cast<int32_t>(at) : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Registrations
+
+TB_BINDING_CLASS(kDisposable, {TB_TYPE_HELPERS(DisposableHelpers)});
+
+TB_BINDING_CLASS(kEnumerator, {
+    {"MoveNext", tbm::entry(&MoveNext)},
+    TB_TYPE_HELPERS(EnumeratorHelpers),
+});
+
+TB_BINDING_CLASS(kEnumerable, {
+    {"GetEnumerator", tbm::entry(&GetEnumerator)},
+    {"CreateInstanceFromPyIterable", tbm::entry(&EnumerableFromPyIterable)},
+    TB_TYPE_HELPERS(EnumerableHelpers),
+});
+
+TB_BINDING_CLASS(kCollection, {
+    {"SqLength", tbm::entry(&SqLength<kCollection>)},
+    {"SqContains", tbm::entry(&SqContains<kCollection>)},
+    {"CountOf", tbm::entry(&CountOf<kCollection>)},
+    {"CreateInstanceFromPyList", tbm::entry(&FromPyList<kCollection>)},
+    {"CreateInstanceFromPyIterable", tbm::entry(&CollectionFromPyIterable)},
+    TB_TYPE_HELPERS(CollectionHelpers),
+});
+
+TB_BINDING_CLASS(kList, {
+    {"SqGetItem", tbm::entry(&SqGetItem)},
+    {"SqGetItemNoCheck", tbm::entry(&SqGetItemNoCheck)},
+    {"SqSetItem", tbm::entry(&SqSetItem)},
+    {"SqSetItemNoCheck", tbm::entry(&SqSetItemNoCheck)},
+    {"Add", tbm::entry(&Add)},
+    {"Insert", tbm::entry(&Insert)},
+    {"Remove", tbm::entry(&Remove)},
+    {"RemoveAt", tbm::entry(&RemoveAt)},
+    {"Pop", tbm::entry(&Pop)},
+    {"Clear", tbm::entry(&Clear)},
+    {"SqInplaceConcat", tbm::entry(&SqInplaceConcat)},
+    {"SqInplaceRepeat", tbm::entry(&SqInplaceRepeat)},
+    {"MpSetItems", tbm::entry(&MpSetItems)},
+    {"MpRemoveItems", tbm::entry(&MpRemoveItems)},
+    {"Reverse", tbm::entry(&Reverse)},
+    {"Sort", tbm::entry(&Sort)},
+    {"IndexBy", tbm::entry(&IndexBy)},
+    {"SqContains", tbm::entry(&SqContains<kList>)},
+    {"CountOf", tbm::entry(&CountOf<kList>)},
+    {"CreateInstanceFromPyList", tbm::entry(&FromPyList<kList>)},
+    {"CreateInstanceFromPySequence", tbm::entry(&ListFromPySequence)},
+    TB_TYPE_HELPERS(ListHelpers),
+});
+
+std::string& describe_buffer() {
+    static std::string* text = new std::string();
+    return *text;
+}
+
+int add(void* c, const Elem& e) {
+    if (!tb_handle_is_live(c)) return 0;
+    const int64_t n = count_of(c);
+    store(c, n, e);
+    tb_prop_set_int(c, "#count", n + 1);
+    return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+TB_API void* tbc_collection_new(const char* type) {
+    void* c = tb_object_new(type ? type : kArrayList, TB_KIND_OBJECT);
+    tb_prop_set_int(c, "#count", 0);
+    return c;
+}
+
+TB_API int tbc_add_int(void* c, int64_t value) {
+    Elem e;
+    e.kind = TB_VAL_INT;
+    e.i = value;
+    return add(c, e);
+}
+
+TB_API int tbc_add_double(void* c, double value) {
+    Elem e;
+    e.kind = TB_VAL_DOUBLE;
+    e.d = value;
+    return add(c, e);
+}
+
+TB_API int tbc_add_bool(void* c, int value) {
+    Elem e;
+    e.kind = TB_VAL_BOOL;
+    e.i = value != 0;
+    return add(c, e);
+}
+
+TB_API int tbc_add_string(void* c, const char* utf8) {
+    if (!utf8) return tbc_add_null(c);
+    Elem e;
+    e.kind = TB_VAL_STRING;
+    e.s = testbed::utf8_to_utf16(utf8);
+    return add(c, e);
+}
+
+TB_API int tbc_add_null(void* c) { return add(c, Elem()); }
+
+TB_API int tbc_add_object(void* c, void* object) {
+    if (!tb_handle_is_live(object)) return 0;
+    Elem e;
+    e.kind = TB_VAL_OBJECT;
+    e.obj = own(tb_handle_dup(object));
+    return add(c, e);
+}
+
+TB_API int64_t tbc_count(void* c) { return count_of(c); }
+
+TB_API const char* tbc_describe(void* c) {
+    std::string text;
+    for (const Elem& e : load_all(c)) {
+        if (!text.empty()) text += ", ";
+        switch (e.kind) {
+            case TB_VAL_INT: text += std::to_string(e.i); break;
+            case TB_VAL_BOOL: text += e.i ? "true" : "false"; break;
+            case TB_VAL_DOUBLE: text += tbm::arg_text(e.d); break;
+            case TB_VAL_STRING: text += "'" + testbed::utf16_to_utf8(e.s) + "'"; break;
+            case TB_VAL_OBJECT: text += tbm::arg_text(e.obj.get()); break;
+            default: text += "null"; break;
+        }
+    }
+    describe_buffer() = text;
+    return describe_buffer().c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,74 @@
+// Default behaviour of the generated binding-class stubs.
+//
+// A constructor makes a new object of its class and keeps its arguments
+// under the property names they match; a getter reads the property back (a
+// default of its type when it was never set); a setter stores it; a method
+// is logged and answers a default (a new object for a class result); an
+// enumeration member answers its scripted value (tb_enum_set_value), else
+// its publicly known value, else its declaration index. Results can be
+// scripted with tb_script_result(type, method, text): an integer, a number
+// or "null" for a class result.
+#ifndef KORVEX_TESTBED_MANAGED_STUBS_HPP
+#define KORVEX_TESTBED_MANAGED_STUBS_HPP
+
+#include <cstdint>
+#include <string>
+
+#include "core.hpp"
+
+namespace tbs {
+
+// Argument texts of the call log, beside tbm::arg_text.
+struct StrArg {
+    const void* record;  // PyStringArg*
+};
+struct VarArg {
+    const void* record;  // VariantArg*
+};
+std::string arg_text(StrArg s);  // the text quoted, or null
+std::string arg_text(VarArg v);  // "variant(<kind>)" with the handle for kinds 0 to 2
+using tbm::arg_text;
+
+inline std::string log_args() { return std::string(); }
+template <typename T, typename... Rest>
+std::string log_args(T first, Rest... rest) {
+    std::string text = arg_text(first);
+    if (sizeof...(rest) > 0) text += ", " + log_args(rest...);
+    return text;
+}
+
+// Property bag of the managed object behind a handle.
+void put(void* self, const char* name, int64_t value);
+void put(void* self, const char* name, double value);
+void put(void* self, const char* name, bool value);
+void put_object(void* self, const char* name, void* value);
+void put_string(void* self, const char* name, const void* py_string_arg);
+int64_t get_int(void* self, const char* name);
+double get_double(void* self, const char* name);
+bool get_bool(void* self, const char* name);
+void* get_object(void* self, const char* name);  // new handle, or null
+void* get_string(void* self, const char* name);  // new Python str (or None)
+
+// Scripted results of (type, method), else the given default.
+int64_t result_int(const char* type, const char* method, int64_t fallback);
+double result_double(const char* type, const char* method, double fallback);
+// A class result: null when "null" is scripted, else a new object.
+void* result_object(const char* type, const char* method, const char* result_type);
+// A result of the managed type Object or String: a Python object built
+// through the handed-over callbacks (a new wrapper of a copy of `self` for
+// "Clone", else None).
+void* result_python(void* self, const char* method);
+void* result_py_string(const char* type, const char* method);
+
+// Enumeration members.
+int64_t enum_value(const char* type, const char* member, int64_t fallback);
+
+// Type helpers of classes and enumerations.
+int32_t type_of(const char* type, void** out);
+int32_t cast(const char* type, void* handle, void** out);
+int32_t is_assignable(const char* type, void* handle);
+int32_t cast_variant(const char* type, const void* variant, void** out);
+
+}  // namespace tbs
+
+#endif

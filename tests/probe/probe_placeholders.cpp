@@ -1,0 +1,72 @@
+// Probe unit of the placeholder wrappers: the probe's own `_interop` module
+// and the placeholders' "O&" converters, which only generated code calls.
+#include <cstring>
+
+#include "probe.h"
+#include "py_icol_conv.h"
+#include "py_idisposable_conv.h"
+#include "py_ilist_conv.h"
+#include "py_interop_wrappers.h"
+#include "py_iter_conv.h"
+#include "py_iterable_conv.h"
+
+namespace {
+
+PyObject* g_interop = nullptr;
+
+// The probe's `_interop` module, built once.
+PyObject* probe_ph_interop(PyObject*, PyObject*) {
+    if (g_interop == nullptr) {
+        g_interop = wrpPye_mlit_FFFFFFFF_interop_wrappers();
+        if (g_interop == nullptr)
+            return nullptr;
+    }
+    Py_INCREF(g_interop);
+    return g_interop;
+}
+
+using Converter = int (*)(PyObject*, VariantArg*);
+
+const struct {
+    const char* kind;
+    Converter convert;
+} k_converters[] = {
+    {"idisposable", wrpPye_conv_py_to_clr_idisposable},
+    {"iter", wrpPye_conv_py_to_clr_iter},
+    {"iterable", wrpPye_conv_py_to_clr_iterable},
+    {"icollection", wrpPye_conv_py_to_clr_icollection},
+    {"ilist", wrpPye_conv_py_to_clr_ilist},
+};
+
+// ph_convert(kind, value): (variant kind, value as an int or None) of the
+// kind's converter, from a zeroed record; its error propagates.
+PyObject* probe_ph_convert(PyObject*, PyObject* args) {
+    const char* kind;
+    PyObject* value;
+    if (!PyArg_ParseTuple(args, "sO:ph_convert", &kind, &value))
+        return nullptr;
+    for (const auto& row : k_converters) {
+        if (std::strcmp(row.kind, kind) != 0)
+            continue;
+        VariantArg out{};
+        if (row.convert(value, &out) != 1)
+            return nullptr;
+        if (out.value == nullptr)
+            return Py_BuildValue("(iO)", out.kind, Py_None);
+        return Py_BuildValue("(iN)", out.kind, PyLong_FromVoidPtr(out.value));
+    }
+    PyErr_Format(PyExc_ValueError, "no converter '%s'", kind);
+    return nullptr;
+}
+
+PyMethodDef probe_functions[] = {
+    {"ph_interop", probe_ph_interop, METH_NOARGS, nullptr},
+    {"ph_convert", probe_ph_convert, METH_VARARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace
+
+int probe_register_placeholders(PyObject* module) {
+    return PyModule_AddFunctions(module, probe_functions);
+}

@@ -1,0 +1,94 @@
+"""Binding failures of generated types, each in a fresh interpreter: a class
+whose entry point is missing imports and fails at every use with the binding
+text; a dependent class fails with the chained TypeError; an enumeration
+whose getter is missing fails the import with its chain of causes."""
+
+import unittest
+
+import korvex_testbed
+
+NS = "WrpNs_System.WrpNs_Drawing."
+ASSEMBLY = "WrpInterop.Korvex.Tessaline"
+
+# Runs `code` after the import; prints a JSON list of what each line raised.
+PROBE = r"""
+import json
+results = []
+def attempt(call):
+    try:
+        call()
+        results.append(None)
+    except BaseException as error:
+        chain = []
+        while error is not None:
+            chain.append([type(error).__name__, str(error)])
+            error = error.__cause__
+        results.append(chain)
+try:
+    import korvex.tessaline as t
+except ImportError as error:
+    attempt(lambda: (_ for _ in ()).throw(error))
+else:
+%s
+print(json.dumps(results))
+"""
+
+
+def text(binding_class, method):
+    return ("While initializing the host for the '%s (Assembly=%s)' type, an error occurred - "
+            "Method '%s' not found (error=%d)" % (binding_class, ASSEMBLY, method, 0x80131513 - 2 ** 32))
+
+
+def run(removed, lines):
+    body = "\n".join("    attempt(lambda: %s)" % line for line in lines) or "    pass"
+    env = {"KORVEX_TESTBED_REMOVE": "%s!%s" % (ASSEMBLY, removed)}
+    return korvex_testbed.run_fresh_json(PROBE % body, env=env)
+
+
+class BindingFailureTest(unittest.TestCase):
+    def test_a_missing_entry_point_fails_every_use(self):
+        pen = NS + "WrpCs_Pen_337548DB"
+        failure = [["TypeError", text(pen, "get_PenType")]]
+        rows = ["t.Pen._type_of()", "t.Pen._is_assignable(1)", "t.Pens.red",
+                "t.Pen.__new__(t.Pen)", "t.Pen._type_of()"]
+        results = run(pen + "::get_PenType", rows)
+        self.assertEqual(results, [failure] * len(rows))
+
+    def test_a_failed_base_is_the_cause(self):
+        brush = NS + "WrpCs_Brush_2E8C6935"
+        own = [["TypeError", text(brush, "call_000_Clone")]]
+        chained = [["TypeError", "one or more refereced type is not initialized"]] + own
+        rows = [("t.Brush._type_of()", own), ("t.SolidBrush._type_of()", chained),
+                ("t.TextureBrush._cast_to(None)", chained), ("t.Brushes.red", own),
+                ("t.Pens.red.brush", None), ("t.Pens.red.width", None)]
+        results = run(brush + "::call_000_Clone", [r[0] for r in rows])
+        for (line, expected), result in zip(rows, results):
+            with self.subTest(line):
+                self.assertEqual(result, expected)
+
+    def test_a_static_class_fails_every_field(self):
+        brushes = NS + "WrpCs_Brushes_30B03D40"
+        failure = [["TypeError", text(brushes, "getsa_Tomato")]]
+        rows = [("t.Brushes.transparent", failure), ("t.Brushes.yellow_green", failure),
+                ("t.Brushes._type_of()", failure), ("t.Brushes()", failure),
+                ("t.Brushes._is_assignable(1) or None", None), ("t.Pens.tomato", None)]
+        results = run(brushes + "::getsa_Tomato", [r[0] for r in rows])
+        for (line, expected), result in zip(rows, results):
+            with self.subTest(line):
+                self.assertEqual(result, expected)
+
+    def test_a_missing_member_getter_fails_the_import(self):
+        known = NS + "WrpCs_KnownCol_564A99CD"
+        results = run(known + "::getsa_MenuHighlight", [])
+        self.assertEqual(results, [[
+            ["ImportError", "One or more errors occurred while loading the module "
+                            "'korvex.tessaline' (-1006)"],
+            ["ImportError", "Type initialization internal error (-1013) "
+                            "<korvex.tessaline.KnownColor>"],
+            ["ImportError", "enum type 'korvex.tessaline.KnownColor' is not initialized"],
+            ["TypeError", text(known, "getsa_MenuHighlight")],
+        ]])
+
+
+if __name__ == "__main__":
+    unittest.main()
