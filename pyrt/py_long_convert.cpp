@@ -386,6 +386,12 @@ int fn_read_py_bool(PyObject* object) {
 }
 
 int fn_read_py_vers_long(PyObject* object, int64_t* value) {
+    // Only ints: CPython versions differ in what else they would truncate.
+    if (!PyLong_Check(object)) {
+        PyErr_Format(PyExc_TypeError, "can't build integer value from '%s'",
+                     Py_TYPE(object)->tp_name);
+        return 0;
+    }
     const long narrow = PyLong_AsLong(object);
     if (!(narrow == -1 && PyErr_Occurred()) && narrow >= std::numeric_limits<int32_t>::min() &&
         narrow <= std::numeric_limits<int32_t>::max()) {

@@ -1,5 +1,7 @@
 #include "py_placeholder.h"
 
+#include <exception>
+
 #include "exchange_host.h"
 #include "host_environment.h"
 #include "py_args.h"
@@ -16,10 +18,18 @@ bool wrpPye_tybm_bind_slots(const char* assembly, const char* managed_class,
                             const char* const* names, void** slots, std::size_t count,
                             std::string& error) {
     error.clear();
-    const HostEnvironment& host =
-        *HostEnvironment::instance(nullptr, false, nullptr, nullptr, nullptr, nullptr);
+    const HostEnvironment* host = nullptr;
+    try {
+        host = HostEnvironment::instance(nullptr, false, nullptr, nullptr, nullptr, nullptr);
+    } catch (const std::exception& failure) {
+        error = failure.what();  // a host that never started binds nothing
+        return false;
+    } catch (...) {
+        error = "the host environment is not available";
+        return false;
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        const int status = host.try_create_delegate(assembly, managed_class, names[i], &slots[i]);
+        const int status = host->try_create_delegate(assembly, managed_class, names[i], &slots[i]);
         if (status != 0) {
             slots[i] = nullptr;
             error = missing_method_error_message(assembly, managed_class, names[i], status);

@@ -8,8 +8,8 @@
 
 namespace {
 
-// Managed strings may hold lone surrogates; they decode to the same code
-// points so that they come back unchanged.
+// Managed strings and chars may hold lone surrogates; they decode to the
+// same code points so that they come back unchanged.
 constexpr const char* k_utf16_errors = "surrogatepass";
 constexpr int k_little_endian = -1;
 

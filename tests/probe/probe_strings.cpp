@@ -53,25 +53,27 @@ PyObject* probe_char_to_str(PyObject*, PyObject* arg) {
     return fn_conv_clr_char_to_py_string(static_cast<uint16_t>(unit));
 }
 
-// conv_bytes(obj[, during]) -> (held, length, the bytes read); `during` is
-// called while the view is held, as the managed call runs. The builder
-// releases the view when the probe returns, on every path.
+// conv_bytes(obj[, during[, copy]]) -> (held, length, the bytes read, or
+// None when copy is false); `during` (None: nothing) is called while the
+// view is held, as the managed call runs. The builder releases the view when
+// the probe returns, on every path.
 PyObject* probe_conv_bytes(PyObject*, PyObject* args) {
     PyBytesArgBuilder builder;
-    PyObject* during = nullptr;
-    if (!PyArg_ParseTuple(args, "O&|O", fn_conv_py_bytes_to_clr_bytes, builder.get_view(),
-                          &during)) {
+    PyObject* during = Py_None;
+    int copy = 1;
+    if (!PyArg_ParseTuple(args, "O&|Op", fn_conv_py_bytes_to_clr_bytes, builder.get_view(),
+                          &during, &copy)) {
         return nullptr;
     }
     const PyBytesArg* info = builder.get_info();
-    if (during != nullptr) {
+    if (during != Py_None) {
         PyObject* result = PyObject_CallObject(during, nullptr);
         if (result == nullptr) {
             return nullptr;
         }
         Py_DECREF(result);
     }
-    if (info->length < 0) {
+    if (info->length < 0 || !copy) {
         return Py_BuildValue("(iiO)", info->held, info->length, Py_None);
     }
     return Py_BuildValue("(iiN)", info->held, info->length, copy_bytes(info->data, info->length));

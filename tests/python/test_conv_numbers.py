@@ -323,6 +323,8 @@ class ReadEntryTest(unittest.TestCase):
             (2 ** 64, 0, (TypeError, failure % "int")),
             (-2 ** 63 - 1, 0, (TypeError, failure % "int")),
             ("7", 0, (TypeError, failure % "str")),
+            (7.5, 0, (TypeError, failure % "float")),
+            (IntSub(-5), 1, -5),
         )
         for value, form, expected in rows:
             with self.subTest(value=value):

@@ -217,7 +217,7 @@ class BytesArgTest(unittest.TestCase):
             # (here the builder) releases it
             self.assertEqual((describe(error), held), ((BufferError, "buffer is too long"), 1))
             with mmap.mmap(-1, 2 ** 31 - 1) as largest:
-                self.assertEqual(probe.conv_bytes(largest, lambda: None)[:2], (1, 2 ** 31 - 1))
+                self.assertEqual(probe.conv_bytes(largest, None, False), (1, 2 ** 31 - 1, None))
 
     def test_view_pins_the_exporter_during_the_call(self):
         data = bytearray(b"ab")
