@@ -14,3 +14,4 @@ int probe_register_numbers(PyObject* module);
 int probe_register_dates(PyObject* module);
 int probe_register_decimals(PyObject* module);
 int probe_register_placeholders(PyObject* module);
+int probe_register_bench(PyObject* module);

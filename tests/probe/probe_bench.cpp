@@ -1,0 +1,310 @@
+// Floors of the call-overhead benchmark (bench/call_overhead.py): minimal
+// hand-written methods that call one managed entry point of a binding
+// class, bound by name through the host, with CPython's plain argument
+// parser and nothing else (no validity gate, no overload table, no
+// converter records). The benchmark times a generated member against the
+// floor of the same entry point.
+//
+// `bench_count_allocations` counts the allocations of the object and
+// memory domains made by n attribute reads or calls, through a counting
+// hook in front of the interpreter's allocators.
+#include "probe.h"
+
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <initializer_list>
+
+#include "host_environment.h"
+#include "py_clr_object.h"
+#include "py_records.h"
+
+namespace {
+
+// One floor: its bound entry point, the type its target must have (or
+// that its result is made of) and the type of its argument where it takes
+// a wrapped value.
+struct Floor {
+    const char* kind;
+    void* entry;
+    PyTypeObject* target_type;
+    PyTypeObject* arg_type;
+};
+
+Floor g_floors[] = {
+    {"get_f32", nullptr, nullptr, nullptr},     // (self) -> float
+    {"call_3i", nullptr, nullptr, nullptr},     // (self, int, int, int) -> None
+    {"call_4i", nullptr, nullptr, nullptr},     // (self, int, int, int, int) -> None
+    {"call_fi", nullptr, nullptr, nullptr},     // (self, float, int) -> None
+    {"static_obj", nullptr, nullptr, nullptr},  // () -> wrapper of target_type
+    {"new_rec8", nullptr, nullptr, nullptr},    // (value of arg_type) -> new target_type
+};
+
+enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8 };
+
+void* handle_of(PyObject* obj) {
+    return reinterpret_cast<PyClrObject*>(obj)->handle;
+}
+
+// The entry point of a floor, or NULL with RuntimeError when never bound.
+void* entry_of(FloorIndex index) {
+    void* entry = g_floors[index].entry;
+    if (entry == nullptr)
+        PyErr_Format(PyExc_RuntimeError, "floor '%s' is not bound", g_floors[index].kind);
+    return entry;
+}
+
+// A new wrapper of `type` that owns `handle`, made the way a hand-written
+// binding would: plain allocation, handle stored.
+PyObject* wrap(PyTypeObject* type, void* handle) {
+    if (handle == nullptr) {
+        if (PyErr_Occurred())
+            return nullptr;
+        Py_RETURN_NONE;
+    }
+    PyObject* obj = PyErr_Occurred() ? nullptr : type->tp_alloc(type, 0);
+    if (obj == nullptr) {
+        PyShClrHandle_Release(handle, 0);
+        return nullptr;
+    }
+    reinterpret_cast<PyClrObject*>(obj)->handle = handle;
+    return obj;
+}
+
+// bench_bind(kind, assembly, binding_class, method, target_type, arg_type)
+PyObject* bench_bind(PyObject*, PyObject* args) {
+    const char *kind, *assembly, *binding_class, *method;
+    PyObject *target_type, *arg_type;
+    if (!PyArg_ParseTuple(args, "ssssOO:bench_bind", &kind, &assembly, &binding_class, &method,
+                          &target_type, &arg_type))
+        return nullptr;
+    Floor* floor = nullptr;
+    for (Floor& candidate : g_floors) {
+        if (std::strcmp(candidate.kind, kind) == 0)
+            floor = &candidate;
+    }
+    if (floor == nullptr) {
+        PyErr_Format(PyExc_ValueError, "unknown floor '%s'", kind);
+        return nullptr;
+    }
+    for (PyObject* type : {target_type, arg_type}) {
+        if (type != Py_None && !PyType_Check(type)) {
+            PyErr_SetString(PyExc_TypeError, "bench_bind() expects types or None");
+            return nullptr;
+        }
+    }
+    if (target_type == Py_None) {
+        PyErr_SetString(PyExc_TypeError, "bench_bind() needs the target type");
+        return nullptr;
+    }
+    // A wrapped value is read as its 8 record bytes right after the header.
+    if (floor == &g_floors[kNewRec8] &&
+        (arg_type == Py_None || reinterpret_cast<PyTypeObject*>(arg_type)->tp_basicsize !=
+                                    static_cast<Py_ssize_t>(sizeof(PyObject) + 8))) {
+        PyErr_SetString(PyExc_TypeError, "new_rec8 needs a value type of 8 record bytes");
+        return nullptr;
+    }
+    void* entry = nullptr;
+    int status;
+    try {
+        const HostEnvironment* host =
+            HostEnvironment::instance(nullptr, false, nullptr, nullptr, nullptr, nullptr);
+        status = host->try_create_delegate(assembly, binding_class, method, &entry);
+    } catch (const std::exception& error) {
+        PyErr_SetString(PyExc_RuntimeError, error.what());
+        return nullptr;
+    }
+    if (status != 0 || entry == nullptr) {
+        PyErr_Format(PyExc_LookupError, "cannot bind %s.%s (status %d)", binding_class, method,
+                     status);
+        return nullptr;
+    }
+    PyTypeObject* old_target = floor->target_type;
+    PyTypeObject* old_arg = floor->arg_type;
+    floor->entry = entry;
+    floor->target_type =
+        target_type == Py_None ? nullptr : reinterpret_cast<PyTypeObject*>(target_type);
+    floor->arg_type = arg_type == Py_None ? nullptr : reinterpret_cast<PyTypeObject*>(arg_type);
+    Py_XINCREF(floor->target_type);
+    Py_XINCREF(floor->arg_type);
+    Py_XDECREF(old_target);
+    Py_XDECREF(old_arg);
+    Py_RETURN_NONE;
+}
+
+// ---------------------------------------------------------------------------
+// The floors
+
+PyObject* floor_get_f32(PyObject*, PyObject* self) {
+    void* entry = entry_of(kGetF32);
+    if (entry == nullptr)
+        return nullptr;
+    if (!PyObject_TypeCheck(self, g_floors[kGetF32].target_type)) {
+        PyErr_SetString(PyExc_TypeError, "floor_get_f32() expects the bound type");
+        return nullptr;
+    }
+    const float value = reinterpret_cast<float (*)(void*)>(entry)(handle_of(self));
+    if (PyErr_Occurred())
+        return nullptr;
+    return PyFloat_FromDouble(static_cast<double>(value));
+}
+
+PyObject* floor_call_3i(PyObject*, PyObject* args) {
+    void* entry = entry_of(kCall3i);
+    PyObject* self;
+    int a, b, c;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!iii:floor_call_3i", g_floors[kCall3i].target_type, &self, &a,
+                          &b, &c))
+        return nullptr;
+    reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t)>(entry)(handle_of(self), a, b, c);
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* floor_call_4i(PyObject*, PyObject* args) {
+    void* entry = entry_of(kCall4i);
+    PyObject* self;
+    int a, b, c, d;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!iiii:floor_call_4i", g_floors[kCall4i].target_type, &self, &a,
+                          &b, &c, &d))
+        return nullptr;
+    reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t, int32_t)>(entry)(handle_of(self),
+                                                                               a, b, c, d);
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* floor_call_fi(PyObject*, PyObject* args) {
+    void* entry = entry_of(kCallFi);
+    PyObject* self;
+    float f;
+    int i;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!fi:floor_call_fi", g_floors[kCallFi].target_type, &self, &f, &i))
+        return nullptr;
+    reinterpret_cast<void (*)(void*, float, int32_t)>(entry)(handle_of(self), f, i);
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* floor_static_obj(PyObject*, PyObject*) {
+    void* entry = entry_of(kStaticObj);
+    if (entry == nullptr)
+        return nullptr;
+    return wrap(g_floors[kStaticObj].target_type, reinterpret_cast<void* (*)()>(entry)());
+}
+
+PyObject* floor_new_rec8(PyObject*, PyObject* args) {
+    void* entry = entry_of(kNewRec8);
+    PyObject* value;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!:floor_new_rec8", g_floors[kNewRec8].arg_type, &value))
+        return nullptr;
+    unsigned char record[8];
+    std::memcpy(record, reinterpret_cast<const unsigned char*>(value) + sizeof(PyObject),
+                sizeof record);
+    return wrap(g_floors[kNewRec8].target_type,
+                reinterpret_cast<void* (*)(const void*)>(entry)(record));
+}
+
+// ---------------------------------------------------------------------------
+// Allocation counter: a hook in front of the object and memory allocators
+// while it counts; frees are not counted.
+
+struct CountingHook {
+    PyMemAllocatorDomain domain;
+    PyMemAllocatorEx next;
+};
+
+CountingHook g_hooks[] = {{PYMEM_DOMAIN_MEM, {}}, {PYMEM_DOMAIN_OBJ, {}}};
+uint64_t g_allocations = 0;
+
+void* counting_malloc(void* ctx, size_t size) {
+    ++g_allocations;
+    const PyMemAllocatorEx& next = static_cast<CountingHook*>(ctx)->next;
+    return next.malloc(next.ctx, size);
+}
+
+void* counting_calloc(void* ctx, size_t count, size_t size) {
+    ++g_allocations;
+    const PyMemAllocatorEx& next = static_cast<CountingHook*>(ctx)->next;
+    return next.calloc(next.ctx, count, size);
+}
+
+void* counting_realloc(void* ctx, void* ptr, size_t size) {
+    ++g_allocations;
+    const PyMemAllocatorEx& next = static_cast<CountingHook*>(ctx)->next;
+    return next.realloc(next.ctx, ptr, size);
+}
+
+void counting_free(void* ctx, void* ptr) {
+    const PyMemAllocatorEx& next = static_cast<CountingHook*>(ctx)->next;
+    next.free(next.ctx, ptr);
+}
+
+void hooks_install() {
+    for (CountingHook& hook : g_hooks) {
+        PyMem_GetAllocator(hook.domain, &hook.next);
+        PyMemAllocatorEx counting = {&hook, counting_malloc, counting_calloc, counting_realloc,
+                                     counting_free};
+        PyMem_SetAllocator(hook.domain, &counting);
+    }
+}
+
+void hooks_remove() {
+    for (CountingHook& hook : g_hooks)
+        PyMem_SetAllocator(hook.domain, &hook.next);
+}
+
+// bench_count_allocations(n, target, what[, kwargs]): what is an attribute
+// name (n reads of target.what) or an argument tuple (n calls
+// target(*what, **kwargs)); the results are dropped as they come. The
+// number of allocations made.
+PyObject* bench_count_allocations(PyObject*, PyObject* args) {
+    Py_ssize_t n;
+    PyObject *target, *what, *kwargs = nullptr;
+    if (!PyArg_ParseTuple(args, "nOO|O!:bench_count_allocations", &n, &target, &what,
+                          &PyDict_Type, &kwargs))
+        return nullptr;
+    const bool is_read = PyUnicode_Check(what);
+    if (!is_read && !PyTuple_Check(what)) {
+        PyErr_SetString(PyExc_TypeError, "bench_count_allocations() expects a name or a tuple");
+        return nullptr;
+    }
+    g_allocations = 0;
+    hooks_install();
+    bool failed = false;
+    for (Py_ssize_t i = 0; i < n && !failed; ++i) {
+        PyObject* result =
+            is_read ? PyObject_GetAttr(target, what) : PyObject_Call(target, what, kwargs);
+        failed = result == nullptr;
+        Py_XDECREF(result);
+    }
+    hooks_remove();
+    if (failed)
+        return nullptr;
+    return PyLong_FromUnsignedLongLong(g_allocations);
+}
+
+PyMethodDef bench_functions[] = {
+    {"bench_bind", bench_bind, METH_VARARGS, nullptr},
+    {"bench_count_allocations", bench_count_allocations, METH_VARARGS, nullptr},
+    {"floor_get_f32", floor_get_f32, METH_O, nullptr},
+    {"floor_call_3i", floor_call_3i, METH_VARARGS, nullptr},
+    {"floor_call_4i", floor_call_4i, METH_VARARGS, nullptr},
+    {"floor_call_fi", floor_call_fi, METH_VARARGS, nullptr},
+    {"floor_static_obj", floor_static_obj, METH_NOARGS, nullptr},
+    {"floor_new_rec8", floor_new_rec8, METH_VARARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace
+
+int probe_register_bench(PyObject* module) {
+    return PyModule_AddFunctions(module, bench_functions);
+}

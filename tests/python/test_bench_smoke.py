@@ -1,0 +1,46 @@
+"""The call-overhead benchmark still runs: a few calls of every case in a
+fresh interpreter, both tables printed, the allocation rule kept and no
+managed handle left behind."""
+
+import os
+import re
+import unittest
+
+import korvex_testbed
+
+SCRIPT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                       "..", "..", "bench", "call_overhead.py"))
+CODE = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1']; "
+        "runpy.run_path(%r, run_name='__main__')" % (SCRIPT, SCRIPT))
+
+# A timing row: numbers, or the reason the member is not generated yet.
+TIMED = re.compile(r"^(?P<label>.{40}) (\s*\d+ns\s+\d+ns\s+(\d+\.\d+|nan)\s+-?\d+ns|n/a: .+)$")
+# An allocation row: generated, floor, blocks held beyond the floor, verdict.
+COUNTED = re.compile(r"^(?P<label>.{40}) \s*\d+\.\d+\s+\d+\.\d+\s+-?\d+\s+(?P<verdict>\w+)$")
+
+
+class BenchSmokeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.result = korvex_testbed.run_fresh(CODE, timeout=300)
+        cls.lines = cls.result.stdout.splitlines()
+
+    def test_runs_clean(self):
+        self.assertEqual(self.result.returncode, 0, self.result.stdout + self.result.stderr)
+        self.assertIn("live managed handles after the run: +0", self.lines)
+
+    def test_every_case_has_a_timing_row(self):
+        timed = [m.group("label").strip() for m in map(TIMED.match, self.lines) if m]
+        self.assertGreaterEqual(len(timed), 5, self.result.stdout)
+
+    def test_every_available_case_has_an_allocation_row(self):
+        rows = [m for m in map(COUNTED.match, self.lines) if m]
+        available = [line for line in self.lines if TIMED.match(line) and "n/a:" not in line]
+        self.assertEqual(len(rows), len(available), self.result.stdout)
+        for row in rows:
+            with self.subTest(row.group("label").strip()):
+                self.assertIn(row.group("verdict"), ("ok", "info"))
+
+
+if __name__ == "__main__":
+    unittest.main()
