@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "py_args.h"
-#include "py_callbacks_pending.h"
+#include "py_array_clbk.h"
 #include "py_clbk_guard.h"
 #include "py_clr_object.h"
 #include "py_ilist_clbk.h"
@@ -13,24 +13,9 @@
 #include "py_dec_convert.h"
 #include "py_intern_id.h"
 #include "py_long_convert.h"
+#include "py_rawio_clbk.h"
 #include "py_str_convert.h"
 #include "py_uuid_convert.h"
-
-// Entries whose conversions are not built yet (see py_callbacks_pending.h).
-using pyrt_pending::fn_clbk_olist_write_clr_arrlist;
-using pyrt_pending::fn_clbk_olist_write_clr_array;
-using pyrt_pending::fn_clbk_rawio_write;
-using pyrt_pending::fn_clbk_rawio_write_byte;
-using pyrt_pending::fn_clbk_rawio_read;
-using pyrt_pending::fn_clbk_rawio_readbyte;
-using pyrt_pending::fn_clbk_rawio_seek;
-using pyrt_pending::fn_clbk_rawio_flush;
-using pyrt_pending::fn_clbk_rawio_close;
-using pyrt_pending::fn_clbk_rawio_readable;
-using pyrt_pending::fn_clbk_rawio_writable;
-using pyrt_pending::fn_clbk_rawio_seekable;
-using pyrt_pending::fn_clbk_rawio_tell;
-using pyrt_pending::fn_clbk_rawio_length;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "py_descr.h"
 #include "py_exception_chaining.h"
 #include "py_exception_extensions.h"
+#include "py_gen_byref.h"
 #include "py_sibling_modules.h"
 
 namespace {
@@ -109,7 +110,7 @@ int parse(PyObject* args, PyObject* kwds, const PyShOverload& overload, PyShArgS
 void drop_result(const PyShResult& result, PyShArgSlot& slot) {
     if (result.kind == PyShResKind::Handle)
         PyShClrHandle_Release(slot.handle, 0);
-    else if (result.kind == PyShResKind::Object)
+    else if (result.kind == PyShResKind::Object || result.kind == PyShResKind::ByRef)
         Py_XDECREF(slot.object);
 }
 
@@ -145,6 +146,9 @@ PyObject* convert_result(const PyShResult& result, PyShArgSlot& slot) {
         return PyFloat_FromDouble(slot.f64);
     case PyShResKind::Record:
         return reinterpret_cast<PyObject* (*)(const void*)>(const_cast<void*>(result.convert))(slot.raw);
+    case PyShResKind::ByRef:
+        // Finished while the arguments lived: the result, out values pushed.
+        return slot.object;
     }
     PyErr_SetString(PyExc_SystemError, "unknown result kind");
     return nullptr;
@@ -172,6 +176,9 @@ bool try_overload(const PyShOverload& overload, void* const* entries, void* self
     if (!parse(args, kwds, overload, slots.get()))
         return false;
     invoke(overload, entries, self, slots.get(), result);
+    if (overload.result.kind == PyShResKind::ByRef)
+        PyShByRef_Finish(*static_cast<const PyShByRefSpec*>(overload.result.convert), slots.get(),
+                         result);
     return true;
 }
 
@@ -260,7 +267,11 @@ PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* ar
                           PyObject* kwds) {
     if (method.is_static && method.invalidate() != 0)
         return nullptr;
-    void* target = method.is_static ? nullptr : handle_of(self);
+    return PyShCall_MethodOn(method, method.is_static ? nullptr : handle_of(self), args, kwds);
+}
+
+PyObject* PyShCall_MethodOn(const PyShMethod& method, void* target, PyObject* args,
+                            PyObject* kwds) {
     PyShArgSlot result;
     const PyShOverload* chosen = nullptr;
     if (!dispatch(method, target, args, kwds, result, chosen))
@@ -273,13 +284,21 @@ int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyOb
     const PyShOverload* chosen = nullptr;
     if (!dispatch(method, nullptr, args, kwds, result, chosen))
         return -1;
-    // A second construction gives the earlier handle back before keeping
-    // the new one; a failed managed constructor leaves its (null) handle.
+    // A constructor that left an error gives back whatever handle it
+    // returned, and the object keeps the handle it had. A second
+    // construction gives the earlier handle back before keeping the new one.
+    // A struct's constructors return struct handles.
+    int32_t is_struct = 0;
+    fn_is_this_module_clr_instance(self, &is_struct);
+    if (PyErr_Occurred()) {
+        PyShClrHandle_Release(result.handle, is_struct);
+        return -1;
+    }
     void* previous = handle_of(self);
     reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
     if (previous != nullptr)
-        PyShClrHandle_Release(previous, 0);
-    return PyErr_Occurred() ? -1 : 0;
+        PyShClrHandle_Release(previous, is_struct);
+    return 0;
 }
 
 PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyObject* self,
@@ -291,6 +310,35 @@ PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyOb
         return nullptr;
     }
     return convert_result(overload.result, result);
+}
+
+PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyObject* args,
+                                  PyObject* kwds, const PyShBaseForm* forms, std::size_t count) {
+    void* const* entries = method.slots();
+    FailureList failures;
+    for (std::size_t i = 0; i < method.count; ++i) {
+        PyShArgSlot result;
+        if (try_overload(method.overloads[i], entries, handle_of(self), args, kwds, result))
+            return convert_result(method.overloads[i].result, result);
+        failures.keep(fetch_value());
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        PyObject* error_value = nullptr;
+        PyObject* object = forms[i](reinterpret_cast<PyClrObject*>(self), args, kwds, &error_value);
+        if (object != nullptr || error_value == nullptr)
+            return object;
+        failures.keep(error_value);
+    }
+    failures.raise();
+    return nullptr;
+}
+
+PyObject* PyShResult_Convert(const PyShResult& result, PyShArgSlot& slot) {
+    return convert_result(result, slot);
+}
+
+void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot) {
+    drop_result(result, slot);
 }
 
 // ----------------------------------------------------------------------------
@@ -405,11 +453,9 @@ PyObject* PyShClass_TypeOf(const PyShClassSpec& spec) {
     return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(type);
 }
 
-namespace {
-
 // The cast result of a status and an out handle, as `_cast_to` and
 // `_cast_as` build it.
-PyObject* cast_result(const PyShClassSpec& spec, int status, void* out) {
+PyObject* PyShClass_CastResult(const PyShClassSpec& spec, int status, void* out) {
     if (status == -1) {
         // A failure status is never read as a cast, with or without an error.
         if (!PyErr_Occurred())
@@ -429,8 +475,6 @@ PyObject* cast_result(const PyShClassSpec& spec, int status, void* out) {
     return cast;
 }
 
-}  // namespace
-
 PyObject* PyShClass_CastTo(const PyShClassSpec& spec, PyObject* value) {
     if (spec.invalidate() != 0)
         return nullptr;
@@ -440,7 +484,7 @@ PyObject* PyShClass_CastTo(const PyShClassSpec& spec, PyObject* value) {
     void* out = nullptr;
     using CastTo = int (*)(const VariantArg*, void**);
     const int status = reinterpret_cast<CastTo>(spec.slots()[spec.helpers + 1])(&arg, &out);
-    return cast_result(spec, status, out);
+    return PyShClass_CastResult(spec, status, out);
 }
 
 PyObject* PyShClass_CastAs(const PyShClassSpec& spec, PyObject* value) {
@@ -452,7 +496,7 @@ PyObject* PyShClass_CastAs(const PyShClassSpec& spec, PyObject* value) {
     void* out = nullptr;
     using CastAs = int (*)(void*, void**);
     const int status = reinterpret_cast<CastAs>(spec.slots()[spec.helpers + 3])(handle, &out);
-    return cast_result(spec, status, out);
+    return PyShClass_CastResult(spec, status, out);
 }
 
 PyObject* PyShClass_ReinterpretObj(const PyShClassSpec& spec, PyObject* value) {

@@ -74,6 +74,7 @@ enum class PyShResKind : uint8_t {
     Single,
     Double,
     Record,  // convert(&record): a new value object
+    ByRef,   // by-reference parameters: convert is a PyShByRefSpec (py_gen_byref.h)
 };
 
 struct PyShResult {
@@ -117,11 +118,31 @@ struct PyShMethod {
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
                           PyObject* kwds);
 int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyObject* kwds);
+// The dispatch of PyShCall_Method on an explicit target (a handle, or the
+// address of a value record that the entry points receive as their first
+// argument); no validity test. A NULL `args` calls the single form without
+// parsing.
+PyObject* PyShCall_MethodOn(const PyShMethod& method, void* target, PyObject* args,
+                            PyObject* kwds);
 // One base overload tried by a derived class's dispatch: the converted
 // result; or NULL with *error_value holding the parse failure's value (owned
 // by the caller); or NULL with an error pending after the call.
 PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyObject* self,
                                PyObject* args, PyObject* kwds, PyObject** error_value);
+// An overload form a base class exports (`wrpPy_htgn_...`): the converted
+// result; or NULL with *error_value set (the parse failed); or NULL with an
+// error pending after the call.
+using PyShBaseForm = PyObject* (*)(PyClrObject* self, PyObject* args, PyObject* kwds,
+                                   PyObject** error_value);
+// An instance method whose overload set ends with `count` forms of its base
+// class, tried after its own overloads; the TypeError list names them last.
+PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyObject* args,
+                                  PyObject* kwds, const PyShBaseForm* forms, std::size_t count);
+
+// The Python value of a native result (NULL with the result given back when
+// an error is pending), and the giving back alone.
+PyObject* PyShResult_Convert(const PyShResult& result, PyShArgSlot& slot);
+void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot);
 
 // Instance properties: the closure of the getset row.
 struct PyShProperty {
@@ -167,6 +188,10 @@ PyObject* PyShClass_CastTo(const PyShClassSpec& spec, PyObject* value);
 PyObject* PyShClass_CastAs(const PyShClassSpec& spec, PyObject* value);
 PyObject* PyShClass_ReinterpretObj(const PyShClassSpec& spec, PyObject* value);
 PyObject* PyShClass_IsAssignable(const PyShClassSpec& spec, PyObject* value);
+// The cast result of a cast status and its out handle (taken over): -1 is a
+// failure (RuntimeError when no error is pending), 0 no cast, any other
+// status the cast object wrapped in the class's type.
+PyObject* PyShClass_CastResult(const PyShClassSpec& spec, int status, void* out);
 // `_cast_from` of every class, and the cast helpers of static classes that
 // never ask the managed side.
 PyObject* PyShClass_NoCast(PyObject* self, PyObject* value);

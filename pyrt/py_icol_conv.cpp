@@ -56,7 +56,7 @@ int enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copi
     return 0;
 }
 
-int fill_by_enumeration(PyObject* self, PyObject* list, Py_ssize_t n) {
+int fill_by_enumeration(PyObject* self, PyObject* list, Py_ssize_t n, const void*) {
     return enumerate_into(self, list, n, 1);
 }
 
@@ -125,7 +125,8 @@ Py_ssize_t wrpPye_tybm_repeat_size(Py_ssize_t n, Py_ssize_t count) {
     return n * count;
 }
 
-PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PyShPhFillFn fill) {
+PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PyShPhFillFn fill,
+                             const void* context) {
     PyObject* list = nullptr;
     if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
         PyObject* fast = PySequence_Fast(other, "argument must be iterable");
@@ -133,7 +134,7 @@ PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PySh
             return nullptr;
         const Py_ssize_t size = PySequence_Fast_GET_SIZE(fast);
         list = PyList_New(n + size);
-        if (list != nullptr && fill(self, list, n) == 0) {
+        if (list != nullptr && fill(self, list, n, context) == 0) {
             PyObject** items = PySequence_Fast_ITEMS(fast);
             for (Py_ssize_t j = 0; j < size; ++j) {
                 Py_INCREF(items[j]);
@@ -150,7 +151,7 @@ PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PySh
         if (size < 0)
             return nullptr;
         list = PyList_New(n + size);
-        if (list == nullptr || fill(self, list, n) < 0) {
+        if (list == nullptr || fill(self, list, n, context) < 0) {
             Py_XDECREF(list);
             return nullptr;
         }
@@ -166,7 +167,7 @@ PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PySh
     }
     if (PyShlObject_HasIter(other)) {
         list = PyList_New(n);
-        if (list == nullptr || fill(self, list, n) < 0) {
+        if (list == nullptr || fill(self, list, n, context) < 0) {
             Py_XDECREF(list);
             return nullptr;
         }

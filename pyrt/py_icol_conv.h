@@ -23,11 +23,13 @@ PyObject* wrpPye_bltp_icol_contains(PyObject* self, PyObject* value);
 
 // Shared by the collection placeholders: the elements of self are written
 // into items[0 .. n-1] of a new list (the slots hold new references); 0, or
-// -1 with an error set (the slots filled so far stay in the list).
-using PyShPhFillFn = int (*)(PyObject* self, PyObject* list, Py_ssize_t n);
+// -1 with an error set (the slots filled so far stay in the list). `context`
+// is the caller's, passed through.
+using PyShPhFillFn = int (*)(PyObject* self, PyObject* list, Py_ssize_t n, const void* context);
 
 // A new list: self's n elements, then the items of `other` (list, tuple,
 // sized sequence or iterable); NULL with an error set.
-PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PyShPhFillFn fill);
+PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PyShPhFillFn fill,
+                             const void* context = nullptr);
 // n × count, or -1 with MemoryError set when the product cannot be a list.
 Py_ssize_t wrpPye_tybm_repeat_size(Py_ssize_t n, Py_ssize_t count);

@@ -8,18 +8,11 @@ namespace {
 
 PyShPhTypeApi type_api() { return PyHost_ph_Disposable::get_instance().type_api(); }
 
-PyObject* exit_(PyObject* self, PyObject*) {
-    ObjectHost::get_instance()->dispose(wrpPye_tybm_handle(self));
-    if (wrpPye_tybm_failed())
-        return nullptr;
-    Py_RETURN_NONE;
-}
-
 using Builtins = PyShPhBuiltins<wrpPye_kind_idisposable>;
 
 PyMethodDef methods[] = {
     {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},
-    {"__exit__", exit_, METH_VARARGS, nullptr},
+    {"__exit__", wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},
     WRPPYE_PH_BUILTIN_METHODS(wrpPye_kind_idisposable),
 };
 
@@ -44,6 +37,13 @@ PyTypeObject wrpPye_tyds_idisposable = wrpPye_tybm_make_type(spec());
 PyObject* wrpPye_bltp_idisposable_enter(PyObject* self, PyObject*) {
     Py_INCREF(self);
     return self;
+}
+
+PyObject* wrpPye_bltp_idisposable_exit(PyObject* self, PyObject*) {
+    ObjectHost::get_instance()->dispose(wrpPye_tybm_handle(self));
+    if (wrpPye_tybm_failed())
+        return nullptr;
+    Py_RETURN_NONE;
 }
 
 int wrpPye_conv_py_to_clr_idisposable(PyObject* value, VariantArg* out) {

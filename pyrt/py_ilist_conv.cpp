@@ -1,182 +1,21 @@
 #include "py_ilist_conv.h"
 
-#include <cstdint>
-#include <limits>
-
-#include "py_args.h"
-#include "py_clr_object.h"
 #include "py_icol_conv.h"
 #include "py_ilist_host.h"
 #include "py_iterable_conv.h"
-#include "py_markattrs.h"
+#include "py_list_ops.h"
 #include "py_module_config.h"
 
 namespace {
-
-constexpr Py_ssize_t kInt32Max = std::numeric_limits<int32_t>::max();
-constexpr Py_ssize_t kInt32Min = std::numeric_limits<int32_t>::min();
 
 const PyHost_ph_IList& host() { return PyHost_ph_IList::get_instance(); }
 
 PyShPhTypeApi type_api() { return host().type_api(); }
 
-// A Python list is used through the list callbacks (kind 2), any other
-// sized sequence through the sequence callbacks (kind 3).
-int fallback(PyObject* obj, VariantArg* out) {
-    if (PyList_Check(obj)) {
-        out->kind = 2;
-        out->value = obj;
-        return 1;
-    }
-    if (PySequence_Check(obj) && Py_TYPE(obj)->tp_as_sequence->sq_length != nullptr) {
-        out->kind = 3;
-        out->value = obj;
-        return 1;
-    }
-    return 0;
-}
-
-const char k_index_error[] = "list index out of range";
-
-bool fits_int32(Py_ssize_t value) { return value >= kInt32Min && value <= kInt32Max; }
-
-// A bound of a list operation, saturated to 32 bits: no managed list holds
-// more than 2^31 - 1 elements, so the saturated bound means the same.
-int32_t saturate(Py_ssize_t value) {
-    return static_cast<int32_t>(value < kInt32Min ? kInt32Min
-                                                  : (value > kInt32Max ? kInt32Max : value));
-}
-
-int convert_value(PyObject* value, VariantArg* out) {
-    *out = VariantArg{};
-    return fn_conv_py_variant_to_clr_variant(value, out);
-}
-
-// A wrapper whose handle may be handed to the managed side in one call.
-bool managed_source(PyObject* obj, VariantArg* out) {
-    int32_t is_struct = 0;
-    if (!fn_is_this_module_clr_instance(obj, &is_struct) &&
-        !fn_is_instance_has_host_markattr(obj, &is_struct)) {
-        return false;
-    }
-    out->kind = is_struct;
-    out->value = wrpPye_tybm_handle(obj);
-    return true;
-}
-
-// Element `index` (known to be in range) as a new reference, or NULL.
-PyObject* item_nocheck(PyObject* self, Py_ssize_t index) {
-    PyObject* item = host().sq_getitem_nocheck(wrpPye_tybm_handle(self),
-                                               static_cast<int32_t>(index));
-    return wrpPye_tybm_take_result("SqGetItemNoCheck", item);
-}
-
-int fill_by_index(PyObject* self, PyObject* list, Py_ssize_t n) {
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = item_nocheck(self, i);
-        if (item == nullptr)
-            return -1;
-        PyList_SET_ITEM(list, i, item);
-    }
-    return 0;
-}
-
-// Appends one value; 0, or -1 with an error set.
-int append_value(PyObject* self, PyObject* value) {
-    VariantArg arg;
-    if (convert_value(value, &arg) != 1)
-        return -1;
-    host().add(wrpPye_tybm_handle(self), &arg);
-    return wrpPye_tybm_failed() ? -1 : 0;
-}
-
-// Stores one value at `index` (in range); 0, or -1 with an error set.
-int store_value(PyObject* self, Py_ssize_t index, PyObject* value) {
-    VariantArg arg;
-    if (convert_value(value, &arg) != 1)
-        return -1;
-    host().sq_setitem_nocheck(wrpPye_tybm_handle(self), static_cast<int32_t>(index), &arg);
-    return wrpPye_tybm_failed() ? -1 : 0;
-}
-
-// A slice key unpacked and adjusted against n; the slice length, or -1.
-Py_ssize_t unpack_slice(PyObject* key, Py_ssize_t n, Py_ssize_t* start, Py_ssize_t* step) {
-    Py_ssize_t stop = 0;
-    if (PySlice_Unpack(key, start, &stop, step) < 0)
-        return -1;
-    return PySlice_AdjustIndices(n, start, &stop, *step);
-}
-
-int key_type_error(PyObject* key) {
-    PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
-                 Py_TYPE(key)->tp_name);
-    return -1;
-}
-
-// Index of an integer key, a negative one counted from the end; 0, or -1.
-int integer_key(PyObject* key, Py_ssize_t n, Py_ssize_t* index) {
-    *index = PyNumber_AsSsize_t(key, PyExc_IndexError);
-    if (*index == -1 && PyErr_Occurred())
-        return -1;
-    if (*index < 0)
-        *index += n;
-    return 0;
-}
-
-int assign_slice(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t k,
-                 PyObject* value) {
-    if (PyList_CheckExact(value) || PyTuple_CheckExact(value)) {
-        PyObject* fast = PySequence_Fast(value, "must assign iterable to extended slice");
-        if (fast == nullptr)
-            return -1;
-        const Py_ssize_t size = PySequence_Fast_GET_SIZE(fast);
-        int result = 0;
-        if (size != k) {
-            PyErr_Format(PyExc_ValueError,
-                         "attempt to assign sequence of size %zd to extended slice of size %zd",
-                         size, k);
-            result = -1;
-        }
-        for (Py_ssize_t j = 0; result == 0 && j < k; ++j)
-            result = store_value(self, start + j * step, PySequence_Fast_GET_ITEM(fast, j));
-        Py_DECREF(fast);
-        return result;
-    }
-    if (PySequence_Check(value) && Py_TYPE(value)->tp_as_sequence->sq_length != nullptr) {
-        const Py_ssize_t size = PySequence_Size(value);
-        if (size < 0)
-            return -1;
-        if (size != k) {
-            PyErr_Format(PyExc_ValueError,
-                         "attempt to assign sequence of size %zd to extended slice of size %zd",
-                         size, k);
-            return -1;
-        }
-        VariantArg source{};
-        if (managed_source(value, &source)) {
-            // k < 2 makes the step irrelevant; otherwise it fits 32 bits.
-            const int32_t step32 = k < 2 ? (step > 0 ? 1 : -1) : static_cast<int32_t>(step);
-            const int32_t done = host().mp_set_items(wrpPye_tybm_handle(self), &source,
-                                                     static_cast<int32_t>(start),
-                                                     static_cast<int32_t>(size), step32);
-            if (wrpPye_tybm_failed())
-                return -1;
-            if (done == 1)
-                return 0;
-        }
-        for (Py_ssize_t j = 0; j < k; ++j) {
-            PyObject* item = PySequence_GetItem(value, j);
-            if (item == nullptr)
-                return -1;
-            const int stored = store_value(self, start + j * step, item);
-            Py_DECREF(item);
-            if (stored < 0)
-                return -1;
-        }
-        return 0;
-    }
-    PyErr_SetString(PyExc_TypeError, "must assign iterable to extended slice");
-    return -1;
+// The length comes from the ICol helper class.
+const PyShPhListApi& api() {
+    static const PyShPhListApi table = host().list_api(wrpPye_bltp_icol_sq_length);
+    return table;
 }
 
 using Builtins = PyShPhBuiltins<wrpPye_kind_ilist>;
@@ -240,7 +79,7 @@ PyShPhTypeSpec spec() {
 }  // namespace
 
 const PyShPhKind wrpPye_kind_ilist = {
-    &wrpPye_tyds_ilist, "List", wrpPye_ilist_host_state, type_api, fallback, nullptr,
+    &wrpPye_tyds_ilist, "List", wrpPye_ilist_host_state, type_api, wrpPye_tybm_list_fallback, nullptr,
 };
 
 PyTypeObject wrpPye_tyds_ilist = wrpPye_tybm_make_type(spec());
@@ -250,385 +89,68 @@ int wrpPye_conv_py_to_clr_ilist(PyObject* value, VariantArg* out) {
 }
 
 // ---------------------------------------------------------------------------
-// Sequence slots
+// Slots and methods
 
 PyObject* wrpPye_bltp_ilist_sq_item(PyObject* self, Py_ssize_t index) {
-    if (!fits_int32(index)) {
-        PyErr_SetString(PyExc_IndexError, k_index_error);
-        return nullptr;
-    }
-    PyObject* item = nullptr;
-    const int32_t status =
-        host().sq_getitem(wrpPye_tybm_handle(self), static_cast<int32_t>(index), &item);
-    if (status == 0)
-        return wrpPye_tybm_take_result("SqGetItem", item);
-    Py_XDECREF(item);
-    if (status == 2) {
-        PyErr_SetString(PyExc_IndexError, k_index_error);
-        return nullptr;
-    }
-    return wrpPye_tybm_status_error("SqGetItem", status);
+    return wrpPye_tybm_list_item(api(), self, index);
 }
-
 int wrpPye_bltp_ilist_sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value) {
-    VariantArg arg;
-    if (value != nullptr && convert_value(value, &arg) != 1)
-        return -1;
-    if (!fits_int32(index)) {
-        PyErr_SetString(PyExc_IndexError, k_index_error);
-        return -1;
-    }
-    void* handle = wrpPye_tybm_handle(self);
-    const int32_t index32 = static_cast<int32_t>(index);
-    const int32_t status = value != nullptr ? host().sq_setitem(handle, index32, &arg)
-                                            : host().remove_at(handle, index32);
-    if (status == 2) {
-        PyErr_SetString(PyExc_IndexError, k_index_error);
-        return -1;
-    }
-    if (status != 0) {
-        wrpPye_tybm_status_error(value != nullptr ? "SqSetItem" : "RemoveAt", status);
-        return -1;
-    }
-    return wrpPye_tybm_failed() ? -1 : 0;
+    return wrpPye_tybm_list_ass_item(api(), self, index, value);
 }
-
 int wrpPye_bltp_ilist_sq_contains(PyObject* self, PyObject* value) {
-    VariantArg arg;
-    if (convert_value(value, &arg) != 1)
-        return -1;
-    const int32_t found = host().sq_contains(wrpPye_tybm_handle(self), &arg);
-    if (wrpPye_tybm_failed())
-        return -1;
-    return found != 0 ? 1 : 0;
+    return wrpPye_tybm_list_contains(api(), self, value);
 }
-
 PyObject* wrpPye_bltp_ilist_sq_repeat(PyObject* self, Py_ssize_t count) {
-    const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
-    if (n < 0)
-        return nullptr;
-    const Py_ssize_t copies = count > 0 ? count : 0;
-    const Py_ssize_t size = wrpPye_tybm_repeat_size(n, copies);
-    if (size < 0)
-        return nullptr;
-    PyObject* list = PyList_New(size);
-    if (list == nullptr)
-        return nullptr;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = item_nocheck(self, i);
-        if (item == nullptr) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        for (Py_ssize_t c = 0; c < copies; ++c) {
-            Py_INCREF(item);
-            PyList_SET_ITEM(list, i + c * n, item);
-        }
-        Py_DECREF(item);
-    }
-    return list;
+    return wrpPye_tybm_list_repeat(api(), self, count);
 }
-
 PyObject* wrpPye_bltp_ilist_sq_concat(PyObject* self, PyObject* other) {
-    const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
-    if (n < 0)
-        return nullptr;
-    return wrpPye_tybm_concat(self, n, other, fill_by_index);
+    return wrpPye_tybm_list_concat(api(), self, other);
 }
-
 PyObject* wrpPye_bltp_ilist_sq_inplace_concat(PyObject* self, PyObject* other) {
-    PyObject* done = wrpPye_bltp_ilist_extend(self, other);
-    if (done == nullptr)
-        return nullptr;
-    Py_DECREF(done);
-    Py_INCREF(self);
-    return self;
+    return wrpPye_tybm_list_inplace_concat(api(), self, other);
 }
-
 PyObject* wrpPye_bltp_ilist_sq_inplace_repeat(PyObject* self, Py_ssize_t count) {
-    int32_t count32 = 0;
-    if (count > 0) {
-        const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
-        if (n < 0)
-            return nullptr;
-        // No managed list grows past 2^31 - 1 elements.
-        if (n > 0 && count > kInt32Max / n) {
-            PyErr_NoMemory();
-            return nullptr;
-        }
-        count32 = saturate(count);
-    }
-    host().sq_inplacerepeat(wrpPye_tybm_handle(self), count32);
-    if (wrpPye_tybm_failed())
-        return nullptr;
-    Py_INCREF(self);
-    return self;
+    return wrpPye_tybm_list_inplace_repeat(api(), self, count);
 }
-
-// ---------------------------------------------------------------------------
-// Mapping slots
-
 PyObject* wrpPye_bltp_ilist_mp_subscript(PyObject* self, PyObject* key) {
-    const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
-    if (n < 0)
-        return nullptr;
-    if (PyIndex_Check(key)) {
-        Py_ssize_t index = 0;
-        if (integer_key(key, n, &index) < 0)
-            return nullptr;
-        return wrpPye_bltp_ilist_sq_item(self, index);
-    }
-    if (!PySlice_Check(key)) {
-        key_type_error(key);
-        return nullptr;
-    }
-    Py_ssize_t start = 0, step = 0;
-    const Py_ssize_t k = unpack_slice(key, n, &start, &step);
-    if (k < 0)
-        return nullptr;
-    PyObject* list = PyList_New(k > 0 ? k : 0);
-    if (list == nullptr)
-        return nullptr;
-    for (Py_ssize_t j = 0; j < k; ++j) {
-        PyObject* item = item_nocheck(self, start + j * step);
-        if (item == nullptr) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        PyList_SET_ITEM(list, j, item);
-    }
-    return list;
+    return wrpPye_tybm_list_subscript(api(), self, key);
 }
-
 int wrpPye_bltp_ilist_mp_ssubscript(PyObject* self, PyObject* key, PyObject* value) {
-    const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
-    if (n < 0)
-        return -1;
-    if (PyIndex_Check(key)) {
-        Py_ssize_t index = 0;
-        if (integer_key(key, n, &index) < 0)
-            return -1;
-        return wrpPye_bltp_ilist_sq_ssitem(self, index, value);
-    }
-    if (!PySlice_Check(key))
-        return key_type_error(key);
-    Py_ssize_t start = 0, step = 0;
-    const Py_ssize_t k = unpack_slice(key, n, &start, &step);
-    if (k < 0)
-        return -1;
-    if (value != nullptr)
-        return assign_slice(self, start, step, k, value);
-    // Deletion runs from the highest index down. With fewer than two
-    // elements the step only gives the direction; otherwise it fits 32 bits.
-    if (k < 2)
-        step = step > 0 ? 1 : -1;
-    if (step > 0) {
-        start = start + step * (k - 1);
-        step = -step;
-    }
-    if (start < 0)
-        start = 0;
-    host().mp_remove_items(wrpPye_tybm_handle(self), static_cast<int32_t>(start),
-                           static_cast<int32_t>(k), static_cast<int32_t>(step));
-    return wrpPye_tybm_failed() ? -1 : 0;
+    return wrpPye_tybm_list_ass_subscript(api(), self, key, value);
 }
-
-// ---------------------------------------------------------------------------
-// Methods
-
 PyObject* wrpPye_bltp_ilist_append(PyObject* self, PyObject* value) {
-    if (append_value(self, value) < 0)
-        return nullptr;
-    Py_RETURN_NONE;
+    return wrpPye_tybm_list_append(api(), self, value);
 }
-
 PyObject* wrpPye_bltp_ilist_insert(PyObject* self, PyObject* args) {
-    Py_ssize_t index = 0;
-    VariantArg arg{};
-    if (!PyArg_ParseTuple(args, "nO&:insert", &index, fn_conv_py_variant_to_clr_variant, &arg))
-        return nullptr;
-    host().insert(wrpPye_tybm_handle(self), saturate(index), &arg);
-    if (wrpPye_tybm_failed())
-        return nullptr;
-    Py_RETURN_NONE;
+    return wrpPye_tybm_list_insert(api(), self, args);
 }
-
 PyObject* wrpPye_bltp_ilist_extend(PyObject* self, PyObject* other) {
-    VariantArg source{};
-    if (managed_source(other, &source)) {
-        const int32_t done = host().sq_inplaceconcat(wrpPye_tybm_handle(self), &source);
-        if (wrpPye_tybm_failed())
-            return nullptr;
-        if (done == 1)
-            Py_RETURN_NONE;
-    }
-    if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-        PyObject* fast = PySequence_Fast(other, "argument must be iterable");
-        if (fast == nullptr)
-            return nullptr;
-        // The list may be self's own source; its size is read on each step.
-        int result = 0;
-        for (Py_ssize_t j = 0; result == 0 && j < PySequence_Fast_GET_SIZE(fast); ++j)
-            result = append_value(self, PySequence_Fast_GET_ITEM(fast, j));
-        Py_DECREF(fast);
-        if (result < 0)
-            return nullptr;
-        Py_RETURN_NONE;
-    }
-    if (PySequence_Check(other) && Py_TYPE(other)->tp_as_sequence->sq_length != nullptr) {
-        const Py_ssize_t size = PySequence_Size(other);
-        if (size < 0) {
-            if (PyErr_Occurred())
-                return nullptr;
-            Py_RETURN_NONE;
-        }
-        for (Py_ssize_t j = 0; j < size; ++j) {
-            PyObject* item = PySequence_GetItem(other, j);
-            if (item == nullptr)
-                return nullptr;
-            const int appended = append_value(self, item);
-            Py_DECREF(item);
-            if (appended < 0)
-                return nullptr;
-        }
-        Py_RETURN_NONE;
-    }
-    if (PyShlObject_HasIter(other)) {
-        PyObject* iterator = PyObject_GetIter(other);
-        if (iterator == nullptr) {
-            if (!PyErr_Occurred())
-                PyErr_SetString(PyExc_ValueError, "argument must be iterable");
-            return nullptr;
-        }
-        PyObject* item;
-        while ((item = PyIter_Next(iterator)) != nullptr) {
-            const int appended = append_value(self, item);
-            Py_DECREF(item);
-            if (appended < 0)
-                break;
-        }
-        Py_DECREF(iterator);
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
-    }
-    PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
-    return nullptr;
+    return wrpPye_tybm_list_extend(api(), self, other);
 }
-
 PyObject* wrpPye_bltp_ilist_remove(PyObject* self, PyObject* value) {
-    VariantArg arg;
-    if (convert_value(value, &arg) != 1)
-        return nullptr;
-    const int32_t removed = host().remove(wrpPye_tybm_handle(self), &arg);
-    if (wrpPye_tybm_failed())
-        return nullptr;
-    if (removed == 0) {
-        PyErr_SetString(PyExc_ValueError, "list.remove(x): x not in list");
-        return nullptr;
-    }
-    Py_RETURN_NONE;
+    return wrpPye_tybm_list_remove(api(), self, value);
 }
-
 PyObject* wrpPye_bltp_ilist_pop(PyObject* self, PyObject* args) {
-    const Py_ssize_t given = PyTuple_GET_SIZE(args);
-    if (fn_check_args_count_out_of_range(given, "pop", 0, 1))
-        return nullptr;
-    int64_t index = 0;
-    if (fn_conv_py_optional_to_ssize_t(args, &index) != 1)
-        return nullptr;
-    // None stands for no index: the last element.
-    const bool index_given = given == 1 && PyTuple_GET_ITEM(args, 0) != Py_None;
-    if (index_given && !fits_int32(static_cast<Py_ssize_t>(index))) {
-        PyErr_SetString(PyExc_IndexError, "pop index out of range");
-        return nullptr;
-    }
-    PyObject* item = nullptr;
-    const int32_t status = host().pop(wrpPye_tybm_handle(self), index_given ? 1 : 0,
-                                      static_cast<int32_t>(index), &item);
-    if (status == 0)
-        return wrpPye_tybm_take_result("Pop", item);
-    Py_XDECREF(item);
-    if (status == 1) {
-        PyErr_SetString(PyExc_IndexError, "pop from empty list");
-        return nullptr;
-    }
-    if (status == 2) {
-        PyErr_SetString(PyExc_IndexError, "pop index out of range");
-        return nullptr;
-    }
-    return wrpPye_tybm_status_error("Pop", status);
+    return wrpPye_tybm_list_pop(api(), self, args);
 }
-
 PyObject* wrpPye_bltp_ilist_clear(PyObject* self, PyObject*) {
-    host().clear(wrpPye_tybm_handle(self));
-    if (wrpPye_tybm_failed())
-        return nullptr;
-    Py_RETURN_NONE;
+    return wrpPye_tybm_list_clear(api(), self);
 }
-
 PyObject* wrpPye_bltp_ilist_index(PyObject* self, PyObject* args) {
-    VariantArg arg{};
-    Py_ssize_t start = 0, stop = 0;
-    if (!PyArg_ParseTuple(args, "O&|nn:index", fn_conv_py_variant_to_clr_variant, &arg, &start,
-                          &stop)) {
-        return nullptr;
-    }
-    const Py_ssize_t given = PyTuple_GET_SIZE(args);
-    const int32_t found =
-        host().index_by(wrpPye_tybm_handle(self), given >= 2 ? 1 : 0, saturate(start),
-                        given >= 3 ? 1 : 0, saturate(stop), &arg);
-    if (wrpPye_tybm_failed())
-        return nullptr;
-    if (found < 0) {
-        PyErr_SetString(PyExc_ValueError, "value is not in list");
-        return nullptr;
-    }
-    return PyLong_FromLong(found);
+    return wrpPye_tybm_list_index(api(), self, args);
 }
-
 PyObject* wrpPye_bltp_ilist_count(PyObject* self, PyObject* value) {
-    VariantArg arg;
-    if (convert_value(value, &arg) != 1)
-        return nullptr;
-    const int32_t count = host().count_of(wrpPye_tybm_handle(self), &arg);
-    if (wrpPye_tybm_failed())
-        return nullptr;
-    if (count < 0)
-        return wrpPye_tybm_status_error("CountOf", count);
-    return PyLong_FromLong(count);
+    return wrpPye_tybm_list_count(api(), self, value);
 }
-
 PyObject* wrpPye_bltp_ilist_contains(PyObject* self, PyObject* value) {
-    const int found = wrpPye_bltp_ilist_sq_contains(self, value);
-    return found < 0 ? nullptr : PyBool_FromLong(found);
+    return wrpPye_tybm_list_contains_method(api(), self, value);
 }
-
 PyObject* wrpPye_bltp_ilist_sort(PyObject* self, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"key", "reverse", nullptr};
-    PyObject* key = Py_None;
-    int reverse = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|Op:sort", const_cast<char**>(keywords),
-                                     &key, &reverse)) {
-        return nullptr;
-    }
-    if (key != Py_None) {
-        PyErr_SetString(PyExc_ValueError, "custom sorting key is not supported");
-        return nullptr;
-    }
-    host().sort(wrpPye_tybm_handle(self), reverse != 0 ? 1 : 0);
-    if (wrpPye_tybm_failed())
-        return nullptr;
-    Py_RETURN_NONE;
+    return wrpPye_tybm_list_sort(api(), self, args, kwargs);
 }
-
 PyObject* wrpPye_bltp_ilist_reverse(PyObject* self, PyObject*) {
-    host().reverse(wrpPye_tybm_handle(self));
-    if (wrpPye_tybm_failed())
-        return nullptr;
-    Py_RETURN_NONE;
+    return wrpPye_tybm_list_reverse(api(), self);
 }
-
 PyObject* wrpPye_bltp_ilist_copy(PyObject* self, PyObject*) {
-    return wrpPye_bltp_ilist_sq_repeat(self, 1);
+    return wrpPye_tybm_list_copy(api(), self);
 }

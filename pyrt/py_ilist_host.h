@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "py_list_ops.h"
 #include "py_placeholder.h"
 
 class PyHost_ph_IList : public PyHostPlaceholder<26> {
@@ -89,6 +90,9 @@ public:
         return entry<void* (*)(PyObject*)>(20)(sequence);
     }
     PyShPhTypeApi type_api() const { return type_api_at({21, false, false}); }
+    // The element entry points as a table of the shared list operations,
+    // with `length` as its length function.
+    PyShPhListApi list_api(lenfunc length) const;
 
 private:
     PyHost_ph_IList();

@@ -1,5 +1,8 @@
 #include "py_interop_wrappers.h"
 
+#include "py_array_conv.h"
+#include "py_arrlist_conv.h"
+#include "py_colbase_conv.h"
 #include "py_exception_extensions.h"
 #include "py_icol_conv.h"
 #include "py_idisposable_conv.h"
@@ -8,6 +11,8 @@
 #include "py_iterable_conv.h"
 #include "py_markattrs.h"
 #include "py_module_config.h"
+#include "py_rocolbase_conv.h"
+#include "py_stream_conv.h"
 
 namespace {
 
@@ -83,7 +88,16 @@ const InteropTypeRow k_interop_types[] = {
     {"_IColWrapper", &wrpPye_tyds_icol, true, {&wrpPye_tyds_iterable, nullptr, nullptr}},
     {"_IListWrapper", &wrpPye_tyds_ilist, true,
      {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, nullptr}},
+    {"_RoColBaseWrapper", &wrpPye_tyds_rocolbase, true,
+     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, nullptr}},
+    {"_ColBaseWrapper", &wrpPye_tyds_colbase, true,
+     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist}},
+    {"_ArrayWrapper", &wrpPye_tyds_array, true,
+     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist}},
+    {"_ArrListWrapper", &wrpPye_tyds_arrlist, true,
+     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist}},
     {"_ShlBufferView", &PyShShlBufferView_Type, false, {nullptr, nullptr, nullptr}},
+    {"_StreamWrapper", &wrpPye_tyds_stream, true, {&wrpPye_tyds_idisposable, nullptr, nullptr}},
 };
 
 int interface_count(const InteropTypeRow& row) {

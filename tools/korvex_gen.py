@@ -92,14 +92,14 @@ class Kind(object):
     @property
     def native(self):
         if self.cls is not None:
-            return "void*"
+            return "const VariantArg*" if self.cls.is_variant else "void*"
         if self.enum is not None:
             return ENUM_BASES[self.enum.underlying][1]
         return self.spec["native"]
 
     def tb(self):
         if self.cls is not None:
-            return "object"
+            return "variant" if self.cls.is_variant else "object"
         if self.enum is not None:
             return "int"
         return self.spec["tb"]
@@ -183,9 +183,12 @@ class Class(object):
 
     @property
     def has_converters(self):
-        # Structs and interfaces convert through variant records: their forms
-        # are not generated yet.
-        return self.kind == "class"
+        return self.kind != "static"
+
+    @property
+    def is_variant(self):
+        # Structs and interfaces convert through variant records.
+        return self.kind in ("struct", "interface")
 
 
 class Enum(object):
@@ -205,6 +208,40 @@ class Enum(object):
         return "%s_%s" % (self.name[:8], self.h8)
 
 
+class ValueType(object):
+    """A native value type: its record lives inline in the Python object;
+    only its host class (and the testbed's stubs) are generated, its Python
+    side is written by hand."""
+
+    def __init__(self, ns, raw):
+        self.ns = ns
+        self.raw = raw
+        self.name = raw["value_type"]
+        self.h8 = raw["h8"]
+        self.m8 = raw["m8"]
+        self.managed = raw["managed"]
+        self.binding = raw["binding"]
+        self.tp_name = raw["tp_name"]
+        self.type_symbol = raw["type"]
+        self.installer = raw.get("installer")
+        self.to_clr_v1 = raw["to_clr_v1"]
+        self.to_clr_v0 = raw["to_clr_v0"]
+        self.to_py = raw["to_py"]
+        self.helpers = list(raw["helpers"])
+        self.record = None
+        self.entries = []        # Overloads of the call_/get_ entry points
+        self.static_fields = []  # (Python name, Overload)
+
+    @property
+    def unit_stem(self):
+        return "%s_%s" % (self.name[:8], self.h8)
+
+    @property
+    def entry_names(self):
+        return [e.entry for e in self.entries] + [o.entry for _, o in self.static_fields] + \
+            self.helpers
+
+
 class Namespace(object):
     def __init__(self, module, path, raw):
         self.module = module
@@ -222,6 +259,7 @@ class Namespace(object):
         self.interface_types = list(raw.get("interface_types", []))
         self.classes = [Class(self, c) for c in raw.get("classes", [])]
         self.enums = [Enum(self, e) for e in raw.get("enums", [])]
+        self.value_types = [ValueType(self, v) for v in raw.get("value_types", [])]
 
 
 class Module(object):
@@ -274,7 +312,7 @@ class Module(object):
                 self.all_enums[key] = enum
         h8s = {}
         for ns in self.namespaces:
-            for item in list(ns.classes) + list(ns.enums):
+            for item in list(ns.classes) + list(ns.enums) + list(ns.value_types):
                 where = "%s: %s" % (ns.relpath, item.name)
                 for field in ("h8", "m8"):
                     if not HEX8.match(getattr(item, field)):
@@ -291,6 +329,8 @@ class Module(object):
                 self._link_class(ns, cls)
             for enum in ns.enums:
                 self._check_enum(ns, enum)
+            for vt in ns.value_types:
+                self._link_value_type(ns, vt)
 
     def kind(self, ns, name, where):
         spec = self.kind_specs.get(name)
@@ -330,7 +370,7 @@ class Module(object):
             fail(where, "%s repeats a keyword" % entry)
         result_kind = None
         if result and result != "void":
-            result_kind = self.kind(ns, result, where)
+            result_kind = wait_for_interface_result(self.kind(ns, result, where))
         return Overload(entry, params, result_kind, bool(is_static))
 
     def _link_class(self, ns, cls):
@@ -375,7 +415,7 @@ class Module(object):
             cls.methods.append(Method(py_name, overloads))
         for row in raw.get("properties", []):
             py_name, kind_name, getter, setter = row
-            kind = self.kind(ns, kind_name, where)
+            kind = wait_for_interface_result(self.kind(ns, kind_name, where))
             get = Overload(getter, [], kind)
             put = Overload(setter, [Param("value", kind)], None) if setter else None
             cls.properties.append(Property(py_name, kind, get, put))
@@ -395,7 +435,7 @@ class Module(object):
             if prop.setter:
                 entries.append(prop.setter)
         entries.extend(f.getter for f in cls.static_fields)
-        helpers = STATIC_HELPERS if cls.kind == "static" else CLASS_HELPERS
+        helpers = helpers_of(cls)
         for name in helpers:
             entries.append(Overload(name, [], None))
         names = [e.entry for e in entries]
@@ -439,8 +479,32 @@ class Module(object):
                 note("<%s>" % name, ["interface %s (needs %s)" % (name, ", ".join(missing))])
         if cls.waiting_context:
             note("__enter__/__exit__", ["needs %s" % ", ".join(cls.waiting_context)])
-        if cls.kind in ("struct", "interface"):
-            note("<converters>", ["the %s converter forms and capsule" % cls.kind])
+
+    def _link_value_type(self, ns, vt):
+        where = "%s: %s" % (ns.relpath, vt.name)
+        spec = self.kind_specs.get(vt.name)
+        if spec is None or "record" not in spec:
+            fail(where, "a value type needs its record kind in the kinds")
+        vt.record = spec["record"]
+        unknown = [h for h in vt.helpers if h not in VALUE_HELPERS]
+        if unknown:
+            fail(where, "unknown type helpers: %s" % ", ".join(unknown))
+        for text in vt.raw.get("entries", []):
+            entry = self.parse_signature(ns, text, where)
+            for index, param in enumerate(entry.params):
+                if param.keyword == "self" and (index != 0 or param.kind.name != vt.name):
+                    fail(where, "%s: `self` is the first parameter, of kind %s" % (entry.entry, vt.name))
+            vt.entries.append(entry)
+        for py_name, kind_name, getter in vt.raw.get("static_fields", []):
+            vt.static_fields.append((py_name, Overload(getter, [], self.kind(ns, kind_name, where), True)))
+        names = vt.entry_names
+        dupes = sorted(set(n for n in names if names.count(n) > 1))
+        if dupes:
+            fail(where, "entry points bound twice: %s" % ", ".join(dupes))
+        reasons = sorted(set(r for e in vt.entries + [o for _, o in vt.static_fields]
+                             for r in e.waiting()))
+        if reasons:
+            fail(where, "a value type cannot wait: %s" % "; ".join(reasons))
 
     def _check_enum(self, ns, enum):
         where = "%s: %s" % (ns.relpath, enum.name)
@@ -557,7 +621,7 @@ def needed_headers(module, kinds):
 
 def param_tag(kind):
     if kind.cls is not None:
-        return "pysh::val<void*>"
+        return "pysh::ref<VariantArg>" if kind.cls.is_variant else "pysh::val<void*>"
     if kind.enum is not None:
         return "pysh::val<%s>" % ENUM_BASES[kind.enum.underlying][1]
     return kind.spec["tag"]
@@ -565,7 +629,8 @@ def param_tag(kind):
 
 def param_convert(kind):
     if kind.cls is not None:
-        return "PyShConv<void*>(&%s)" % names_of(kind.cls)["to_clr"]
+        return "PyShConv<%s>(&%s)" % ("VariantArg" if kind.cls.is_variant else "void*",
+                                      names_of(kind.cls)["to_clr"])
     if kind.enum is not None:
         return "PyShConv<int32_t>(&fn_conv_py_long_to_clr_int32)"
     return kind.spec["convert"]
@@ -581,6 +646,8 @@ def result_of(kind):
     """(thunk tag, PyShResult initialiser) of a result kind (None: void)."""
     if kind is None:
         return "pysh::none", "{PyShResKind::Void, nullptr}"
+    if kind.cls is not None and kind.cls.kind == "interface":
+        return interface_result_of(kind.cls)
     if kind.cls is not None:
         return "pysh::ret<void*>", "{PyShResKind::Handle, PYSH_TOPY(%s)}" % names_of(kind.cls)["to_py"]
     if kind.enum is not None:
@@ -598,6 +665,8 @@ def native_result(kind):
     """(return type, trailing out parameter or None) of an entry point."""
     if kind is None:
         return "void", None
+    if kind.cls is not None and kind.cls.kind == "interface":
+        return "void", "PyObjectOutArg*"
     if kind.cls is not None:
         return "void*", None
     if kind.enum is not None:
@@ -634,7 +703,7 @@ RECORD_TYPES = ["ShlColorObject", "ShlPointObject", "ShlPointFObject", "ShlSizeO
                 "ShlSizeFObject", "ShlRectangleObject", "ShlRectangleFObject"]
 
 
-def host_header(module, ns, item, names, entries, forwarders):
+def host_header(module, ns, item, names, entries, forwarders, extra=()):
     unit = Unit("PyH_%s.h" % item.unit_stem)
     unit.add(header(module, [ns.relpath]),
              "// Host class of %s: binds the entry points of the managed binding class" % item.managed,
@@ -642,7 +711,8 @@ def host_header(module, ns, item, names, entries, forwarders):
              "#pragma once", "",
              "#include <cstdint>", "#include <string>", "",
              '#include "py_host_class.h"', "",
-             "struct _object;", "struct PyStringArg;", "struct PyBytesArg;", "struct VariantArg;")
+             "struct _object;", "struct PyStringArg;", "struct PyBytesArg;", "struct VariantArg;",
+             "struct PyObjectOutArg;")
     for record in RECORD_TYPES:
         unit.add("struct %s;" % record)
     host = names["host"]
@@ -662,6 +732,8 @@ def host_header(module, ns, item, names, entries, forwarders):
         body = "reinterpret_cast<%s>(m_slots[%d])(%s)" % (fn_type, index, call)
         unit.add("    %s %s(%s) const { %s%s; }" % (ret, name, decl,
                                                     "" if ret == "void" else "return ", body))
+    if extra:
+        unit.add("", *extra)
     unit.add("", "private:", "    %s();" % host, "",
              "    PyShHostCore m_core;",
              "    void* m_slots[%d] = {};" % len(entries), "};")
@@ -696,7 +768,7 @@ def class_forwarders(cls):
     result = []
     for overload in cls.entries:
         if overload.entry in CLASS_HELPERS:
-            result.append((overload.entry,) + helper_signature(overload.entry))
+            result.append((overload.entry,) + class_helper_signature(cls, overload.entry))
             continue
         ret, params = native_signature(cls, overload, is_instance_entry(cls, overload))
         result.append((overload.entry, ret, params))
@@ -804,7 +876,7 @@ class TypeUnitWriter(object):
                  "    return wrpPye_tybm_invalidate(wrpPy_tybm_get_aggregate_host_state());", "}", "",
                  "void* const* host_slots() {",
                  "    return %s::get_instance()->slots();" % host, "}", ""]
-        helpers_slot = len(cls.entries) - (1 if is_static_class else 5)
+        helpers_slot = len(cls.entries) - len(helpers_of(cls))
         body += ["const PyShClassSpec k_spec = {&%s, &wrpPy_tybm_invalidate, &host_slots, %d," % (
                      names["type"], helpers_slot),
                  "                              %s, %s};" % (c_string(
@@ -896,6 +968,9 @@ class TypeUnitWriter(object):
                 ("_cast_as", "PyShClass_NoCast", "METH_O | METH_STATIC"),
                 ("_is_assignable", "PyShStatic_IsAssignable", "METH_O | METH_STATIC"),
             ]
+        elif cls.is_variant:
+            lines, helper_rows = variant_helpers(cls, b, helpers_slot)
+            body += lines
         else:
             body += ["PyObject* %stype_of(PyObject*, PyObject*) { return PyShClass_TypeOf(k_spec); }" % b]
             for op, fn in (("cast_to", "PyShClass_CastTo"), ("reinterpret_obj", "PyShClass_ReinterpretObj"),
@@ -957,11 +1032,15 @@ class TypeUnitWriter(object):
         for w in cls.waiting:
             u.add("// Waiting: %s" % w)
         u.add('#include "py_clr_object.h"', '#include "py_gen_thunks.h"', '#include "py_gen_type.h"')
+        if cls.is_variant:
+            u.add('#include "py_gen_variant.h"')
         for h in headers:
             u.add('#include "%s"' % h)
         for name, spec in module.usable_interfaces(cls):
             if isinstance(spec, dict):
                 u.add('#include "%s"' % module.header_of(spec["valid"]))
+        for h in context_headers(module, cls):
+            u.add('#include "%s"' % h)
         u.add('#include "PyH_%s.h"' % cls.unit_stem, '#include "%s"' % module.decls_header, "",
               "namespace {", "")
         u.add(*self.tables)
@@ -970,7 +1049,9 @@ class TypeUnitWriter(object):
               "PyTypeObject %s = make_type();" % names["type"], "",
               "bool %s(std::string& text) {" % names["valid"],
               "    return PyShHostState_Query(wrpPy_tybm_get_aggregate_host_state(), text);", "}")
-        if cls.has_converters:
+        if cls.is_variant:
+            u.add(*variant_converters(cls))
+        elif cls.has_converters:
             u.add("", "int %s(PyObject* value, void** handle) {" % names["to_clr"],
                   "    return PyShClass_ToClr(k_spec, value, handle);", "}", "",
                   "PyObject* %s(void* handle) {" % names["to_py"],
@@ -1050,7 +1131,9 @@ def decls_unit(module):
             n = names_of(cls)
             u.add("extern PyTypeObject %s;" % n["type"],
                   "bool %s(std::string& text);" % n["valid"])
-            if cls.has_converters:
+            if cls.is_variant:
+                u.add(*variant_converter_decls(cls))
+            elif cls.has_converters:
                 u.add("int %s(PyObject* value, void** handle);" % n["to_clr"],
                       "PyObject* %s(void* handle);" % n["to_py"])
             if cls.static_fields:
@@ -1069,7 +1152,7 @@ def namespace_unit(module, ns):
         spec = module.interface_specs[name]
         if not module.missing([spec["type"]]):
             iface_headers.add(module.header_of(spec["type"]))
-    for h in sorted(iface_headers):
+    for h in sorted(iface_headers | value_type_headers(module, ns)):
         u.add('#include "%s"' % h)
     u.add("", "namespace {", "",
           "PyModuleDef %s = {" % ns.module_def,
@@ -1127,6 +1210,10 @@ def namespace_unit(module, ns):
                 else "nullptr"))
         u.add("};", "")
         fields.append("table.classes = k_classes;")
+    if ns.value_types:
+        first = sum(1 for c in ns.classes if c.capsule)
+        u.add(*value_type_table(module, ns, first))
+        fields.append("table.value_types = k_value_types;")
     u.add("}  // namespace", "", "PyObject* %s() {" % ns.init, "    PyShNamespaceTable table{};")
     u.add(*["    " + f for f in fields])
     u.add("    return PyShNamespace_Build(table);", "}")
@@ -1171,6 +1258,9 @@ def tb_store(kind, prop, value):
         return "tbs::put_object(self, %s, %s);" % (c_string(prop), value)
     if tb == "string":
         return "tbs::put_string(self, %s, %s);" % (c_string(prop), value)
+    if tb == "record":
+        return "tbs::put_record(self, %s, %s, %d);" % (c_string(prop), value,
+                                                        RECORD_SIZES[kind.spec["record"]])
     return None
 
 
@@ -1234,7 +1324,7 @@ def testbed_unit(module, ns):
             fn = overload.entry
             registrations.append(fn)
             if overload.entry in CLASS_HELPERS:
-                u.add(*tb_class_helper(overload.entry))
+                u.add(*tb_class_helper_of(cls, overload.entry))
                 continue
             instance = is_instance_entry(cls, overload)
             params = []
@@ -1256,7 +1346,7 @@ def testbed_unit(module, ns):
                   "    tbm::Call call(kType, %s, tbs::log_args(%s));" % (c_string(fn), ", ".join(arg_exprs)))
             fallback = "return;" if ret == "void" else "return {};"
             if overload.entry.startswith("ctor_"):
-                u.add("    if (call.threw()) return nullptr;",
+                u.add("    if (call.threw() && !tbs::despite_throw(kType, %s)) return nullptr;" % c_string(fn),
                       "    void* self = tb_object_new(kManaged, 0);")
                 for i, p in enumerate(overload.params):
                     if p.keyword in prop_names:
@@ -1265,10 +1355,14 @@ def testbed_unit(module, ns):
                             u.add("    " + stmt)
                 u.add("    return self;", "}", "")
                 continue
+            threw = "call.threw()"
+            if overload.result is not None and overload.result.cls is not None:
+                # A class result can be scripted to come back with the exception.
+                threw = "(call.threw() && !tbs::despite_throw(kType, %s))" % c_string(fn)
             if instance:
-                u.add("    if (call.threw() || !tbm::require_live(self)) %s" % fallback)
+                u.add("    if (%s || !tbm::require_live(self)) %s" % (threw, fallback))
             else:
-                u.add("    if (call.threw()) %s" % fallback)
+                u.add("    if (%s) %s" % (threw, fallback))
             if fn.startswith("get_") and instance:
                 name = fn[len("get_"):]
                 u.add("    " + tb_load(overload.result, name, ret))
@@ -1315,6 +1409,8 @@ def testbed_unit(module, ns):
             u.add("    {%s, tbm::entry(&%s)}," % (c_string(fn), fn))
         u.add("});", "", 'TB_MANAGED_TYPE(kManaged, "System.Enum", nullptr, TB_KIND_STRUCT);', "",
               "}  // namespace tb_e%d" % index, "")
+    for index, vt in enumerate(ns.value_types):
+        u.add(*tb_value_type(vt, index))
     return u
 
 
@@ -1331,6 +1427,8 @@ def tb_load(kind, name, ret):
         return "return tbs::get_object(self, %s);" % n
     if tb == "string":
         return "return tbs::get_string(self, %s);" % n
+    if tb == "record":
+        return "tbs::get_record(self, %s, out, %d);" % (n, RECORD_SIZES[kind.spec["record"]])
     if ret == "void":
         return "return;"
     return "return {};"
@@ -1408,6 +1506,298 @@ def tb_enum_helpers(base):
 
 
 # ---------------------------------------------------------------------------
+# Value types: host classes (with the slot numbers and static-field table
+# that the hand-written Python side reads), the root namespace's value-type
+# step, and the testbed's stubs.
+
+# Native signatures of the value types' type helpers; R is the record.
+VALUE_HELPERS = {
+    "btp_TypeOf": ("int32_t", ["void**"]),
+    "btp_CastTo": ("int32_t", ["const VariantArg*", "R*"]),
+    "btp_CastFrom": ("int32_t", ["const R*", "void*", "void**"]),
+    "btp_ReInterpretObj": ("int32_t", ["void*", "R*"]),
+    "btp_AsUniObj": ("int32_t", ["const R*", "void**"]),
+    "btp_CastAs": ("int32_t", ["void*", "R*"]),
+    "btp_IsAssignable": ("int32_t", ["void*"]),
+    "btp_GetType": ("int32_t", ["const R*", "void**"]),
+}
+
+# Sizes of the records, for the testbed (which does not see their layouts).
+RECORD_SIZES = {"ShlColorObject": 8, "ShlPointObject": 8, "ShlPointFObject": 16,
+                "ShlSizeObject": 8, "ShlSizeFObject": 16, "ShlRectangleObject": 16,
+                "ShlRectangleFObject": 32}
+
+
+def value_names(vt):
+    return {"host": "PyHost_cs_%s_%s" % (vt.h8, vt.name)}
+
+
+def value_forwarders(vt):
+    result = []
+    for overload in vt.entries + [o for _, o in vt.static_fields]:
+        ret, out = native_result(overload.result)
+        params = [p.kind.native for p in overload.params] + ([out] if out else [])
+        result.append((overload.entry, ret, params))
+    for name in vt.helpers:
+        ret, params = VALUE_HELPERS[name]
+        result.append((name, ret, [p.replace("R*", vt.record + "*") for p in params]))
+    return result
+
+
+def value_host_extra(vt):
+    """Slot numbers by entry point and the static-field table, for the
+    hand-written tables of the type."""
+    lines = ["    // Slot of each entry point, in binding order."]
+    for index, name in enumerate(vt.entry_names):
+        lines.append("    static constexpr uint16_t slot_%s = %d;" % (name, index))
+    if vt.static_fields:
+        first = len(vt.entries)
+        lines += ["", "    // Static fields: Python name and getter slot, in installation order.",
+                  "    struct StaticField {", "        const char* name;", "        uint16_t slot;",
+                  "    };",
+                  "    static constexpr std::size_t static_field_count = %d;" % len(vt.static_fields),
+                  "    static constexpr StaticField static_fields[static_field_count] = {"]
+        for index, (py_name, _) in enumerate(vt.static_fields):
+            lines.append("        {%s, %d}," % (c_string(py_name), first + index))
+        lines.append("    };")
+    return lines
+
+
+def value_host_units(module, ns, vt):
+    names = value_names(vt)
+    entries = vt.entry_names
+    header_unit = host_header(module, ns, vt, names, entries, value_forwarders(vt),
+                              value_host_extra(vt))
+    if vt.static_fields:
+        header_unit.lines.insert(header_unit.lines.index("#include <cstdint>"), "#include <cstddef>")
+    return [header_unit, host_source(module, ns, vt, names, entries)]
+
+
+def value_type_table(module, ns, first_record):
+    """Lines of the namespace unit's value-type step; capsule records are
+    numbered on from the classes' records."""
+    lines = []
+    number = first_record
+    rows = []
+    for vt in ns.value_types:
+        copy, pointer = number, number + 1
+        number += 2
+        lines.append("PyShCapsuleRecord capi_capsule_items_%d = PyShCapsule_Record(&%s, &%s);" % (
+            copy, vt.to_clr_v1, vt.to_py))
+        lines.append("PyShCapsuleRecord capi_capsule_items_%d = PyShCapsule_Record(&%s, &%s);" % (
+            pointer, vt.to_clr_v0, vt.to_py))
+        rows.append("    {&%s, %s, &capi_capsule_items_%d, %s, &capi_capsule_items_%d, %s}," % (
+            vt.type_symbol, "&" + vt.installer if vt.installer else "nullptr", copy,
+            c_string("%s._C_APITV1_%s" % (ns.package, vt.name)), pointer,
+            c_string("%s._C_APIT_%s" % (ns.package, vt.name))))
+    lines += ["", "const PyShValueTypeEntry k_value_types[] = {"] + rows + ["};", ""]
+    return lines
+
+
+def value_type_headers(module, ns):
+    result = set()
+    for vt in ns.value_types:
+        for symbol in (vt.type_symbol, vt.to_clr_v1, vt.to_clr_v0, vt.to_py, vt.installer):
+            if symbol is None:
+                continue
+            h = module.header_of(symbol)
+            if h is None:
+                fail(ns.relpath, "%s: %s is declared in no runtime header" % (vt.name, symbol))
+            result.add(h)
+    return result
+
+
+def tb_value_helper(vt, name):
+    """Default type helpers of a value type's binding class."""
+    size = RECORD_SIZES[vt.record]
+    log = {"btp_TypeOf": "tbm::Ptr{out}", "btp_CastTo": "tbs::VarArg{value}",
+           "btp_CastFrom": "tbm::Ptr{self}, type", "btp_ReInterpretObj": "value",
+           "btp_AsUniObj": "tbm::Ptr{self}", "btp_CastAs": "value",
+           "btp_IsAssignable": "value", "btp_GetType": "tbm::Ptr{self}"}[name]
+    body = {
+        "btp_TypeOf": ("int32_t btp_TypeOf(void** out)", "0", "return tbs::type_of(kManaged, out);"),
+        "btp_CastTo": ("int32_t btp_CastTo(const void* value, void* out)", "-1",
+                       "return tbs::value_cast_to(kType, kManaged, value, out, %d);" % size),
+        "btp_CastFrom": ("int32_t btp_CastFrom(const void* self, void* type, void** out)", "-1",
+                         "return tbs::value_cast_from(kType, kManaged, self, %d, type, out);" % size),
+        "btp_ReInterpretObj": ("int32_t btp_ReInterpretObj(void* value, void* out)", "0",
+                               "return tbs::value_unbox(kManaged, value, out, %d);" % size),
+        "btp_AsUniObj": ("int32_t btp_AsUniObj(const void* self, void** out)", "0",
+                         "return tbs::value_box(kManaged, self, %d, out);" % size),
+        "btp_CastAs": ("int32_t btp_CastAs(void* value, void* out)", "-1",
+                       "return tbs::value_cast_as(kType, kManaged, value, out, %d);" % size),
+        "btp_IsAssignable": ("int32_t btp_IsAssignable(void* value)", "0",
+                             "return tbs::is_assignable(kManaged, value);"),
+        "btp_GetType": ("int32_t btp_GetType(const void* self, void** out)", "0",
+                        "(void)self;\n    return tbs::type_of(kManaged, out);"),
+    }[name]
+    signature, failed, result = body
+    return ["%s {" % signature,
+            "    tbm::Call call(kType, %s, tbs::log_args(%s));" % (c_string(name), log),
+            "    if (call.threw()) return %s;" % failed] + \
+        ["    " + line for line in result.split("\n")] + ["}", ""]
+
+
+def tb_value_type(vt, index):
+    """Stubs of one value type's binding class: every entry point logged
+    with its decoded arguments, answering a default (scripted results
+    included); hand-written testbed code overrides them one by one with the
+    type's real behaviour (TB_BINDING_OVERRIDE)."""
+    lines = ["namespace tb_v%d {" % index, "",
+             "const char kType[] = %s;" % c_string(vt.binding),
+             "const char kManaged[] = %s;" % c_string(vt.managed), ""]
+    for overload in vt.entries + [o for _, o in vt.static_fields]:
+        fn = overload.entry
+        params, arg_exprs = [], []
+        for i, p in enumerate(overload.params):
+            params.append("%s a%d" % (tb_native(p.kind), i))
+            arg_exprs.append(tb_arg_expr(p.kind, "a%d" % i))
+        ret = tb_result_type(overload.result)
+        if overload.result is not None and overload.result.spec.get("result") == "Record":
+            params.append("void* out")
+            arg_exprs.append("tbm::Ptr{out}")
+        fallback = "return;" if ret == "void" else "return {};"
+        lines += ["%s %s(%s) {" % (ret, fn, ", ".join(params)),
+                  "    tbm::Call call(kType, %s, tbs::log_args(%s));" % (c_string(fn), ", ".join(arg_exprs)),
+                  "    if (call.threw()) %s" % fallback]
+        if ret == "void" and "void* out" in params:
+            lines.append("    (void)out;")
+        lines += ["    " + tb_default_result(None, overload.result, fn, "nullptr"), "}", ""]
+    for name in vt.helpers:
+        lines += tb_value_helper(vt, name)
+    lines.append("TB_BINDING_CLASS(kType, {")
+    for fn in vt.entry_names:
+        lines.append("    {%s, tbm::entry(&%s)}," % (c_string(fn), fn))
+    lines += ["});", "", 'TB_MANAGED_TYPE(kManaged, "System.ValueType", nullptr, TB_KIND_STRUCT);', "",
+              "}  // namespace tb_v%d" % index, ""]
+    return lines
+
+
+# ---------------------------------------------------------------------------
+# Forms beside the plain class: disposable classes, structs and interfaces
+# (variant-record converters), by-reference parameters and the overloads a
+# base class exports to its derived classes.
+
+IFACE_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"]
+
+
+def helpers_of(cls):
+    """Type helpers of a class's kind, in binding order."""
+    if cls.kind == "static":
+        return STATIC_HELPERS
+    if cls.kind == "interface":
+        return IFACE_HELPERS
+    return CLASS_HELPERS
+
+
+def context_headers(module, cls):
+    """Headers of `__enter__`/`__exit__` for a disposable class."""
+    if not module.is_disposable(cls):
+        return []
+    spec = module.interface_specs["IDisposable"]
+    return sorted(set(module.header_of(spec[k]) for k in ("enter", "exit")))
+
+
+def class_helper_signature(cls, name):
+    """The native signature of a type helper; structs and interfaces pass a
+    VariantArg to "btp_CastAs" and "btp_IsAssignable"."""
+    if cls.is_variant and name == "btp_CastAs":
+        return "int32_t", ["const VariantArg*", "void**"]
+    if cls.is_variant and name == "btp_IsAssignable":
+        return "int32_t", ["const VariantArg*"]
+    return helper_signature(name)
+
+
+def interface_result_of(cls):
+    """An interface result: the managed side fills a PyObjectOutArg."""
+    return ("pysh::out<PyObjectOutArg>",
+            "{PyShResKind::Record, PYSH_RECORD_TOPY(PyObjectOutArg, %s)}" % names_of(cls)["to_py"])
+
+
+def variant_helpers(cls, b, first):
+    """Type-helper functions and method rows of a struct or an interface."""
+    slot = dict((name, first + i) for i, name in enumerate(helpers_of(cls)))
+    lines = ["const PyShVariantSpec k_vspec = {k_spec, %d, %d};" % (slot["btp_CastAs"],
+                                                                   slot["btp_IsAssignable"]), "",
+             "PyObject* %stype_of(PyObject*, PyObject*) { return PyShClass_TypeOf(k_spec); }" % b,
+             "PyObject* %scast_to(PyObject*, PyObject* value) { return PyShClass_CastTo(k_spec, value); }" % b]
+    if cls.kind == "interface":
+        lines += ["PyObject* %sreinterpret_obj(PyObject*, PyObject* value) {" % b,
+                  "    return PyShStatic_ReinterpretObj(k_spec, value);", "}"]
+    else:
+        lines += ["PyObject* %sreinterpret_obj(PyObject*, PyObject* value) {" % b,
+                  "    return PyShClass_ReinterpretObj(k_spec, value);", "}"]
+    lines += ["PyObject* %scast_as(PyObject*, PyObject* value) { return PyShVariant_CastAs(k_vspec, value); }" % b,
+              "PyObject* %sis_assignable(PyObject*, PyObject* value) {" % b,
+              "    return PyShVariant_IsAssignable(k_vspec, value);", "}", ""]
+    rows = [
+        ("_type_of", b + "type_of", "METH_NOARGS | METH_STATIC"),
+        ("_cast_to", b + "cast_to", "METH_O | METH_STATIC"),
+        ("_cast_from", "PyShClass_NoCast", "METH_O"),
+        ("_reinterpret_obj", b + "reinterpret_obj", "METH_O | METH_STATIC"),
+        ("_cast_as", b + "cast_as", "METH_O | METH_STATIC"),
+        ("_is_assignable", b + "is_assignable", "METH_O | METH_STATIC"),
+    ]
+    return lines, rows
+
+
+def variant_converter_decls(cls):
+    n = names_of(cls)
+    lines = ["struct VariantArg;", "struct PyObjectOutArg;",
+             "int %s(PyObject* value, VariantArg* out);" % n["to_clr"]]
+    if cls.kind == "interface":
+        lines.append("PyObject* %s(const PyObjectOutArg& out);" % n["to_py"])
+    else:
+        lines.append("PyObject* %s(void* handle);" % n["to_py"])
+    return lines
+
+
+def variant_converters(cls):
+    """The exported converters of a struct or an interface (their capsule's
+    two entries)."""
+    n = names_of(cls)
+    if cls.kind == "interface":
+        return ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
+                "    return PyShInterface_ToClr(k_vspec, value, out);", "}", "",
+                "PyObject* %s(const PyObjectOutArg& out) {" % n["to_py"],
+                "    return PyShInterface_ToPy(k_vspec, out);", "}"]
+    return ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
+            "    return PyShStruct_ToClr(k_vspec, value, out);", "}", "",
+            "PyObject* %s(void* handle) {" % n["to_py"],
+            "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % n["type"], "}"]
+
+
+TB_VARIANT_HELPERS = {
+    "btp_CastAs": ["int32_t btp_CastAs(const void* value, void** out) {",
+                   "    tbm::Call call(kType, \"btp_CastAs\", tbs::log_args(tbs::VarArg{value}));",
+                   "    if (call.threw()) return -1;",
+                   "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_CastAs\",",
+                   "                                                tbs::cast_variant(kManaged, value, out)));",
+                   "}", ""],
+    "btp_IsAssignable": ["int32_t btp_IsAssignable(const void* value) {",
+                         "    tbm::Call call(kType, \"btp_IsAssignable\", tbs::log_args(tbs::VarArg{value}));",
+                         "    if (call.threw()) return 0;",
+                         "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_IsAssignable\",",
+                         "                                                tbs::is_assignable_variant(kManaged, value)));",
+                         "}", ""],
+}
+
+
+def wait_for_interface_result(kind):
+    """Members that return an interface wait: the testbed's stubs do not
+    write PyObjectOutArg results yet."""
+    if kind.cls is not None and kind.cls.kind == "interface" and not kind.waiting:
+        kind.waiting = "%s (interface results)" % kind.name
+    return kind
+
+
+def tb_class_helper_of(cls, name):
+    if cls.is_variant and name in TB_VARIANT_HELPERS:
+        return TB_VARIANT_HELPERS[name]
+    return tb_class_helper(name)
+
+
+# ---------------------------------------------------------------------------
 # Driver
 
 
@@ -1427,6 +1817,8 @@ def product_units(module):
             units.append(host_header(module, ns, cls, names, entries, class_forwarders(cls)))
             units.append(host_source(module, ns, cls, names, entries))
             units.append(TypeUnitWriter(module, ns, cls).write())
+        for vt in ns.value_types:
+            units.extend(value_host_units(module, ns, vt))
     return units
 
 

@@ -17,15 +17,12 @@
 
 #include "collections_control.h"
 #include "core.hpp"
+#include "helper_types.hpp"
 #include "testbed/utf.hpp"
 
 namespace {
 
 // Records the product passes (layouts fixed by the product).
-struct VariantArg {
-    int32_t kind;
-    void* value;
-};
 struct PyObjectOutArg {
     void* handle;
     int64_t key;
@@ -41,6 +38,10 @@ const char kEnumerator[] = "Korvex.Marlux.Interop.SiApiEnumerator";
 const char kEnumerable[] = "Korvex.Marlux.Interop.SiApiEnumerable";
 const char kCollection[] = "Korvex.Marlux.Interop.SiApiCntCollection";
 const char kList[] = "Korvex.Marlux.Interop.SiApiCntList";
+const char kArrayHelper[] = "Korvex.Marlux.Interop.SiApiArray";
+const char kArrayListHelper[] = "Korvex.Marlux.Interop.SiApiArrayList";
+const char kCollectionBaseHelper[] = "Korvex.Marlux.Interop.SiApiCollectionBase";
+const char kReadOnlyCollectionBaseHelper[] = "Korvex.Marlux.Interop.SiApiReadOnlyCollectionBase";
 
 const char kIDisposable[] = "System.IDisposable";
 const char kIEnumerator[] = "System.Collections.IEnumerator";
@@ -49,6 +50,9 @@ const char kICollection[] = "System.Collections.ICollection";
 const char kIList[] = "System.Collections.IList";
 
 const char kArrayList[] = "System.Collections.ArrayList";
+const char kArray[] = "System.Array";
+const char kCollectionBase[] = "System.Collections.CollectionBase";
+const char kReadOnlyCollectionBase[] = "System.Collections.ReadOnlyCollectionBase";
 const char kListEnumerator[] = "Korvex.Testbed.ListEnumerator";
 
 TB_MANAGED_TYPE(kIDisposable, nullptr, nullptr, TB_KIND_INTERFACE);
@@ -67,6 +71,22 @@ TB_MANAGED_TYPE("Korvex.Testbed.Bag", "System.Object",
                 "System.Collections.ICollection;System.Collections.IEnumerable", TB_KIND_OBJECT);
 TB_MANAGED_TYPE("Korvex.Testbed.Sequence", "System.Object", "System.Collections.IEnumerable",
                 TB_KIND_OBJECT);
+TB_MANAGED_TYPE(kArray, "System.Object",
+                "System.Collections.IList;System.Collections.ICollection;"
+                "System.Collections.IEnumerable;System.ICloneable",
+                TB_KIND_OBJECT);
+TB_MANAGED_TYPE("System.Object[]", "System.Array", nullptr, TB_KIND_OBJECT);
+TB_MANAGED_TYPE(kCollectionBase, "System.Object",
+                "System.Collections.IList;System.Collections.ICollection;"
+                "System.Collections.IEnumerable",
+                TB_KIND_OBJECT);
+TB_MANAGED_TYPE("Korvex.Testbed.ItemCollection", "System.Collections.CollectionBase", nullptr,
+                TB_KIND_OBJECT);
+TB_MANAGED_TYPE(kReadOnlyCollectionBase, "System.Object",
+                "System.Collections.ICollection;System.Collections.IEnumerable",
+                TB_KIND_OBJECT);
+TB_MANAGED_TYPE("Korvex.Testbed.ReadOnlyItems", "System.Collections.ReadOnlyCollectionBase",
+                nullptr, TB_KIND_OBJECT);
 TB_MANAGED_TYPE(kListEnumerator, "System.Object", "System.Collections.IEnumerator",
                 TB_KIND_OBJECT);
 
@@ -287,6 +307,8 @@ void* to_python(const Elem& e) {
         case TB_VAL_OBJECT: {
             void* handle = tb_handle_dup(e.obj.get());
             const char* type = tb_handle_type_name(handle);
+            if (type && tb_type_is_assignable(kArray, type))
+                return static_callback<void* (*)(void*)>(kOlist, 11)(handle);
             if (type && tb_type_is_assignable(kIList, type))
                 return static_callback<void* (*)(void*)>(kOlist, 9)(handle);
             return static_callback<void* (*)(void*, int64_t)>(kWrite, 1)(
@@ -299,18 +321,6 @@ void* to_python(const Elem& e) {
 // ---------------------------------------------------------------------------
 // Scripted statuses
 
-bool scripted(const char* type, const char* method, int32_t* status) {
-    const char* text = tb_scripted_result(type, method);
-    if (!text) return false;
-    *status = static_cast<int32_t>(std::strtol(text, nullptr, 10));
-    return true;
-}
-
-bool scripted_null(const char* type, const char* method) {
-    const char* text = tb_scripted_result(type, method);
-    return text && std::strcmp(text, "null") == 0;
-}
-
 // Python list index semantics, clamped to [0, n].
 int64_t clamp_index(int64_t index, int64_t n) {
     if (index < 0) index += n;
@@ -319,72 +329,18 @@ int64_t clamp_index(int64_t index, int64_t n) {
 
 std::string value_text(void* value) { return value ? "ptr" : "null"; }
 
-std::string variant_text(const VariantArg* v) {
-    return v ? "variant(" + std::to_string(v->kind) + ")" : "null";
-}
-
-// ---------------------------------------------------------------------------
-// Type helpers, one set per helper class
-
-template <const char* Type, const char* Interface>
-struct TypeHelpers {
-    static int32_t IsAssignable(VariantArg* value) {
-        tbm::Call call(Type, "btp_IsAssignable", variant_text(value));
-        int32_t status = 0;
-        if (call.threw()) return 0;
-        if (scripted(Type, "btp_IsAssignable", &status)) return status;
-        if (!value || !tbm::require_live(value->value)) return 0;
-        return tb_type_is_assignable(Interface, tb_handle_type_name(value->value));
-    }
-    static int32_t TypeOf(void** out) {
-        tbm::Call call(Type, "btp_TypeOf", tbm::args(tbm::Ptr{out}));
-        if (call.threw()) return 0;
-        int32_t status = 0;
-        if (scripted(Type, "btp_TypeOf", &status)) return status;
-        *out = tb_type_object(Interface);
-        return 1;
-    }
-    static int32_t cast(const char* method, VariantArg* value, void** out, bool as) {
-        tbm::Call call(Type, method, variant_text(value));
-        if (call.threw()) return -1;
-        int32_t status = 0;
-        if (scripted(Type, method, &status)) return status;
-        if (!value || !value->value) return 1;  // null casts to null
-        if (!tbm::require_live(value->value)) return -1;
-        void* result = tb_handle_cast(value->value, Interface);
-        if (!result) return as ? 1 : 0;  // `as` gives null
-        *out = result;
-        return 1;
-    }
-    static int32_t CastTo(VariantArg* value, void** out) {
-        return cast("btp_CastTo", value, out, false);
-    }
-    static int32_t CastAs(VariantArg* value, void** out) {
-        return cast("btp_CastAs", value, out, true);
-    }
-    static int32_t AreSameProtoType(void* type) {
-        tbm::Call call(Type, "btp_AreSameProtoType", tbm::args(type));
-        if (call.threw()) return -1;
-        int32_t status = 0;
-        if (scripted(Type, "btp_AreSameProtoType", &status)) return status;
-        if (!tbm::require_live(type)) return -1;
-        const char* name = tb_prop_string(type, "FullName");
-        return name && tb_type_is_assignable(Interface, name) ? 1 : 0;
-    }
-};
-
-#define TB_TYPE_HELPERS(H)                                           \
-    {"btp_IsAssignable", tbm::entry(&H::IsAssignable)},              \
-        {"btp_TypeOf", tbm::entry(&H::TypeOf)},                      \
-        {"btp_CastTo", tbm::entry(&H::CastTo)},                      \
-        {"btp_CastAs", tbm::entry(&H::CastAs)},                      \
-        {"btp_AreSameProtoType", tbm::entry(&H::AreSameProtoType)}
 
 using DisposableHelpers = TypeHelpers<kDisposable, kIDisposable>;
 using EnumeratorHelpers = TypeHelpers<kEnumerator, kIEnumerator>;
 using EnumerableHelpers = TypeHelpers<kEnumerable, kIEnumerable>;
 using CollectionHelpers = TypeHelpers<kCollection, kICollection>;
 using ListHelpers = TypeHelpers<kList, kIList>;
+
+using ArrayHelpers = ClassHelpers<kArrayHelper, kArray>;
+using ArrayListHelpers = ClassHelpers<kArrayListHelper, kArrayList>;
+using CollectionBaseHelpers = ClassHelpers<kCollectionBaseHelper, kCollectionBase>;
+using ReadOnlyCollectionBaseHelpers =
+    ClassHelpers<kReadOnlyCollectionBaseHelper, kReadOnlyCollectionBase>;
 
 // ---------------------------------------------------------------------------
 // Collections made from Python objects
@@ -562,17 +518,19 @@ void* CollectionFromPyIterable(void* iterable) {
     return from_py_iterable(kCollection, "CreateInstanceFromPyIterable", iterable);
 }
 
-void* ListFromPySequence(void* seq) {
-    return from_py_sequence(kList, "CreateInstanceFromPySequence", seq);
+template <const char* Type>
+void* FromPySequence(void* seq) {
+    return from_py_sequence(Type, "CreateInstanceFromPySequence", seq);
 }
 
 bool in_range(int64_t index, void* c) { return index >= 0 && index < count_of(c); }
 
+template <const char* Type>
 int32_t SqGetItem(void* c, int32_t index, void** item) {
-    tbm::Call call(kList, "SqGetItem", tbm::args(c, index, tbm::Ptr{item}));
+    tbm::Call call(Type, "SqGetItem", tbm::args(c, index, tbm::Ptr{item}));
     int32_t status = 0;
     if (!enter(call, c)) return -1;
-    if (scripted(kList, "SqGetItem", &status)) return status;
+    if (scripted(Type, "SqGetItem", &status)) return status;
     if (!in_range(index, c)) return 2;
     void* obj = to_python(load(c, index));
     if (!obj) return -1;
@@ -580,9 +538,10 @@ int32_t SqGetItem(void* c, int32_t index, void** item) {
     return 0;
 }
 
+template <const char* Type>
 void* SqGetItemNoCheck(void* c, int32_t index) {
-    tbm::Call call(kList, "SqGetItemNoCheck", tbm::args(c, index));
-    if (!enter(call, c) || scripted_null(kList, "SqGetItemNoCheck")) return nullptr;
+    tbm::Call call(Type, "SqGetItemNoCheck", tbm::args(c, index));
+    if (!enter(call, c) || scripted_null(Type, "SqGetItemNoCheck")) return nullptr;
     if (!in_range(index, c)) {
         tbm::raise("System.ArgumentOutOfRangeException",
                    "Index was out of range. Must be non-negative and less than the size of the "
@@ -592,11 +551,12 @@ void* SqGetItemNoCheck(void* c, int32_t index) {
     return to_python(load(c, index));
 }
 
+template <const char* Type>
 int32_t SqSetItem(void* c, int32_t index, VariantArg* v) {
-    tbm::Call call(kList, "SqSetItem", tbm::args(c, index) + ", " + variant_text(v));
+    tbm::Call call(Type, "SqSetItem", tbm::args(c, index) + ", " + variant_text(v));
     int32_t status = 0;
     if (!enter(call, c)) return -1;
-    if (scripted(kList, "SqSetItem", &status)) return status;
+    if (scripted(Type, "SqSetItem", &status)) return status;
     if (!in_range(index, c)) return 2;
     Elem value;
     if (!from_variant(v, &value)) return -1;
@@ -604,8 +564,9 @@ int32_t SqSetItem(void* c, int32_t index, VariantArg* v) {
     return 0;
 }
 
+template <const char* Type>
 void SqSetItemNoCheck(void* c, int32_t index, VariantArg* v) {
-    tbm::Call call(kList, "SqSetItemNoCheck", tbm::args(c, index) + ", " + variant_text(v));
+    tbm::Call call(Type, "SqSetItemNoCheck", tbm::args(c, index) + ", " + variant_text(v));
     if (!enter(call, c)) return;
     if (!in_range(index, c)) {
         tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
@@ -615,8 +576,9 @@ void SqSetItemNoCheck(void* c, int32_t index, VariantArg* v) {
     if (from_variant(v, &value)) store(c, index, value);
 }
 
+template <const char* Type>
 void Add(void* c, VariantArg* v) {
-    tbm::Call call(kList, "Add", tbm::args(c) + ", " + variant_text(v));
+    tbm::Call call(Type, "Add", tbm::args(c) + ", " + variant_text(v));
     if (!enter(call, c)) return;
     Elem value;
     if (!from_variant(v, &value)) return;
@@ -625,8 +587,9 @@ void Add(void* c, VariantArg* v) {
     tb_prop_set_int(c, "#count", n + 1);
 }
 
+template <const char* Type>
 void Insert(void* c, int32_t index, VariantArg* v) {
-    tbm::Call call(kList, "Insert", tbm::args(c, index) + ", " + variant_text(v));
+    tbm::Call call(Type, "Insert", tbm::args(c, index) + ", " + variant_text(v));
     if (!enter(call, c)) return;
     Elem value;
     if (!from_variant(v, &value)) return;
@@ -635,11 +598,12 @@ void Insert(void* c, int32_t index, VariantArg* v) {
     store_all(c, items);
 }
 
+template <const char* Type>
 int32_t Remove(void* c, VariantArg* v) {
-    tbm::Call call(kList, "Remove", tbm::args(c) + ", " + variant_text(v));
+    tbm::Call call(Type, "Remove", tbm::args(c) + ", " + variant_text(v));
     int32_t status = 0;
     if (!enter(call, c)) return 0;
-    if (scripted(kList, "Remove", &status)) return status;
+    if (scripted(Type, "Remove", &status)) return status;
     const int64_t at = find(c, v, 0, count_of(c));
     if (at < 0) return 0;
     std::vector<Elem> items = load_all(c);
@@ -648,11 +612,12 @@ int32_t Remove(void* c, VariantArg* v) {
     return 1;
 }
 
+template <const char* Type>
 int32_t RemoveAt(void* c, int32_t index) {
-    tbm::Call call(kList, "RemoveAt", tbm::args(c, index));
+    tbm::Call call(Type, "RemoveAt", tbm::args(c, index));
     int32_t status = 0;
     if (!enter(call, c)) return -1;
-    if (scripted(kList, "RemoveAt", &status)) return status;
+    if (scripted(Type, "RemoveAt", &status)) return status;
     if (!in_range(index, c)) return 2;
     std::vector<Elem> items = load_all(c);
     items.erase(items.begin() + index);
@@ -660,11 +625,12 @@ int32_t RemoveAt(void* c, int32_t index) {
     return 0;
 }
 
+template <const char* Type>
 int32_t Pop(void* c, int32_t index_given, int32_t index, void** item) {
-    tbm::Call call(kList, "Pop", tbm::args(c, index_given, index, tbm::Ptr{item}));
+    tbm::Call call(Type, "Pop", tbm::args(c, index_given, index, tbm::Ptr{item}));
     int32_t status = 0;
     if (!enter(call, c)) return -1;
-    if (scripted(kList, "Pop", &status)) return status;
+    if (scripted(Type, "Pop", &status)) return status;
     std::vector<Elem> items = load_all(c);
     const int64_t n = static_cast<int64_t>(items.size());
     if (n == 0) return 1;
@@ -679,8 +645,9 @@ int32_t Pop(void* c, int32_t index_given, int32_t index, void** item) {
     return 0;
 }
 
+template <const char* Type>
 void Clear(void* c) {
-    tbm::Call call(kList, "Clear", tbm::args(c));
+    tbm::Call call(Type, "Clear", tbm::args(c));
     if (enter(call, c)) store_all(c, {});
 }
 
@@ -693,11 +660,12 @@ bool managed_items(VariantArg* source, std::vector<Elem>* items) {
     return true;
 }
 
+template <const char* Type>
 int32_t SqInplaceConcat(void* c, VariantArg* source) {
-    tbm::Call call(kList, "SqInplaceConcat", tbm::args(c) + ", " + variant_text(source));
+    tbm::Call call(Type, "SqInplaceConcat", tbm::args(c) + ", " + variant_text(source));
     int32_t status = 0;
     if (!enter(call, c)) return 0;
-    if (scripted(kList, "SqInplaceConcat", &status)) return status;
+    if (scripted(Type, "SqInplaceConcat", &status)) return status;
     std::vector<Elem> added;
     if (!managed_items(source, &added)) return 0;
     std::vector<Elem> items = load_all(c);
@@ -706,8 +674,9 @@ int32_t SqInplaceConcat(void* c, VariantArg* source) {
     return 1;
 }
 
+template <const char* Type>
 void SqInplaceRepeat(void* c, int32_t times) {
-    tbm::Call call(kList, "SqInplaceRepeat", tbm::args(c, times));
+    tbm::Call call(Type, "SqInplaceRepeat", tbm::args(c, times));
     if (!enter(call, c)) return;
     const std::vector<Elem> items = load_all(c);
     std::vector<Elem> repeated;
@@ -731,12 +700,13 @@ bool slice_indexes(void* c, int32_t start, int32_t count, int32_t step,
     return true;
 }
 
+template <const char* Type>
 int32_t MpSetItems(void* c, VariantArg* source, int32_t start, int32_t count, int32_t step) {
-    tbm::Call call(kList, "MpSetItems",
+    tbm::Call call(Type, "MpSetItems",
                    tbm::args(c) + ", " + variant_text(source) + ", " + tbm::args(start, count, step));
     int32_t status = 0;
     if (!enter(call, c)) return 0;
-    if (scripted(kList, "MpSetItems", &status)) return status;
+    if (scripted(Type, "MpSetItems", &status)) return status;
     std::vector<Elem> values;
     if (!managed_items(source, &values) || static_cast<int64_t>(values.size()) != count) return 0;
     std::vector<int64_t> indexes;
@@ -745,27 +715,32 @@ int32_t MpSetItems(void* c, VariantArg* source, int32_t start, int32_t count, in
     return 1;
 }
 
+template <const char* Type>
 void MpRemoveItems(void* c, int32_t start, int32_t count, int32_t step) {
-    tbm::Call call(kList, "MpRemoveItems", tbm::args(c, start, count, step));
+    tbm::Call call(Type, "MpRemoveItems", tbm::args(c, start, count, step));
     if (!enter(call, c)) return;
     std::vector<int64_t> indexes;
-    if (!slice_indexes(c, start, count, step, &indexes)) return;
+    // ArrayList.RemoveRange: a step of -1 names the lowest index of the range.
+    const bool range = step == -1 && std::strcmp(Type, kArrayListHelper) == 0;
+    if (!slice_indexes(c, range ? start + count - 1 : start, count, step, &indexes)) return;
     std::sort(indexes.rbegin(), indexes.rend());
     std::vector<Elem> items = load_all(c);
     for (int64_t at : indexes) items.erase(items.begin() + at);
     store_all(c, items);
 }
 
+template <const char* Type>
 void Reverse(void* c) {
-    tbm::Call call(kList, "Reverse", tbm::args(c));
+    tbm::Call call(Type, "Reverse", tbm::args(c));
     if (!enter(call, c)) return;
     std::vector<Elem> items = load_all(c);
     std::reverse(items.begin(), items.end());
     store_all(c, items);
 }
 
+template <const char* Type>
 void Sort(void* c, int32_t descending) {
-    tbm::Call call(kList, "Sort", tbm::args(c, descending));
+    tbm::Call call(Type, "Sort", tbm::args(c, descending));
     if (!enter(call, c)) return;
     std::vector<Elem> items = load_all(c);
     if (descending)
@@ -776,18 +751,26 @@ void Sort(void* c, int32_t descending) {
     store_all(c, items);
 }
 
+template <const char* Type>
 int32_t IndexBy(void* c, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
                 VariantArg* v) {
-    tbm::Call call(kList, "IndexBy",
+    tbm::Call call(Type, "IndexBy",
                    tbm::args(c, start_given, start, stop_given, stop) + ", " + variant_text(v));
     int32_t status = 0;
     if (!enter(call, c)) return -1;
-    if (scripted(kList, "IndexBy", &status)) return status;
+    if (scripted(Type, "IndexBy", &status)) return status;
     const int64_t n = count_of(c);
     const int64_t from = start_given ? clamp_index(start, n) : 0;
     const int64_t to = stop_given ? clamp_index(stop, n) : n;
     const int64_t at = find(c, v, from, to);
     return at >= 0 ? static_cast<int32_t>(at) : -1;
+}
+
+void EnsureCapacity(void* c, int32_t count) {
+    tbm::Call call(kArrayListHelper, "EnsureCapacity", tbm::args(c, count));
+    if (!enter(call, c)) return;
+    if (count < 0)
+        tbm::raise("System.ArgumentOutOfRangeException", "Non-negative number required.");
 }
 
 // ---------------------------------------------------------------------------
@@ -816,28 +799,89 @@ TB_BINDING_CLASS(kCollection, {
 });
 
 TB_BINDING_CLASS(kList, {
-    {"SqGetItem", tbm::entry(&SqGetItem)},
-    {"SqGetItemNoCheck", tbm::entry(&SqGetItemNoCheck)},
-    {"SqSetItem", tbm::entry(&SqSetItem)},
-    {"SqSetItemNoCheck", tbm::entry(&SqSetItemNoCheck)},
-    {"Add", tbm::entry(&Add)},
-    {"Insert", tbm::entry(&Insert)},
-    {"Remove", tbm::entry(&Remove)},
-    {"RemoveAt", tbm::entry(&RemoveAt)},
-    {"Pop", tbm::entry(&Pop)},
-    {"Clear", tbm::entry(&Clear)},
-    {"SqInplaceConcat", tbm::entry(&SqInplaceConcat)},
-    {"SqInplaceRepeat", tbm::entry(&SqInplaceRepeat)},
-    {"MpSetItems", tbm::entry(&MpSetItems)},
-    {"MpRemoveItems", tbm::entry(&MpRemoveItems)},
-    {"Reverse", tbm::entry(&Reverse)},
-    {"Sort", tbm::entry(&Sort)},
-    {"IndexBy", tbm::entry(&IndexBy)},
+    {"SqGetItem", tbm::entry(&SqGetItem<kList>)},
+    {"SqGetItemNoCheck", tbm::entry(&SqGetItemNoCheck<kList>)},
+    {"SqSetItem", tbm::entry(&SqSetItem<kList>)},
+    {"SqSetItemNoCheck", tbm::entry(&SqSetItemNoCheck<kList>)},
+    {"Add", tbm::entry(&Add<kList>)},
+    {"Insert", tbm::entry(&Insert<kList>)},
+    {"Remove", tbm::entry(&Remove<kList>)},
+    {"RemoveAt", tbm::entry(&RemoveAt<kList>)},
+    {"Pop", tbm::entry(&Pop<kList>)},
+    {"Clear", tbm::entry(&Clear<kList>)},
+    {"SqInplaceConcat", tbm::entry(&SqInplaceConcat<kList>)},
+    {"SqInplaceRepeat", tbm::entry(&SqInplaceRepeat<kList>)},
+    {"MpSetItems", tbm::entry(&MpSetItems<kList>)},
+    {"MpRemoveItems", tbm::entry(&MpRemoveItems<kList>)},
+    {"Reverse", tbm::entry(&Reverse<kList>)},
+    {"Sort", tbm::entry(&Sort<kList>)},
+    {"IndexBy", tbm::entry(&IndexBy<kList>)},
     {"SqContains", tbm::entry(&SqContains<kList>)},
     {"CountOf", tbm::entry(&CountOf<kList>)},
     {"CreateInstanceFromPyList", tbm::entry(&FromPyList<kList>)},
-    {"CreateInstanceFromPySequence", tbm::entry(&ListFromPySequence)},
+    {"CreateInstanceFromPySequence", tbm::entry(&FromPySequence<kList>)},
     TB_TYPE_HELPERS(ListHelpers),
+});
+
+// The helper classes of the managed classes Array, ArrayList,
+// CollectionBase and ReadOnlyCollectionBase: their btp_IsAssignable takes
+// the object handle, and btp_ReInterpretObj is bound. The managed name
+// "SqSetItemNoChek" is spelt so.
+TB_BINDING_CLASS(kArrayHelper, {
+    {"SqLength", tbm::entry(&SqLength<kArrayHelper>)},
+    {"SqContains", tbm::entry(&SqContains<kArrayHelper>)},
+    {"SqGetItem", tbm::entry(&SqGetItem<kArrayHelper>)},
+    {"SqGetItemNoCheck", tbm::entry(&SqGetItemNoCheck<kArrayHelper>)},
+    {"SqSetItem", tbm::entry(&SqSetItem<kArrayHelper>)},
+    {"SqSetItemNoChek", tbm::entry(&SqSetItemNoCheck<kArrayHelper>)},
+    {"MpSetItems", tbm::entry(&MpSetItems<kArrayHelper>)},
+    {"Reverse", tbm::entry(&Reverse<kArrayHelper>)},
+    {"Sort", tbm::entry(&Sort<kArrayHelper>)},
+    {"IndexBy", tbm::entry(&IndexBy<kArrayHelper>)},
+    {"CountOf", tbm::entry(&CountOf<kArrayHelper>)},
+    {"CreateInstanceFromPyList", tbm::entry(&FromPyList<kArrayHelper>)},
+    {"CreateInstanceFromPySequence", tbm::entry(&FromPySequence<kArrayHelper>)},
+    TB_CLASS_HELPERS(ArrayHelpers),
+});
+
+TB_BINDING_CLASS(kArrayListHelper, {
+    {"SqLength", tbm::entry(&SqLength<kArrayListHelper>)},
+    {"Add", tbm::entry(&Add<kArrayListHelper>)},
+    {"Remove", tbm::entry(&Remove<kArrayListHelper>)},
+    {"Clear", tbm::entry(&Clear<kArrayListHelper>)},
+    {"SqContains", tbm::entry(&SqContains<kArrayListHelper>)},
+    {"SqGetItem", tbm::entry(&SqGetItem<kArrayListHelper>)},
+    {"SqGetItemNoCheck", tbm::entry(&SqGetItemNoCheck<kArrayListHelper>)},
+    {"SqSetItem", tbm::entry(&SqSetItem<kArrayListHelper>)},
+    {"SqSetItemNoChek", tbm::entry(&SqSetItemNoCheck<kArrayListHelper>)},
+    {"Insert", tbm::entry(&Insert<kArrayListHelper>)},
+    {"RemoveAt", tbm::entry(&RemoveAt<kArrayListHelper>)},
+    {"Pop", tbm::entry(&Pop<kArrayListHelper>)},
+    {"SqInplaceConcat", tbm::entry(&SqInplaceConcat<kArrayListHelper>)},
+    {"SqInplaceRepeat", tbm::entry(&SqInplaceRepeat<kArrayListHelper>)},
+    {"MpSetItems", tbm::entry(&MpSetItems<kArrayListHelper>)},
+    {"MpRemoveItems", tbm::entry(&MpRemoveItems<kArrayListHelper>)},
+    {"Reverse", tbm::entry(&Reverse<kArrayListHelper>)},
+    {"Sort", tbm::entry(&Sort<kArrayListHelper>)},
+    {"IndexBy", tbm::entry(&IndexBy<kArrayListHelper>)},
+    {"CountOf", tbm::entry(&CountOf<kArrayListHelper>)},
+    {"EnsureCapacity", tbm::entry(&EnsureCapacity)},
+    {"CreateInstanceFromPyList", tbm::entry(&FromPyList<kArrayListHelper>)},
+    {"CreateInstanceFromPySequence", tbm::entry(&FromPySequence<kArrayListHelper>)},
+    TB_CLASS_HELPERS(ArrayListHelpers),
+});
+
+TB_BINDING_CLASS(kCollectionBaseHelper, {
+    {"CreateInstanceFromPyList", tbm::entry(&FromPyList<kCollectionBaseHelper>)},
+    {"CreateInstanceFromPySequence", tbm::entry(&FromPySequence<kCollectionBaseHelper>)},
+    TB_CLASS_HELPERS(CollectionBaseHelpers),
+});
+
+TB_BINDING_CLASS(kReadOnlyCollectionBaseHelper, {
+    {"CreateInstanceFromPyList", tbm::entry(&FromPyList<kReadOnlyCollectionBaseHelper>)},
+    {"CreateInstanceFromPySequence",
+     tbm::entry(&FromPySequence<kReadOnlyCollectionBaseHelper>)},
+    TB_CLASS_HELPERS(ReadOnlyCollectionBaseHelpers),
 });
 
 std::string& describe_buffer() {

@@ -21,6 +21,7 @@ struct TypeDecl {
 
 struct Registry {
     std::map<std::string, std::map<std::string, void*>> classes;
+    std::map<std::string, std::map<std::string, void*>> overrides;
     std::vector<TypeDecl> types;
 };
 
@@ -88,6 +89,16 @@ const char* assembly_name() { return attached_name().c_str(); }
 ClassRegistration::ClassRegistration(const char* type, std::initializer_list<Method> methods) {
     auto& cls = registry().classes[type];
     for (const auto& m : methods) cls[m.name] = m.fn;
+}
+
+OverrideRegistration::OverrideRegistration(const char* type,
+                                           std::initializer_list<Method> methods)
+    : OverrideRegistration(type, methods.begin(), methods.size()) {}
+
+OverrideRegistration::OverrideRegistration(const char* type, const Method* methods,
+                                           std::size_t count) {
+    auto& cls = registry().overrides[type];
+    for (std::size_t i = 0; i < count; ++i) cls[methods[i].name] = methods[i].fn;
 }
 
 TypeRegistration::TypeRegistration(const char* type, const char* base, const char* interfaces,
@@ -191,6 +202,12 @@ TB_API int tbasm_resolve(const char* type, const char* method, void** slot) {
     auto fn = cls->second.find(method ? method : "");
     if (fn == cls->second.end() || !fn->second) return TB_E_MISSING_METHOD;
     *slot = fn->second;
+    const auto& overrides = tbm::registry().overrides;
+    auto own = overrides.find(type);
+    if (own != overrides.end()) {
+        auto replaced = own->second.find(method);
+        if (replaced != own->second.end() && replaced->second) *slot = replaced->second;
+    }
     return 0;
 }
 

@@ -15,6 +15,15 @@
 //     TB_MANAGED_TYPE("System.Drawing.Bitmap", "System.Drawing.Image",
 //                     "System.IDisposable", TB_KIND_OBJECT);
 //
+// Hand-written behaviour replaces generated stubs entry point by entry point,
+// whatever the order of static initialisation between files; only entry
+// points that the class registers can be overridden (so an entry point the
+// description drops stays missing):
+//
+//     TB_BINDING_OVERRIDE("WrpNs_System.WrpNs_Drawing.WrpCs_Point_DC6A195F", {
+//         {"call_000_Offset", tbm::entry(&offset_by)},
+//     });
+//
 // Every entry point starts with a tbm::Call, which writes the call log and
 // reports a scripted exception:
 //
@@ -26,6 +35,7 @@
 #ifndef KORVEX_TESTBED_MANAGED_CORE_HPP
 #define KORVEX_TESTBED_MANAGED_CORE_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -77,6 +87,11 @@ inline void* entry(F* fn) {
 
 struct ClassRegistration {
     ClassRegistration(const char* type, std::initializer_list<Method> methods);
+};
+
+struct OverrideRegistration {
+    OverrideRegistration(const char* type, std::initializer_list<Method> methods);
+    OverrideRegistration(const char* type, const Method* methods, std::size_t count);
 };
 
 struct TypeRegistration {
@@ -141,6 +156,10 @@ std::string args(T first, Rest... rest) {
 
 #define TB_BINDING_CLASS(type, ...)                                                      \
     static const ::tbm::ClassRegistration TB_PP_CAT(tb_binding_class_, __COUNTER__)( \
+        type, __VA_ARGS__)
+
+#define TB_BINDING_OVERRIDE(type, ...)                                                       \
+    static const ::tbm::OverrideRegistration TB_PP_CAT(tb_binding_override_, __COUNTER__)( \
         type, __VA_ARGS__)
 
 #define TB_MANAGED_TYPE(type, base, interfaces, kind)                                   \

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "testbed/utf.hpp"
 
@@ -73,6 +74,25 @@ void put_string(void* self, const char* name, const void* py_string_arg) {
                          static_cast<int32_t>(units.size()));
 }
 
+void put_record(void* self, const char* name, const void* record, int size) {
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    for (int offset = 0; offset < size; offset += 8) {
+        int64_t chunk = 0;
+        std::memcpy(&chunk, bytes + offset, size - offset < 8 ? size - offset : 8);
+        tb_prop_set_int(self, (std::string(name) + ".Raw" + std::to_string(offset / 8)).c_str(), chunk);
+    }
+}
+
+void get_record(void* self, const char* name, void* out, int size) {
+    auto* bytes = static_cast<unsigned char*>(out);
+    for (int offset = 0; offset < size; offset += 8) {
+        const std::string key = std::string(name) + ".Raw" + std::to_string(offset / 8);
+        if (tb_prop_kind(self, key.c_str()) != TB_VAL_INT) return;
+        const int64_t chunk = tb_prop_int(self, key.c_str());
+        std::memcpy(bytes + offset, &chunk, size - offset < 8 ? size - offset : 8);
+    }
+}
+
 int64_t get_int(void* self, const char* name) { return tb_prop_int(self, name); }
 double get_double(void* self, const char* name) {
     return tb_prop_kind(self, name) == TB_VAL_INT ? static_cast<double>(tb_prop_int(self, name))
@@ -131,6 +151,76 @@ void* result_py_string(const char* type, const char* method) {
     return tbm::py_str(testbed::utf8_to_utf16(scripted ? scripted : ""));
 }
 
+bool despite_throw(const char* type, const char* method) {
+    return tb_scripted_result(type, (std::string(method) + "#despite_throw").c_str()) != nullptr;
+}
+
+namespace {
+
+bool boxes(const char* type, void* handle) {
+    const char* name = tb_handle_type_name(handle);
+    return name && std::strcmp(name, type) == 0;
+}
+
+void read_box(void* handle, void* out, int size) {
+    auto* bytes = static_cast<unsigned char*>(out);
+    for (int offset = 0; offset < size; offset += 8) {
+        const int64_t chunk = tb_prop_int(handle, ("Raw" + std::to_string(offset / 8)).c_str());
+        std::memcpy(bytes + offset, &chunk, size - offset < 8 ? size - offset : 8);
+    }
+}
+
+}  // namespace
+
+int32_t value_box(const char* type, const void* record, int size, void** out) {
+    void* box = tb_object_new(type, TB_KIND_STRUCT);
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    for (int offset = 0; offset < size; offset += 8) {
+        int64_t chunk = 0;
+        std::memcpy(&chunk, bytes + offset, size - offset < 8 ? size - offset : 8);
+        tb_prop_set_int(box, ("Raw" + std::to_string(offset / 8)).c_str(), chunk);
+    }
+    *out = box;
+    return 1;
+}
+
+int32_t value_unbox(const char* type, void* handle, void* out, int size) {
+    if (!boxes(type, handle)) {
+        tbm::raise("System.InvalidCastException", "Specified cast is not valid.");
+        return 0;
+    }
+    read_box(handle, out, size);
+    return 1;
+}
+
+int32_t value_cast_to(const char* binding, const char* type, const void* variant, void* out,
+                      int size) {
+    const auto* record = static_cast<const VariantArg*>(variant);
+    if (record && record->kind <= 2 && boxes(type, record->value)) {
+        read_box(record->value, out, size);
+        return 1;
+    }
+    return static_cast<int32_t>(result_int(binding, "btp_CastTo", 0));
+}
+
+int32_t value_cast_as(const char* binding, const char* type, void* handle, void* out, int size) {
+    if (boxes(type, handle)) {
+        read_box(handle, out, size);
+        return 1;
+    }
+    return static_cast<int32_t>(result_int(binding, "btp_CastAs", 0));
+}
+
+int32_t value_cast_from(const char* binding, const char* type, const void* record, int size,
+                        void* target_type, void** out) {
+    const char* target = tb_handle_is_live(target_type) ? tb_prop_string(target_type, "FullName")
+                                                         : nullptr;
+    if (target && (std::strcmp(target, type) == 0 || std::strcmp(target, "System.ValueType") == 0 ||
+                   std::strcmp(target, "System.Object") == 0))
+        return value_box(type, record, size, out);
+    return static_cast<int32_t>(result_int(binding, "btp_CastFrom", 0));
+}
+
 int64_t enum_value(const char* type, const char* member, int64_t fallback) {
     int64_t value = 0;
     return tb_enum_value(type, member, &value) ? value : fallback;
@@ -158,6 +248,12 @@ int32_t cast_variant(const char* type, const void* variant, void** out) {
     const auto* record = static_cast<const VariantArg*>(variant);
     if (!record || !record->value) return 0;
     return cast(type, record->value, out);
+}
+
+int32_t is_assignable_variant(const char* type, const void* variant) {
+    const auto* record = static_cast<const VariantArg*>(variant);
+    if (!record || !record->value) return 0;
+    return is_assignable(type, record->value);
 }
 
 }  // namespace tbs

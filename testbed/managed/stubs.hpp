@@ -43,6 +43,10 @@ void put(void* self, const char* name, double value);
 void put(void* self, const char* name, bool value);
 void put_object(void* self, const char* name, void* value);
 void put_string(void* self, const char* name, const void* py_string_arg);
+// A value record kept as its bytes; reading one never stored leaves the
+// caller's (zeroed) record alone.
+void put_record(void* self, const char* name, const void* record, int size);
+void get_record(void* self, const char* name, void* out, int size);
 int64_t get_int(void* self, const char* name);
 double get_double(void* self, const char* name);
 bool get_bool(void* self, const char* name);
@@ -60,6 +64,27 @@ void* result_object(const char* type, const char* method, const char* result_typ
 void* result_python(void* self, const char* method);
 void* result_py_string(const char* type, const char* method);
 
+// A class result (a constructor's included) that comes back although the
+// call threw: scripted with tb_script_result(type, "<method>#despite_throw",
+// "1"), so that tests see the product give such a handle back.
+bool despite_throw(const char* type, const char* method);
+
+// Type helpers of the value types' binding classes. A boxed value is a
+// struct object of the value's managed type holding the record's bytes.
+int32_t value_box(const char* type, const void* record, int size, void** out);
+// 1 with the record filled from a boxed value of `type`; otherwise 0 after
+// raising InvalidCastException.
+int32_t value_unbox(const char* type, void* handle, void* out, int size);
+// Cast codes: 1 with the record filled when the handle (or the variant's
+// handle) boxes a value of `type`, else the scripted code (default 0).
+int32_t value_cast_to(const char* binding, const char* type, const void* variant, void* out,
+                      int size);
+int32_t value_cast_as(const char* binding, const char* type, void* handle, void* out, int size);
+// 1 with a boxed copy when the target type is the value's type,
+// System.ValueType or System.Object; else the scripted code (default 0).
+int32_t value_cast_from(const char* binding, const char* type, const void* record, int size,
+                        void* target_type, void** out);
+
 // Enumeration members.
 int64_t enum_value(const char* type, const char* member, int64_t fallback);
 
@@ -68,6 +93,8 @@ int32_t type_of(const char* type, void** out);
 int32_t cast(const char* type, void* handle, void** out);
 int32_t is_assignable(const char* type, void* handle);
 int32_t cast_variant(const char* type, const void* variant, void** out);
+// The handle of a VariantArg (object or struct) assignable to `type`.
+int32_t is_assignable_variant(const char* type, const void* variant);
 
 }  // namespace tbs
 

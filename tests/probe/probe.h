@@ -15,3 +15,4 @@ int probe_register_dates(PyObject* module);
 int probe_register_decimals(PyObject* module);
 int probe_register_placeholders(PyObject* module);
 int probe_register_bench(PyObject* module);
+int probe_register_values(PyObject* module);

@@ -3,12 +3,17 @@
 #include <cstring>
 
 #include "probe.h"
+#include "py_array_conv.h"
+#include "py_arrlist_conv.h"
+#include "py_colbase_conv.h"
 #include "py_icol_conv.h"
 #include "py_idisposable_conv.h"
 #include "py_ilist_conv.h"
 #include "py_interop_wrappers.h"
 #include "py_iter_conv.h"
 #include "py_iterable_conv.h"
+#include "py_rocolbase_conv.h"
+#include "py_stream_conv.h"
 
 namespace {
 
@@ -36,6 +41,11 @@ const struct {
     {"iterable", wrpPye_conv_py_to_clr_iterable},
     {"icollection", wrpPye_conv_py_to_clr_icollection},
     {"ilist", wrpPye_conv_py_to_clr_ilist},
+    {"array", wrpPye_conv_py_to_clr_array},
+    {"arrlist", wrpPye_conv_py_to_clr_arrlist},
+    {"colbase", wrpPye_conv_py_to_clr_colbase},
+    {"rocolbase", wrpPye_conv_py_to_clr_rocolbase},
+    {"stream", wrpPye_conv_py_to_clr_stream},
 };
 
 // ph_convert(kind, value): (variant kind, value as an int or None) of the

@@ -84,40 +84,6 @@ class TableTest(unittest.TestCase):
                 with self.subTest(table=table, entry=entry):
                     self.assertTrue(CONTROL.tb_asm_static_callback(ASSEMBLY, table, entry))
 
-    def test_pending_entries_fail_with_an_error(self):
-        # Entries whose conversions are not built yet: each row goes when its
-        # entry is put in place.
-        obj = "x"
-        rows = (
-            (RAWIO, 1, "fn_clbk_rawio_write", "i:ppp", (id(obj), 0, 0), -1),
-            (RAWIO, 2, "fn_clbk_rawio_write_byte", "i:pi", (id(obj), 1), -1),
-            (RAWIO, 3, "fn_clbk_rawio_read", "i:ppp", (id(obj), 0, 0), -1),
-            (RAWIO, 4, "fn_clbk_rawio_readbyte", "i:p", (id(obj),), -2),
-            (RAWIO, 6, "fn_clbk_rawio_flush", "i:p", (id(obj),), -1),
-            (RAWIO, 8, "fn_clbk_rawio_readable", "i:p", (id(obj),), -1),
-            (RAWIO, 9, "fn_clbk_rawio_writable", "i:p", (id(obj),), -1),
-            (RAWIO, 10, "fn_clbk_rawio_seekable", "i:p", (id(obj),), -1),
-            (RAWIO, 11, "fn_clbk_rawio_tell", "q:p", (id(obj),), -1),
-            (RAWIO, 12, "fn_clbk_rawio_length", "q:p", (id(obj),), -1),
-        )
-        for table, entry, name, signature, args, failure in rows:
-            with self.subTest(name):
-                result, error = call(table, entry, signature, *args)
-                self.assertEqual(result, failure)
-                self.assertEqual(describe(error),
-                                 (NotImplementedError, "%s is not available" % name))
-
-    def test_pending_list_writers_give_the_handle_back(self):
-        rows = ((10, "fn_clbk_olist_write_clr_arrlist"), (11, "fn_clbk_olist_write_clr_array"))
-        for entry, name in rows:
-            with self.subTest(name):
-                handle = CONTROL.tb_object_new("System.Collections.ArrayList", 0)
-                live = CONTROL.tb_live_handles()
-                with self.assertRaises(NotImplementedError):
-                    function(OLIST, entry, ctypes.py_object, ctypes.c_void_p)(handle)
-                self.assertFalse(CONTROL.tb_handle_is_live(handle))
-                self.assertEqual(CONTROL.tb_live_handles(), live - 1)
-
 
 class IteratorTest(unittest.TestCase):
     def step(self, iterator):

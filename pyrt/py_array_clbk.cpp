@@ -1,0 +1,18 @@
+#include "py_array_clbk.h"
+
+#include "py_array_conv.h"
+#include "py_arrlist_conv.h"
+#include "py_clbk_guard.h"
+#include "py_clr_object.h"
+
+PyObject* fn_clbk_olist_write_clr_arrlist(void* handle) {
+    return PyShClbk_Guard<PyObject*>(nullptr, [&] {
+        return fn_py_clr_type_generic_new(handle, &wrpPye_tyds_arrlist);
+    });
+}
+
+PyObject* fn_clbk_olist_write_clr_array(void* handle) {
+    return PyShClbk_Guard<PyObject*>(nullptr, [&] {
+        return fn_py_clr_type_generic_new(handle, &wrpPye_tyds_array);
+    });
+}

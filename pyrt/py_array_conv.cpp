@@ -1,0 +1,131 @@
+#include "py_array_conv.h"
+
+#include "py_array_host.h"
+#include "py_iterable_conv.h"
+#include "py_list_ops.h"
+#include "py_module_config.h"
+#include "py_ph_classes.h"
+
+namespace {
+
+const PyHost_ph_Array& host() { return PyHost_ph_Array::get_instance(); }
+
+PyShPhTypeApi type_api() { return host().type_api(); }
+
+const PyShPhListApi& api() {
+    static const PyShPhListApi table = host().list_api(wrpPye_bltp_array_sq_length);
+    return table;
+}
+
+using Builtins = PyShPhBuiltins<wrpPye_kind_array>;
+
+PySequenceMethods as_sequence = [] {
+    PySequenceMethods m{};
+    m.sq_length = wrpPye_bltp_array_sq_length;
+    m.sq_concat = wrpPye_bltp_array_sq_concat;
+    m.sq_repeat = wrpPye_bltp_array_sq_repeat;
+    m.sq_item = wrpPye_bltp_array_sq_item;
+    m.sq_ass_item = wrpPye_bltp_array_sq_ssitem;
+    m.sq_contains = wrpPye_bltp_array_sq_contains;
+    return m;
+}();
+
+PyMappingMethods as_mapping = [] {
+    PyMappingMethods m{};
+    m.mp_length = wrpPye_bltp_array_sq_length;
+    m.mp_subscript = wrpPye_bltp_array_mp_subscript;
+    m.mp_ass_subscript = wrpPye_bltp_array_mp_ssubscript;
+    return m;
+}();
+
+PyGetSetDef getset[] = {
+    {const_cast<char*>("length"), wrpPye_bltp_array_length, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMethodDef methods[] = {
+    {"index", wrpPye_bltp_array_index, METH_VARARGS, nullptr},
+    {"count", wrpPye_bltp_array_count, METH_O, nullptr},
+    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_array_sort)), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"reverse", wrpPye_bltp_array_reverse, METH_NOARGS, nullptr},
+    {"copy", wrpPye_bltp_array_copy, METH_NOARGS, nullptr},
+    {"contains", wrpPye_bltp_array_contains, METH_O, nullptr},
+    WRPPYE_PH_BUILTIN_METHODS(wrpPye_kind_array),
+};
+
+PyShPhTypeSpec spec() {
+    PyShPhTypeSpec s;
+    s.name = KORVEX_NAME("_marlux._interop._ArrayWrapper");
+    s.tp_new = Builtins::tp_new;
+    s.tp_richcompare = Builtins::tp_richcompare;
+    s.tp_iter = wrpPye_bltp_iterable_iter;
+    s.as_sequence = &as_sequence;
+    s.as_mapping = &as_mapping;
+    s.methods = methods;
+    s.getset = getset;
+    return s;
+}
+
+}  // namespace
+
+const PyShPhKind wrpPye_kind_array = {
+    &wrpPye_tyds_array, "Array", wrpPye_array_host_state, type_api,
+    wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class,
+};
+
+PyTypeObject wrpPye_tyds_array = wrpPye_tybm_make_type(spec());
+
+int wrpPye_conv_py_to_clr_array(PyObject* value, VariantArg* out) {
+    return wrpPye_tybm_convert_class(wrpPye_kind_array, "can't build Array value from '%s'",
+                                     value, out);
+}
+
+// ---------------------------------------------------------------------------
+// Slots and methods
+
+Py_ssize_t wrpPye_bltp_array_sq_length(PyObject* self) {
+    return wrpPye_tybm_length_result(host().sq_length(wrpPye_tybm_handle(self)));
+}
+PyObject* wrpPye_bltp_array_length(PyObject* self, void*) {
+    const Py_ssize_t count = wrpPye_bltp_array_sq_length(self);
+    return count < 0 ? nullptr : PyLong_FromSsize_t(count);
+}
+PyObject* wrpPye_bltp_array_sq_item(PyObject* self, Py_ssize_t index) {
+    return wrpPye_tybm_list_item(api(), self, index);
+}
+int wrpPye_bltp_array_sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value) {
+    return wrpPye_tybm_list_ass_item(api(), self, index, value);
+}
+int wrpPye_bltp_array_sq_contains(PyObject* self, PyObject* value) {
+    return wrpPye_tybm_list_contains(api(), self, value);
+}
+PyObject* wrpPye_bltp_array_sq_repeat(PyObject* self, Py_ssize_t count) {
+    return wrpPye_tybm_list_repeat(api(), self, count);
+}
+PyObject* wrpPye_bltp_array_sq_concat(PyObject* self, PyObject* other) {
+    return wrpPye_tybm_list_concat(api(), self, other);
+}
+PyObject* wrpPye_bltp_array_mp_subscript(PyObject* self, PyObject* key) {
+    return wrpPye_tybm_list_subscript(api(), self, key);
+}
+int wrpPye_bltp_array_mp_ssubscript(PyObject* self, PyObject* key, PyObject* value) {
+    return wrpPye_tybm_list_ass_subscript(api(), self, key, value);
+}
+PyObject* wrpPye_bltp_array_index(PyObject* self, PyObject* args) {
+    return wrpPye_tybm_list_index(api(), self, args);
+}
+PyObject* wrpPye_bltp_array_count(PyObject* self, PyObject* value) {
+    return wrpPye_tybm_list_count(api(), self, value);
+}
+PyObject* wrpPye_bltp_array_sort(PyObject* self, PyObject* args, PyObject* kwargs) {
+    return wrpPye_tybm_list_sort(api(), self, args, kwargs);
+}
+PyObject* wrpPye_bltp_array_reverse(PyObject* self, PyObject*) {
+    return wrpPye_tybm_list_reverse(api(), self);
+}
+PyObject* wrpPye_bltp_array_copy(PyObject* self, PyObject*) {
+    return wrpPye_tybm_list_copy(api(), self);
+}
+PyObject* wrpPye_bltp_array_contains(PyObject* self, PyObject* value) {
+    return wrpPye_tybm_list_contains_method(api(), self, value);
+}

@@ -1,0 +1,39 @@
+#include "py_colbase_host.h"
+
+#include "py_icol_host.h"
+#include "py_ilist_host.h"
+#include "py_iterable_host.h"
+#include "py_ph_classes.h"
+
+namespace {
+
+const char* const k_names[] = {
+    "CreateInstanceFromPyList", "CreateInstanceFromPySequence", "btp_IsAssignable",
+    "btp_TypeOf",               "btp_CastTo",                   "btp_ReInterpretObj",
+    "btp_CastAs",               "btp_AreSameProtoType",
+};
+
+bool host_is_not_valid(std::string& message) {
+    return wrpPye_tybm_host_is_not_valid<PyHost_ph_ColBase>(message);
+}
+
+}  // namespace
+
+PyHost_ph_ColBase::PyHost_ph_ColBase()
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
+
+const PyHost_ph_ColBase& PyHost_ph_ColBase::get_instance() {
+    static const PyHost_ph_ColBase instance;
+    return instance;
+}
+
+const PyHostState& wrpPye_colbase_host_state() {
+    return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid,
+                                                wrpPye_is_not_valid_ilist,
+                                                wrpPye_is_not_valid_icollection,
+                                                wrpPye_is_not_valid_iterable>();
+}
+
+bool wrpPye_is_not_valid_colbase(std::string& message) {
+    return wrpPye_tybm_state_is_not_valid(wrpPye_colbase_host_state(), message);
+}

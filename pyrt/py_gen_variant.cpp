@@ -1,0 +1,91 @@
+#include "py_gen_variant.h"
+
+#include "py_clr_object.h"
+#include "py_args.h"
+#include "py_markattrs.h"
+#include "py_sibling_modules.h"
+
+namespace {
+
+void* handle_of(PyObject* obj) {
+    return reinterpret_cast<PyClrObject*>(obj)->handle;
+}
+
+int32_t is_assignable(const PyShVariantSpec& spec, const VariantArg* arg) {
+    using IsAssignable = int32_t (*)(const VariantArg*);
+    return reinterpret_cast<IsAssignable>(spec.cls.slots()[spec.is_assignable])(arg);
+}
+
+// The slow path shared by both converters: any wrapper whose managed object
+// the managed side finds assignable.
+int assignable_wrapper(const PyShVariantSpec& spec, PyObject* value, VariantArg* out) {
+    if (fn_conv_py_obj_to_clr_gen_not_null_handle(value, out)) {
+        if (spec.cls.invalidate() != 0)
+            return 0;
+        const int32_t answer = is_assignable(spec, out);
+        if (PyErr_Occurred())
+            return 0;
+        if (answer != 0)
+            return 1;
+        *out = VariantArg{0, nullptr};
+    }
+    PyErr_Format(PyExc_TypeError, spec.cls.refusal, Py_TYPE(value)->tp_name);
+    return 0;
+}
+
+}  // namespace
+
+int PyShStruct_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg* out) {
+    if (Py_TYPE(value) == spec.cls.type) {
+        out->kind = 1;
+        out->value = handle_of(value);
+        return 1;
+    }
+    return assignable_wrapper(spec, value, out);
+}
+
+int PyShInterface_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg* out) {
+    if (value == Py_None) {
+        *out = VariantArg{0, nullptr};
+        return 1;
+    }
+    if (Py_TYPE(value) == spec.cls.type) {
+        *out = VariantArg{0, handle_of(value)};
+        return 1;
+    }
+    int32_t is_struct = 0;
+    if (fn_is_this_module_clr_instance(value, &is_struct) &&
+        fn_contains_additional_ifc_markattr(value, spec.cls.type)) {
+        *out = VariantArg{is_struct, handle_of(value)};
+        return 1;
+    }
+    return assignable_wrapper(spec, value, out);
+}
+
+PyObject* PyShInterface_ToPy(const PyShVariantSpec& spec, const PyObjectOutArg& out) {
+    return fn_conv_clr_ifcimpl_to_py_ifcimpl(out, spec.cls.type);
+}
+
+PyObject* PyShVariant_CastAs(const PyShVariantSpec& spec, PyObject* value) {
+    if (spec.cls.invalidate() != 0)
+        return nullptr;
+    VariantArg arg = {0, nullptr};
+    if (!fn_conv_py_obj_to_clr_gen_not_null_handle(value, &arg))
+        return PyShCastOpResult_New(0, nullptr);
+    void* out = nullptr;
+    using CastAs = int32_t (*)(const VariantArg*, void**);
+    const int32_t status = reinterpret_cast<CastAs>(spec.cls.slots()[spec.cast_as])(&arg, &out);
+    return PyShClass_CastResult(spec.cls, status, out);
+}
+
+PyObject* PyShVariant_IsAssignable(const PyShVariantSpec& spec, PyObject* value) {
+    if (spec.cls.invalidate() != 0)
+        return nullptr;
+    VariantArg arg = {0, nullptr};
+    if (!fn_conv_py_obj_to_clr_gen_not_null_handle(value, &arg))
+        Py_RETURN_FALSE;
+    const int32_t answer = is_assignable(spec, &arg);
+    if (PyErr_Occurred())
+        return nullptr;
+    return PyBool_FromLong(answer != 0);
+}

@@ -1,0 +1,37 @@
+// The struct and interface forms of generated wrappers. Their argument
+// converters fill a VariantArg (kind 0 object handle, 1 struct handle)
+// instead of a bare handle, and their "btp_CastAs" and "btp_IsAssignable"
+// take that record; an interface binds no "btp_ReInterpretObj". The other
+// slots and helpers are the class form's (py_gen_dispatch.h).
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+
+#include "py_gen_dispatch.h"
+#include "py_records.h"
+
+struct PyShVariantSpec {
+    const PyShClassSpec& cls;
+    uint16_t cast_as;        // slot of "btp_CastAs"
+    uint16_t is_assignable;  // slot of "btp_IsAssignable"
+};
+
+// Struct converter: an object of exactly the type gives kind 1 and its
+// handle without a validity test; any other wrapper is accepted when the
+// type is valid and "btp_IsAssignable" says so; everything else, None
+// included, is refused with the spec's refusal text.
+int PyShStruct_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg* out);
+// Interface converter: None (kind 0, null), an object of exactly the type,
+// or a wrapper of this module whose type lists the interface among its
+// additional interfaces, without a validity test; then as for a struct.
+int PyShInterface_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg* out);
+// An interface result: None for a null handle, else the object in the
+// Python type registered for its managed type when that type implements the
+// interface implicitly, otherwise in the interface's type.
+PyObject* PyShInterface_ToPy(const PyShVariantSpec& spec, const PyObjectOutArg& out);
+
+// `_cast_as` and `_is_assignable` of both forms.
+PyObject* PyShVariant_CastAs(const PyShVariantSpec& spec, PyObject* value);
+PyObject* PyShVariant_IsAssignable(const PyShVariantSpec& spec, PyObject* value);

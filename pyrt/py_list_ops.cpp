@@ -1,0 +1,597 @@
+#include "py_list_ops.h"
+
+#include <limits>
+
+#include "py_args.h"
+#include "py_clr_object.h"
+#include "py_icol_conv.h"
+#include "py_markattrs.h"
+#include "py_placeholder.h"
+
+namespace {
+
+constexpr Py_ssize_t kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr Py_ssize_t kInt32Min = std::numeric_limits<int32_t>::min();
+
+const char k_index_error[] = "list index out of range";
+const char k_no_removing[] = "elements removing not supported";
+
+bool fits_int32(Py_ssize_t value) { return value >= kInt32Min && value <= kInt32Max; }
+
+// A bound of a list operation, saturated to 32 bits: no managed list holds
+// more than 2^31 - 1 elements, so the saturated bound means the same.
+int32_t saturate(Py_ssize_t value) {
+    return static_cast<int32_t>(value < kInt32Min ? kInt32Min
+                                                  : (value > kInt32Max ? kInt32Max : value));
+}
+
+bool fixed_size(const PyShPhListApi& api) { return api.remove_at == nullptr; }
+
+int convert_value(PyObject* value, VariantArg* out) {
+    *out = VariantArg{};
+    return fn_conv_py_variant_to_clr_variant(value, out);
+}
+
+// A wrapper whose handle may be handed to the managed side in one call.
+bool managed_source(PyObject* obj, VariantArg* out) {
+    int32_t is_struct = 0;
+    if (!fn_is_this_module_clr_instance(obj, &is_struct) &&
+        !fn_is_instance_has_host_markattr(obj, &is_struct)) {
+        return false;
+    }
+    out->kind = is_struct;
+    out->value = wrpPye_tybm_handle(obj);
+    return true;
+}
+
+// Element `index` (known to be in range) as a new reference, or NULL.
+PyObject* item_nocheck(const PyShPhListApi& api, PyObject* self, Py_ssize_t index) {
+    PyObject* item = api.sq_getitem_nocheck(wrpPye_tybm_handle(self), static_cast<int32_t>(index));
+    return wrpPye_tybm_take_result("SqGetItemNoCheck", item);
+}
+
+int fill_by_index(PyObject* self, PyObject* list, Py_ssize_t n, const void* context) {
+    const PyShPhListApi& api = *static_cast<const PyShPhListApi*>(context);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = item_nocheck(api, self, i);
+        if (item == nullptr)
+            return -1;
+        PyList_SET_ITEM(list, i, item);
+    }
+    return 0;
+}
+
+// Appends one value; 0, or -1 with an error set.
+int append_value(const PyShPhListApi& api, PyObject* self, PyObject* value) {
+    VariantArg arg;
+    if (convert_value(value, &arg) != 1)
+        return -1;
+    api.add(wrpPye_tybm_handle(self), &arg);
+    return wrpPye_tybm_failed() ? -1 : 0;
+}
+
+// Announces a bulk append of `count` items where the kind asks for it.
+int reserve(const PyShPhListApi& api, PyObject* self, Py_ssize_t count) {
+    if (api.ensure_capacity == nullptr)
+        return 0;
+    api.ensure_capacity(wrpPye_tybm_handle(self), saturate(count));
+    return wrpPye_tybm_failed() ? -1 : 0;
+}
+
+// Stores one value at `index` (in range); 0, or -1 with an error set.
+int store_value(const PyShPhListApi& api, PyObject* self, Py_ssize_t index, PyObject* value) {
+    VariantArg arg;
+    if (convert_value(value, &arg) != 1)
+        return -1;
+    api.sq_setitem_nocheck(wrpPye_tybm_handle(self), static_cast<int32_t>(index), &arg);
+    return wrpPye_tybm_failed() ? -1 : 0;
+}
+
+// A slice key unpacked and adjusted against n; the slice length, or -1.
+Py_ssize_t unpack_slice(PyObject* key, Py_ssize_t n, Py_ssize_t* start, Py_ssize_t* step) {
+    Py_ssize_t stop = 0;
+    if (PySlice_Unpack(key, start, &stop, step) < 0)
+        return -1;
+    return PySlice_AdjustIndices(n, start, &stop, *step);
+}
+
+int key_type_error(PyObject* key) {
+    PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
+                 Py_TYPE(key)->tp_name);
+    return -1;
+}
+
+// Index of an integer key, a negative one counted from the end; 0, or -1.
+int integer_key(PyObject* key, Py_ssize_t n, Py_ssize_t* index) {
+    *index = PyNumber_AsSsize_t(key, PyExc_IndexError);
+    if (*index == -1 && PyErr_Occurred())
+        return -1;
+    if (*index < 0)
+        *index += n;
+    return 0;
+}
+
+int size_mismatch(Py_ssize_t size, Py_ssize_t k) {
+    PyErr_Format(PyExc_ValueError,
+                 "attempt to assign sequence of size %zd to extended slice of size %zd", size, k);
+    return -1;
+}
+
+int assign_slice(const PyShPhListApi& api, PyObject* self, Py_ssize_t start, Py_ssize_t step,
+                 Py_ssize_t k, PyObject* value) {
+    if (PyList_CheckExact(value) || PyTuple_CheckExact(value)) {
+        PyObject* fast = PySequence_Fast(value, "must assign iterable to extended slice");
+        if (fast == nullptr)
+            return -1;
+        const Py_ssize_t size = PySequence_Fast_GET_SIZE(fast);
+        int result = size != k ? size_mismatch(size, k) : 0;
+        for (Py_ssize_t j = 0; result == 0 && j < k; ++j)
+            result = store_value(api, self, start + j * step, PySequence_Fast_GET_ITEM(fast, j));
+        Py_DECREF(fast);
+        return result;
+    }
+    if (PySequence_Check(value) && Py_TYPE(value)->tp_as_sequence->sq_length != nullptr) {
+        const Py_ssize_t size = PySequence_Size(value);
+        if (size < 0)
+            return -1;
+        if (size != k)
+            return size_mismatch(size, k);
+        VariantArg source{};
+        if (managed_source(value, &source)) {
+            // k < 2 makes the step irrelevant; otherwise it fits 32 bits.
+            const int32_t step32 = k < 2 ? (step > 0 ? 1 : -1) : static_cast<int32_t>(step);
+            const int32_t done = api.mp_set_items(wrpPye_tybm_handle(self), &source,
+                                                  static_cast<int32_t>(start),
+                                                  static_cast<int32_t>(size), step32);
+            if (wrpPye_tybm_failed())
+                return -1;
+            if (done == 1)
+                return 0;
+        }
+        for (Py_ssize_t j = 0; j < k; ++j) {
+            PyObject* item = PySequence_GetItem(value, j);
+            if (item == nullptr)
+                return -1;
+            const int stored = store_value(api, self, start + j * step, item);
+            Py_DECREF(item);
+            if (stored < 0)
+                return -1;
+        }
+        return 0;
+    }
+    PyErr_SetString(PyExc_TypeError, "must assign iterable to extended slice");
+    return -1;
+}
+
+int remove_slice(const PyShPhListApi& api, PyObject* self, Py_ssize_t start, Py_ssize_t step,
+                 Py_ssize_t k) {
+    // Deletion runs from the highest index down. With fewer than two
+    // elements the step only gives the direction; otherwise it fits 32 bits.
+    if (k < 2)
+        step = step > 0 ? 1 : -1;
+    if (step > 0) {
+        start = start + step * (k - 1);
+        step = -step;
+    }
+    if (step == -1 && api.remove_range_from_lowest)
+        start = start - k + 1;
+    if (start < 0)
+        start = 0;
+    api.mp_remove_items(wrpPye_tybm_handle(self), static_cast<int32_t>(start),
+                        static_cast<int32_t>(k), static_cast<int32_t>(step));
+    return wrpPye_tybm_failed() ? -1 : 0;
+}
+
+}  // namespace
+
+int wrpPye_tybm_list_fallback(PyObject* obj, VariantArg* out) {
+    if (PyList_Check(obj)) {
+        out->kind = 2;
+        out->value = obj;
+        return 1;
+    }
+    if (PySequence_Check(obj) && Py_TYPE(obj)->tp_as_sequence->sq_length != nullptr) {
+        out->kind = 3;
+        out->value = obj;
+        return 1;
+    }
+    return 0;
+}
+
+Py_ssize_t wrpPye_tybm_length_result(int32_t count) {
+    if (wrpPye_tybm_failed())
+        return -1;
+    if (count < 0) {
+        wrpPye_tybm_status_error("SqLength", count);
+        return -1;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------
+// Sequence slots
+
+PyObject* wrpPye_tybm_list_item(const PyShPhListApi& api, PyObject* self, Py_ssize_t index) {
+    if (!fits_int32(index)) {
+        PyErr_SetString(PyExc_IndexError, k_index_error);
+        return nullptr;
+    }
+    PyObject* item = nullptr;
+    const int32_t status =
+        api.sq_getitem(wrpPye_tybm_handle(self), static_cast<int32_t>(index), &item);
+    if (status == 0)
+        return wrpPye_tybm_take_result("SqGetItem", item);
+    Py_XDECREF(item);
+    if (status == 2) {
+        PyErr_SetString(PyExc_IndexError, k_index_error);
+        return nullptr;
+    }
+    return wrpPye_tybm_status_error("SqGetItem", status);
+}
+
+int wrpPye_tybm_list_ass_item(const PyShPhListApi& api, PyObject* self, Py_ssize_t index,
+                              PyObject* value) {
+    if (value == nullptr && fixed_size(api)) {
+        PyErr_SetString(PyExc_ValueError, k_no_removing);
+        return -1;
+    }
+    VariantArg arg;
+    if (value != nullptr && convert_value(value, &arg) != 1)
+        return -1;
+    if (!fits_int32(index)) {
+        PyErr_SetString(PyExc_IndexError, k_index_error);
+        return -1;
+    }
+    void* handle = wrpPye_tybm_handle(self);
+    const int32_t index32 = static_cast<int32_t>(index);
+    const int32_t status = value != nullptr ? api.sq_setitem(handle, index32, &arg)
+                                            : api.remove_at(handle, index32);
+    if (status == 2) {
+        PyErr_SetString(PyExc_IndexError, k_index_error);
+        return -1;
+    }
+    if (status != 0) {
+        wrpPye_tybm_status_error(value != nullptr ? "SqSetItem" : "RemoveAt", status);
+        return -1;
+    }
+    return wrpPye_tybm_failed() ? -1 : 0;
+}
+
+int wrpPye_tybm_list_contains(const PyShPhListApi& api, PyObject* self, PyObject* value) {
+    VariantArg arg;
+    if (convert_value(value, &arg) != 1)
+        return -1;
+    const int32_t found = api.sq_contains(wrpPye_tybm_handle(self), &arg);
+    if (wrpPye_tybm_failed())
+        return -1;
+    return found != 0 ? 1 : 0;
+}
+
+PyObject* wrpPye_tybm_list_repeat(const PyShPhListApi& api, PyObject* self, Py_ssize_t count) {
+    const Py_ssize_t n = api.length(self);
+    if (n < 0)
+        return nullptr;
+    const Py_ssize_t copies = count > 0 ? count : 0;
+    const Py_ssize_t size = wrpPye_tybm_repeat_size(n, copies);
+    if (size < 0)
+        return nullptr;
+    PyObject* list = PyList_New(size);
+    if (list == nullptr)
+        return nullptr;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = item_nocheck(api, self, i);
+        if (item == nullptr) {
+            Py_DECREF(list);
+            return nullptr;
+        }
+        for (Py_ssize_t c = 0; c < copies; ++c) {
+            Py_INCREF(item);
+            PyList_SET_ITEM(list, i + c * n, item);
+        }
+        Py_DECREF(item);
+    }
+    return list;
+}
+
+PyObject* wrpPye_tybm_list_concat(const PyShPhListApi& api, PyObject* self, PyObject* other) {
+    const Py_ssize_t n = api.length(self);
+    if (n < 0)
+        return nullptr;
+    return wrpPye_tybm_concat(self, n, other, fill_by_index, &api);
+}
+
+PyObject* wrpPye_tybm_list_inplace_concat(const PyShPhListApi& api, PyObject* self,
+                                          PyObject* other) {
+    PyObject* done = wrpPye_tybm_list_extend(api, self, other);
+    if (done == nullptr)
+        return nullptr;
+    Py_DECREF(done);
+    Py_INCREF(self);
+    return self;
+}
+
+PyObject* wrpPye_tybm_list_inplace_repeat(const PyShPhListApi& api, PyObject* self,
+                                          Py_ssize_t count) {
+    int32_t count32 = 0;
+    if (count > 0) {
+        const Py_ssize_t n = api.length(self);
+        if (n < 0)
+            return nullptr;
+        // No managed list grows past 2^31 - 1 elements.
+        if (n > 0 && count > kInt32Max / n) {
+            PyErr_NoMemory();
+            return nullptr;
+        }
+        count32 = saturate(count);
+    }
+    api.sq_inplacerepeat(wrpPye_tybm_handle(self), count32);
+    if (wrpPye_tybm_failed())
+        return nullptr;
+    Py_INCREF(self);
+    return self;
+}
+
+// ---------------------------------------------------------------------------
+// Mapping slots
+
+PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key) {
+    const Py_ssize_t n = api.length(self);
+    if (n < 0)
+        return nullptr;
+    if (PyIndex_Check(key)) {
+        Py_ssize_t index = 0;
+        if (integer_key(key, n, &index) < 0)
+            return nullptr;
+        return wrpPye_tybm_list_item(api, self, index);
+    }
+    if (!PySlice_Check(key)) {
+        key_type_error(key);
+        return nullptr;
+    }
+    Py_ssize_t start = 0, step = 0;
+    const Py_ssize_t k = unpack_slice(key, n, &start, &step);
+    if (k < 0)
+        return nullptr;
+    PyObject* list = PyList_New(k);
+    if (list == nullptr)
+        return nullptr;
+    for (Py_ssize_t j = 0; j < k; ++j) {
+        PyObject* item = item_nocheck(api, self, start + j * step);
+        if (item == nullptr) {
+            Py_DECREF(list);
+            return nullptr;
+        }
+        PyList_SET_ITEM(list, j, item);
+    }
+    return list;
+}
+
+int wrpPye_tybm_list_ass_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key,
+                                   PyObject* value) {
+    const Py_ssize_t n = api.length(self);
+    if (n < 0)
+        return -1;
+    if (PyIndex_Check(key)) {
+        Py_ssize_t index = 0;
+        if (integer_key(key, n, &index) < 0)
+            return -1;
+        return wrpPye_tybm_list_ass_item(api, self, index, value);
+    }
+    if (!PySlice_Check(key))
+        return key_type_error(key);
+    Py_ssize_t start = 0, step = 0;
+    const Py_ssize_t k = unpack_slice(key, n, &start, &step);
+    if (k < 0)
+        return -1;
+    if (value != nullptr)
+        return assign_slice(api, self, start, step, k, value);
+    if (fixed_size(api)) {
+        PyErr_SetString(PyExc_ValueError, k_no_removing);
+        return -1;
+    }
+    return remove_slice(api, self, start, step, k);
+}
+
+// ---------------------------------------------------------------------------
+// Methods
+
+PyObject* wrpPye_tybm_list_append(const PyShPhListApi& api, PyObject* self, PyObject* value) {
+    if (append_value(api, self, value) < 0)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* wrpPye_tybm_list_insert(const PyShPhListApi& api, PyObject* self, PyObject* args) {
+    Py_ssize_t index = 0;
+    VariantArg arg{};
+    if (!PyArg_ParseTuple(args, "nO&:insert", &index, fn_conv_py_variant_to_clr_variant, &arg))
+        return nullptr;
+    api.insert(wrpPye_tybm_handle(self), saturate(index), &arg);
+    if (wrpPye_tybm_failed())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* wrpPye_tybm_list_extend(const PyShPhListApi& api, PyObject* self, PyObject* other) {
+    VariantArg source{};
+    if (managed_source(other, &source)) {
+        const int32_t done = api.sq_inplaceconcat(wrpPye_tybm_handle(self), &source);
+        if (wrpPye_tybm_failed())
+            return nullptr;
+        if (done == 1)
+            Py_RETURN_NONE;
+    }
+    if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
+        PyObject* fast = PySequence_Fast(other, "argument must be iterable");
+        if (fast == nullptr)
+            return nullptr;
+        int result = reserve(api, self, PySequence_Fast_GET_SIZE(fast));
+        // The list may be self's own source; its size is read on each step.
+        for (Py_ssize_t j = 0; result == 0 && j < PySequence_Fast_GET_SIZE(fast); ++j)
+            result = append_value(api, self, PySequence_Fast_GET_ITEM(fast, j));
+        Py_DECREF(fast);
+        if (result < 0)
+            return nullptr;
+        Py_RETURN_NONE;
+    }
+    if (PySequence_Check(other) && Py_TYPE(other)->tp_as_sequence->sq_length != nullptr) {
+        const Py_ssize_t size = PySequence_Size(other);
+        if (size < 0) {
+            if (PyErr_Occurred())
+                return nullptr;
+            Py_RETURN_NONE;
+        }
+        if (reserve(api, self, size) < 0)
+            return nullptr;
+        for (Py_ssize_t j = 0; j < size; ++j) {
+            PyObject* item = PySequence_GetItem(other, j);
+            if (item == nullptr)
+                return nullptr;
+            const int appended = append_value(api, self, item);
+            Py_DECREF(item);
+            if (appended < 0)
+                return nullptr;
+        }
+        Py_RETURN_NONE;
+    }
+    if (PyShlObject_HasIter(other)) {
+        PyObject* iterator = PyObject_GetIter(other);
+        if (iterator == nullptr) {
+            if (!PyErr_Occurred())
+                PyErr_SetString(PyExc_ValueError, "argument must be iterable");
+            return nullptr;
+        }
+        PyObject* item;
+        while ((item = PyIter_Next(iterator)) != nullptr) {
+            const int appended = append_value(api, self, item);
+            Py_DECREF(item);
+            if (appended < 0)
+                break;
+        }
+        Py_DECREF(iterator);
+        if (PyErr_Occurred())
+            return nullptr;
+        Py_RETURN_NONE;
+    }
+    PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+    return nullptr;
+}
+
+PyObject* wrpPye_tybm_list_remove(const PyShPhListApi& api, PyObject* self, PyObject* value) {
+    VariantArg arg;
+    if (convert_value(value, &arg) != 1)
+        return nullptr;
+    const int32_t removed = api.remove(wrpPye_tybm_handle(self), &arg);
+    if (wrpPye_tybm_failed())
+        return nullptr;
+    if (removed == 0) {
+        PyErr_SetString(PyExc_ValueError, "list.remove(x): x not in list");
+        return nullptr;
+    }
+    Py_RETURN_NONE;
+}
+
+PyObject* wrpPye_tybm_list_pop(const PyShPhListApi& api, PyObject* self, PyObject* args) {
+    const Py_ssize_t given = PyTuple_GET_SIZE(args);
+    if (fn_check_args_count_out_of_range(given, "pop", 0, 1))
+        return nullptr;
+    int64_t index = 0;
+    if (fn_conv_py_optional_to_ssize_t(args, &index) != 1)
+        return nullptr;
+    // None stands for no index: the last element.
+    const bool index_given = given == 1 && PyTuple_GET_ITEM(args, 0) != Py_None;
+    if (index_given && !fits_int32(static_cast<Py_ssize_t>(index))) {
+        PyErr_SetString(PyExc_IndexError, "pop index out of range");
+        return nullptr;
+    }
+    PyObject* item = nullptr;
+    const int32_t status = api.pop(wrpPye_tybm_handle(self), index_given ? 1 : 0,
+                                   static_cast<int32_t>(index), &item);
+    if (status == 0)
+        return wrpPye_tybm_take_result("Pop", item);
+    Py_XDECREF(item);
+    if (status == 1) {
+        PyErr_SetString(PyExc_IndexError, "pop from empty list");
+        return nullptr;
+    }
+    if (status == 2) {
+        PyErr_SetString(PyExc_IndexError, "pop index out of range");
+        return nullptr;
+    }
+    return wrpPye_tybm_status_error("Pop", status);
+}
+
+PyObject* wrpPye_tybm_list_clear(const PyShPhListApi& api, PyObject* self) {
+    api.clear(wrpPye_tybm_handle(self));
+    if (wrpPye_tybm_failed())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* wrpPye_tybm_list_index(const PyShPhListApi& api, PyObject* self, PyObject* args) {
+    VariantArg arg{};
+    Py_ssize_t start = 0, stop = 0;
+    if (!PyArg_ParseTuple(args, "O&|nn:index", fn_conv_py_variant_to_clr_variant, &arg, &start,
+                          &stop)) {
+        return nullptr;
+    }
+    const Py_ssize_t given = PyTuple_GET_SIZE(args);
+    const int32_t found =
+        api.index_by(wrpPye_tybm_handle(self), given >= 2 ? 1 : 0, saturate(start),
+                     given >= 3 ? 1 : 0, saturate(stop), &arg);
+    if (wrpPye_tybm_failed())
+        return nullptr;
+    if (found < 0) {
+        PyErr_SetString(PyExc_ValueError, "value is not in list");
+        return nullptr;
+    }
+    return PyLong_FromLong(found);
+}
+
+PyObject* wrpPye_tybm_list_count(const PyShPhListApi& api, PyObject* self, PyObject* value) {
+    VariantArg arg;
+    if (convert_value(value, &arg) != 1)
+        return nullptr;
+    const int32_t count = api.count_of(wrpPye_tybm_handle(self), &arg);
+    if (wrpPye_tybm_failed())
+        return nullptr;
+    if (count < 0)
+        return wrpPye_tybm_status_error("CountOf", count);
+    return PyLong_FromLong(count);
+}
+
+PyObject* wrpPye_tybm_list_contains_method(const PyShPhListApi& api, PyObject* self,
+                                           PyObject* value) {
+    const int found = wrpPye_tybm_list_contains(api, self, value);
+    return found < 0 ? nullptr : PyBool_FromLong(found);
+}
+
+PyObject* wrpPye_tybm_list_sort(const PyShPhListApi& api, PyObject* self, PyObject* args,
+                                PyObject* kwargs) {
+    static const char* keywords[] = {"key", "reverse", nullptr};
+    PyObject* key = Py_None;
+    int reverse = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|Op:sort", const_cast<char**>(keywords),
+                                     &key, &reverse)) {
+        return nullptr;
+    }
+    if (key != Py_None) {
+        PyErr_SetString(PyExc_ValueError, "custom sorting key is not supported");
+        return nullptr;
+    }
+    api.sort(wrpPye_tybm_handle(self), reverse != 0 ? 1 : 0);
+    if (wrpPye_tybm_failed())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* wrpPye_tybm_list_reverse(const PyShPhListApi& api, PyObject* self) {
+    api.reverse(wrpPye_tybm_handle(self));
+    if (wrpPye_tybm_failed())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* wrpPye_tybm_list_copy(const PyShPhListApi& api, PyObject* self) {
+    return wrpPye_tybm_list_repeat(api, self, 1);
+}

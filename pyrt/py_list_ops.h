@@ -1,0 +1,84 @@
+// The element operations of the list-like placeholders (IList, ColBase,
+// Array, ArrayList), compiled once: each works on a table of the managed
+// entry points of one helper class. A kind's slot and method functions are
+// one-line calls with its table.
+//
+// A table without the resizing entry points (Array) refuses deletions with
+// ValueError "elements removing not supported".
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+
+#include "py_records.h"
+
+struct PyShPhListApi {
+    // The element count of self (the kind's length slot): -1 with an error set.
+    lenfunc length;
+    int32_t (*sq_getitem)(void* handle, int32_t index, PyObject** item);
+    PyObject* (*sq_getitem_nocheck)(void* handle, int32_t index);
+    int32_t (*sq_setitem)(void* handle, int32_t index, VariantArg* value);
+    void (*sq_setitem_nocheck)(void* handle, int32_t index, VariantArg* value);
+    int32_t (*sq_contains)(void* handle, VariantArg* value);
+    int32_t (*count_of)(void* handle, VariantArg* value);
+    int32_t (*mp_set_items)(void* handle, VariantArg* source, int32_t start, int32_t count,
+                            int32_t step);
+    void (*reverse)(void* handle);
+    void (*sort)(void* handle, int32_t reverse);
+    int32_t (*index_by)(void* handle, int32_t start_given, int32_t start, int32_t stop_given,
+                        int32_t stop, VariantArg* value);
+    // Resizing; null in a fixed-size table.
+    void (*add)(void* handle, VariantArg* value);
+    void (*insert)(void* handle, int32_t index, VariantArg* value);
+    int32_t (*remove)(void* handle, VariantArg* value);
+    int32_t (*remove_at)(void* handle, int32_t index);
+    int32_t (*pop)(void* handle, int32_t index_given, int32_t index, PyObject** item);
+    void (*clear)(void* handle);
+    int32_t (*sq_inplaceconcat)(void* handle, VariantArg* source);
+    void (*sq_inplacerepeat)(void* handle, int32_t count);
+    void (*mp_remove_items)(void* handle, int32_t start, int32_t count, int32_t step);
+    // Called with the number of items before a bulk append; may be null.
+    void (*ensure_capacity)(void* handle, int32_t count);
+    // A contiguous deletion is passed as (lowest index, count, -1) rather
+    // than from its highest index.
+    bool remove_range_from_lowest;
+};
+
+// The converters' step for plain Python objects: a list (or subclass) is
+// used through the list callbacks (kind 2), any other sized sequence through
+// the sequence callbacks (kind 3); 1 when taken, 0 when not.
+int wrpPye_tybm_list_fallback(PyObject* obj, VariantArg* out);
+
+// A count that a managed SqLength returned: the count, or -1 with an error
+// set (a negative count without an error raises RuntimeError).
+Py_ssize_t wrpPye_tybm_length_result(int32_t count);
+
+PyObject* wrpPye_tybm_list_item(const PyShPhListApi& api, PyObject* self, Py_ssize_t index);
+int wrpPye_tybm_list_ass_item(const PyShPhListApi& api, PyObject* self, Py_ssize_t index,
+                              PyObject* value);
+int wrpPye_tybm_list_contains(const PyShPhListApi& api, PyObject* self, PyObject* value);
+PyObject* wrpPye_tybm_list_repeat(const PyShPhListApi& api, PyObject* self, Py_ssize_t count);
+PyObject* wrpPye_tybm_list_concat(const PyShPhListApi& api, PyObject* self, PyObject* other);
+PyObject* wrpPye_tybm_list_inplace_concat(const PyShPhListApi& api, PyObject* self,
+                                          PyObject* other);
+PyObject* wrpPye_tybm_list_inplace_repeat(const PyShPhListApi& api, PyObject* self,
+                                          Py_ssize_t count);
+PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key);
+int wrpPye_tybm_list_ass_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key,
+                                   PyObject* value);
+
+PyObject* wrpPye_tybm_list_append(const PyShPhListApi& api, PyObject* self, PyObject* value);
+PyObject* wrpPye_tybm_list_insert(const PyShPhListApi& api, PyObject* self, PyObject* args);
+PyObject* wrpPye_tybm_list_extend(const PyShPhListApi& api, PyObject* self, PyObject* other);
+PyObject* wrpPye_tybm_list_remove(const PyShPhListApi& api, PyObject* self, PyObject* value);
+PyObject* wrpPye_tybm_list_pop(const PyShPhListApi& api, PyObject* self, PyObject* args);
+PyObject* wrpPye_tybm_list_clear(const PyShPhListApi& api, PyObject* self);
+PyObject* wrpPye_tybm_list_index(const PyShPhListApi& api, PyObject* self, PyObject* args);
+PyObject* wrpPye_tybm_list_count(const PyShPhListApi& api, PyObject* self, PyObject* value);
+PyObject* wrpPye_tybm_list_contains_method(const PyShPhListApi& api, PyObject* self,
+                                           PyObject* value);
+PyObject* wrpPye_tybm_list_sort(const PyShPhListApi& api, PyObject* self, PyObject* args,
+                                PyObject* kwargs);
+PyObject* wrpPye_tybm_list_reverse(const PyShPhListApi& api, PyObject* self);
+PyObject* wrpPye_tybm_list_copy(const PyShPhListApi& api, PyObject* self);

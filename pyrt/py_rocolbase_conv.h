@@ -1,0 +1,13 @@
+// `_RoColBaseWrapper`: an object derived from a managed
+// System.Collections.ReadOnlyCollectionBase, used as a sized, iterable
+// container through the ICol helper class.
+#pragma once
+
+#include <Python.h>
+
+#include "py_placeholder.h"
+
+extern PyTypeObject wrpPye_tyds_rocolbase;
+extern const PyShPhKind wrpPye_kind_rocolbase;
+
+int wrpPye_conv_py_to_clr_rocolbase(PyObject* value, VariantArg* out);

@@ -1,0 +1,35 @@
+#include "py_stream_host.h"
+
+#include "py_ph_classes.h"
+
+namespace {
+
+const char* const k_names[] = {
+    "CanRead",    "CanSeek",          "CanWrite",   "Length",
+    "Position",   "Close",            "Flush",      "Read",
+    "Seek",       "SetLength",        "Write",      "btp_IsAssignable",
+    "btp_TypeOf", "btp_CastTo",       "btp_ReInterpretObj", "btp_CastAs",
+    "btp_AreSameProtoType",
+};
+
+bool host_is_not_valid(std::string& message) {
+    return wrpPye_tybm_host_is_not_valid<PyHost_ph_Stream>(message);
+}
+
+}  // namespace
+
+PyHost_ph_Stream::PyHost_ph_Stream()
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
+
+const PyHost_ph_Stream& PyHost_ph_Stream::get_instance() {
+    static const PyHost_ph_Stream instance;
+    return instance;
+}
+
+const PyHostState& wrpPye_stream_host_state() {
+    return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid>();
+}
+
+bool wrpPye_is_not_valid_stream(std::string& message) {
+    return wrpPye_tybm_state_is_not_valid(wrpPye_stream_host_state(), message);
+}

@@ -1,0 +1,137 @@
+// What the runtime's helper classes of the interop assemblies share: the
+// argument record of Python values, scripted statuses and the type-helper
+// entry points ("btp_IsAssignable", "btp_TypeOf", "btp_CastTo",
+// ["btp_ReInterpretObj",] "btp_CastAs", "btp_AreSameProtoType") of one
+// helper class and the managed interface or class it stands for.
+#ifndef KORVEX_TESTBED_MANAGED_HELPER_TYPES_HPP
+#define KORVEX_TESTBED_MANAGED_HELPER_TYPES_HPP
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core.hpp"
+
+namespace {
+
+// Records the product passes (layouts fixed by the product).
+struct VariantArg {
+    int32_t kind;
+    void* value;
+};
+
+// A status scripted for (type, method) with tb_script_result.
+inline bool scripted(const char* type, const char* method, int32_t* status) {
+    const char* text = tb_scripted_result(type, method);
+    if (!text) return false;
+    *status = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+    return true;
+}
+
+inline bool scripted_null(const char* type, const char* method) {
+    const char* text = tb_scripted_result(type, method);
+    return text && std::strcmp(text, "null") == 0;
+}
+
+inline std::string variant_text(const VariantArg* v) {
+    return v ? "variant(" + std::to_string(v->kind) + ")" : "null";
+}
+
+// ---------------------------------------------------------------------------
+// Type helpers, one set per helper class
+
+template <const char* Type, const char* Interface>
+struct TypeHelpers {
+    static int32_t IsAssignable(VariantArg* value) {
+        tbm::Call call(Type, "btp_IsAssignable", variant_text(value));
+        int32_t status = 0;
+        if (call.threw()) return 0;
+        if (scripted(Type, "btp_IsAssignable", &status)) return status;
+        if (!value || !tbm::require_live(value->value)) return 0;
+        return tb_type_is_assignable(Interface, tb_handle_type_name(value->value));
+    }
+    static int32_t TypeOf(void** out) {
+        tbm::Call call(Type, "btp_TypeOf", tbm::args(tbm::Ptr{out}));
+        if (call.threw()) return 0;
+        int32_t status = 0;
+        if (scripted(Type, "btp_TypeOf", &status)) return status;
+        *out = tb_type_object(Interface);
+        return 1;
+    }
+    static int32_t cast(const char* method, VariantArg* value, void** out, bool as) {
+        tbm::Call call(Type, method, variant_text(value));
+        if (call.threw()) return -1;
+        int32_t status = 0;
+        if (scripted(Type, method, &status)) return status;
+        if (!value || !value->value) return 1;  // null casts to null
+        if (!tbm::require_live(value->value)) return -1;
+        void* result = tb_handle_cast(value->value, Interface);
+        if (!result) return as ? 1 : 0;  // `as` gives null
+        *out = result;
+        return 1;
+    }
+    static int32_t CastTo(VariantArg* value, void** out) {
+        return cast("btp_CastTo", value, out, false);
+    }
+    static int32_t CastAs(VariantArg* value, void** out) {
+        return cast("btp_CastAs", value, out, true);
+    }
+    static int32_t AreSameProtoType(void* type) {
+        tbm::Call call(Type, "btp_AreSameProtoType", tbm::args(type));
+        if (call.threw()) return -1;
+        int32_t status = 0;
+        if (scripted(Type, "btp_AreSameProtoType", &status)) return status;
+        if (!tbm::require_live(type)) return -1;
+        const char* name = tb_prop_string(type, "FullName");
+        return name && tb_type_is_assignable(Interface, name) ? 1 : 0;
+    }
+};
+
+#define TB_TYPE_HELPERS(H)                                           \
+    {"btp_IsAssignable", tbm::entry(&H::IsAssignable)},              \
+        {"btp_TypeOf", tbm::entry(&H::TypeOf)},                      \
+        {"btp_CastTo", tbm::entry(&H::CastTo)},                      \
+        {"btp_CastAs", tbm::entry(&H::CastAs)},                      \
+        {"btp_AreSameProtoType", tbm::entry(&H::AreSameProtoType)}
+
+// The helpers of the managed classes: btp_IsAssignable takes the object
+// handle; btp_ReInterpretObj gives a new handle of the same object when it
+// is of the class, else throws InvalidCastException (0).
+template <const char* Type, const char* Class>
+struct ClassHelpers : TypeHelpers<Type, Class> {
+    static int32_t IsAssignable(void* handle) {
+        tbm::Call call(Type, "btp_IsAssignable", tbm::args(handle));
+        int32_t status = 0;
+        if (call.threw()) return 0;
+        if (scripted(Type, "btp_IsAssignable", &status)) return status;
+        if (!tbm::require_live(handle)) return 0;
+        return tb_type_is_assignable(Class, tb_handle_type_name(handle));
+    }
+    static int32_t ReInterpretObj(void* handle, void** out) {
+        tbm::Call call(Type, "btp_ReInterpretObj", tbm::args(handle, tbm::Ptr{out}));
+        if (call.threw()) return 0;
+        int32_t status = 0;
+        if (scripted(Type, "btp_ReInterpretObj", &status)) return status;
+        if (!tbm::require_live(handle)) return 0;
+        void* result = tb_handle_cast(handle, Class);
+        if (!result) {
+            tbm::raise("System.InvalidCastException", "Specified cast is not valid.");
+            return 0;
+        }
+        *out = result;
+        return 1;
+    }
+};
+
+#define TB_CLASS_HELPERS(H)                                          \
+    {"btp_IsAssignable", tbm::entry(&H::IsAssignable)},              \
+        {"btp_TypeOf", tbm::entry(&H::TypeOf)},                      \
+        {"btp_CastTo", tbm::entry(&H::CastTo)},                      \
+        {"btp_ReInterpretObj", tbm::entry(&H::ReInterpretObj)},      \
+        {"btp_CastAs", tbm::entry(&H::CastAs)},                      \
+        {"btp_AreSameProtoType", tbm::entry(&H::AreSameProtoType)}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,350 @@
+// Managed streams of the interop assemblies and the helper class through
+// which the runtime's stream placeholder reaches them:
+// Korvex.Marlux.Interop.SiApiStream.
+//
+// A memory stream keeps its bytes natively, keyed by its object. A PyStream
+// stands for a Python file object passed as a stream argument: every
+// operation calls the product's raw IO callbacks, as the managed stream
+// wrapper of the real runtime does.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core.hpp"
+#include "helper_types.hpp"
+#include "streams_control.h"
+
+namespace {
+
+const char kStreamHelper[] = "Korvex.Marlux.Interop.SiApiStream";
+const char kFactory[] = "Korvex.Testbed.StreamFactory";
+const char kStream[] = "System.IO.Stream";
+const char kMemoryStream[] = "System.IO.MemoryStream";
+const char kForwardStream[] = "Korvex.Testbed.ForwardStream";
+const char kPyStream[] = "Korvex.Testbed.PyStream";
+
+TB_MANAGED_TYPE(kStream, "System.Object", "System.IDisposable", TB_KIND_OBJECT);
+TB_MANAGED_TYPE(kMemoryStream, "System.IO.Stream", nullptr, TB_KIND_OBJECT);
+TB_MANAGED_TYPE(kForwardStream, "System.IO.Stream", nullptr, TB_KIND_OBJECT);
+TB_MANAGED_TYPE(kPyStream, "System.IO.Stream", nullptr, TB_KIND_OBJECT);
+
+struct StreamState {
+    std::vector<char> data;
+    int64_t position = 0;
+    int abilities = 0;
+    bool closed = false;
+    void* file = nullptr;  // PyStream: the Python file object, held
+};
+
+std::mutex& lock() {
+    static std::mutex* m = new std::mutex();
+    return *m;
+}
+
+std::map<int64_t, StreamState>& streams() {
+    static auto* table = new std::map<int64_t, StreamState>();
+    return *table;
+}
+
+// The state of a live stream handle, or null.
+StreamState* find(void* handle) {
+    if (!tb_handle_is_live(handle)) return nullptr;
+    std::lock_guard<std::mutex> guard(lock());
+    auto it = streams().find(tb_handle_object_id(handle));
+    return it == streams().end() ? nullptr : &it->second;
+}
+
+// The state for an entry point, or null after a managed exception.
+StreamState* require(void* handle) {
+    if (!tbm::require_live(handle)) return nullptr;
+    StreamState* s = find(handle);
+    if (!s) tbm::raise("System.NotSupportedException", "The object is not a testbed stream.");
+    return s;
+}
+
+bool open(StreamState* s) {
+    if (!s) return false;
+    if (s->closed) {
+        tbm::raise("System.ObjectDisposedException", "Cannot access a closed Stream.");
+        return false;
+    }
+    return true;
+}
+
+bool able(StreamState* s, int ability, const char* text) {
+    if (!open(s)) return false;
+    if ((s->abilities & ability) == 0) {
+        tbm::raise("System.NotSupportedException", text);
+        return false;
+    }
+    return true;
+}
+
+// Raw IO callbacks of the product (sub-table 9).
+enum { kRawIo = 9 };
+
+template <typename Fn>
+Fn rawio(int entry) {
+    void*** tables = tbm::callbacks().static_tables;
+    return tables ? reinterpret_cast<Fn>(tables[kRawIo - 1][entry - 1]) : nullptr;
+}
+
+// A Python error is pending when a callback reports failure; the managed
+// wrapper passes it on as it is.
+bool failed(int64_t result) { return result < 0; }
+
+// ---------------------------------------------------------------------------
+// SiApiStream
+
+uint8_t ability(void* h, const char* method, int flag, int rawio_entry) {
+    tbm::Call call(kStreamHelper, method, tbm::args(h));
+    if (call.threw()) return 0;
+    StreamState* s = require(h);
+    if (!s) return 0;
+    if (s->file) {
+        const int32_t answer = rawio<int32_t (*)(void*)>(rawio_entry)(s->file);
+        return answer > 0 ? 1 : 0;
+    }
+    return !s->closed && (s->abilities & flag) != 0 ? 1 : 0;
+}
+
+uint8_t CanRead(void* h) { return ability(h, "CanRead", TBS_READ, 8); }
+uint8_t CanWrite(void* h) { return ability(h, "CanWrite", TBS_WRITE, 9); }
+uint8_t CanSeek(void* h) { return ability(h, "CanSeek", TBS_SEEK, 10); }
+
+int64_t Length(void* h) {
+    tbm::Call call(kStreamHelper, "Length", tbm::args(h));
+    if (call.threw()) return 0;
+    StreamState* s = require(h);
+    if (!s) return 0;
+    if (s->file) {
+        const int64_t length = rawio<int64_t (*)(void*)>(12)(s->file);
+        if (length == -3) tbm::raise("System.ObjectDisposedException", "Cannot access a closed Stream.");
+        if (length == -2) tbm::raise("System.NotSupportedException", "Stream does not support seeking.");
+        return length < 0 ? 0 : length;
+    }
+    if (!able(s, TBS_SEEK, "Stream does not support seeking.")) return 0;
+    return static_cast<int64_t>(s->data.size());
+}
+
+int64_t Position(void* h) {
+    tbm::Call call(kStreamHelper, "Position", tbm::args(h));
+    if (call.threw()) return 0;
+    StreamState* s = require(h);
+    if (!s) return 0;
+    if (s->file) {
+        const int64_t at = rawio<int64_t (*)(void*)>(11)(s->file);
+        return failed(at) ? 0 : at;
+    }
+    if (!able(s, TBS_SEEK, "Stream does not support seeking.")) return 0;
+    return s->position;
+}
+
+void release_file(StreamState* s) {
+    void* file = s->file;
+    s->file = nullptr;
+    if (file) reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[2])(file);
+}
+
+void Close(void* h) {
+    tbm::Call call(kStreamHelper, "Close", tbm::args(h));
+    if (call.threw()) return;
+    StreamState* s = require(h);
+    if (!s || s->closed) return;
+    s->closed = true;
+    if (s->file) {
+        rawio<void (*)(void*)>(7)(s->file);
+        release_file(s);
+    }
+}
+
+void Flush(void* h) {
+    tbm::Call call(kStreamHelper, "Flush", tbm::args(h));
+    if (call.threw()) return;
+    StreamState* s = require(h);
+    if (s && s->file) {
+        rawio<int32_t (*)(void*)>(6)(s->file);
+        return;
+    }
+    open(s);
+}
+
+int32_t Read(void* h, void* data, int32_t count) {
+    tbm::Call call(kStreamHelper, "Read", tbm::args(h, tbm::Ptr{data}, count));
+    int32_t status = 0;
+    if (call.threw()) return 0;
+    if (scripted(kStreamHelper, "Read", &status)) return status;
+    StreamState* s = require(h);
+    if (!s) return 0;
+    if (s->file) {
+        // The managed buffer lives only for this call.
+        std::vector<char> buffer(static_cast<size_t>(count > 0 ? count : 0));
+        const int32_t got = rawio<int32_t (*)(void*, void*, int32_t)>(3)(s->file, buffer.data(), count);
+        if (failed(got)) return 0;
+        std::memcpy(data, buffer.data(), static_cast<size_t>(got));
+        return got;
+    }
+    if (!able(s, TBS_READ, "Stream does not support reading.")) return 0;
+    const int64_t size = static_cast<int64_t>(s->data.size());
+    const int64_t got = std::max<int64_t>(0, std::min<int64_t>(count, size - s->position));
+    std::memcpy(data, s->data.data() + s->position, static_cast<size_t>(got));
+    s->position += got;
+    return static_cast<int32_t>(got);
+}
+
+int64_t Seek(void* h, int64_t offset, int32_t origin) {
+    tbm::Call call(kStreamHelper, "Seek", tbm::args(h, offset, origin));
+    if (call.threw()) return 0;
+    StreamState* s = require(h);
+    if (!s) return 0;
+    if (s->file) {
+        const int64_t at = rawio<int64_t (*)(void*, int64_t, int32_t)>(5)(s->file, offset, origin);
+        return failed(at) ? 0 : at;
+    }
+    if (!able(s, TBS_SEEK, "Stream does not support seeking.")) return 0;
+    int64_t base = 0;
+    switch (origin) {
+        case 0: base = 0; break;
+        case 1: base = s->position; break;
+        case 2: base = static_cast<int64_t>(s->data.size()); break;
+        default:
+            tbm::raise("System.ArgumentException", "Invalid seek origin.");
+            return 0;
+    }
+    if (base + offset < 0) {
+        tbm::raise("System.IO.IOException",
+                   "An attempt was made to move the position before the beginning of the stream.");
+        return 0;
+    }
+    s->position = base + offset;
+    return s->position;
+}
+
+int64_t SetLength(void* h, int32_t use_position, int64_t length) {
+    tbm::Call call(kStreamHelper, "SetLength", tbm::args(h, use_position, length));
+    if (call.threw()) return 0;
+    StreamState* s = require(h);
+    if (!s) return 0;
+    if (s->file) {
+        tbm::raise("System.NotSupportedException", "Stream does not support setting the length.");
+        return 0;
+    }
+    if (!able(s, TBS_WRITE | TBS_SEEK, "Stream does not support writing.")) return 0;
+    const int64_t size = use_position ? s->position : length;
+    if (size < 0 || size > (int64_t{1} << 32)) {
+        tbm::raise("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^32.");
+        return 0;
+    }
+    s->data.resize(static_cast<size_t>(size));
+    return size;
+}
+
+void Write(void* h, const void* data, int32_t count) {
+    tbm::Call call(kStreamHelper, "Write", tbm::args(h, tbm::Ptr{data}, count));
+    if (call.threw()) return;
+    StreamState* s = require(h);
+    if (!s) return;
+    if (s->file) {
+        // A raw write may take fewer bytes: the rest is offered again.
+        std::vector<char> buffer(static_cast<const char*>(data),
+                                 static_cast<const char*>(data) + (count > 0 ? count : 0));
+        int32_t done = 0;
+        do {
+            const int32_t wrote = rawio<int32_t (*)(void*, const void*, int32_t)>(1)(
+                s->file, buffer.data() + done, count - done);
+            if (failed(wrote)) return;
+            if (wrote == 0 && count > done) {
+                tbm::raise("System.IO.IOException", "The file object took no bytes.");
+                return;
+            }
+            done += wrote;
+        } while (done < count);
+        return;
+    }
+    if (!able(s, TBS_WRITE, "Stream does not support writing.")) return;
+    const size_t end = static_cast<size_t>(s->position) + static_cast<size_t>(count);
+    if (s->data.size() < end) s->data.resize(end);
+    std::memcpy(s->data.data() + s->position, data, static_cast<size_t>(count));
+    s->position = static_cast<int64_t>(end);
+}
+
+using StreamHelpers = ClassHelpers<kStreamHelper, kStream>;
+
+TB_BINDING_CLASS(kStreamHelper, {
+    {"CanRead", tbm::entry(&CanRead)},
+    {"CanSeek", tbm::entry(&CanSeek)},
+    {"CanWrite", tbm::entry(&CanWrite)},
+    {"Length", tbm::entry(&Length)},
+    {"Position", tbm::entry(&Position)},
+    {"Close", tbm::entry(&Close)},
+    {"Flush", tbm::entry(&Flush)},
+    {"Read", tbm::entry(&Read)},
+    {"Seek", tbm::entry(&Seek)},
+    {"SetLength", tbm::entry(&SetLength)},
+    {"Write", tbm::entry(&Write)},
+    TB_CLASS_HELPERS(StreamHelpers),
+});
+
+void* new_stream(const char* type, StreamState state) {
+    void* h = tb_object_new(type, TB_KIND_OBJECT);
+    std::lock_guard<std::mutex> guard(lock());
+    streams()[tb_handle_object_id(h)] = std::move(state);
+    return h;
+}
+
+// A managed Stream for a stream argument.
+void* FromVariant(VariantArg* v) {
+    tbm::Call call(kFactory, "FromVariant", variant_text(v));
+    if (call.threw() || !v) return nullptr;
+    if (v->kind == 0) return v->value ? (tbm::require_live(v->value) ? tb_handle_dup(v->value) : nullptr) : nullptr;
+    if (v->kind != 2) {
+        tbm::raise("System.NotSupportedException", "A stream argument is a handle or a file object.");
+        return nullptr;
+    }
+    reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1])(v->value);
+    StreamState state;
+    state.file = v->value;
+    state.abilities = TBS_READ | TBS_WRITE | TBS_SEEK;
+    return new_stream(kPyStream, std::move(state));
+}
+
+TB_BINDING_CLASS(kFactory, {{"FromVariant", tbm::entry(&FromVariant)}});
+
+}  // namespace
+
+extern "C" {
+
+TB_API void* tbs_memory_stream_new(const char* data, int64_t size, int abilities) {
+    StreamState state;
+    if (data && size > 0) state.data.assign(data, data + size);
+    state.abilities = abilities;
+    return new_stream((abilities & TBS_SEEK) ? kMemoryStream : kForwardStream, std::move(state));
+}
+
+TB_API int64_t tbs_stream_size(void* stream) {
+    StreamState* s = find(stream);
+    return s ? static_cast<int64_t>(s->data.size()) : -1;
+}
+
+TB_API int64_t tbs_stream_position(void* stream) {
+    StreamState* s = find(stream);
+    return s ? s->position : -1;
+}
+
+TB_API int64_t tbs_stream_copy(void* stream, char* out, int64_t size) {
+    StreamState* s = find(stream);
+    if (!s || !out) return 0;
+    const int64_t n = std::min<int64_t>(size, static_cast<int64_t>(s->data.size()));
+    std::memcpy(out, s->data.data(), static_cast<size_t>(n));
+    return n;
+}
+
+TB_API int tbs_stream_is_closed(void* stream) {
+    StreamState* s = find(stream);
+    return s && s->closed ? 1 : 0;
+}
+
+}  // extern "C"

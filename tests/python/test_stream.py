@@ -1,0 +1,444 @@
+"""`_StreamWrapper` side by side with io.BytesIO, and the raw IO callbacks
+through which managed code reads and writes Python file objects.
+
+Every row runs one operation on a wrapper over a managed memory stream, on a
+wrapper over a managed stream that forwards to a Python BytesIO through the
+raw IO callbacks, and on a plain BytesIO of the same bytes; results, errors
+and contents afterwards agree except where the row says how they differ.
+"""
+
+import ctypes
+import io
+import os
+import sys
+import unittest
+
+import korvex.fluvo as fluvo
+import korvex_testbed
+import _korvex_rtprobe as probe
+from placeholder_testbed import (ASSEMBLY, CONTROL, INTEROP, HandleCase, calls, entry_point,
+                                 outcome, wrap_ilist)
+
+SI_STREAM = "Korvex.Marlux.Interop.SiApiStream"
+READ, WRITE, SEEK = 1, 2, 4
+RAWIO = 9
+DATA = b"ab\ncd\nefg\n\nhij"
+
+
+class VariantArg(ctypes.Structure):
+    _fields_ = [("kind", ctypes.c_int32), ("value", ctypes.c_void_p)]
+
+
+def _streams_library():
+    header = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+        korvex_testbed.control_header()))), "managed", "streams_control.h")
+    with open(header) as text:
+        prototypes = korvex_testbed._parse_prototypes(text.read())
+    return korvex_testbed.ControlLibrary(CONTROL.tb_asm_path(ASSEMBLY), prototypes,
+                                         mode=os.RTLD_NOLOAD | os.RTLD_NOW)
+
+
+STREAMS = _streams_library()
+_from_variant = entry_point("Korvex.Testbed.StreamFactory", "FromVariant", ctypes.c_void_p,
+                            ctypes.POINTER(VariantArg))
+
+
+def wrap(handle):
+    """A `_StreamWrapper` owning a new handle of the managed stream `handle`
+    (which is released)."""
+    result = INTEROP._StreamWrapper._cast_to(wrap_ilist(handle))
+    assert result.status == 1, result
+    return result.value
+
+
+def memory(data=DATA, abilities=READ | WRITE | SEEK):
+    return wrap(STREAMS.tbs_memory_stream_new(data, len(data), abilities))
+
+
+def managed_over(file_object):
+    """A managed Stream handle over a Python file object (kind 2)."""
+    handle = _from_variant(ctypes.byref(VariantArg(2, id(file_object))))
+    assert handle, "no stream"
+    return handle
+
+
+def forwarding(data=DATA):
+    return wrap(managed_over(io.BytesIO(data)))
+
+
+def contents(stream):
+    stream.seek(0)
+    return stream.read()
+
+
+def write_then(data):
+    def run(s):
+        return s.write(data), contents(s)
+    return run
+
+
+# (name, operation, how the wrappers differ): None when they agree with
+# BytesIO, or the (type, text) of what they raise.
+ROWS = [
+    ("read all", lambda s: s.read(), None),
+    ("read None", lambda s: s.read(None), None),
+    ("read negative", lambda s: s.read(-5), None),
+    ("read zero", lambda s: s.read(0), None),
+    ("read some", lambda s: s.read(4), None),
+    ("read in turns", lambda s: [s.read(3), s.read(3), s.read(100), s.read(1)], None),
+    ("read huge", lambda s: s.read(2 ** 40), None),
+    ("read beyond 32 bits", lambda s: s.read(2 ** 31), None),
+    ("read two arguments", lambda s: s.read(1, 2),
+     (TypeError, "read() takes at most 1 argument (2 given)")),
+    ("readall", lambda s: s.readall() if hasattr(s, "readall") else s.read(), None),
+    ("readline", lambda s: [s.readline(), s.tell()], None),
+    ("readline limited", lambda s: [s.readline(2), s.readline(2), s.readline(2)], None),
+    ("readline None", lambda s: s.readline(None), None),
+    ("readline huge limit", lambda s: s.readline(2 ** 62), None),
+    ("readlines", lambda s: s.readlines(), None),
+    ("readlines hint", lambda s: s.readlines(4), None),
+    ("readlines hint zero", lambda s: s.readlines(0), None),
+    ("iterate", list, None),
+    ("readinto", lambda s: (lambda b: [s.readinto(b), bytes(b)])(bytearray(4)), None),
+    ("readinto empty", lambda s: s.readinto(bytearray()), None),
+    ("readinto past the end", lambda s: (lambda b: [s.seek(12), s.readinto(b), bytes(b)])(
+        bytearray(5)), None),
+    ("readinto bytes", lambda s: s.readinto(b"xx"),
+     (TypeError, "readinto argument must be read-write bytes-like object, not 'bytes'")),
+    ("readinto strided", lambda s: s.readinto(memoryview(bytearray(4))[::2]),
+     (TypeError, "readinto argument must be read-write contiguous buffer, not 'memoryview'")),
+    ("write", write_then(b"XY"), None),
+    ("write at the end", lambda s: [s.seek(0, 2), s.write(b"!"), contents(s)], None),
+    ("write empty", write_then(b""), None),
+    ("write bytearray", write_then(bytearray(b"12345")), None),
+    ("write memoryview", write_then(memoryview(b"xyz")), None),
+    ("write str", lambda s: s.write("text"),
+     (TypeError, "write argument must be bytes-like object, not 'str'")),
+    ("write None", lambda s: s.write(None),
+     (TypeError, "write argument must be bytes-like object, not 'None'")),
+    ("write strided", lambda s: s.write(memoryview(b"abcd")[::2]),
+     (TypeError, "write argument must be contiguous buffer, not 'memoryview'")),
+    ("writelines", lambda s: [s.writelines([b"1", bytearray(b"2")]), contents(s)], None),
+    ("seek", lambda s: [s.seek(3), s.read(2)], None),
+    ("seek from the end", lambda s: [s.seek(-2, 2), s.read()], None),
+    ("seek relative", lambda s: [s.read(2), s.seek(1, 1), s.read(1)], None),
+    ("seek negative", lambda s: s.seek(-1), None),
+    ("seek bad whence", lambda s: s.seek(0, 3), None),
+    ("tell", lambda s: [s.tell(), s.read(2), s.tell()], None),
+    ("flush", lambda s: s.flush(), None),
+    ("abilities", lambda s: [s.readable(), s.writable(), s.seekable(), s.isatty()], None),
+    ("closed", lambda s: s.closed, None),
+    ("close twice", lambda s: [s.close(), s.close(), s.closed], None),
+    ("fileno", lambda s: s.fileno(), (ValueError, "fileno method is not supported")),
+    ("context", lambda s: (lambda t: [t is s, s.closed])(s.__enter__()), None),
+]
+
+CLOSED = (ValueError, "I/O operation on closed stream")
+AFTER_CLOSE = [
+    ("read", lambda s: s.read(), CLOSED),
+    ("readinto", lambda s: s.readinto(bytearray(1)), CLOSED),
+    ("write", lambda s: s.write(b"x"), CLOSED),
+    ("write str", lambda s: s.write("x"), CLOSED),   # the flag is checked first
+    ("readline", lambda s: s.readline(), CLOSED),
+    ("tell", lambda s: s.tell(), CLOSED),
+    ("seek", lambda s: s.seek(0), CLOSED),
+    # The arguments are checked before the flag.
+    ("seek negative", lambda s: s.seek(-1), (ValueError, "negative seek value -1")),
+    ("seek bad whence", lambda s: s.seek(0, 5),
+     (ValueError, "invalid whence (5, should be 0, 1 or 2)")),
+    ("iterate", iter, CLOSED),
+    ("closed", lambda s: s.closed, None),
+    ("close", lambda s: s.close(), None),
+    ("flush", lambda s: s.flush(), CLOSED),
+    ("isatty", lambda s: s.isatty(), CLOSED),
+]
+
+
+class SideBySideTest(HandleCase):
+    def check(self, rows, close_first=False):
+        for make in (memory, forwarding):
+            for name, operation, differs in rows:
+                with self.subTest(kind=make.__name__, row=name):
+                    stream, plain = make(), io.BytesIO(DATA)
+                    if close_first:
+                        stream.close()
+                        plain.close()
+                    before = sys.getrefcount(stream)
+                    got, got_error = outcome(operation, stream)
+                    want, want_error = outcome(operation, plain)
+                    self.assertEqual(sys.getrefcount(stream), before)
+                    if differs is None:
+                        self.assertEqual((got, got_error), (want, want_error))
+                    else:
+                        self.assertEqual((got, got_error), (None, differs))
+                    stream.close()
+
+    def test_operations(self):
+        self.check(ROWS)
+
+    def test_after_close(self):
+        self.check(AFTER_CLOSE, close_first=True)
+
+
+class ReadingTest(HandleCase):
+    def read_sizes(self, stream, operation):
+        CONTROL.tb_call_log_clear()
+        result = operation(stream)
+        return result, [int(line.rsplit(", ", 1)[1][:-1]) for line in calls(SI_STREAM, "Read")]
+
+    def test_the_buffer_grows_as_data_arrives(self):
+        rows = [  # data size, operation, sizes asked of Read, bytes returned
+            (5000, lambda s: s.read(), [1024, 4096, 120], 5000),
+            (10, lambda s: s.read(2 ** 40), [1024, 1014], 10),
+            (3000, lambda s: s.read(2 ** 31), [1024, 4096, 2120], 3000),
+            (0, lambda s: s.read(0), [0], 0),
+            (5, lambda s: s.read(3), [3], 3),
+        ]
+        for size, operation, asked, returned in rows:
+            with self.subTest(size=size, asked=asked):
+                data = bytes(range(256)) * (size // 256) + bytes(size % 256)
+                stream = memory(data)
+                result, sizes = self.read_sizes(stream, operation)
+                self.assertEqual(sizes, asked)
+                self.assertEqual(result, data[:returned])
+
+    def test_a_line_seeks_back_past_its_newline(self):
+        stream = memory(b"ab\ncd")
+        CONTROL.tb_call_log_clear()
+        self.assertEqual(stream.readline(), b"ab\n")
+        self.assertEqual([line.split(", ", 1)[1] for line in calls(SI_STREAM, "Seek")],
+                         ["-2, 1)"])
+        self.assertEqual(STREAMS.tbs_stream_position(handle_of_stream(stream)), 3)
+        CONTROL.tb_call_log_clear()
+        self.assertEqual(stream.readline(2), b"cd")
+        self.assertEqual(calls(SI_STREAM, "Seek"), [])
+
+    def test_lines_need_a_seekable_stream(self):
+        message = ("the operation supported only for seekable inner streams. the inner stream "
+                   "is not seekable")
+        for operation in (lambda s: s.readline(), lambda s: s.readlines(), iter):
+            stream = memory(abilities=READ)
+            with self.subTest(operation=operation):
+                with self.assertRaises(TypeError) as caught:
+                    operation(stream)
+                self.assertEqual(str(caught.exception), message)
+
+    def test_a_failing_seekability_check_is_chained(self):
+        stream = memory()
+        CONTROL.tb_throw_next(SI_STREAM, "CanSeek", "System.IO.IOException", "gone")
+        with self.assertRaises(TypeError) as caught:
+            stream.readline()
+        self.assertIn("an exception was thrown during 'CanSeek' check", str(caught.exception))
+        self.assertIn("gone", str(caught.exception.__cause__))
+
+    def test_truncate(self):
+        rows = [  # operation on a stream of DATA, same on BytesIO
+            lambda s: [s.seek(4), s.truncate(), contents(s)],
+            lambda s: [s.truncate(3), contents(s)],
+            lambda s: [s.truncate(None), s.tell(), contents(s)],
+            lambda s: s.truncate(1, 2),
+            lambda s: s.truncate("a"),
+        ]
+        for operation in rows:
+            with self.subTest(operation=operation):
+                got = outcome(operation, memory())
+                want = outcome(operation, io.BytesIO(DATA))
+                self.assertEqual(got[0], want[0])
+                self.assertEqual(got[1] and got[1][0], want[1] and want[1][0])
+
+    def test_exit_disposes_and_closes(self):
+        stream = memory()
+        with stream as entered:
+            self.assertIs(entered, stream)
+        self.assertTrue(stream.closed)
+        self.assertTrue(CONTROL.tb_handle_is_disposed(handle_of_stream(stream)))
+
+
+def handle_of_stream(stream):
+    return ctypes.c_void_p.from_address(id(stream) + sys.getsizeof(object())).value
+
+
+class RawIo(io.RawIOBase):
+    """A raw file over a bytearray, with hooks for misbehaviour."""
+
+    def __init__(self, data=b"", readinto_result=None):
+        self.data = bytearray(data)
+        self.pos = 0
+        self.kept = []
+        self.readinto_result = readinto_result
+
+    def readable(self):
+        return True
+
+    def writable(self):
+        return True
+
+    def seekable(self):
+        return True
+
+    def readinto(self, buffer):
+        if self.readinto_result is not None:
+            self.kept.append(buffer)
+            return self.readinto_result(buffer)
+        view = memoryview(buffer)
+        chunk = self.data[self.pos:self.pos + len(view)]
+        view[:len(chunk)] = chunk
+        view.release()
+        self.pos += len(chunk)
+        return len(chunk)
+
+    def write(self, buffer):
+        data = bytes(buffer)
+        self.data[self.pos:self.pos + len(data)] = data
+        self.pos += len(data)
+        return len(data)
+
+    def seek(self, offset, whence=0):
+        self.pos = [0, self.pos, len(self.data)][whence] + offset
+        return self.pos
+
+    def tell(self):
+        return self.pos
+
+
+class FileObjectTest(HandleCase):
+    """Python file objects used by managed code through the raw IO callbacks."""
+
+    @classmethod
+    def setUpClass(cls):
+        probe.start_host()
+        probe.ph_interop()
+
+    def test_file_objects_cross_as_themselves(self):
+        rows = [io.BytesIO(b"abc"), RawIo(b"abc"), io.BufferedReader(RawIo(b"abc")),
+                fluvo.BufferStream(b"abc")]
+        for file_object in rows:
+            with self.subTest(type(file_object).__name__):
+                self.assertEqual(probe.ph_convert("stream", file_object), (2, id(file_object)))
+                before = sys.getrefcount(file_object)
+                stream = wrap(managed_over(file_object))
+                self.assertEqual(stream.read(), b"abc")
+                if not isinstance(file_object, io.BufferedReader):
+                    self.assertEqual(stream.seek(1), 1)
+                    self.assertEqual(stream.write(b"XY"), 2)
+                    stream.flush()
+                    self.assertEqual(contents(stream), b"aXY")
+                stream.close()
+                self.assertTrue(file_object.closed)
+                del stream
+                self.assertEqual(sys.getrefcount(file_object), before)
+
+    def test_other_objects_are_refused(self):
+        class Lookalike(object):
+            def read(self):
+                return b""
+
+            def write(self, data):
+                return 0
+
+        rows = [(None, (0, None)), (Lookalike(), "Lookalike"), (b"abc", "bytes"),
+                (memory(), "handle")]
+        for value, expected in rows:
+            with self.subTest(type(value).__name__):
+                if expected == "handle":
+                    self.assertEqual(probe.ph_convert("stream", value),
+                                     (0, handle_of_stream(value)))
+                elif isinstance(expected, tuple):
+                    self.assertEqual(probe.ph_convert("stream", value), expected)
+                else:
+                    with self.assertRaises(TypeError) as caught:
+                        probe.ph_convert("stream", value)
+                    self.assertEqual(str(caught.exception),
+                                     "can't build Stream from '%s'" % expected)
+
+    def test_a_kept_view_cannot_reach_the_memory(self):
+        keeper = RawIo(readinto_result=lambda b: 0)
+        stream = wrap(managed_over(keeper))
+        self.assertEqual(stream.read(4), b"")
+        with self.assertRaises(BufferError):
+            memoryview(keeper.kept[0])
+        holder = []
+        exporter = RawIo(readinto_result=lambda b: holder.append(memoryview(b)) or 0)
+        other = wrap(managed_over(exporter))
+        with self.assertRaises(BufferError):
+            other.read(4)
+        for view in holder:
+            view.release()
+        stream.close()
+        other.close()
+
+    def test_length(self):
+        length = entry_point(SI_STREAM, "Length", ctypes.c_int64, ctypes.c_void_p)
+        file_object = io.BytesIO(b"12345")
+        file_object.seek(2)
+        handle = managed_over(file_object)
+        self.assertEqual(length(handle), 5)
+        self.assertEqual(file_object.tell(), 2)
+        stream = wrap(handle)
+        stream.close()
+
+
+class RawIoCallbackTest(unittest.TestCase):
+    """Entries of the raw IO sub-table called directly."""
+
+    @classmethod
+    def setUpClass(cls):
+        probe.start_host()
+
+    def call(self, entry, signature, *args):
+        address = CONTROL.tb_asm_static_callback(ASSEMBLY, RAWIO, entry)
+        return probe.call_entry(address, signature, *args)
+
+    def test_results(self):
+        class Answers(io.RawIOBase):
+            def __init__(self, **answers):
+                self.answers = answers
+
+            def readinto(self, buffer):
+                return self.answers.get("readinto", 0)
+
+            def seekable(self):
+                return self.answers.get("seekable", True)
+
+            def readable(self):
+                return self.answers.get("readable", True)
+
+            def seek(self, offset, whence=0):
+                return 7
+
+        closed = Answers()
+        closed.close()
+        rows = [  # file, entry, signature, extra args, result, error type
+            (Answers(readinto=None), 3, "i:ppp", (0, 0), 0, None),
+            (Answers(readinto=None), 4, "i:p", (), -2, OSError),
+            (Answers(readinto=0), 4, "i:p", (), -1, None),
+            (Answers(readinto=5), 3, "i:ppp", (0, 0), -1, ValueError),
+            (closed, 12, "q:p", (), -3, None),
+            (closed, 8, "i:p", (), 0, None),
+            (Answers(seekable=False), 12, "q:p", (), -2, None),
+            (Answers(seekable=1), 12, "q:p", (), -1, TypeError),
+            (Answers(readable=False), 8, "i:p", (), 0, None),
+            (Answers(readable="yes"), 8, "i:p", (), -1, TypeError),
+            (Answers(), 12, "q:p", (), 7, None),
+        ]
+        for file_object, entry, signature, extra, result, error in rows:
+            with self.subTest(entry=entry, answers=getattr(file_object, "answers", None)):
+                before = sys.getrefcount(file_object)
+                got, raised = self.call(entry, signature, id(file_object), *extra)
+                self.assertEqual(got, result)
+                self.assertEqual(type(raised) if raised else None, error)
+                self.assertEqual(sys.getrefcount(file_object), before)
+
+    def test_closed_must_be_a_bool(self):
+        class Odd(object):
+            closed = "no"
+
+        odd = Odd()
+        got, raised = self.call(9, "i:p", id(odd))
+        self.assertEqual(got, -1)
+        self.assertEqual(str(raised), "An error occurred while checking if the stream is closed")
+        self.assertIsInstance(raised.__cause__, TypeError)
+
+
+if __name__ == "__main__":
+    unittest.main()
