@@ -1,9 +1,10 @@
-"""Imports korvex.tessaline on the platform stand-ins and shows what it built.
+"""Imports korvex.tessaline on the platform stand-ins and does some work with
+it: geometry and colours, pens and brushes through the managed side, and
+the errors a caller meets.
 
 Run with ./kx demo [--py X.Y].
 """
 
-import ctypes
 import os
 import tempfile
 
@@ -11,37 +12,71 @@ import tempfile
 BIND_LOG = os.path.join(tempfile.mkdtemp(prefix="kx-demo-"), "bind.log")
 os.environ["KORVEX_TESTBED_BIND_LOG"] = BIND_LOG
 
-import korvex.tessaline as tessaline  # noqa: E402
+import korvex.tessaline as t  # noqa: E402
 import korvex_testbed as tb  # noqa: E402
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
-
-print("korvex.tessaline", tessaline.VERSION, "- backward compatible down to",
-      tessaline._BACKWARD_COMPATIBILITY_THRESHOLD)
-print("  VERSION > threshold:", tessaline.VERSION > tessaline._BACKWARD_COMPATIBILITY_THRESHOLD)
-print("  repr:", repr(tessaline.VERSION))
-print("namespaces:", ", ".join(name for name in ("text", "drawing2d", "design", "printing",
-                                                  "imaging", "_marlux")
-                               if hasattr(tessaline, name)))
-print("  _marlux:", tessaline._marlux._interop.__name__, tessaline._marlux._generic.__name__)
-
 control = tb.control()
+
+
+def section(title):
+    print()
+    print(title)
+
+
+def calls_since(start):
+    lines = [control.tb_call_log_entry(i) for i in range(start, control.tb_call_log_count())]
+    return [line.split("\t", 2)[2] for line in lines]
+
+
+print("korvex.tessaline", t.VERSION, "- backward compatible down to",
+      t._BACKWARD_COMPATIBILITY_THRESHOLD, "-", repr(t.VERSION))
+print("namespaces:", ", ".join(name for name in ("text", "drawing2d", "design", "printing",
+                                                  "imaging") if hasattr(t, name)))
 print("application domain:", control.tb_domain_name(), "with",
       control.tb_domain_property_count(), "properties")
-print("managed services initialised:", bool(control.tb_asm_services_initialized(ASSEMBLY)))
-print("entry points bound at start-up:")
-with open(BIND_LOG) as log:
-    for line in log:
-        assembly, managed_type, method, status = line.rstrip("\n").split("\t")
-        print("  %-36s %-34s status %s" % (managed_type, method, status))
 
-# A managed exception, reported through the callbacks handed over at start-up.
-runtime = ctypes.PyDLL(os.path.join(tb.runtime_dir(), tb.RUNTIME_LIBRARY),
-                       mode=os.RTLD_NOLOAD | os.RTLD_NOW)
-runtime.tb_asm_raise.argtypes = (ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p)
-for kind, message in ((b"System.ArgumentException", b"Parameter is not valid."),
-                      (None, b"no type name")):
-    try:
-        runtime.tb_asm_raise(ASSEMBLY.encode(), kind, message)
-    except RuntimeError as error:
-        print("managed exception surfaced as RuntimeError:", error)
+section("geometry (value types, computed by the managed side)")
+a, b = t.Rectangle(0, 0, 10, 10), t.Rectangle(5, 5, 10, 10)
+inter, union = t.Rectangle.intersect(a, b), t.Rectangle.union(a, b)
+print("  intersect:", (inter.x, inter.y, inter.width, inter.height),
+      " union:", (union.x, union.y, union.width, union.height),
+      " right/bottom of union:", union.right, union.bottom)
+a.offset(3, 4)
+print("  offset in place:", (a.x, a.y), " contains (4, 5):", a.contains(4, 5))
+
+section("colours")
+teal = t.Color.from_argb(255, 0, 128, 128)
+print("  from_argb(255, 0, 128, 128): argb=%#010x hue=%.1f saturation=%.2f brightness=%.2f"
+      % (teal.to_argb() & 0xFFFFFFFF, teal.get_hue(), teal.get_saturation(),
+         teal.get_brightness()))
+print("  Color.red:", t.Color.red.name, "known colour", t.Color.red.to_known_color(),
+      "=", t.KnownColor(t.Color.red.to_known_color()).name)
+
+section("pens and brushes (wrapped managed objects)")
+start = control.tb_call_log_count()
+pen = t.Pen(t.Color.blue, 2.5)
+pen.width = 4.0
+print("  %r width=%s colour=%s" % (pen, pen.width, pen.color.name))
+print("  Brushes.red ->", t.Brushes.red, " SystemColors.control ->", t.SystemColors.control.name)
+for line in calls_since(start)[:6]:
+    print("    managed call:", line.replace("\t", " "))
+del pen
+
+section("errors")
+try:
+    t.Pen("not a colour")
+except TypeError as error:
+    print("  no overload fits:", error.args[0])
+control.tb_throw_next("WrpNs_System.WrpNs_Drawing.WrpCs_Pen_337548DB", "get_Width",
+                      "System.ArgumentException", "Parameter is not valid.")
+try:
+    t.Pen(t.Color.red).width
+except RuntimeError as error:
+    print("  managed exception:", error)
+
+with open(BIND_LOG) as log:
+    bound = [line.split("\t") for line in log]
+print()
+print("entry points bound by name: %d (%d classes), live managed handles: %d"
+      % (len(bound), len({line[1] for line in bound}), control.tb_live_handles()))

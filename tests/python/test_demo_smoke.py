@@ -1,0 +1,24 @@
+"""The demo (./kx demo) runs to its end on every CPython."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+DEMO = os.path.join(os.path.dirname(__file__), "..", "..", "demo", "demo.py")
+
+
+class DemoTest(unittest.TestCase):
+    def test_runs(self):
+        result = subprocess.run([sys.executable, DEMO], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, universal_newlines=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        for expected in ("korvex.tessaline 22.11.0.0", "intersect: (5, 5, 5, 5)",
+                         "Proxy error(System.ArgumentException): Parameter is not valid.",
+                         "live managed handles: 0"):
+            self.assertIn(expected, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
