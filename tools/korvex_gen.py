@@ -88,6 +88,7 @@ class Kind(object):
         self.cls = cls
         self.enum = enum
         self.waiting = None  # why the kind cannot be used yet, or None
+        self.byref = None    # the element kind of a by-reference parameter
 
     @property
     def native(self):
@@ -130,6 +131,9 @@ class Method(object):
     def __init__(self, py_name, overloads):
         self.py_name = py_name
         self.overloads = overloads
+        self.base_class = None   # a base class whose method of this name ends the set
+        self.base_method = None  # that method, once linked
+        self.exported = False    # a derived class takes its forms (htgn)
 
     @property
     def is_static(self):
@@ -331,8 +335,11 @@ class Module(object):
                 self._check_enum(ns, enum)
             for vt in ns.value_types:
                 self._link_value_type(ns, vt)
+        link_base_forms(self)
 
     def kind(self, ns, name, where):
+        if name.endswith("&"):
+            return byref_kind(self.kind(ns, name[:-1], where), where)
         spec = self.kind_specs.get(name)
         if spec is not None:
             kind = Kind(name, spec=spec)
@@ -408,11 +415,14 @@ class Module(object):
                 fail(where, "%s: a constructor returns the new object's handle" % ctor.entry)
             ctor.result = Kind(cls.name, cls=cls)
             cls.ctors.append(ctor)
-        for py_name, forms in raw.get("methods", []):
+        for row in raw.get("methods", []):
+            py_name, forms = row[0], row[1]
             overloads = [self.parse_signature(ns, text, where) for text in forms]
             if len(set(o.is_static for o in overloads)) != 1:
                 fail(where, "method %s mixes static and instance forms" % py_name)
-            cls.methods.append(Method(py_name, overloads))
+            method = Method(py_name, overloads)
+            method.base_class = row[2] if len(row) > 2 else None
+            cls.methods.append(method)
         for row in raw.get("properties", []):
             py_name, kind_name, getter, setter = row
             kind = wait_for_interface_result(self.kind(ns, kind_name, where))
@@ -620,6 +630,8 @@ def needed_headers(module, kinds):
 
 
 def param_tag(kind):
+    if kind.byref is not None:
+        return "pysh::byref<%s>" % kind.native
     if kind.cls is not None:
         return "pysh::ref<VariantArg>" if kind.cls.is_variant else "pysh::val<void*>"
     if kind.enum is not None:
@@ -628,6 +640,8 @@ def param_tag(kind):
 
 
 def param_convert(kind):
+    if kind.byref is not None:
+        return "&%s" % byref_converter_name(kind)
     if kind.cls is not None:
         return "PyShConv<%s>(&%s)" % ("VariantArg" if kind.cls.is_variant else "void*",
                                       names_of(kind.cls)["to_clr"])
@@ -685,7 +699,8 @@ def native_signature(cls, overload, instance):
     """(return type, [parameter types]) of an entry point of a class."""
     ret, out = native_result(overload.result)
     params = ["void*"] if instance else []
-    params += [p.kind.native for p in overload.params]
+    for p in overload.params:
+        params += native_params(p.kind)
     if out:
         params.append(out)
     return ret, params
@@ -845,8 +860,10 @@ class TypeUnitWriter(object):
         return self.keywords[key]
 
     def record(self, overload, instance):
-        self.kinds.extend(p.kind for p in overload.params)
+        self.kinds.extend(p.kind.byref or p.kind for p in overload.params)
         self.kinds.append(overload.result)
+        if any(p.kind.byref is not None for p in overload.params):
+            return byref_record(self, overload, instance)
         return overload_record(self.cls, overload, instance, self.param_array(overload),
                                self.keyword_array(overload))
 
@@ -907,7 +924,7 @@ class TypeUnitWriter(object):
             instance = not method.is_static
             records = [self.record(o, instance) for o in method.overloads]
             tname = "k_ov_%s" % method.py_name
-            single = len(records) == 1
+            single = len(records) == 1 and method.base_method is None
             no_args = single and not method.overloads[0].params
             fname = ("wrpPy_mtfn_000_%s" if single else "wrpPy_mgfn_000_%s") % method.py_name
             body.append("const PyShOverload %s[] = {" % tname)
@@ -921,6 +938,9 @@ class TypeUnitWriter(object):
                          "    return PyShCall_Method(k_m_%s, self, nullptr, nullptr);" % method.py_name,
                          "}", ""]
                 flags = "METH_NOARGS"
+            elif method.base_method is not None:
+                body += base_form_method(method, fname)
+                flags = "METH_VARARGS | METH_KEYWORDS"
             else:
                 body += ["PyObject* %s(PyObject* self, PyObject* args, PyObject* kwds) {" % fname,
                          "    return PyShCall_Method(k_m_%s, self, args, kwds);" % method.py_name,
@@ -1034,6 +1054,8 @@ class TypeUnitWriter(object):
         u.add('#include "py_clr_object.h"', '#include "py_gen_thunks.h"', '#include "py_gen_type.h"')
         if cls.is_variant:
             u.add('#include "py_gen_variant.h"')
+        if uses_byref(cls):
+            u.add('#include "py_gen_byref.h"')
         for h in headers:
             u.add('#include "%s"' % h)
         for name, spec in module.usable_interfaces(cls):
@@ -1049,6 +1071,7 @@ class TypeUnitWriter(object):
               "PyTypeObject %s = make_type();" % names["type"], "",
               "bool %s(std::string& text) {" % names["valid"],
               "    return PyShHostState_Query(wrpPy_tybm_get_aggregate_host_state(), text);", "}")
+        u.add(*base_form_exports(cls))
         if cls.is_variant:
             u.add(*variant_converters(cls))
         elif cls.has_converters:
@@ -1138,6 +1161,7 @@ def decls_unit(module):
                       "PyObject* %s(void* handle);" % n["to_py"])
             if cls.static_fields:
                 u.add("int %s();" % n["installer"])
+            u.add(*base_form_decls(cls))
         u.add("")
     return u
 
@@ -1335,6 +1359,8 @@ def testbed_unit(module, ns):
             for i, p in enumerate(overload.params):
                 params.append("%s a%d" % (tb_native(p.kind), i))
                 arg_exprs.append(tb_arg_expr(p.kind, "a%d" % i))
+                if p.kind.byref is not None:
+                    params.append("%s* a%d_out" % (p.kind.native, i))
             ret = tb_result_type(overload.result)
             out = None
             if overload.result is not None and overload.result.cls is None and \
@@ -1370,6 +1396,7 @@ def testbed_unit(module, ns):
                 stmt = tb_store(overload.params[0].kind, fn[len("set_"):], "a0")
                 u.add("    " + (stmt or "(void)a0;"))
             else:
+                u.add(*tb_byref_writes(overload, fn))
                 if out:
                     u.add("    (void)out;")
                 u.add("    " + tb_default_result(cls, overload.result, fn[9:] if fn.startswith("call_") else fn,
@@ -1789,6 +1816,141 @@ def wait_for_interface_result(kind):
     if kind.cls is not None and kind.cls.kind == "interface" and not kind.waiting:
         kind.waiting = "%s (interface results)" % kind.name
     return kind
+
+
+
+def byref_kind(elem, where):
+    """The kind of a by-reference parameter of element kind `elem`: a list
+    in Python, the value then a pointer to it natively."""
+    if elem.byref is not None or (elem.cls is None and elem.enum is None and
+                                  elem.spec.get("native", "").endswith("*")):
+        fail(where, "%s cannot be passed by reference" % elem.name)
+    kind = Kind(elem.name + "&", spec=elem.spec, cls=elem.cls, enum=elem.enum)
+    kind.byref = elem
+    kind.waiting = elem.waiting
+    return kind
+
+
+def native_params(kind):
+    if kind.byref is not None:
+        return [kind.native, kind.native + "*"]
+    return [kind.native]
+
+
+def byref_converter_name(kind):
+    return "k_byref_" + re.sub(r"[^A-Za-z0-9_]", "_", kind.byref.name)
+
+
+def uses_byref(cls):
+    return any(p.kind.byref is not None for o in cls.entries for p in o.params)
+
+
+def byref_record(writer, overload, instance):
+    """The overload record of a form with by-reference parameters, with its
+    converters and out-value table added to the unit's tables."""
+    for p in overload.params:
+        if p.kind.byref is None:
+            continue
+        name = byref_converter_name(p.kind)
+        if name not in writer.params.values():
+            writer.params[("byref", name)] = name
+            writer.tables.append("int %s(PyObject* obj, void* slot) {" % name)
+            writer.tables.append("    return PyShByRef_Convert(obj, slot, %s);" % param_convert(p.kind.byref))
+            writer.tables.append("}")
+    number = len([t for t in writer.tables if t.startswith("const PyShByRefSpec")])
+    outs = ["{%d, %s}" % (i, result_of(p.kind.byref)[1])
+            for i, p in enumerate(overload.params) if p.kind.byref is not None]
+    tag, result = result_of(overload.result)
+    writer.tables.append("const PyShByRefOut k_byref_outs_%d[] = {%s};" % (number, ", ".join(outs)))
+    writer.tables.append("const PyShByRefSpec k_byref_spec_%d = {%s, %d, k_byref_outs_%d};" % (
+        number, result, len(outs), number))
+    tags = ", ".join([tag, "true" if instance else "false"] + [param_tag(p.kind) for p in overload.params])
+    return "{%s, %s, %s, %d, %d, PyShFlatThunkOf<%s>, {PyShResKind::ByRef, &k_byref_spec_%d}}" % (
+        c_string("O&" * len(overload.params)), writer.keyword_array(overload),
+        writer.param_array(overload), len(overload.params), overload.slot, tags, number)
+
+
+def tb_byref_writes(overload, fn):
+    """The testbed's out values: scripted under "<entry>.<keyword>", else
+    the in value."""
+    lines = []
+    for i, p in enumerate(overload.params):
+        if p.kind.byref is None:
+            continue
+        key = c_string("%s.%s" % (fn, p.keyword))
+        tb, native = p.kind.tb(), p.kind.native
+        if tb == "double":
+            value = "tbs::result_double(kType, %s, static_cast<double>(a%d))" % (key, i)
+        elif tb == "bool":
+            value = "tbs::result_int(kType, %s, a%d ? 1 : 0) != 0" % (key, i)
+        elif tb in ("int",):
+            value = "tbs::result_int(kType, %s, static_cast<int64_t>(a%d))" % (key, i)
+        else:
+            value = "a%d" % i
+        lines.append("    *a%d_out = static_cast<%s>(%s);" % (i, native, value))
+    return lines
+
+
+def link_base_forms(module):
+    """Resolves the methods whose overload set ends with the forms of a
+    base class's method of the same name."""
+    for cls in module.all_classes.values():
+        where = "%s: %s" % (cls.ns.relpath, cls.name)
+        for method in cls.methods:
+            if method.base_class is None:
+                continue
+            ancestor = cls.base
+            while ancestor is not None and ancestor.name != method.base_class:
+                ancestor = ancestor.base
+            if ancestor is None:
+                fail(where, "%s: %s is not a base class" % (method.py_name, method.base_class))
+            found = [m for m in ancestor.methods if m.py_name == method.py_name]
+            if not found or found[0].is_static or method.is_static:
+                fail(where, "%s: no instance method of that name in %s" % (method.py_name, ancestor.name))
+            method.base_method = found[0]
+            method.base_owner = ancestor
+            found[0].exported = True
+
+
+def base_form_name(cls, method, index):
+    return "wrpPy_htgn_%s_%s_%03d_%s" % (cls.h8, cls.name, index, method.py_name)
+
+
+def exported_methods(cls):
+    return [m for m in cls.methods if m.exported and not any(o.waiting() for o in m.overloads)]
+
+
+def base_form_decls(cls):
+    decls = ["PyObject* %s(PyClrObject* self, PyObject* args, PyObject* kwds, PyObject** error_value);"
+             % base_form_name(cls, m, i) for m in exported_methods(cls) for i in range(len(m.overloads))]
+    return ["struct PyClrObject;"] + decls if decls else []
+
+
+def base_form_exports(cls):
+    """The exported forms (htgn) of the methods derived classes take."""
+    lines = []
+    for method in exported_methods(cls):
+        for index in range(len(method.overloads)):
+            lines += ["", "PyObject* %s(PyClrObject* self, PyObject* args, PyObject* kwds," % (
+                          base_form_name(cls, method, index)),
+                      "                     PyObject** error_value) {",
+                      "    return PyShCall_TryExported(k_m_%s, %d, reinterpret_cast<PyObject*>(self), args, kwds," % (
+                          method.py_name, index),
+                      "                                error_value);", "}"]
+    return lines
+
+
+def base_form_method(method, fname):
+    """A method whose overload set ends with its base's exported forms."""
+    base, owner = method.base_method, method.base_owner
+    if any(o.waiting() for o in base.overloads):
+        fail(owner.ns.relpath, "%s.%s waits: its derived forms cannot be built" % (owner.name, base.py_name))
+    forms = ", ".join("&" + base_form_name(owner, base, i) for i in range(len(base.overloads)))
+    return ["const PyShBaseForm k_base_%s[] = {%s};" % (method.py_name, forms), "",
+            "PyObject* %s(PyObject* self, PyObject* args, PyObject* kwds) {" % fname,
+            "    return PyShCall_MethodWithBase(k_m_%s, self, args, kwds, k_base_%s, %d);" % (
+                method.py_name, method.py_name, len(base.overloads)),
+            "}", ""]
 
 
 def tb_class_helper_of(cls, name):
