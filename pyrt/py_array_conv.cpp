@@ -46,7 +46,8 @@ PyGetSetDef getset[] = {
 PyMethodDef methods[] = {
     {"index", wrpPye_bltp_array_index, METH_VARARGS, nullptr},
     {"count", wrpPye_bltp_array_count, METH_O, nullptr},
-    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_array_sort)), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_array_sort)),
+     METH_VARARGS | METH_KEYWORDS, nullptr},
     {"reverse", wrpPye_bltp_array_reverse, METH_NOARGS, nullptr},
     {"copy", wrpPye_bltp_array_copy, METH_NOARGS, nullptr},
     {"contains", wrpPye_bltp_array_contains, METH_O, nullptr},
@@ -54,10 +55,7 @@ PyMethodDef methods[] = {
 };
 
 PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s;
-    s.name = KORVEX_NAME("_marlux._interop._ArrayWrapper");
-    s.tp_new = Builtins::tp_new;
-    s.tp_richcompare = Builtins::tp_richcompare;
+    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._ArrayWrapper"));
     s.tp_iter = wrpPye_bltp_iterable_iter;
     s.as_sequence = &as_sequence;
     s.as_mapping = &as_mapping;
@@ -90,42 +88,5 @@ PyObject* wrpPye_bltp_array_length(PyObject* self, void*) {
     const Py_ssize_t count = wrpPye_bltp_array_sq_length(self);
     return count < 0 ? nullptr : PyLong_FromSsize_t(count);
 }
-PyObject* wrpPye_bltp_array_sq_item(PyObject* self, Py_ssize_t index) {
-    return wrpPye_tybm_list_item(api(), self, index);
-}
-int wrpPye_bltp_array_sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value) {
-    return wrpPye_tybm_list_ass_item(api(), self, index, value);
-}
-int wrpPye_bltp_array_sq_contains(PyObject* self, PyObject* value) {
-    return wrpPye_tybm_list_contains(api(), self, value);
-}
-PyObject* wrpPye_bltp_array_sq_repeat(PyObject* self, Py_ssize_t count) {
-    return wrpPye_tybm_list_repeat(api(), self, count);
-}
-PyObject* wrpPye_bltp_array_sq_concat(PyObject* self, PyObject* other) {
-    return wrpPye_tybm_list_concat(api(), self, other);
-}
-PyObject* wrpPye_bltp_array_mp_subscript(PyObject* self, PyObject* key) {
-    return wrpPye_tybm_list_subscript(api(), self, key);
-}
-int wrpPye_bltp_array_mp_ssubscript(PyObject* self, PyObject* key, PyObject* value) {
-    return wrpPye_tybm_list_ass_subscript(api(), self, key, value);
-}
-PyObject* wrpPye_bltp_array_index(PyObject* self, PyObject* args) {
-    return wrpPye_tybm_list_index(api(), self, args);
-}
-PyObject* wrpPye_bltp_array_count(PyObject* self, PyObject* value) {
-    return wrpPye_tybm_list_count(api(), self, value);
-}
-PyObject* wrpPye_bltp_array_sort(PyObject* self, PyObject* args, PyObject* kwargs) {
-    return wrpPye_tybm_list_sort(api(), self, args, kwargs);
-}
-PyObject* wrpPye_bltp_array_reverse(PyObject* self, PyObject*) {
-    return wrpPye_tybm_list_reverse(api(), self);
-}
-PyObject* wrpPye_bltp_array_copy(PyObject* self, PyObject*) {
-    return wrpPye_tybm_list_copy(api(), self);
-}
-PyObject* wrpPye_bltp_array_contains(PyObject* self, PyObject* value) {
-    return wrpPye_tybm_list_contains_method(api(), self, value);
-}
+
+WRPPYE_PH_LIST_FUNCTIONS(array)

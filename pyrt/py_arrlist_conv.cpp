@@ -54,7 +54,8 @@ PyMethodDef methods[] = {
     {"clear", wrpPye_bltp_arrlist_clear, METH_NOARGS, nullptr},
     {"index", wrpPye_bltp_arrlist_index, METH_VARARGS, nullptr},
     {"count", wrpPye_bltp_arrlist_count, METH_O, nullptr},
-    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_arrlist_sort)), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_arrlist_sort)),
+     METH_VARARGS | METH_KEYWORDS, nullptr},
     {"reverse", wrpPye_bltp_arrlist_reverse, METH_NOARGS, nullptr},
     {"copy", wrpPye_bltp_arrlist_copy, METH_NOARGS, nullptr},
     {"contains", wrpPye_bltp_arrlist_contains, METH_O, nullptr},
@@ -62,10 +63,7 @@ PyMethodDef methods[] = {
 };
 
 PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s;
-    s.name = KORVEX_NAME("_marlux._interop._ArrListWrapper");
-    s.tp_new = Builtins::tp_new;
-    s.tp_richcompare = Builtins::tp_richcompare;
+    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._ArrListWrapper"));
     s.tp_iter = wrpPye_bltp_iterable_iter;
     s.as_sequence = &as_sequence;
     s.as_mapping = &as_mapping;
@@ -98,66 +96,6 @@ PyObject* wrpPye_bltp_arrlist_length(PyObject* self, void*) {
     const Py_ssize_t count = wrpPye_bltp_arrlist_sq_length(self);
     return count < 0 ? nullptr : PyLong_FromSsize_t(count);
 }
-PyObject* wrpPye_bltp_arrlist_sq_item(PyObject* self, Py_ssize_t index) {
-    return wrpPye_tybm_list_item(api(), self, index);
-}
-int wrpPye_bltp_arrlist_sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value) {
-    return wrpPye_tybm_list_ass_item(api(), self, index, value);
-}
-int wrpPye_bltp_arrlist_sq_contains(PyObject* self, PyObject* value) {
-    return wrpPye_tybm_list_contains(api(), self, value);
-}
-PyObject* wrpPye_bltp_arrlist_sq_repeat(PyObject* self, Py_ssize_t count) {
-    return wrpPye_tybm_list_repeat(api(), self, count);
-}
-PyObject* wrpPye_bltp_arrlist_sq_concat(PyObject* self, PyObject* other) {
-    return wrpPye_tybm_list_concat(api(), self, other);
-}
-PyObject* wrpPye_bltp_arrlist_mp_subscript(PyObject* self, PyObject* key) {
-    return wrpPye_tybm_list_subscript(api(), self, key);
-}
-int wrpPye_bltp_arrlist_mp_ssubscript(PyObject* self, PyObject* key, PyObject* value) {
-    return wrpPye_tybm_list_ass_subscript(api(), self, key, value);
-}
-PyObject* wrpPye_bltp_arrlist_sq_inplace_concat(PyObject* self, PyObject* other) {
-    return wrpPye_tybm_list_inplace_concat(api(), self, other);
-}
-PyObject* wrpPye_bltp_arrlist_sq_inplace_repeat(PyObject* self, Py_ssize_t count) {
-    return wrpPye_tybm_list_inplace_repeat(api(), self, count);
-}
-PyObject* wrpPye_bltp_arrlist_extend(PyObject* self, PyObject* other) {
-    return wrpPye_tybm_list_extend(api(), self, other);
-}
-PyObject* wrpPye_bltp_arrlist_append(PyObject* self, PyObject* value) {
-    return wrpPye_tybm_list_append(api(), self, value);
-}
-PyObject* wrpPye_bltp_arrlist_insert(PyObject* self, PyObject* args) {
-    return wrpPye_tybm_list_insert(api(), self, args);
-}
-PyObject* wrpPye_bltp_arrlist_remove(PyObject* self, PyObject* value) {
-    return wrpPye_tybm_list_remove(api(), self, value);
-}
-PyObject* wrpPye_bltp_arrlist_pop(PyObject* self, PyObject* args) {
-    return wrpPye_tybm_list_pop(api(), self, args);
-}
-PyObject* wrpPye_bltp_arrlist_clear(PyObject* self, PyObject*) {
-    return wrpPye_tybm_list_clear(api(), self);
-}
-PyObject* wrpPye_bltp_arrlist_index(PyObject* self, PyObject* args) {
-    return wrpPye_tybm_list_index(api(), self, args);
-}
-PyObject* wrpPye_bltp_arrlist_count(PyObject* self, PyObject* value) {
-    return wrpPye_tybm_list_count(api(), self, value);
-}
-PyObject* wrpPye_bltp_arrlist_sort(PyObject* self, PyObject* args, PyObject* kwargs) {
-    return wrpPye_tybm_list_sort(api(), self, args, kwargs);
-}
-PyObject* wrpPye_bltp_arrlist_reverse(PyObject* self, PyObject*) {
-    return wrpPye_tybm_list_reverse(api(), self);
-}
-PyObject* wrpPye_bltp_arrlist_copy(PyObject* self, PyObject*) {
-    return wrpPye_tybm_list_copy(api(), self);
-}
-PyObject* wrpPye_bltp_arrlist_contains(PyObject* self, PyObject* value) {
-    return wrpPye_tybm_list_contains_method(api(), self, value);
-}
+
+WRPPYE_PH_LIST_FUNCTIONS(arrlist)
+WRPPYE_PH_RESIZING_LIST_FUNCTIONS(arrlist)

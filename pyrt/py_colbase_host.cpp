@@ -19,8 +19,8 @@ bool host_is_not_valid(std::string& message) {
 
 }  // namespace
 
-PyHost_ph_ColBase::PyHost_ph_ColBase()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
+PyHostPhBaseCollection::PyHostPhBaseCollection(const char* managed_type)
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), managed_type, k_names) {}
 
 const PyHost_ph_ColBase& PyHost_ph_ColBase::get_instance() {
     static const PyHost_ph_ColBase instance;

@@ -10,11 +10,10 @@
 
 #include "py_placeholder.h"
 
-class PyHost_ph_ColBase : public PyHostPlaceholder<8> {
+// What the host classes of the two collection base classes (ColBase,
+// RoColBase) share: the same eight entry points of their own helper class.
+class PyHostPhBaseCollection : public PyHostPlaceholder<8> {
 public:
-    static constexpr const char* kManagedType = "Korvex.Marlux.Interop.SiApiCollectionBase";
-    static const PyHost_ph_ColBase& get_instance();
-
     void* create_instance_from_py_list(PyObject* list) const {
         return entry<void* (*)(PyObject*)>(0)(list);
     }
@@ -23,8 +22,17 @@ public:
     }
     PyShPhTypeApi type_api() const { return type_api_at({2, true, true}); }
 
+protected:
+    explicit PyHostPhBaseCollection(const char* managed_type);
+};
+
+class PyHost_ph_ColBase : public PyHostPhBaseCollection {
+public:
+    static constexpr const char* kManagedType = "Korvex.Marlux.Interop.SiApiCollectionBase";
+    static const PyHost_ph_ColBase& get_instance();
+
 private:
-    PyHost_ph_ColBase();
+    PyHost_ph_ColBase() : PyHostPhBaseCollection(kManagedType) {}
 };
 
 bool wrpPye_is_not_valid_colbase(std::string& message);

@@ -8,17 +8,7 @@
 
 namespace {
 
-PyModuleDef marlux_module = {
-    PyModuleDef_HEAD_INIT,
-    KORVEX_NAME("_marlux"),
-    nullptr,  // no documentation
-    -1,
-    nullptr,  // no functions
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+PyModuleDef marlux_module = PyShModule_PlainDef(KORVEX_NAME("_marlux"));
 
 // Adds `child` (a new reference, taken over) to `parent` as `name`. 0, or -1
 // with an ImportError set and `child` released.

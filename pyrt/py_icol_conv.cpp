@@ -3,6 +3,7 @@
 #include "py_args.h"
 #include "py_icol_host.h"
 #include "py_iterable_conv.h"
+#include "py_list_ops.h"
 #include "py_module_config.h"
 
 namespace {
@@ -22,9 +23,10 @@ int fallback(PyObject* obj, VariantArg* out) {
 
 const char k_not_iterable[] = "argument must be iterable or sequence";
 
-// Walks the managed enumeration of self: item i is stored at i, i + n, ...,
-// i + (copies - 1) * n of `list`. The enumeration must yield exactly n items.
-int enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies) {
+// Fills `list` by walking the managed enumeration of self, which must yield
+// exactly n items.
+int enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
+                   const void*) {
     PyObject* iterator = PyObject_GetIter(self);
     if (iterator == nullptr) {
         if (!PyErr_Occurred())
@@ -56,18 +58,14 @@ int enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copi
     return 0;
 }
 
-int fill_by_enumeration(PyObject* self, PyObject* list, Py_ssize_t n, const void*) {
-    return enumerate_into(self, list, n, 1);
-}
-
 int convert_value(PyObject* value, VariantArg* out) {
     *out = VariantArg{};
     return fn_conv_py_variant_to_clr_variant(value, out);
 }
 
-using Builtins = PyShPhBuiltins<wrpPye_kind_icol>;
+}  // namespace
 
-PySequenceMethods as_sequence = [] {
+PySequenceMethods wrpPye_icol_as_sequence = [] {
     PySequenceMethods m{};
     m.sq_length = wrpPye_bltp_icol_sq_length;
     m.sq_concat = wrpPye_bltp_icol_sq_concat;
@@ -76,53 +74,38 @@ PySequenceMethods as_sequence = [] {
     return m;
 }();
 
-PyGetSetDef getset[] = {
+PyGetSetDef wrpPye_icol_getset[] = {
     {const_cast<char*>("length"), wrpPye_bltp_icol_length, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
-
-PyMethodDef methods[] = {
-    {"count", wrpPye_bltp_icol_count, METH_O, nullptr},
-    {"copy", wrpPye_bltp_icol_copy, METH_NOARGS, nullptr},
-    {"contains", wrpPye_bltp_icol_contains, METH_O, nullptr},
-    WRPPYE_PH_BUILTIN_METHODS(wrpPye_kind_icol),
-};
-
-PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s;
-    s.name = KORVEX_NAME("_marlux._interop._IColWrapper");
-    s.tp_new = Builtins::tp_new;
-    s.tp_richcompare = Builtins::tp_richcompare;
-    s.tp_iter = wrpPye_bltp_iterable_iter;
-    s.as_sequence = &as_sequence;
-    s.methods = methods;
-    s.getset = getset;
-    return s;
-}
-
-}  // namespace
 
 const PyShPhKind wrpPye_kind_icol = {
     &wrpPye_tyds_icol, "List", wrpPye_icol_host_state, type_api, fallback, nullptr,
 };
 
-PyTypeObject wrpPye_tyds_icol = wrpPye_tybm_make_type(spec());
+PyTypeObject wrpPye_tyds_icol = wrpPye_tybm_make_type(
+    wrpPye_icol_type_spec<wrpPye_kind_icol>(KORVEX_NAME("_marlux._interop._IColWrapper")));
 
 int wrpPye_conv_py_to_clr_icollection(PyObject* value, VariantArg* out) {
-    return Builtins::convert(value, out);
+    return PyShPhBuiltins<wrpPye_kind_icol>::convert(value, out);
 }
 
 // ---------------------------------------------------------------------------
 // Shared by the collection placeholders
 
-Py_ssize_t wrpPye_tybm_repeat_size(Py_ssize_t n, Py_ssize_t count) {
-    if (count <= 0 || n == 0)
-        return 0;
-    if (n > PY_SSIZE_T_MAX / count) {
-        PyErr_NoMemory();
-        return -1;
+PyObject* wrpPye_tybm_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyShPhFillFn fill,
+                             const void* context) {
+    const Py_ssize_t copies = count > 0 ? count : 0;
+    if (copies > 0 && n > PY_SSIZE_T_MAX / copies)
+        return PyErr_NoMemory();
+    PyObject* list = PyList_New(n * copies);
+    if (list == nullptr)
+        return nullptr;
+    if (fill(self, list, n, copies, context) < 0) {
+        Py_DECREF(list);
+        return nullptr;
     }
-    return n * count;
+    return list;
 }
 
 PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PyShPhFillFn fill,
@@ -134,7 +117,7 @@ PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PySh
             return nullptr;
         const Py_ssize_t size = PySequence_Fast_GET_SIZE(fast);
         list = PyList_New(n + size);
-        if (list != nullptr && fill(self, list, n, context) == 0) {
+        if (list != nullptr && fill(self, list, n, 1, context) == 0) {
             PyObject** items = PySequence_Fast_ITEMS(fast);
             for (Py_ssize_t j = 0; j < size; ++j) {
                 Py_INCREF(items[j]);
@@ -151,7 +134,7 @@ PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PySh
         if (size < 0)
             return nullptr;
         list = PyList_New(n + size);
-        if (list == nullptr || fill(self, list, n, context) < 0) {
+        if (list == nullptr || fill(self, list, n, 1, context) < 0) {
             Py_XDECREF(list);
             return nullptr;
         }
@@ -167,7 +150,7 @@ PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PySh
     }
     if (PyShlObject_HasIter(other)) {
         list = PyList_New(n);
-        if (list == nullptr || fill(self, list, n, context) < 0) {
+        if (list == nullptr || fill(self, list, n, 1, context) < 0) {
             Py_XDECREF(list);
             return nullptr;
         }
@@ -200,14 +183,7 @@ PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PySh
 // Slots and methods
 
 Py_ssize_t wrpPye_bltp_icol_sq_length(PyObject* self) {
-    const int32_t count = host().sq_length(wrpPye_tybm_handle(self));
-    if (wrpPye_tybm_failed())
-        return -1;
-    if (count < 0) {
-        wrpPye_tybm_status_error("SqLength", count);
-        return -1;
-    }
-    return count;
+    return wrpPye_tybm_length_result(host().sq_length(wrpPye_tybm_handle(self)));
 }
 
 PyObject* wrpPye_bltp_icol_length(PyObject* self, void*) {
@@ -246,18 +222,7 @@ PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t count) {
     const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
     if (n < 0)
         return nullptr;
-    const Py_ssize_t copies = count > 0 ? count : 0;
-    const Py_ssize_t size = wrpPye_tybm_repeat_size(n, copies);
-    if (size < 0)
-        return nullptr;
-    PyObject* list = PyList_New(size);
-    if (list == nullptr)
-        return nullptr;
-    if (enumerate_into(self, list, n, copies) < 0) {
-        Py_DECREF(list);
-        return nullptr;
-    }
-    return list;
+    return wrpPye_tybm_repeat(self, n, count, enumerate_into);
 }
 
 PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*) {
@@ -268,5 +233,5 @@ PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other) {
     const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
     if (n < 0)
         return nullptr;
-    return wrpPye_tybm_concat(self, n, other, fill_by_enumeration);
+    return wrpPye_tybm_concat(self, n, other, enumerate_into);
 }

@@ -5,6 +5,7 @@
 
 #include <Python.h>
 
+#include "py_iterable_conv.h"
 #include "py_placeholder.h"
 
 extern PyTypeObject wrpPye_tyds_icol;
@@ -21,15 +22,42 @@ PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value);
 PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject* ignored);
 PyObject* wrpPye_bltp_icol_contains(PyObject* self, PyObject* value);
 
-// Shared by the collection placeholders: the elements of self are written
-// into items[0 .. n-1] of a new list (the slots hold new references); 0, or
-// -1 with an error set (the slots filled so far stay in the list). `context`
-// is the caller's, passed through.
-using PyShPhFillFn = int (*)(PyObject* self, PyObject* list, Py_ssize_t n, const void* context);
+// The ICol type's sequence table (RoColBase shares it) and its `length`
+// property table (IList, ColBase and RoColBase share it).
+extern PySequenceMethods wrpPye_icol_as_sequence;
+extern PyGetSetDef wrpPye_icol_getset[];
+
+// The type spec of a kind K with the ICol slots, property and methods
+// (ICol, RoColBase).
+template <const PyShPhKind& K>
+PyShPhTypeSpec wrpPye_icol_type_spec(const char* name) {
+    static PyMethodDef methods[] = {
+        {"count", wrpPye_bltp_icol_count, METH_O, nullptr},
+        {"copy", wrpPye_bltp_icol_copy, METH_NOARGS, nullptr},
+        {"contains", wrpPye_bltp_icol_contains, METH_O, nullptr},
+        WRPPYE_PH_BUILTIN_METHODS(K),
+    };
+    PyShPhTypeSpec s = PyShPhBuiltins<K>::spec(name);
+    s.tp_iter = wrpPye_bltp_iterable_iter;
+    s.as_sequence = &wrpPye_icol_as_sequence;
+    s.methods = methods;
+    s.getset = wrpPye_icol_getset;
+    return s;
+}
+
+// Shared by the collection placeholders: the n elements of self are written
+// into a list, element i at i, i + n, ..., i + (copies - 1) * n (the slots
+// hold new references; with no copies each element is taken and released).
+// 0, or -1 with an error set (the slots filled so far stay in the list).
+// `context` is the caller's, passed through.
+using PyShPhFillFn = int (*)(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
+                             const void* context);
 
 // A new list: self's n elements, then the items of `other` (list, tuple,
 // sized sequence or iterable); NULL with an error set.
 PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PyShPhFillFn fill,
                              const void* context = nullptr);
-// n × count, or -1 with MemoryError set when the product cannot be a list.
-Py_ssize_t wrpPye_tybm_repeat_size(Py_ssize_t n, Py_ssize_t count);
+// A new list: self's n elements repeated count times (none for a count of 0
+// or less); NULL with an error set.
+PyObject* wrpPye_tybm_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyShPhFillFn fill,
+                             const void* context = nullptr);

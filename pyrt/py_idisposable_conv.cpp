@@ -17,10 +17,7 @@ PyMethodDef methods[] = {
 };
 
 PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s;
-    s.name = KORVEX_NAME("_marlux._interop._IDisposableWrapper");
-    s.tp_new = Builtins::tp_new;
-    s.tp_richcompare = Builtins::tp_richcompare;
+    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._IDisposableWrapper"));
     s.methods = methods;
     return s;
 }

@@ -5,6 +5,8 @@
 
 #include <Python.h>
 
+#include "py_icol_conv.h"
+#include "py_iterable_conv.h"
 #include "py_placeholder.h"
 
 extern PyTypeObject wrpPye_tyds_ilist;
@@ -34,3 +36,37 @@ PyObject* wrpPye_bltp_ilist_contains(PyObject* self, PyObject* value);
 PyObject* wrpPye_bltp_ilist_sort(PyObject* self, PyObject* args, PyObject* kwargs);
 PyObject* wrpPye_bltp_ilist_reverse(PyObject* self, PyObject* ignored);
 PyObject* wrpPye_bltp_ilist_copy(PyObject* self, PyObject* ignored);
+
+// The IList type's sequence and mapping tables, which ColBase shares.
+extern PySequenceMethods wrpPye_ilist_as_sequence;
+extern PyMappingMethods wrpPye_ilist_as_mapping;
+
+// The type spec of a kind K with the IList slots and methods and the ICol
+// `length` property (IList, ColBase).
+template <const PyShPhKind& K>
+PyShPhTypeSpec wrpPye_ilist_type_spec(const char* name) {
+    static PyMethodDef methods[] = {
+        {"append", wrpPye_bltp_ilist_append, METH_O, nullptr},
+        {"insert", wrpPye_bltp_ilist_insert, METH_VARARGS, nullptr},
+        {"extend", wrpPye_bltp_ilist_extend, METH_O, nullptr},
+        {"remove", wrpPye_bltp_ilist_remove, METH_O, nullptr},
+        {"pop", wrpPye_bltp_ilist_pop, METH_VARARGS, nullptr},
+        {"clear", wrpPye_bltp_ilist_clear, METH_NOARGS, nullptr},
+        {"index", wrpPye_bltp_ilist_index, METH_VARARGS, nullptr},
+        {"count", wrpPye_bltp_ilist_count, METH_O, nullptr},
+        {"contains", wrpPye_bltp_ilist_contains, METH_O, nullptr},
+        {"sort",
+         reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_ilist_sort)),
+         METH_VARARGS | METH_KEYWORDS, nullptr},
+        {"reverse", wrpPye_bltp_ilist_reverse, METH_NOARGS, nullptr},
+        {"copy", wrpPye_bltp_ilist_copy, METH_NOARGS, nullptr},
+        WRPPYE_PH_BUILTIN_METHODS(K),
+    };
+    PyShPhTypeSpec s = PyShPhBuiltins<K>::spec(name);
+    s.tp_iter = wrpPye_bltp_iterable_iter;
+    s.as_sequence = &wrpPye_ilist_as_sequence;
+    s.as_mapping = &wrpPye_ilist_as_mapping;
+    s.methods = methods;
+    s.getset = wrpPye_icol_getset;
+    return s;
+}

@@ -11,6 +11,7 @@
 #include "py_iterable_conv.h"
 #include "py_markattrs.h"
 #include "py_module_config.h"
+#include "py_module_protocol.h"
 #include "py_rocolbase_conv.h"
 #include "py_stream_conv.h"
 
@@ -58,30 +59,9 @@ PyTypeObject make_view_type() {
 // ---------------------------------------------------------------------------
 // _interop
 
-PyModuleDef interop_module = {
-    PyModuleDef_HEAD_INIT,
-    KORVEX_NAME("_marlux._interop"),
-    nullptr,  // no documentation
-    -1,
-    nullptr,  // no functions
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+PyModuleDef interop_module = PyShModule_PlainDef(KORVEX_NAME("_marlux._interop"));
 
-// One type of the module, in the order of the table below.
-struct InteropTypeRow {
-    const char* attribute;
-    PyTypeObject* type;
-    // `_korvex_clr_host` and `_korvex_clr_castable_obj`, both None.
-    bool clr_marks;
-    // Interface wrapper types stored in both `_additional_interfaces` and
-    // `_implicit_interfaces`; unused slots are null, no marks when all are.
-    PyTypeObject* interfaces[3];
-};
-
-const InteropTypeRow k_interop_types[] = {
+const PyShWrapperTypeRow k_interop_types[] = {
     {"_IDisposableWrapper", &wrpPye_tyds_idisposable, true, {nullptr, nullptr, nullptr}},
     {"_IterWrapper", &wrpPye_tyds_iter, true, {nullptr, nullptr, nullptr}},
     {"_IterableWrapper", &wrpPye_tyds_iterable, true, {nullptr, nullptr, nullptr}},
@@ -100,7 +80,10 @@ const InteropTypeRow k_interop_types[] = {
     {"_StreamWrapper", &wrpPye_tyds_stream, true, {&wrpPye_tyds_idisposable, nullptr, nullptr}},
 };
 
-int interface_count(const InteropTypeRow& row) {
+// ---------------------------------------------------------------------------
+// Private submodules of wrapper types
+
+int interface_count(const PyShWrapperTypeRow& row) {
     int count = 0;
     for (PyTypeObject* ifc : row.interfaces) {
         count += ifc != nullptr ? 1 : 0;
@@ -110,7 +93,7 @@ int interface_count(const InteropTypeRow& row) {
 
 using IfcsMarkSetter = int (*)(PyTypeObject*, int, ...);
 
-int set_interface_marks(IfcsMarkSetter setter, const InteropTypeRow& row) {
+int set_interface_marks(IfcsMarkSetter setter, const PyShWrapperTypeRow& row) {
     PyTypeObject* const* ifc = row.interfaces;
     switch (interface_count(row)) {
     case 1: return setter(row.type, 1, ifc[0]);
@@ -119,8 +102,9 @@ int set_interface_marks(IfcsMarkSetter setter, const InteropTypeRow& row) {
     }
 }
 
-// Readies, marks and adds one type. 0, or -1 with an ImportError set.
-int add_interop_type(PyObject* module, const InteropTypeRow& row) {
+// Readies, marks and adds one type to `module` (named `module_name`). 0, or
+// -1 with an ImportError set.
+int add_wrapper_type(PyObject* module, const char* module_name, const PyShWrapperTypeRow& row) {
     PyTypeObject* type = row.type;
     if (PyType_Ready(type) < 0) {
         PyShlErr_TypeInitializationInternalError(kPyShInit_ReadyType, type->tp_name);
@@ -150,8 +134,7 @@ int add_interop_type(PyObject* module, const InteropTypeRow& row) {
     }
     Py_INCREF(type);
     if (PyModule_AddObject(module, row.attribute, reinterpret_cast<PyObject*>(type)) < 0) {
-        PyShlErr_TypeInitializationInternalError(kPyShInit_AddType, interop_module.m_name,
-                                                 type->tp_name);
+        PyShlErr_TypeInitializationInternalError(kPyShInit_AddType, module_name, type->tp_name);
         Py_DECREF(type);
         return -1;
     }
@@ -192,18 +175,23 @@ int fn_release_shlbuffer_view(PyObject* view) {
     return 0;
 }
 
-PyObject* wrpPye_mlit_FFFFFFFF_interop_wrappers() {
-    PyObject* module = PyModule_Create(&interop_module);
+PyObject* PyShModule_CreateWithTypes(PyModuleDef* def, const PyShWrapperTypeRow* rows,
+                                     std::size_t count) {
+    PyObject* module = PyModule_Create(def);
     if (module == nullptr) {
-        PyShlErr_ModuleInitializationInternalError(kPyShInit_CreateModule,
-                                                   interop_module.m_name);
+        PyShlErr_ModuleInitializationInternalError(kPyShInit_CreateModule, def->m_name);
         return nullptr;
     }
-    for (const InteropTypeRow& row : k_interop_types) {
-        if (add_interop_type(module, row) < 0) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (add_wrapper_type(module, def->m_name, rows[i]) < 0) {
             Py_DECREF(module);
             return nullptr;
         }
     }
     return module;
+}
+
+PyObject* wrpPye_mlit_FFFFFFFF_interop_wrappers() {
+    return PyShModule_CreateWithTypes(&interop_module, k_interop_types,
+                                      sizeof k_interop_types / sizeof k_interop_types[0]);
 }

@@ -5,6 +5,7 @@
 
 #include <Python.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // A view of native memory, lent to Python while one native call runs. It
@@ -33,3 +34,22 @@ int fn_release_shlbuffer_view(PyObject* view);
 // Creates "<root>._marlux._interop" with its types (readied and marked).
 // New reference, or NULL with an ImportError set.
 PyObject* wrpPye_mlit_FFFFFFFF_interop_wrappers();
+
+// One wrapper type of a private submodule (`_interop`, `_generic`).
+struct PyShWrapperTypeRow {
+    const char* attribute;
+    PyTypeObject* type;
+    // `_korvex_clr_host` and `_korvex_clr_castable_obj`, both None.
+    bool clr_marks;
+    // Interface wrapper types stored in both `_additional_interfaces` and
+    // `_implicit_interfaces`; unused slots are null, no marks when all are.
+    PyTypeObject* interfaces[3];
+};
+
+// Creates the module of `def` and adds the `count` types of `rows`, in
+// order: each readied, marked as its row says and added under its
+// attribute. New reference, or NULL with an ImportError set (-1003 creating
+// the module; -1015 readying, -1017, -1018, -1016, -1021 marking, -1014
+// adding a type) and the partly built module released.
+PyObject* PyShModule_CreateWithTypes(PyModuleDef* def, const PyShWrapperTypeRow* rows,
+                                     std::size_t count);

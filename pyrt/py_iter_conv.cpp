@@ -24,10 +24,7 @@ PyMethodDef methods[] = {
 };
 
 PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s;
-    s.name = KORVEX_NAME("_marlux._interop._IterWrapper");
-    s.tp_new = Builtins::tp_new;
-    s.tp_richcompare = Builtins::tp_richcompare;
+    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._IterWrapper"));
     s.tp_iter = wrpPye_bltp_iter_iter;
     s.tp_iternext = wrpPye_bltp_iter_iternext;
     s.methods = methods;

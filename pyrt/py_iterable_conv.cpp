@@ -26,10 +26,7 @@ PyMethodDef methods[] = {
 };
 
 PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s;
-    s.name = KORVEX_NAME("_marlux._interop._IterableWrapper");
-    s.tp_new = Builtins::tp_new;
-    s.tp_richcompare = Builtins::tp_richcompare;
+    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._IterableWrapper"));
     s.tp_iter = wrpPye_bltp_iterable_iter;
     s.methods = methods;
     return s;

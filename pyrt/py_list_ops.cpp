@@ -50,13 +50,18 @@ PyObject* item_nocheck(const PyShPhListApi& api, PyObject* self, Py_ssize_t inde
     return wrpPye_tybm_take_result("SqGetItemNoCheck", item);
 }
 
-int fill_by_index(PyObject* self, PyObject* list, Py_ssize_t n, const void* context) {
+int fill_by_index(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
+                  const void* context) {
     const PyShPhListApi& api = *static_cast<const PyShPhListApi*>(context);
     for (Py_ssize_t i = 0; i < n; ++i) {
         PyObject* item = item_nocheck(api, self, i);
         if (item == nullptr)
             return -1;
-        PyList_SET_ITEM(list, i, item);
+        for (Py_ssize_t c = 0; c < copies; ++c) {
+            Py_INCREF(item);
+            PyList_SET_ITEM(list, i + c * n, item);
+        }
+        Py_DECREF(item);
     }
     return 0;
 }
@@ -271,26 +276,7 @@ PyObject* wrpPye_tybm_list_repeat(const PyShPhListApi& api, PyObject* self, Py_s
     const Py_ssize_t n = api.length(self);
     if (n < 0)
         return nullptr;
-    const Py_ssize_t copies = count > 0 ? count : 0;
-    const Py_ssize_t size = wrpPye_tybm_repeat_size(n, copies);
-    if (size < 0)
-        return nullptr;
-    PyObject* list = PyList_New(size);
-    if (list == nullptr)
-        return nullptr;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = item_nocheck(api, self, i);
-        if (item == nullptr) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        for (Py_ssize_t c = 0; c < copies; ++c) {
-            Py_INCREF(item);
-            PyList_SET_ITEM(list, i + c * n, item);
-        }
-        Py_DECREF(item);
-    }
-    return list;
+    return wrpPye_tybm_repeat(self, n, count, fill_by_index, &api);
 }
 
 PyObject* wrpPye_tybm_list_concat(const PyShPhListApi& api, PyObject* self, PyObject* other) {

@@ -40,3 +40,9 @@ int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name);
 
 // The name of the module's definition; changes no error state.
 const char* PyShModule_DefName(PyObject* module);
+
+// The definition of a module without documentation, functions or state
+// (size -1), as the private submodules are.
+constexpr PyModuleDef PyShModule_PlainDef(const char* name) {
+    return {PyModuleDef_HEAD_INIT, name, nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr};
+}

@@ -131,6 +131,7 @@ int wrpPye_tybm_invalidate(const PyHostState& state);
 // Kinds
 
 struct PyShPhKind;
+struct PyShPhTypeSpec;
 
 // The converter's step for plain Python objects: 1 when it took the object
 // (out filled), 0 when not.
@@ -179,6 +180,9 @@ struct PyShPhBuiltins {
     }
     // "O&" converter.
     static int convert(PyObject* obj, VariantArg* out) { return wrpPye_tybm_convert(K, obj, out); }
+    // The start of the kind's type spec: its full name, tp_new and
+    // tp_richcompare; the caller adds its slots and methods.
+    static PyShPhTypeSpec spec(const char* name);
 };
 
 PyObject* wrpPye_tybm_get_type(PyObject* self, PyObject*);
@@ -212,6 +216,15 @@ struct PyShPhTypeSpec {
     PyMethodDef* methods = nullptr;
     PyGetSetDef* getset = nullptr;
 };
+
+template <const PyShPhKind& K>
+PyShPhTypeSpec PyShPhBuiltins<K>::spec(const char* name) {
+    PyShPhTypeSpec s;
+    s.name = name;
+    s.tp_new = tp_new;
+    s.tp_richcompare = tp_richcompare;
+    return s;
+}
 
 // A static placeholder type: wrapper deallocation, hash and `tp_init`
 // fault, the generic allocator, Py_TPFLAGS_DEFAULT, no documentation.

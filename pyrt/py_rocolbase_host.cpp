@@ -6,20 +6,11 @@
 
 namespace {
 
-const char* const k_names[] = {
-    "CreateInstanceFromPyList", "CreateInstanceFromPySequence", "btp_IsAssignable",
-    "btp_TypeOf",               "btp_CastTo",                   "btp_ReInterpretObj",
-    "btp_CastAs",               "btp_AreSameProtoType",
-};
-
 bool host_is_not_valid(std::string& message) {
     return wrpPye_tybm_host_is_not_valid<PyHost_ph_RoColBase>(message);
 }
 
 }  // namespace
-
-PyHost_ph_RoColBase::PyHost_ph_RoColBase()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
 
 const PyHost_ph_RoColBase& PyHost_ph_RoColBase::get_instance() {
     static const PyHost_ph_RoColBase instance;

@@ -1,30 +1,21 @@
 // Host class of the RoColBase placeholder (objects derived from System.Collections.ReadOnlyCollectionBase):
 // the managed helper class "Korvex.Marlux.Interop.SiApiReadOnlyCollectionBase". It binds only
-// the type helpers; the elements are reached through the collection and list
-// helper classes.
+// the type helpers; the elements are reached through the collection helper class.
 #pragma once
 
 #include <Python.h>
 
 #include <string>
 
-#include "py_placeholder.h"
+#include "py_colbase_host.h"
 
-class PyHost_ph_RoColBase : public PyHostPlaceholder<8> {
+class PyHost_ph_RoColBase : public PyHostPhBaseCollection {
 public:
     static constexpr const char* kManagedType = "Korvex.Marlux.Interop.SiApiReadOnlyCollectionBase";
     static const PyHost_ph_RoColBase& get_instance();
 
-    void* create_instance_from_py_list(PyObject* list) const {
-        return entry<void* (*)(PyObject*)>(0)(list);
-    }
-    void* create_instance_from_py_sequence(PyObject* sequence) const {
-        return entry<void* (*)(PyObject*)>(1)(sequence);
-    }
-    PyShPhTypeApi type_api() const { return type_api_at({2, true, true}); }
-
 private:
-    PyHost_ph_RoColBase();
+    PyHost_ph_RoColBase() : PyHostPhBaseCollection(kManagedType) {}
 };
 
 bool wrpPye_is_not_valid_rocolbase(std::string& message);

@@ -87,6 +87,26 @@ Py_ssize_t grown(Py_ssize_t n, Py_ssize_t cap) {
     return std::min(next, cap);
 }
 
+// One managed Read into the free part of `bytes` (capacity bytes, `filled`
+// used), at most kPieceMax bytes; the count stored, or -1.
+int64_t read_more(PyObject* stream, PyObject* bytes, Py_ssize_t capacity, Py_ssize_t filled) {
+    const int64_t ask = std::min<int64_t>(capacity - filled, kPieceMax);
+    return read_piece(stream, PyBytes_AS_STRING(bytes) + filled, ask);
+}
+
+// Grows `bytes` when all its capacity is used, at most to `cap`. 0, or -1
+// with an error set and `bytes` released.
+int grow_when_full(PyObject** bytes, Py_ssize_t* capacity, Py_ssize_t filled, Py_ssize_t cap) {
+    if (filled < *capacity)
+        return 0;
+    *capacity = grown(*capacity, cap);
+    if (*capacity < 0 || _PyBytes_Resize(bytes, *capacity) < 0) {
+        Py_XDECREF(*bytes);
+        return -1;
+    }
+    return 0;
+}
+
 // The bytes object shrunk to `filled`; NULL (released) on failure.
 PyObject* finish(PyObject* bytes, Py_ssize_t filled) {
     if (filled < PyBytes_GET_SIZE(bytes) && _PyBytes_Resize(&bytes, filled) < 0)
@@ -448,11 +468,9 @@ PyMethodDef methods[] = {
 };
 
 PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s;
-    s.name = KORVEX_NAME("_marlux._interop._StreamWrapper");
+    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._StreamWrapper"));
     s.basicsize = sizeof(PyShStreamObject);
-    s.tp_new = tp_new;
-    s.tp_richcompare = Builtins::tp_richcompare;
+    s.tp_new = tp_new;  // the kind's own: it also clears the closed flag
     s.tp_iter = wrpPye_bltp_stream_iter;
     s.tp_iternext = wrpPye_bltp_stream_iternext;
     s.methods = methods;
@@ -494,49 +512,20 @@ PyObject* wrpPye_bltp_stream_iternext(PyObject* self) {
 // ---------------------------------------------------------------------------
 // Reading algorithms
 
-PyObject* fn_stream_read_bytes_impl(PyObject* stream, int64_t target) {
-    // The buffer grows as the data arrives, up to the target.
-    const Py_ssize_t cap = target < 0 ? kNoLimit : static_cast<Py_ssize_t>(target);
-    Py_ssize_t capacity = std::min(cap, kFirstChunk);
-    PyObject* bytes = PyBytes_FromStringAndSize(nullptr, capacity);
-    if (bytes == nullptr)
-        return nullptr;
-    Py_ssize_t filled = 0;
-    for (;;) {
-        const int64_t ask = std::min<int64_t>(capacity - filled, kPieceMax);
-        const int64_t got = read_piece(stream, PyBytes_AS_STRING(bytes) + filled, ask);
-        if (got < 0) {
-            Py_DECREF(bytes);
-            return nullptr;
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<Py_ssize_t>(got);
-        if (filled == cap)
-            break;
-        if (filled == capacity) {
-            capacity = grown(capacity, cap);
-            if (capacity < 0 || _PyBytes_Resize(&bytes, capacity) < 0) {
-                Py_XDECREF(bytes);
-                return nullptr;
-            }
-        }
-    }
-    return finish(bytes, filled);
-}
+namespace {
 
-PyObject* fn_stream_read_line_impl(PyObject* stream, int64_t limit) {
-    const Py_ssize_t cap =
-        limit < 0 || limit >= kNoLimit ? kNoLimit : static_cast<Py_ssize_t>(limit);
+// Reads into a new bytes object until the end of the stream or `cap` bytes
+// (kNoLimit: no limit), the buffer growing as the data arrives. With `line`
+// it stops after the first newline and moves the managed position back to
+// just after it.
+PyObject* read_bytes(PyObject* stream, Py_ssize_t cap, bool line) {
     Py_ssize_t capacity = std::min(cap, kFirstChunk);
     PyObject* bytes = PyBytes_FromStringAndSize(nullptr, capacity);
     if (bytes == nullptr)
         return nullptr;
     Py_ssize_t filled = 0;
     for (;;) {
-        const int64_t ask = std::min<int64_t>(capacity - filled, kPieceMax);
-        char* data = PyBytes_AS_STRING(bytes);
-        const int64_t got = read_piece(stream, data + filled, ask);
+        const int64_t got = read_more(stream, bytes, capacity, filled);
         if (got < 0) {
             Py_DECREF(bytes);
             return nullptr;
@@ -544,7 +533,9 @@ PyObject* fn_stream_read_line_impl(PyObject* stream, int64_t limit) {
         if (got == 0)
             return finish(bytes, filled);
         const Py_ssize_t end = filled + static_cast<Py_ssize_t>(got);
-        const char* newline = static_cast<const char*>(memchr(data + filled, '\n', got));
+        const char* data = PyBytes_AS_STRING(bytes);
+        const char* newline =
+            line ? static_cast<const char*>(memchr(data + filled, '\n', got)) : nullptr;
         if (newline != nullptr) {
             const Py_ssize_t line_end = newline - data + 1;
             if (line_end < end) {
@@ -559,12 +550,19 @@ PyObject* fn_stream_read_line_impl(PyObject* stream, int64_t limit) {
         filled = end;
         if (filled == cap)
             return finish(bytes, filled);
-        if (filled == capacity) {
-            capacity = grown(capacity, cap);
-            if (capacity < 0 || _PyBytes_Resize(&bytes, capacity) < 0) {
-                Py_XDECREF(bytes);
-                return nullptr;
-            }
-        }
+        if (grow_when_full(&bytes, &capacity, filled, cap) < 0)
+            return nullptr;
     }
+}
+
+}  // namespace
+
+PyObject* fn_stream_read_bytes_impl(PyObject* stream, int64_t target) {
+    return read_bytes(stream, target < 0 ? kNoLimit : static_cast<Py_ssize_t>(target), false);
+}
+
+PyObject* fn_stream_read_line_impl(PyObject* stream, int64_t limit) {
+    const Py_ssize_t cap =
+        limit < 0 || limit >= kNoLimit ? kNoLimit : static_cast<Py_ssize_t>(limit);
+    return read_bytes(stream, cap, true);
 }
