@@ -1,5 +1,7 @@
 #include "py_interop_wrappers.h"
 
+#include <cstring>
+
 #include "py_array_conv.h"
 #include "py_arrlist_conv.h"
 #include "py_colbase_conv.h"
@@ -31,7 +33,18 @@ int view_getbuffer(PyObject* self, Py_buffer* buffer, int flags) {
         PyErr_SetString(PyExc_BufferError, "the lent memory is no longer available");
         return -1;
     }
-    if (PyBuffer_FillInfo(buffer, self, v->data, static_cast<Py_ssize_t>(v->length),
+    if (v->copy == nullptr) {
+        const size_t size = static_cast<size_t>(v->length);
+        v->copy = static_cast<char*>(PyMem_Malloc(size > 0 ? size : 1));
+        if (v->copy == nullptr) {
+            buffer->obj = nullptr;
+            PyErr_NoMemory();
+            return -1;
+        }
+        if (size > 0)
+            std::memcpy(v->copy, v->data, size);
+    }
+    if (PyBuffer_FillInfo(buffer, self, v->copy, static_cast<Py_ssize_t>(v->length),
                           v->readonly != 0 ? 1 : 0, flags) < 0) {
         return -1;
     }
@@ -43,6 +56,11 @@ void view_releasebuffer(PyObject* self, Py_buffer*) {
     --as_view(self)->exports;
 }
 
+void view_dealloc(PyObject* self) {
+    PyMem_Free(as_view(self)->copy);
+    Py_TYPE(self)->tp_free(self);
+}
+
 PyBufferProcs view_buffer_procs = {view_getbuffer, view_releasebuffer};
 
 PyTypeObject make_view_type() {
@@ -51,6 +69,7 @@ PyTypeObject make_view_type() {
     type.tp_name = KORVEX_NAME("_marlux._interop._ShlBufferView");
     type.tp_basicsize = sizeof(PyShShlBufferViewObject);
     type.tp_itemsize = 0;
+    type.tp_dealloc = view_dealloc;
     type.tp_as_buffer = &view_buffer_procs;
     type.tp_flags = Py_TPFLAGS_DEFAULT;
     return type;
@@ -159,12 +178,15 @@ PyObject* fn_create_shlbuffer_view(void* data, int64_t length, int32_t readonly)
     v->length = length;
     v->readonly = readonly;
     v->exports = 0;
+    v->copy = nullptr;
     return self;
 }
 
 int fn_release_shlbuffer_view(PyObject* view) {
     PyShShlBufferViewObject* v = as_view(view);
     const bool in_use = v->exports > 0;
+    if (v->copy != nullptr && v->readonly == 0 && v->length > 0)
+        std::memcpy(v->data, v->copy, static_cast<size_t>(v->length));
     v->data = nullptr;
     v->length = -1;  // detached
     Py_DECREF(view);

@@ -8,15 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 
-// A view of native memory, lent to Python while one native call runs. It
-// neither owns nor copies the memory; its type offers only the buffer
-// protocol (one-dimensional, contiguous, unsigned bytes).
+// A view of native memory, lent to Python while one native call runs; its
+// type offers only the buffer protocol (one-dimensional, contiguous,
+// unsigned bytes). Buffers handed out expose the view's own copy of the
+// memory (written back when the lending ends, for a writable view), so a
+// memoryview kept past the call never reaches the native memory.
 struct PyShShlBufferViewObject {
     PyObject_HEAD
     void* data;
     int64_t length;
     int32_t readonly;  // 1 read-only, 0 writable
     int32_t exports;   // buffers handed out and not yet released
+    char* copy;        // what buffers expose; made at the first request
 };
 
 // `_ShlBufferView` of this deliverable.

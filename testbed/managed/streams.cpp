@@ -184,13 +184,13 @@ int32_t Read(void* h, void* data, int32_t count) {
         std::vector<char> buffer(static_cast<size_t>(count > 0 ? count : 0));
         const int32_t got = rawio<int32_t (*)(void*, void*, int32_t)>(3)(s->file, buffer.data(), count);
         if (failed(got)) return 0;
-        std::memcpy(data, buffer.data(), static_cast<size_t>(got));
+        if (got > 0) std::memcpy(data, buffer.data(), static_cast<size_t>(got));
         return got;
     }
     if (!able(s, TBS_READ, "Stream does not support reading.")) return 0;
     const int64_t size = static_cast<int64_t>(s->data.size());
     const int64_t got = std::max<int64_t>(0, std::min<int64_t>(count, size - s->position));
-    std::memcpy(data, s->data.data() + s->position, static_cast<size_t>(got));
+    if (got > 0) std::memcpy(data, s->data.data() + s->position, static_cast<size_t>(got));
     s->position += got;
     return static_cast<int32_t>(got);
 }

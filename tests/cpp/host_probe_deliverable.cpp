@@ -10,6 +10,7 @@
 //   object                     bind the object service
 #include <stdio.h>
 
+#include <list>
 #include <stdexcept>
 #include <string>
 
@@ -72,8 +73,10 @@ void delegate(const std::string& spec) {
 }
 
 void exchange(const std::string& assembly) {
-    // The service keeps the name by pointer: give it one that lives on.
-    const char* kept = (new std::string(assembly))->c_str();
+    // The service keeps the name by pointer: give it one that lives on (a
+    // list never moves its strings).
+    static std::list<std::string> names;
+    const char* kept = names.emplace_back(assembly).c_str();
     guarded("exchange", [kept] {
         ExchangeHost* service = ExchangeHost::get_instance();
         say("exchange", service->initialize(kept) ? "ok" : "error: " + service->error_msg());

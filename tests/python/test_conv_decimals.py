@@ -441,8 +441,9 @@ class ResultTest(unittest.TestCase):
         saved = sys.modules.get("decimal")
         sys.modules["decimal"] = None
         try:
+            record = Record(15, 0, 0, 0x00010000)
             with self.assertRaises(ImportError):
-                WRITE_DECIMAL(ctypes.addressof(Record(15, 0, 0, 0x00010000)))
+                WRITE_DECIMAL(ctypes.addressof(record))
             with self.assertRaises(ImportError):
                 probe.decimal_words("any", Decimal(1))
             self.assertEqual(probe.decimal_words("any", 3), (3, 0, 0, 0))

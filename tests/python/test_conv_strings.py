@@ -83,7 +83,8 @@ class StringArgTest(unittest.TestCase):
 
     @staticmethod
     def read_entry(value):
-        result, error = call(READ, 1, "i:pp", id(value), ctypes.addressof(PyStringArg()))
+        record = PyStringArg()
+        result, error = call(READ, 1, "i:pp", id(value), ctypes.addressof(record))
         if error is not None:
             raise error
         return result

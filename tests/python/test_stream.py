@@ -367,6 +367,24 @@ class FileObjectTest(HandleCase):
         stream.close()
         other.close()
 
+    def test_a_view_kept_past_the_call_keeps_its_own_bytes(self):
+        holder = []
+
+        def keep(buffer):
+            view = memoryview(buffer)
+            view[:2] = b"ab"
+            holder.append(view)
+            return 2
+
+        stream = wrap(managed_over(RawIo(readinto_result=keep)))
+        with self.assertRaises(BufferError):
+            stream.read(4)
+        self.assertEqual(bytes(holder[0]), b"ab\0\0")
+        holder[0][:2] = b"xy"
+        self.assertEqual(bytes(holder[0]), b"xy\0\0")
+        holder[0].release()
+        stream.close()
+
     def test_length(self):
         length = entry_point(SI_STREAM, "Length", ctypes.c_int64, ctypes.c_void_p)
         file_object = io.BytesIO(b"12345")
