@@ -1,5 +1,7 @@
 #include "py_enum_builder.h"
 
+#include "py_cast_result.h"
+
 #include <cstdint>
 
 #include "py_clr_object.h"
@@ -173,19 +175,7 @@ PyObject* value_query(const PyShEnumSpec& spec, PyObject* self, Helper which, Ha
 
 // `_cast_to` and `_cast_as`: the status and the out value as a cast result.
 PyObject* cast_result(const PyShEnumSpec& spec, int status, const int64_t& out) {
-    if (status == -1) {
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_RuntimeError, "the managed cast failed without reporting why");
-        return nullptr;
-    }
-    if (status == 0)
-        return PyShCastOpResult_New(0, nullptr);
-    PyObject* member = member_of(spec, out);
-    if (member == nullptr)
-        return nullptr;
-    PyObject* cast = PyShCastOpResult_New(status, member);
-    Py_DECREF(member);
-    return cast;
+    return PyShCast_Result(status, [&] { return member_of(spec, out); });
 }
 
 }  // namespace
@@ -263,13 +253,8 @@ PyObject* PyShEnum_CastAs(const PyShEnumSpec& spec, PyObject* value) {
 
 PyObject* PyShEnum_ReinterpretObj(const PyShEnumSpec& spec, PyObject* value) {
     void* handle = nullptr;
-    if (!wrpPyl_trancaps_py_to_clr_359C4ED8_Object(value, &handle)) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError,
-                     "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
-                     Py_TYPE(value)->tp_name);
+    if (!PyShCast_ReinterpretArgument(value, &handle))
         return nullptr;
-    }
     int64_t out = 0;
     const int status =
         reinterpret_cast<int (*)(void*, void*)>(helper(spec, k_reinterpret_obj))(handle, &out);

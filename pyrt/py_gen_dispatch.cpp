@@ -1,5 +1,7 @@
 #include "py_gen_dispatch.h"
 
+#include "py_cast_result.h"
+
 #include <array>
 #include <cstring>
 #include <new>
@@ -456,23 +458,9 @@ PyObject* PyShClass_TypeOf(const PyShClassSpec& spec) {
 // The cast result of a status and an out handle, as `_cast_to` and
 // `_cast_as` build it.
 PyObject* PyShClass_CastResult(const PyShClassSpec& spec, int status, void* out) {
-    if (status == -1) {
-        // A failure status is never read as a cast, with or without an error.
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_RuntimeError, "the managed cast failed without reporting why");
-        PyShClrHandle_Release(out, 0);
-        return nullptr;
-    }
-    if (status == 0) {
-        PyShClrHandle_Release(out, 0);
-        return PyShCastOpResult_New(0, nullptr);
-    }
-    PyObject* object = PyShClass_ToPy(spec, out);
-    if (object == nullptr)
-        return PyErr_Occurred() ? nullptr : PyShCastOpResult_New(status, nullptr);
-    PyObject* cast = PyShCastOpResult_New(status, object);
-    Py_DECREF(object);
-    return cast;
+    return PyShCast_Result(
+        status, [&] { return PyShClass_ToPy(spec, out); },
+        [&] { PyShClrHandle_Release(out, 0); });
 }
 
 PyObject* PyShClass_CastTo(const PyShClassSpec& spec, PyObject* value) {
@@ -503,13 +491,8 @@ PyObject* PyShClass_ReinterpretObj(const PyShClassSpec& spec, PyObject* value) {
     if (spec.invalidate() != 0)
         return nullptr;
     void* handle = nullptr;
-    if (!wrpPyl_trancaps_py_to_clr_359C4ED8_Object(value, &handle)) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError,
-                     "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
-                     Py_TYPE(value)->tp_name);
+    if (!PyShCast_ReinterpretArgument(value, &handle))
         return nullptr;
-    }
     void* out = nullptr;
     using Reinterpret = int (*)(void*, void**);
     const int status = reinterpret_cast<Reinterpret>(spec.slots()[spec.helpers + 2])(handle, &out);

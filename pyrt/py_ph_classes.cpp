@@ -1,5 +1,7 @@
 #include "py_ph_classes.h"
 
+#include "py_cast_result.h"
+
 #include "py_args.h"
 #include "py_clr_object.h"
 #include "py_sibling_modules.h"
@@ -14,14 +16,8 @@ PyObject* wrpPye_tybm_reinterpret_class(const PyShPhKind& kind, PyObject* arg) {
     if (wrpPye_tybm_invalidate(kind.state()) < 0)
         return nullptr;
     void* handle = nullptr;
-    if (wrpPyl_trancaps_py_to_clr_359C4ED8_Object == nullptr ||
-        wrpPyl_trancaps_py_to_clr_359C4ED8_Object(arg, &handle) != 1) {
-        if (!PyErr_Occurred())
-            PyErr_Format(PyExc_TypeError,
-                         "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
-                         Py_TYPE(arg)->tp_name);
+    if (!PyShCast_ReinterpretArgument(arg, &handle))
         return nullptr;
-    }
     void* result = nullptr;
     const int32_t status = kind.type_api().reinterpret_obj(handle, &result);
     if (status == 0 && PyErr_Occurred()) {

@@ -1,5 +1,7 @@
 #include "py_value_type.h"
 
+#include "py_cast_result.h"
+
 #include <cstring>
 
 #include "py_args.h"
@@ -82,21 +84,7 @@ int write_scalar(PyShValueScalar scalar, unsigned char* at, PyObject* value) {
 
 // The cast result of a code and a filled record (`_cast_to`, `_cast_as`).
 PyObject* record_cast_result(const PyShValueSpec& spec, int code, const RecordBuffer& out) {
-    if (code == -1) {
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_RuntimeError, "the managed cast failed without reporting why");
-        return nullptr;
-    }
-    if (PyErr_Occurred())
-        return nullptr;
-    if (code == 0)
-        return PyShCastOpResult_New(0, nullptr);
-    PyObject* value = PyShValue_FromRecord(spec, out.bytes);
-    if (value == nullptr)
-        return PyErr_Occurred() ? nullptr : PyShCastOpResult_New(code, nullptr);
-    PyObject* result = PyShCastOpResult_New(code, value);
-    Py_DECREF(value);
-    return result;
+    return PyShCast_Result(code, [&] { return PyShValue_FromRecord(spec, out.bytes); });
 }
 
 }  // namespace
@@ -388,22 +376,9 @@ PyObject* PyShValue_CastFrom(const PyShValueSpec& spec, PyObject* self, PyObject
     void* object = nullptr;
     using CastFrom = int32_t (*)(const void*, void*, void**);
     const int code = helper<CastFrom>(spec, spec.helpers.cast_from)(copy.bytes, type_handle, &object);
-    if (code == -1 || PyErr_Occurred()) {
-        PyShClrHandle_Release(object, 0);
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_RuntimeError, "the managed cast failed without reporting why");
-        return nullptr;
-    }
-    if (code == 0) {
-        PyShClrHandle_Release(object, 0);
-        return PyShCastOpResult_New(0, nullptr);
-    }
-    PyObject* converted = wrpPyl_convcaps_clr_to_py_359C4ED8_Object(object);
-    if (converted == nullptr)
-        return PyErr_Occurred() ? nullptr : PyShCastOpResult_New(code, nullptr);
-    PyObject* result = PyShCastOpResult_New(code, converted);
-    Py_DECREF(converted);
-    return result;
+    return PyShCast_Result(
+        code, [&] { return wrpPyl_convcaps_clr_to_py_359C4ED8_Object(object); },
+        [&] { PyShClrHandle_Release(object, 0); });
 }
 
 PyObject* PyShValue_CastTo(const PyShValueSpec& spec, PyObject* value) {
@@ -434,13 +409,8 @@ PyObject* PyShValue_ReinterpretObj(const PyShValueSpec& spec, PyObject* value) {
     if (spec.invalidate() != 0)
         return nullptr;
     void* handle = nullptr;
-    if (!wrpPyl_trancaps_py_to_clr_359C4ED8_Object(value, &handle)) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError,
-                     "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
-                     Py_TYPE(value)->tp_name);
+    if (!PyShCast_ReinterpretArgument(value, &handle))
         return nullptr;
-    }
     RecordBuffer out;
     using Reinterpret = int32_t (*)(void*, void*);
     const int status = helper<Reinterpret>(spec, spec.helpers.reinterpret_obj)(handle, out.bytes);

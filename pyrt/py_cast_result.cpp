@@ -1,0 +1,16 @@
+#include "py_cast_result.h"
+
+int PyShCast_ReinterpretArgument(PyObject* value, void** handle) {
+    if (wrpPyl_trancaps_py_to_clr_359C4ED8_Object != nullptr &&
+        wrpPyl_trancaps_py_to_clr_359C4ED8_Object(value, handle) == 1)
+        return 1;
+    PyErr_Clear();
+    PyErr_Format(PyExc_TypeError,
+                 "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
+                 Py_TYPE(value)->tp_name);
+    return 0;
+}
+
+void PyShCast_SetFailure() {
+    PyErr_SetString(PyExc_RuntimeError, "the managed cast failed without reporting why");
+}

@@ -1,0 +1,47 @@
+// What every `_cast_to`, `_cast_as`, `_cast_from` and `_reinterpret_obj`
+// shares, whatever the wrapped kind (class, enumeration, value type,
+// placeholder).
+#pragma once
+
+#include <Python.h>
+
+#include "py_sibling_modules.h"
+
+// The managed handle behind the .Net Object argument of `_reinterpret_obj`
+// (borrowed): 1, or 0 with TypeError "_reinterpret_obj() expects a .Net
+// Object argument, got a %.100s object".
+int PyShCast_ReinterpretArgument(PyObject* value, void** handle);
+
+// Raises the error of a managed cast that reported status -1 without one.
+void PyShCast_SetFailure();
+
+// The cast result of a managed cast status: -1, or any status with an error
+// pending, is a failure (NULL, RuntimeError when the managed side set no
+// error); 0 is "not castable"; any other status carries the value that
+// `make()` builds (a new reference; NULL without an error leaves the result
+// without a value). `discard()` gives back what the cast produced when no
+// value is built from it.
+template <typename Make, typename Discard>
+PyObject* PyShCast_Result(int status, Make make, Discard discard) {
+    if (status == -1 || PyErr_Occurred()) {
+        discard();
+        if (!PyErr_Occurred())
+            PyShCast_SetFailure();
+        return nullptr;
+    }
+    if (status == 0) {
+        discard();
+        return PyShCastOpResult_New(0, nullptr);
+    }
+    PyObject* value = make();
+    if (value == nullptr)
+        return PyErr_Occurred() ? nullptr : PyShCastOpResult_New(status, nullptr);
+    PyObject* result = PyShCastOpResult_New(status, value);
+    Py_DECREF(value);
+    return result;
+}
+
+template <typename Make>
+PyObject* PyShCast_Result(int status, Make make) {
+    return PyShCast_Result(status, make, [] {});
+}
