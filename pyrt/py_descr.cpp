@@ -297,21 +297,63 @@ PyGetSetDef method_getset[] = {
 };
 
 // ---------------------------------------------------------------------------
+// What the four descriptors share: every one owns its owner type, the static
+// and mixed ones also a method object made at construction; the three method
+// descriptors show the name of their (instance) method record.
+
+PyObject* owned_method(const FieldDescrObject*) { return nullptr; }
+PyObject* owned_method(const InstanceMethodDescrObject*) { return nullptr; }
+PyObject* owned_method(const StaticMethodDescrObject* d) { return d->method; }
+PyObject* owned_method(const MixMethodDescrObject* d) { return d->static_method; }
+
+const PyMethodDef* shown_def(const InstanceMethodDescrObject* d) { return d->def; }
+const PyMethodDef* shown_def(const StaticMethodDescrObject* d) { return d->def; }
+const PyMethodDef* shown_def(const MixMethodDescrObject* d) { return d->instance_def; }
+
+const char* doc_of(const FieldDescrObject* d) { return d->def->doc; }
+template <typename T>
+const char* doc_of(const T* d) { return shown_def(d)->ml_doc; }
+
+template <typename T>
+void descr_dealloc(PyObject* self) {
+    T* d = reinterpret_cast<T*>(self);
+    PyObject_GC_UnTrack(self);
+    Py_XDECREF(reinterpret_cast<PyObject*>(d->owner));
+    Py_XDECREF(owned_method(d));
+    PyObject_GC_Del(self);
+}
+
+template <typename T>
+int descr_traverse(PyObject* self, visitproc visit, void* arg) {
+    T* d = reinterpret_cast<T*>(self);
+    Py_VISIT(reinterpret_cast<PyObject*>(d->owner));
+    Py_VISIT(owned_method(d));
+    return 0;
+}
+
+template <typename T>
+PyObject* method_descr_repr(PyObject* self) {
+    T* d = reinterpret_cast<T*>(self);
+    return PyUnicode_FromFormat("<method '%s' of '%s' objects>", shown_def(d)->ml_name,
+                                type_name_or_none(d->owner));
+}
+
+template <typename T>
+PyObject* descr_get_doc(PyObject* self, void*) {
+    return doc_or_none(doc_of(reinterpret_cast<T*>(self)));
+}
+
+template <typename T>
+PyGetSetDef descr_getset[] = {
+    {const_cast<char*>("__doc__"), descr_get_doc<T>, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+// ---------------------------------------------------------------------------
 // Static field descriptor
 
 FieldDescrObject* as_field(PyObject* self) {
     return reinterpret_cast<FieldDescrObject*>(self);
-}
-
-void field_dealloc(PyObject* self) {
-    PyObject_GC_UnTrack(self);
-    Py_XDECREF(reinterpret_cast<PyObject*>(as_field(self)->owner));
-    PyObject_GC_Del(self);
-}
-
-int field_traverse(PyObject* self, visitproc visit, void* arg) {
-    Py_VISIT(reinterpret_cast<PyObject*>(as_field(self)->owner));
-    return 0;
 }
 
 PyObject* field_repr(PyObject* self) {
@@ -328,37 +370,11 @@ PyObject* field_get(PyObject* self, PyObject* obj, PyObject* owner) {
     return d->def->get(nullptr, d->def->closure);
 }
 
-PyObject* field_get_doc(PyObject* self, void*) {
-    return doc_or_none(as_field(self)->def->doc);
-}
-
-PyGetSetDef field_getset[] = {
-    {const_cast<char*>("__doc__"), field_get_doc, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
 // ---------------------------------------------------------------------------
 // Instance method descriptor
 
 InstanceMethodDescrObject* as_instance_descr(PyObject* self) {
     return reinterpret_cast<InstanceMethodDescrObject*>(self);
-}
-
-void instance_dealloc(PyObject* self) {
-    PyObject_GC_UnTrack(self);
-    Py_XDECREF(reinterpret_cast<PyObject*>(as_instance_descr(self)->owner));
-    PyObject_GC_Del(self);
-}
-
-int instance_traverse(PyObject* self, visitproc visit, void* arg) {
-    Py_VISIT(reinterpret_cast<PyObject*>(as_instance_descr(self)->owner));
-    return 0;
-}
-
-PyObject* instance_repr(PyObject* self) {
-    InstanceMethodDescrObject* d = as_instance_descr(self);
-    return PyUnicode_FromFormat("<method '%s' of '%s' objects>", d->def->ml_name,
-                                type_name_or_none(d->owner));
 }
 
 PyObject* instance_get(PyObject* self, PyObject* obj, PyObject* owner) {
@@ -375,41 +391,11 @@ PyObject* instance_get(PyObject* self, PyObject* obj, PyObject* owner) {
     return PyShCMethod_New(d->owner, d->def, nullptr);
 }
 
-PyObject* instance_get_doc(PyObject* self, void*) {
-    return doc_or_none(as_instance_descr(self)->def->ml_doc);
-}
-
-PyGetSetDef instance_getset[] = {
-    {const_cast<char*>("__doc__"), instance_get_doc, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
 // ---------------------------------------------------------------------------
 // Static method descriptor
 
 StaticMethodDescrObject* as_static_descr(PyObject* self) {
     return reinterpret_cast<StaticMethodDescrObject*>(self);
-}
-
-void static_dealloc(PyObject* self) {
-    StaticMethodDescrObject* d = as_static_descr(self);
-    PyObject_GC_UnTrack(self);
-    Py_XDECREF(reinterpret_cast<PyObject*>(d->owner));
-    Py_XDECREF(d->method);
-    PyObject_GC_Del(self);
-}
-
-int static_traverse(PyObject* self, visitproc visit, void* arg) {
-    StaticMethodDescrObject* d = as_static_descr(self);
-    Py_VISIT(reinterpret_cast<PyObject*>(d->owner));
-    Py_VISIT(d->method);
-    return 0;
-}
-
-PyObject* static_repr(PyObject* self) {
-    StaticMethodDescrObject* d = as_static_descr(self);
-    return PyUnicode_FromFormat("<method '%s' of '%s' objects>", d->def->ml_name,
-                                type_name_or_none(d->owner));
 }
 
 PyObject* static_get(PyObject* self, PyObject* obj, PyObject* owner) {
@@ -421,41 +407,11 @@ PyObject* static_get(PyObject* self, PyObject* obj, PyObject* owner) {
     return d->method;
 }
 
-PyObject* static_get_doc(PyObject* self, void*) {
-    return doc_or_none(as_static_descr(self)->def->ml_doc);
-}
-
-PyGetSetDef static_getset[] = {
-    {const_cast<char*>("__doc__"), static_get_doc, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
 // ---------------------------------------------------------------------------
 // Mixed method descriptor
 
 MixMethodDescrObject* as_mixed_descr(PyObject* self) {
     return reinterpret_cast<MixMethodDescrObject*>(self);
-}
-
-void mixed_dealloc(PyObject* self) {
-    MixMethodDescrObject* d = as_mixed_descr(self);
-    PyObject_GC_UnTrack(self);
-    Py_XDECREF(reinterpret_cast<PyObject*>(d->owner));
-    Py_XDECREF(d->static_method);
-    PyObject_GC_Del(self);
-}
-
-int mixed_traverse(PyObject* self, visitproc visit, void* arg) {
-    MixMethodDescrObject* d = as_mixed_descr(self);
-    Py_VISIT(reinterpret_cast<PyObject*>(d->owner));
-    Py_VISIT(d->static_method);
-    return 0;
-}
-
-PyObject* mixed_repr(PyObject* self) {
-    MixMethodDescrObject* d = as_mixed_descr(self);
-    return PyUnicode_FromFormat("<method '%s' of '%s' objects>", d->instance_def->ml_name,
-                                type_name_or_none(d->owner));
 }
 
 PyObject* mixed_get(PyObject* self, PyObject* obj, PyObject* owner) {
@@ -472,15 +428,6 @@ PyObject* mixed_get(PyObject* self, PyObject* obj, PyObject* owner) {
     Py_INCREF(d->static_method);
     return d->static_method;
 }
-
-PyObject* mixed_get_doc(PyObject* self, void*) {
-    return doc_or_none(as_mixed_descr(self)->instance_def->ml_doc);
-}
-
-PyGetSetDef mixed_getset[] = {
-    {const_cast<char*>("__doc__"), mixed_get_doc, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
 
 // ---------------------------------------------------------------------------
 // Type objects
@@ -502,8 +449,9 @@ PyTypeObject make_gc_type(const char* name, Py_ssize_t size, destructor dealloc,
 
 PyTypeObject make_field_type() {
     PyTypeObject type =
-        make_gc_type(KORVEX_NAME("_FieldDescrType"), sizeof(FieldDescrObject), field_dealloc,
-                     field_traverse, field_repr, field_getset);
+        make_gc_type(KORVEX_NAME("_FieldDescrType"), sizeof(FieldDescrObject), descr_dealloc<FieldDescrObject>,
+                     descr_traverse<FieldDescrObject>, field_repr,
+                     descr_getset<FieldDescrObject>);
     type.tp_descr_get = field_get;
     return type;
 }
@@ -511,7 +459,8 @@ PyTypeObject make_field_type() {
 PyTypeObject make_mixed_type() {
     PyTypeObject type =
         make_gc_type(KORVEX_NAME("_MixMethodDescrType"), sizeof(MixMethodDescrObject),
-                     mixed_dealloc, mixed_traverse, mixed_repr, mixed_getset);
+                     descr_dealloc<MixMethodDescrObject>, descr_traverse<MixMethodDescrObject>,
+                     method_descr_repr<MixMethodDescrObject>, descr_getset<MixMethodDescrObject>);
     type.tp_descr_get = mixed_get;
     return type;
 }
@@ -519,7 +468,8 @@ PyTypeObject make_mixed_type() {
 PyTypeObject make_instance_type() {
     PyTypeObject type = make_gc_type(
         KORVEX_NAME("_InstanceMethodDescrType"), sizeof(InstanceMethodDescrObject),
-        instance_dealloc, instance_traverse, instance_repr, instance_getset);
+        descr_dealloc<InstanceMethodDescrObject>, descr_traverse<InstanceMethodDescrObject>,
+        method_descr_repr<InstanceMethodDescrObject>, descr_getset<InstanceMethodDescrObject>);
     type.tp_descr_get = instance_get;
     return type;
 }
@@ -527,7 +477,9 @@ PyTypeObject make_instance_type() {
 PyTypeObject make_static_type() {
     PyTypeObject type =
         make_gc_type(KORVEX_NAME("_StaticMethodDescrType"), sizeof(StaticMethodDescrObject),
-                     static_dealloc, static_traverse, static_repr, static_getset);
+                     descr_dealloc<StaticMethodDescrObject>, descr_traverse<StaticMethodDescrObject>,
+                     method_descr_repr<StaticMethodDescrObject>,
+                     descr_getset<StaticMethodDescrObject>);
     type.tp_descr_get = static_get;
     return type;
 }

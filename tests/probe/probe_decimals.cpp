@@ -135,12 +135,5 @@ PyMethodDef probe_functions[] = {
 }  // namespace
 
 int probe_register_decimals(PyObject* module) {
-    for (PyMethodDef* def = probe_functions; def->ml_name != nullptr; ++def) {
-        PyObject* fn = PyCFunction_NewEx(def, nullptr, module);
-        if (fn == nullptr || PyModule_AddObject(module, def->ml_name, fn) < 0) {
-            Py_XDECREF(fn);
-            return -1;
-        }
-    }
-    return 0;
+    return PyModule_AddFunctions(module, probe_functions);
 }

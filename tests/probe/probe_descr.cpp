@@ -346,12 +346,5 @@ int probe_register_descr(PyObject* module) {
         Py_DECREF(&probe_type);
         return -1;
     }
-    for (PyMethodDef* def = probe_functions; def->ml_name != nullptr; ++def) {
-        PyObject* fn = PyCFunction_NewEx(def, nullptr, module);
-        if (fn == nullptr || PyModule_AddObject(module, def->ml_name, fn) < 0) {
-            Py_XDECREF(fn);
-            return -1;
-        }
-    }
-    return 0;
+    return PyModule_AddFunctions(module, probe_functions);
 }
