@@ -61,29 +61,113 @@ private:
 };
 
 // --------------------------------------------------------------------------
-// Parsing: CPython's argument parser with one (converter, address) pair per
-// parameter, spread from the table by one instantiation per count.
+// Binding: positional and keyword arguments matched to the parameters with
+// the acceptance rules of CPython's parser for a format of required "O&"
+// items, without building anything. The keyword names are interned once per
+// overload; the names a call site passes are interned too, so a pointer
+// comparison usually decides.
+
+// The interned keyword names of `overload`; NULL with MemoryError.
+PyObject** keyword_names(const PyShOverload& overload) {
+    if (overload.keyword_names != nullptr)
+        return overload.keyword_names;
+    auto* names = static_cast<PyObject**>(PyMem_RawCalloc(overload.argc + 1u, sizeof(PyObject*)));
+    if (names == nullptr) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < overload.argc; ++i) {
+        names[i] = PyUnicode_InternFromString(overload.keywords[i]);
+        if (names[i] == nullptr) {
+            for (std::size_t j = 0; j < i; ++j)
+                Py_DECREF(names[j]);
+            PyMem_RawFree(names);
+            return nullptr;
+        }
+    }
+    overload.keyword_names = names;
+    return names;
+}
+
+// Index of the parameter named `key`, or -1.
+Py_ssize_t keyword_index(PyObject* const* names, std::size_t count, PyObject* key) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (names[i] == key)
+            return static_cast<Py_ssize_t>(i);
+    }
+    if (!PyUnicode_Check(key))
+        return -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (PyUnicode_Compare(names[i], key) == 0)
+            return static_cast<Py_ssize_t>(i);
+    }
+    return -1;
+}
+
+enum class Trial : uint8_t {
+    Called,   // the entry point was called: the dispatch is over
+    Refused,  // refused before any conversion; no error was built
+    Failed,   // a converter failed; its error is pending
+};
+
+// Fills `items` with the argument of each parameter: 1; 0 when the counts
+// or keywords do not fit (no error set); -1 when interning failed.
+int bind(const PyShOverload& overload, PyObject* args, PyObject* kwds, PyObject** items) {
+    const std::size_t argc = overload.argc;
+    const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+    const Py_ssize_t nkwds = kwds == nullptr ? 0 : PyDict_Size(kwds);
+    if (static_cast<std::size_t>(nargs + nkwds) > argc)
+        return 0;
+    for (Py_ssize_t i = 0; i < nargs; ++i)
+        items[i] = PyTuple_GET_ITEM(args, i);
+    if (nkwds == 0)
+        return static_cast<std::size_t>(nargs) == argc ? 1 : 0;
+    for (std::size_t i = static_cast<std::size_t>(nargs); i < argc; ++i)
+        items[i] = nullptr;
+    PyObject* const* names = keyword_names(overload);
+    if (names == nullptr)
+        return -1;
+    Py_ssize_t pos = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(kwds, &pos, &key, &value)) {
+        const Py_ssize_t index = keyword_index(names, argc, key);
+        if (index < nargs)  // unknown (-1), or given by position as well
+            return 0;
+        items[index] = value;
+    }
+    for (std::size_t i = static_cast<std::size_t>(nargs); i < argc; ++i) {
+        if (items[i] == nullptr)
+            return 0;
+    }
+    return 1;
+}
+
+// --------------------------------------------------------------------------
+// Messages of refused trials: CPython's argument parser run over the
+// parameters, one (converter, address) pair each, spread from the arrays by
+// one instantiation per count.
 
 using ConverterArg = int (*)(PyObject*, void*);
-using ParseFn = int (*)(PyObject*, PyObject*, const PyShOverload&, PyShArgSlot*);
+using ParseFn = int (*)(PyObject*, PyObject*, const char*, const char* const*,
+                        const ConverterArg*, void* const*);
 
 template <std::size_t... I>
-int parse_n(PyObject* args, PyObject* kwds, const PyShOverload& overload, PyShArgSlot* slots,
-            std::index_sequence<I...>) {
-    auto pairs = std::tuple_cat(std::make_tuple(static_cast<ConverterArg>(overload.params[I].convert),
-                                                static_cast<void*>(&slots[I]))...);
+int parse_n(PyObject* args, PyObject* kwds, const char* format, const char* const* keywords,
+            const ConverterArg* converters, void* const* addresses, std::index_sequence<I...>) {
+    auto pairs = std::tuple_cat(std::make_tuple(converters[I], addresses[I])...);
     return std::apply(
         [&](auto... items) {
-            return PyArg_ParseTupleAndKeywords(args, kwds, overload.format,
-                                               const_cast<char**>(overload.keywords),
+            return PyArg_ParseTupleAndKeywords(args, kwds, format, const_cast<char**>(keywords),
                                                items...);
         },
         pairs);
 }
 
 template <std::size_t N>
-int parse_count(PyObject* args, PyObject* kwds, const PyShOverload& overload, PyShArgSlot* slots) {
-    return parse_n(args, kwds, overload, slots, std::make_index_sequence<N>());
+int parse_count(PyObject* args, PyObject* kwds, const char* format, const char* const* keywords,
+                const ConverterArg* converters, void* const* addresses) {
+    return parse_n(args, kwds, format, keywords, converters, addresses,
+                   std::make_index_sequence<N>());
 }
 
 template <std::size_t... N>
@@ -93,16 +177,43 @@ constexpr std::array<ParseFn, sizeof...(N)> make_parsers(std::index_sequence<N..
 
 constexpr auto k_parsers = make_parsers(std::make_index_sequence<k_max_params + 1>());
 
-// 1 parsed; 0 with the parser's or a converter's error pending. A call
-// without an argument tuple (a METH_NOARGS form) has nothing to parse.
-int parse(PyObject* args, PyObject* kwds, const PyShOverload& overload, PyShArgSlot* slots) {
-    if (args == nullptr)
+// A parameter as the message run sees it: an object that passes the
+// parameter's `accepts` test counts as converted (only the managed side
+// could refuse it, and it is not asked); anything else meets the real
+// converter, which refuses it as it would in a call.
+struct CheckedParam {
+    const PyShParam* param;
+    PyShArgSlot* slot;
+};
+
+int convert_checked(PyObject* value, void* address) {
+    const CheckedParam& checked = *static_cast<const CheckedParam*>(address);
+    if (checked.param->accepts != nullptr && checked.param->accepts(value))
         return 1;
+    return checked.param->convert(value, checked.slot);
+}
+
+// Sets the error that `overload` gives for these arguments, as CPython's
+// parser words it for counts and keywords, or as the refusing converter
+// does.
+void raise_refusal(const PyShOverload& overload, PyObject* args, PyObject* kwds) {
     if (overload.argc > k_max_params) {
         PyErr_SetString(PyExc_SystemError, "too many parameters for the dispatcher");
-        return 0;
+        return;
     }
-    return k_parsers[overload.argc](args, kwds, overload, slots);
+    TrialSlots slots(overload);
+    CheckedParam checked[k_max_params];
+    ConverterArg converters[k_max_params];
+    void* addresses[k_max_params];
+    for (std::size_t i = 0; i < overload.argc; ++i) {
+        checked[i] = CheckedParam{&overload.params[i], &slots.get()[i]};
+        converters[i] = &convert_checked;
+        addresses[i] = &checked[i];
+    }
+    if (k_parsers[overload.argc](args, kwds, overload.format, overload.keywords, converters,
+                                 addresses) &&
+        !PyErr_Occurred())
+        PyErr_SetString(PyExc_TypeError, "the arguments do not fit this form");
 }
 
 // --------------------------------------------------------------------------
@@ -172,16 +283,39 @@ struct Outcome {
     PyShArgSlot result;
 };
 
-bool try_overload(const PyShOverload& overload, void* const* entries, void* self,
-                  PyObject* args, PyObject* kwds, PyShArgSlot& result) {
+// One trial of `overload`. Nothing is converted before the arguments are
+// bound and every `accepts` test has passed; a converter that refuses
+// leaves its error pending (Failed), or none (Refused: its message is made
+// later like the others').
+Trial try_overload(const PyShOverload& overload, void* const* entries, void* self,
+                   PyObject* args, PyObject* kwds, PyShArgSlot& result) {
+    if (args == nullptr) {  // a METH_NOARGS form: nothing to bind
+        TrialSlots slots(overload);
+        invoke(overload, entries, self, slots.get(), result);
+        return Trial::Called;
+    }
+    if (overload.argc > k_max_params)
+        return Trial::Refused;
+    PyObject* items[k_max_params];
+    const int bound = bind(overload, args, kwds, items);
+    if (bound <= 0)
+        return bound == 0 ? Trial::Refused : Trial::Failed;
+    for (std::size_t i = 0; i < overload.argc; ++i) {
+        const PyShAccepts accepts = overload.params[i].accepts;
+        if (accepts != nullptr && !accepts(items[i]))
+            return Trial::Refused;
+    }
     TrialSlots slots(overload);
-    if (!parse(args, kwds, overload, slots.get()))
-        return false;
-    invoke(overload, entries, self, slots.get(), result);
+    PyShArgSlot* args_slots = slots.get();
+    for (std::size_t i = 0; i < overload.argc; ++i) {
+        if (!overload.params[i].convert(items[i], &args_slots[i]))
+            return PyErr_Occurred() ? Trial::Failed : Trial::Refused;
+    }
+    invoke(overload, entries, self, args_slots, result);
     if (overload.result.kind == PyShResKind::ByRef)
-        PyShByRef_Finish(*static_cast<const PyShByRefSpec*>(overload.result.convert), slots.get(),
+        PyShByRef_Finish(*static_cast<const PyShByRefSpec*>(overload.result.convert), args_slots,
                          result);
-    return true;
+    return Trial::Called;
 }
 
 // The value of the pending error, its type and traceback released.
@@ -198,29 +332,42 @@ PyObject* fetch_value() {
     return value;
 }
 
-// Kept failure values of the overloads tried so far.
+// The failures of the overloads tried so far: a kept error value, or a
+// refused overload whose message is made only when the list is raised.
 class FailureList {
 public:
-    FailureList() = default;
+    FailureList(PyObject* args, PyObject* kwds) : m_args(args), m_kwds(kwds) {}
     FailureList(const FailureList&) = delete;
     FailureList& operator=(const FailureList&) = delete;
     ~FailureList() {
         for (std::size_t i = 0; i < m_count; ++i)
-            Py_DECREF(m_values[i]);
+            Py_XDECREF(m_items[i].value);
     }
-    void keep(PyObject* value) {
+    // Records the outcome of a trial that did not call.
+    void keep(Trial trial, const PyShOverload& overload) {
+        if (m_count == k_capacity)
+            return;
+        m_items[m_count++] =
+            trial == Trial::Failed ? Item{fetch_value(), nullptr} : Item{nullptr, &overload};
+    }
+    void keep_value(PyObject* value) {
         if (m_count < k_capacity)
-            m_values[m_count++] = value;
+            m_items[m_count++] = Item{value, nullptr};
         else
             Py_DECREF(value);
     }
-    // TypeError whose single argument is the list of the kept values' str.
+    // TypeError whose single argument is the list of the failures' texts.
     void raise() {
         PyObject* list = PyList_New(static_cast<Py_ssize_t>(m_count));
         if (list == nullptr)
             return;
         for (std::size_t i = 0; i < m_count; ++i) {
-            PyObject* text = PyObject_Str(m_values[i]);
+            PyObject* value = m_items[i].value;
+            if (value == nullptr) {
+                raise_refusal(*m_items[i].refused, m_args, m_kwds);
+                value = m_items[i].value = fetch_value();
+            }
+            PyObject* text = PyObject_Str(value);
             if (text == nullptr) {
                 Py_DECREF(list);
                 return;
@@ -232,8 +379,14 @@ public:
     }
 
 private:
+    struct Item {
+        PyObject* value;                 // owned
+        const PyShOverload* refused;     // when value is NULL
+    };
     static constexpr std::size_t k_capacity = 64;
-    PyObject* m_values[k_capacity] = {};
+    PyObject* m_args;
+    PyObject* m_kwds;
+    Item m_items[k_capacity] = {};
     std::size_t m_count = 0;
 };
 
@@ -244,16 +397,20 @@ bool dispatch(const PyShMethod& method, void* self, PyObject* args, PyObject* kw
     void* const* entries = method.slots();
     if (method.count == 1 && method.inherited == nullptr) {
         chosen = &method.overloads[0];
-        return try_overload(*chosen, entries, self, args, kwds, result);
+        const Trial trial = try_overload(*chosen, entries, self, args, kwds, result);
+        if (trial == Trial::Refused)
+            raise_refusal(*chosen, args, kwds);
+        return trial == Trial::Called;
     }
-    FailureList failures;
+    FailureList failures(args, kwds);
     for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
         void* const* set_entries = set == &method ? entries : set->slots();
         for (std::size_t i = 0; i < set->count; ++i) {
             chosen = &set->overloads[i];
-            if (try_overload(*chosen, set_entries, self, args, kwds, result))
+            const Trial trial = try_overload(*chosen, set_entries, self, args, kwds, result);
+            if (trial == Trial::Called)
                 return true;
-            failures.keep(fetch_value());
+            failures.keep(trial, *chosen);
         }
     }
     failures.raise();
@@ -261,6 +418,23 @@ bool dispatch(const PyShMethod& method, void* self, PyObject* args, PyObject* kw
 }
 
 }  // namespace
+
+// ----------------------------------------------------------------------------
+// Argument tests
+
+bool PyShAccepts_ClassArg(PyObject* value) {
+    int32_t is_struct = 0;
+    return value == Py_None || (fn_is_clr_wrapper_instance(value, &is_struct) && is_struct == 0);
+}
+
+bool PyShAccepts_StructArg(PyObject* value) {
+    int32_t is_struct = 0;
+    return fn_is_clr_wrapper_instance(value, &is_struct) != 0;
+}
+
+bool PyShAccepts_InterfaceArg(PyObject* value) {
+    return value == Py_None || PyShAccepts_StructArg(value);
+}
 
 // ----------------------------------------------------------------------------
 // Calls
@@ -307,7 +481,10 @@ PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyOb
                                PyObject* args, PyObject* kwds, PyObject** error_value) {
     const PyShOverload& overload = method.overloads[index];
     PyShArgSlot result;
-    if (!try_overload(overload, method.slots(), handle_of(self), args, kwds, result)) {
+    const Trial trial = try_overload(overload, method.slots(), handle_of(self), args, kwds, result);
+    if (trial != Trial::Called) {
+        if (trial == Trial::Refused)
+            raise_refusal(overload, args, kwds);
         *error_value = fetch_value();
         return nullptr;
     }
@@ -317,19 +494,21 @@ PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyOb
 PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyObject* args,
                                   PyObject* kwds, const PyShBaseForm* forms, std::size_t count) {
     void* const* entries = method.slots();
-    FailureList failures;
+    FailureList failures(args, kwds);
     for (std::size_t i = 0; i < method.count; ++i) {
         PyShArgSlot result;
-        if (try_overload(method.overloads[i], entries, handle_of(self), args, kwds, result))
+        const Trial trial =
+            try_overload(method.overloads[i], entries, handle_of(self), args, kwds, result);
+        if (trial == Trial::Called)
             return convert_result(method.overloads[i].result, result);
-        failures.keep(fetch_value());
+        failures.keep(trial, method.overloads[i]);
     }
     for (std::size_t i = 0; i < count; ++i) {
         PyObject* error_value = nullptr;
         PyObject* object = forms[i](reinterpret_cast<PyClrObject*>(self), args, kwds, &error_value);
         if (object != nullptr || error_value == nullptr)
             return object;
-        failures.keep(error_value);
+        failures.keep_value(error_value);
     }
     failures.raise();
     return nullptr;

@@ -51,10 +51,28 @@ enum class PyShArgPrep : uint8_t {
     Interim,  // PyInterimArgBuilder, released after the call
 };
 
+// A cheap test of an argument before any conversion of its overload runs:
+// false when the converter would certainly refuse the object without asking
+// the managed side (an object of the wrong Python type for a class,
+// interface or value-type parameter). It sets no error. NULL: no test.
+using PyShAccepts = bool (*)(PyObject*);
+
 struct PyShParam {
     PyShConverter convert;
     PyShArgPrep prep;
+    PyShAccepts accepts = nullptr;
 };
+
+// The tests of the generated parameter kinds: None or an object wrapper
+// (class parameters); any wrapper (struct parameters); None or any wrapper
+// (interface parameters); exactly the value type `T`.
+bool PyShAccepts_ClassArg(PyObject* value);
+bool PyShAccepts_StructArg(PyObject* value);
+bool PyShAccepts_InterfaceArg(PyObject* value);
+template <PyTypeObject* T>
+bool PyShAccepts_Exact(PyObject* value) {
+    return Py_TYPE(value) == T;
+}
 
 // Calls the bound entry point `entry` with the target handle (instance
 // members), the converted arguments and, for value-record results, the
@@ -92,6 +110,9 @@ struct PyShOverload {
     uint16_t slot;               // index of the entry point among the host's slots
     PyShThunk thunk;
     PyShResult result;
+    // The keywords as interned strings, made on the first call that passes
+    // keywords (owned by the dispatcher for the life of the process).
+    mutable PyObject** keyword_names = nullptr;
 };
 
 // The validity gate of a type: 0 when valid; otherwise nonzero with the
@@ -115,6 +136,14 @@ struct PyShMethod {
 // convert is called and its outcome is final; when none converts, TypeError
 // whose single argument is the list of per-overload messages (a single form
 // passes its own error through).
+//
+// Trying an overload is cheap when it fails on the number of arguments, on
+// keyword names or on an `accepts` test: nothing is converted, nothing is
+// asked of the managed side and no error is built. The messages are made
+// only when every overload has failed, by running those trials again
+// through CPython's own argument parser, where a parameter that passes its
+// `accepts` test counts as converted (the managed side is never asked for a
+// message).
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
                           PyObject* kwds);
 int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyObject* kwds);

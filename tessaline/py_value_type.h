@@ -248,19 +248,24 @@ struct Str {
         return {PyShConv<PyStringArg>(&fn_conv_py_string_to_clr_string), PyShArgPrep::String};
     }
 };
-template <typename Record, int (*Convert)(PyObject*, Record*)>
+template <typename Record, int (*Convert)(PyObject*, Record*), PyTypeObject* Type>
 struct Rec {
     using tag = pysh::ref<Record>;
-    static PyShParam param() { return {PyShConv<Record>(Convert), PyShArgPrep::Zero}; }
+    static PyShParam param() {
+        return {PyShConv<Record>(Convert), PyShArgPrep::Zero, &PyShAccepts_Exact<Type>};
+    }
 };
 
-using Point = Rec<ShlPointObject, &fn_conv_py_point_to_clr_point_v1>;
-using PointF = Rec<ShlPointFObject, &fn_conv_py_point_f_to_clr_point_f_v1>;
-using Size = Rec<ShlSizeObject, &fn_conv_py_size_to_clr_size_v1>;
-using SizeF = Rec<ShlSizeFObject, &fn_conv_py_size_f_to_clr_size_f_v1>;
-using Rectangle = Rec<ShlRectangleObject, &fn_conv_py_rectangle_to_clr_rectangle_v1>;
-using RectangleF = Rec<ShlRectangleFObject, &fn_conv_py_rectangle_f_to_clr_rectangle_f_v1>;
-using Color = Rec<ShlColorObject, &fn_conv_py_color_to_clr_color_v1>;
+using Point = Rec<ShlPointObject, &fn_conv_py_point_to_clr_point_v1, &wrpPye_tyds_FFFFFFFF_Point>;
+using PointF = Rec<ShlPointFObject, &fn_conv_py_point_f_to_clr_point_f_v1,
+                   &wrpPye_tyds_FFFFFFFF_PointF>;
+using Size = Rec<ShlSizeObject, &fn_conv_py_size_to_clr_size_v1, &wrpPye_tyds_FFFFFFFF_Size>;
+using SizeF = Rec<ShlSizeFObject, &fn_conv_py_size_f_to_clr_size_f_v1, &wrpPye_tyds_FFFFFFFF_SizeF>;
+using Rectangle = Rec<ShlRectangleObject, &fn_conv_py_rectangle_to_clr_rectangle_v1,
+                      &wrpPye_tyds_FFFFFFFF_Rectangle>;
+using RectangleF = Rec<ShlRectangleFObject, &fn_conv_py_rectangle_f_to_clr_rectangle_f_v1,
+                       &wrpPye_tyds_FFFFFFFF_RectangleF>;
+using Color = Rec<ShlColorObject, &fn_conv_py_color_to_clr_color_v1, &wrpPye_tyds_FFFFFFFF_Color>;
 
 struct Void {
     using tag = pysh::none;

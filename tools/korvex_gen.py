@@ -656,6 +656,20 @@ def param_prep(kind):
     return kind.spec["prep"]
 
 
+# The dispatcher's pre-conversion test of a class parameter, by class kind.
+ACCEPTS_OF_CLASS = {"class": "&PyShAccepts_ClassArg", "struct": "&PyShAccepts_StructArg",
+                    "interface": "&PyShAccepts_InterfaceArg"}
+
+
+def param_accepts(kind):
+    """The `accepts` test of a parameter (None: no test)."""
+    if kind.byref is not None or kind.enum is not None:
+        return None
+    if kind.cls is not None:
+        return ACCEPTS_OF_CLASS.get(kind.cls.kind)
+    return kind.spec.get("accepts")
+
+
 def result_of(kind):
     """(thunk tag, PyShResult initialiser) of a result kind (None: void)."""
     if kind is None:
@@ -840,13 +854,16 @@ class TypeUnitWriter(object):
         self.kinds = []
 
     def param_array(self, overload):
-        key = tuple((param_convert(p.kind), param_prep(p.kind)) for p in overload.params)
+        key = tuple((param_convert(p.kind), param_prep(p.kind), param_accepts(p.kind))
+                    for p in overload.params)
         if not key:
             return "nullptr"
         if key not in self.params:
             name = "k_params_%d" % len(self.params)
             self.params[key] = name
-            rows = ", ".join("{%s, PyShArgPrep::%s}" % row for row in key)
+            rows = ", ".join("{%s, PyShArgPrep::%s%s}" % (
+                convert, prep, ", %s" % accepts if accepts else "")
+                for convert, prep, accepts in key)
             self.tables.append("const PyShParam %s[] = {%s};" % (name, rows))
         return self.params[key]
 

@@ -1,0 +1,171 @@
+"""Overload dispatch: how positional and keyword arguments bind to the
+forms of a generated member, which form runs, what a refused call reports,
+and what the managed side is asked meanwhile.
+
+Pen's constructor has four forms: (color), (color, width), (brush),
+(brush, width)."""
+
+import gc
+import re
+import sys
+import unittest
+
+import korvex.tessaline as t
+import korvex_testbed
+
+ASSEMBLY = "WrpInterop.Korvex.Tessaline"
+NS = "WrpNs_System.WrpNs_Drawing."
+PEN = NS + "WrpCs_Pen_337548DB"
+BRUSH = NS + "WrpCs_Brush_2E8C6935"
+
+ctl = None
+
+
+def setUpModule():
+    global ctl
+    ctl = korvex_testbed.control()
+
+
+def managed_calls():
+    """(binding class, method) of every call-log line but handle releases."""
+    rows = [ctl.tb_call_log_entry(i).split("\t") for i in range(ctl.tb_call_log_count())]
+    return [(r[1], r[2]) for r in rows if r[2] != "FreeInstance"]
+
+
+# CPython words its own refusals differently between versions; these
+# patterns accept each version's words for one refusal.
+def too_many(at_most, given):
+    return r"(function )?takes at most %d (keyword )?arguments? \(%d given\)" % (at_most, given)
+
+
+def missing(name, pos):
+    return (r"(function missing required argument '%s' \(pos %d\)"
+            r"|Required argument '%s' \(pos %d\) not found)" % (name, pos, name, pos))
+
+
+RED = t.Color.red
+
+
+class DispatchTest(unittest.TestCase):
+    def setUp(self):
+        gc.collect()
+        self.handles = ctl.tb_live_handles()
+        self.brush = t.SolidBrush(RED)
+        self.pen = t.Pen(RED)
+        ctl.tb_call_log_clear()
+
+    def tearDown(self):
+        del self.brush, self.pen
+        gc.collect()
+        self.assertEqual(ctl.tb_live_handles(), self.handles)
+
+    def test_positional_and_keyword_arguments_bind_to_the_first_form_that_fits(self):
+        brush = self.brush
+        rows = [
+            (lambda: t.Pen(RED), "ctor_000_Pen"),
+            (lambda: t.Pen(color=RED), "ctor_000_Pen"),
+            (lambda: t.Pen(RED, 2), "ctor_001_Pen"),
+            (lambda: t.Pen(RED, width=2), "ctor_001_Pen"),
+            (lambda: t.Pen(width=2, color=RED), "ctor_001_Pen"),
+            (lambda: t.Pen(brush), "ctor_002_Pen"),
+            (lambda: t.Pen(brush=brush), "ctor_002_Pen"),
+            (lambda: t.Pen(None), "ctor_002_Pen"),
+            (lambda: t.Pen(brush, width=1.5), "ctor_003_Pen"),
+            (lambda: t.Pen(**{"brush": brush, "width": 1.5}), "ctor_003_Pen"),
+            # A keyword built at run time is not the interned one.
+            (lambda: t.Pen(**{"".join(["wid", "th"]): 1.5, "brush": brush}), "ctor_003_Pen"),
+        ]
+        for index, (call, entry) in enumerate(rows):
+            with self.subTest(index=index, entry=entry):
+                ctl.tb_call_log_clear()
+                self.assertIsInstance(call(), t.Pen)
+                self.assertEqual([m for c, m in managed_calls() if c == PEN], [entry])
+
+    def test_refused_calls_list_every_form_in_order_and_ask_the_managed_side_nothing(self):
+        brush, pen = self.brush, self.pen
+        no_brush = "can't build Brush value from '%s'"
+        no_color = "argument should be Color, not '%s'"
+        rows = [
+            (lambda: t.Pen(), [missing("color", 1), missing("color", 1), missing("brush", 1),
+                               missing("brush", 1)]),
+            (lambda: t.Pen(1), [re.escape(no_color % "int"), re.escape(no_color % "int"),
+                                re.escape(no_brush % "int"), re.escape(no_brush % "int")]),
+            (lambda: t.Pen(RED, 1, 2), [too_many(1, 3), too_many(2, 3), too_many(1, 3),
+                                        too_many(2, 3)]),
+            (lambda: t.Pen(RED, color=RED),
+             [too_many(1, 2), missing("width", 2), too_many(1, 2),
+              re.escape(no_brush % "korvex.tessaline.Color")]),
+            (lambda: t.Pen(colour=RED), [missing("color", 1), missing("color", 1),
+                                         missing("brush", 1), missing("brush", 1)]),
+            (lambda: t.Pen(RED, width="x"),
+             [too_many(1, 2), re.escape("can't build 'Single' from 'str'"), too_many(1, 2),
+              re.escape(no_brush % "korvex.tessaline.Color")]),
+            (lambda: t.Pen(brush, 2.0, brush=brush),
+             [too_many(1, 3), too_many(2, 3), too_many(1, 3), too_many(2, 3)]),
+            (lambda: t.Pen(brush, 2.0, colour=1),
+             [too_many(1, 3), too_many(2, 3), too_many(1, 3), too_many(2, 3)]),
+        ]
+        for index, (call, patterns) in enumerate(rows):
+            with self.subTest(index=index):
+                ctl.tb_call_log_clear()
+                with self.assertRaises(TypeError) as caught:
+                    call()
+                self.assertEqual(len(caught.exception.args), 1)
+                messages = caught.exception.args[0]
+                self.assertEqual(len(messages), len(patterns), messages)
+                for message, pattern in zip(messages, patterns):
+                    self.assertRegex(message, "^%s$" % pattern)
+                self.assertEqual(managed_calls(), [])
+
+    def test_a_wrapper_of_another_class_is_asked_about_once(self):
+        # Only the (brush) form converts the pen far enough to ask whether
+        # it is assignable to Brush; the (brush, width) form is refused on
+        # its count, and making its message asks nothing.
+        with self.assertRaises(TypeError) as caught:
+            t.Pen(self.pen)
+        messages = caught.exception.args[0]
+        self.assertEqual(messages[:3], ["argument should be Color, not 'korvex.tessaline.Pen'"] * 2
+                         + ["can't build Brush value from 'korvex.tessaline.Pen'"])
+        self.assertRegex(messages[3], "^%s$" % missing("width", 2))
+        self.assertEqual(managed_calls(), [(BRUSH, "btp_IsAssignable")])
+
+    def test_a_single_form_raises_its_own_error(self):
+        pen = self.pen
+        rows = [
+            (lambda: pen.set_line_cap(0, 1), missing("dash_cap", 3)),
+            (lambda: pen.set_line_cap(0, 1, 2, 3), too_many(3, 4)),
+            (lambda: pen.set_line_cap(0, 1, 2, start_cap=0), too_many(3, 4)),
+            (lambda: pen.set_line_cap(0, 1, dash=2), missing("dash_cap", 3)),
+            (lambda: pen.set_line_cap(0, 1, "x"), re.escape("can't build 'Int32' from 'str'")),
+            (lambda: t.SolidBrush(1), re.escape("argument should be Color, not 'int'")),
+        ]
+        for index, (call, pattern) in enumerate(rows):
+            with self.subTest(index=index):
+                ctl.tb_call_log_clear()
+                with self.assertRaises(TypeError) as caught:
+                    call()
+                self.assertIsInstance(caught.exception.args[0], str)
+                self.assertRegex(caught.exception.args[0], "^%s$" % pattern)
+                self.assertEqual([m for c, m in managed_calls() if c == PEN], [])
+
+    def test_keywords_that_are_no_strings_are_refused(self):
+        with self.assertRaises(TypeError):
+            t.SolidBrush(RED, **{1: 2})
+        with self.assertRaises(TypeError):
+            t.SolidBrush(**{1: RED})
+        self.assertEqual(managed_calls(), [])
+
+    def test_arguments_keep_their_reference_counts(self):
+        width = 1234.5
+        key_before = sys.getrefcount(width)
+        for call in (lambda: t.Pen(RED, width), lambda: t.Pen(RED, width=width),
+                     lambda: t.Pen(width=width), lambda: t.Pen(RED, width, color=RED)):
+            try:
+                call()
+            except TypeError:
+                pass
+        self.assertEqual(sys.getrefcount(width), key_before)
+
+
+if __name__ == "__main__":
+    unittest.main()
