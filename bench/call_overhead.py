@@ -287,7 +287,8 @@ def print_import_times(imports):
             result = korvex_testbed.run_fresh(IMPORT_CODE % name,
                                               env={"KORVEX_TESTBED_CALL_LOG": "0"})
             if result.returncode != 0:
-                print((LABEL + " failed: %s") % (name, result.stderr.strip().splitlines()[-1:]))
+                reason = (result.stderr.strip().splitlines() or ["exit %d" % result.returncode])
+                print((LABEL + " failed: %s") % (name, reason[-1]))
                 failures.append(name)
                 break
             seconds.append(float(result.stdout.split()[-1]))
