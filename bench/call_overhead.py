@@ -3,21 +3,34 @@
 Each case times a generated member against its floor: a minimal
 hand-written CPython function (in the test-only module _korvex_rtprobe)
 that calls the same managed entry point of the stand-in interop assembly,
-bound by name through the host. Both run in the same process, interleaved,
-and the best of several runs counts. The loop's own cost (an empty
-statement) is subtracted from both before the ratio generated / floor.
+bound by name through the host (a value-type field read has no managed
+call: its floor reads the same record field). Both run in the same
+process, interleaved, and the best of several runs counts. The loop's own
+cost (an empty statement) is subtracted from both; the table shows the
+ratio generated / floor and the overhead in ns over the floor. The
+stand-ins' call log is turned off for the whole run, so that neither side
+pays for the stand-ins' logging and argument texts.
 
 A second table counts the allocations per call of both sides (a counting
-hook in front of the interpreter's allocators) and the blocks the generated
-side still holds afterwards beyond the floor: a member that converts at its
-first overload must allocate no more than its floor (no allocation and no
-exception object of its own).
+hook in front of the interpreter's allocators), the allocations beyond the
+floor, the exception objects the generated side makes per call (a counting
+hook in front of the built-in exception constructors) and the blocks the
+generated side still holds afterwards beyond the floor. A member that
+converts at its first overload, positionally, must allocate no more than
+its floor and make no exception object; keyword calls and calls resolved
+at a later overload are shown for information.
 
-    ./kx bench [--py X.Y] [--calls N] [--runs R]
+Last, the time to import each deliverable in a fresh process (the import
+statement alone, the median of several processes).
+
+    ./kx bench [--py X.Y] [--calls N] [--runs R] [--imports K]
 """
 
 import argparse
+import collections
 import gc
+import importlib.util
+import statistics
 import sys
 import time
 
@@ -30,13 +43,29 @@ NS = "WrpNs_System.WrpNs_Drawing."
 PEN = NS + "WrpCs_Pen_337548DB"
 BRUSHES = NS + "WrpCs_Brushes_30B03D40"
 
+DELIVERABLES = ("korvex.tessaline", "korvex.kubrix")
+
 
 class Unavailable(Exception):
     """A case whose member is not generated yet."""
 
 
+# How a row is judged in the allocation table.
+RULED = "ruled"      # positional, first overload: nothing beyond the floor
+INFO = "info"        # keywords or a later overload: shown for information
+
+# A prepared case: the loop's names, the generated and floor statements, and
+# the generated and floor allocation targets. A target is (object, name) for
+# an attribute read or (callable, argument tuple[, keywords]) for a call.
+Setup = collections.namedtuple("Setup", "names generated floor gen_target floor_target")
+
+
 def a_pen():
     return t.Pens.blue
+
+
+def a_brush():
+    return t.Brushes.red
 
 
 def a_color():
@@ -46,80 +75,103 @@ def a_color():
     return color_type.red
 
 
-def constructible_pen(color):
+def constructible(argument):
     try:
-        pen = t.Pen(color)
+        pen = t.Pen(argument)
     except TypeError as error:
-        raise Unavailable("Pen(color) is not generated yet (%s)" % error)
+        raise Unavailable("Pen(%s) is not generated yet (%s)" % (type(argument).__name__, error))
     del pen
-    return color
+    return argument
 
 
-# One row per case: (label, held to the allocation rule?, setup). The rule
-# covers positional calls that convert at their first overload; keyword
-# calls and later overloads are shown for information. setup() binds the floor
-# and returns (names, generated statement, floor statement, generated
-# allocation target, floor allocation target); a target is (object, name)
-# for an attribute read or (callable, argument tuple[, keywords]) for a call.
+def int_call(target, method, binding, entry, keywords=None, arity=None):
+    """A call of `method` with int32 arguments 1, 2, ... on what `target()`
+    returns, positionally, or by keyword when `keywords` names them; against
+    the positional floor of `entry` (floor call_<n>i)."""
+    def setup():
+        obj = target()
+        count = len(keywords) if keywords else arity
+        values = tuple(range(1, count + 1))
+        floor = getattr(probe, "floor_call_%di" % count)
+        probe.bench_bind("call_%di" % count, ASSEMBLY, binding, entry, type(obj), None)
+        names = {"obj": obj, "floor": floor}
+        floor_statement = "floor(obj, %s)" % ", ".join(map(str, values))
+        floor_target = (floor, (obj,) + values)
+        if keywords:
+            given = dict(zip(keywords, values))
+            statement = "obj.%s(%s)" % (method, ", ".join("%s=%d" % kv for kv in given.items()))
+            return Setup(names, statement, floor_statement,
+                         (getattr(obj, method), (), given), floor_target)
+        statement = "obj.%s(%s)" % (method, ", ".join(map(str, values)))
+        return Setup(names, statement, floor_statement, (getattr(obj, method), values),
+                     floor_target)
+    return setup
+
+
 def case_property():
     pen = a_pen()
     probe.bench_bind("get_f32", ASSEMBLY, PEN, "get_Width", t.Pen, None)
-    names = {"pen": pen, "floor": probe.floor_get_f32}
-    return (names, "pen.width", "floor(pen)",
-            (pen, "width"), (probe.floor_get_f32, (pen,)))
+    return Setup({"pen": pen, "floor": probe.floor_get_f32}, "pen.width", "floor(pen)",
+                 (pen, "width"), (probe.floor_get_f32, (pen,)))
 
 
-def case_int_args():
-    # No member of the root namespace takes four int32 arguments yet; the
-    # closest one takes three.
-    pen = a_pen()
-    probe.bench_bind("call_3i", ASSEMBLY, PEN, "call_000_SetLineCap", t.Pen, None)
-    names = {"pen": pen, "floor": probe.floor_call_3i}
-    return (names, "pen.set_line_cap(1, 2, 3)", "floor(pen, 1, 2, 3)",
-            (pen.set_line_cap, (1, 2, 3)), (probe.floor_call_3i, (pen, 1, 2, 3)))
-
-
-def case_int_keywords():
-    pen = a_pen()
-    probe.bench_bind("call_3i", ASSEMBLY, PEN, "call_000_SetLineCap", t.Pen, None)
-    names = {"pen": pen, "floor": probe.floor_call_3i}
-    keywords = {"start_cap": 1, "end_cap": 2, "dash_cap": 3}
-    return (names, "pen.set_line_cap(start_cap=1, end_cap=2, dash_cap=3)",
-            "floor(pen, 1, 2, 3)",
-            (pen.set_line_cap, (), keywords), (probe.floor_call_3i, (pen, 1, 2, 3)))
-
-
-def case_second_overload():
+def case_later_overload_by_count():
     pen = a_pen()
     probe.bench_bind("call_fi", ASSEMBLY, PEN, "call_001_RotateTransform", t.Pen, None)
-    names = {"pen": pen, "floor": probe.floor_call_fi}
-    return (names, "pen.rotate_transform(1.5, 0)", "floor(pen, 1.5, 0)",
-            (pen.rotate_transform, (1.5, 0)), (probe.floor_call_fi, (pen, 1.5, 0)))
+    return Setup({"pen": pen, "floor": probe.floor_call_fi},
+                 "pen.rotate_transform(1.5, 0)", "floor(pen, 1.5, 0)",
+                 (pen.rotate_transform, (1.5, 0)), (probe.floor_call_fi, (pen, 1.5, 0)))
 
 
 def case_constructor():
-    color = constructible_pen(a_color())
+    color = constructible(a_color())
     probe.bench_bind("new_rec8", ASSEMBLY, PEN, "ctor_000_Pen", t.Pen, type(color))
-    names = {"Pen": t.Pen, "color": color, "floor": probe.floor_new_rec8}
-    return (names, "Pen(color)", "floor(color)",
-            (t.Pen, (color,)), (probe.floor_new_rec8, (color,)))
+    return Setup({"Pen": t.Pen, "color": color, "floor": probe.floor_new_rec8},
+                 "Pen(color)", "floor(color)", (t.Pen, (color,)), (probe.floor_new_rec8, (color,)))
+
+
+def case_constructor_by_type():
+    # Pen(Color), Pen(Color, float), Pen(Brush), Pen(Brush, float): a brush
+    # is taken by the third form, after the first fails on the argument's
+    # type. The floor is a constructor of the single form Pen(Brush).
+    brush = constructible(a_brush())
+    probe.bench_bind("new_obj", ASSEMBLY, PEN, "ctor_002_Pen", t.Pen, t.Brush)
+    return Setup({"Pen": t.Pen, "brush": brush, "floor": probe.floor_new_obj},
+                 "Pen(brush)", "floor(brush)", (t.Pen, (brush,)), (probe.floor_new_obj, (brush,)))
+
+
+def case_value_field():
+    point = t.Point(7, 8)
+    probe.bench_bind_field(t.Point, 0)
+    if probe.floor_field_i32(point) != point.x:
+        raise Unavailable("Point.x is not the record's first int32")
+    return Setup({"p": point, "floor": probe.floor_field_i32}, "p.x", "floor(p)",
+                 (point, "x"), (probe.floor_field_i32, (point,)))
 
 
 def case_static_field():
     probe.bench_bind("static_obj", ASSEMBLY, BRUSHES, "getsa_Red", t.Brush, None)
-    names = {"Brushes": t.Brushes, "floor": probe.floor_static_obj}
-    return (names, "Brushes.red", "floor()",
-            (t.Brushes, "red"), (probe.floor_static_obj, ()))
+    return Setup({"Brushes": t.Brushes, "floor": probe.floor_static_obj}, "Brushes.red",
+                 "floor()", (t.Brushes, "red"), (probe.floor_static_obj, ()))
 
 
+# One row per case: (label, how its allocations are judged, setup). A member
+# with four int32 arguments is one more pair of int_call rows once one is
+# generated (none of the root namespace's members takes four yet).
+LINE_CAPS = ("start_cap", "end_cap", "dash_cap")
 CASES = [
-    ("property get       Pen.width", True, case_property),
-    ("3 int args         Pen.set_line_cap", True, case_int_args),
-    ("3 int keywords     Pen.set_line_cap", False, case_int_keywords),
-    ("2nd overload       Pen.rotate_transform", False, case_second_overload),
-    ("ctor + dealloc     Pen(color)", True, case_constructor),
-    ("static field       Brushes.red", True, case_static_field),
+    ("property get           Pen.width", RULED, case_property),
+    ("3 int args             Pen.set_line_cap",
+     RULED, int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", arity=3)),
+    ("3 int keywords         Pen.set_line_cap",
+     INFO, int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", keywords=LINE_CAPS)),
+    ("later overload, count  Pen.rotate_transform", INFO, case_later_overload_by_count),
+    ("ctor + dealloc         Pen(color)", RULED, case_constructor),
+    ("ctor by type, later overload  Pen(brush)", INFO, case_constructor_by_type),
+    ("value-type field read  Point.x", RULED, case_value_field),
+    ("static field           Brushes.red", RULED, case_static_field),
 ]
+LABEL = "%-44s"
 
 
 # ---------------------------------------------------------------------------
@@ -134,7 +186,7 @@ def make_loop(statement, names):
     return scope["run"]
 
 
-def best_of(loops, calls, runs, ctl):
+def best_of(loops, calls, runs):
     """Seconds per call of each loop, the best of `runs`, runs interleaved."""
     best = [float("inf")] * len(loops)
     for _ in range(runs):
@@ -146,14 +198,34 @@ def best_of(loops, calls, runs, ctl):
             elapsed = time.perf_counter() - start
             if gc_was_enabled:
                 gc.enable()
-            # The stand-in logs every call; keep the log from growing.
-            ctl.tb_call_log_clear()
             best[i] = min(best[i], elapsed / calls)
     return best
 
 
-def allocations(target, calls):
-    return probe.bench_count_allocations(calls, *target) / calls
+def print_times(prepared, calls, runs):
+    empty = make_loop("pass", {})
+    print((LABEL + " %10s %10s %7s %10s") % ("case", "generated", "floor", "ratio", "overhead"))
+    for label, _, setup in prepared:
+        if isinstance(setup, str):
+            print((LABEL + " n/a: %s") % (label, setup))
+            continue
+        loop_cost, gen_time, floor_time = best_of(
+            [empty, make_loop(setup.generated, setup.names), make_loop(setup.floor, setup.names)],
+            calls, runs)
+        gen_ns = max(gen_time - loop_cost, 0.0) * 1e9
+        floor_ns = max(floor_time - loop_cost, 0.0) * 1e9
+        ratio = gen_ns / floor_ns if floor_ns > 0 else float("nan")
+        print((LABEL + " %8.0fns %8.0fns %7.2f %+8.0fns")
+              % (label, gen_ns, floor_ns, ratio, gen_ns - floor_ns))
+
+
+# ---------------------------------------------------------------------------
+# Allocations
+
+def counts(target, calls):
+    """Allocations and exception objects per call."""
+    allocations, exceptions = probe.bench_count_allocations(calls, *target)
+    return allocations / calls, exceptions / calls
 
 
 def held_blocks(target, calls):
@@ -165,57 +237,75 @@ def held_blocks(target, calls):
     return sys.getallocatedblocks() - before
 
 
-def print_times(prepared, calls, runs, ctl):
-    empty = make_loop("pass", {})
-    print("%-40s %10s %10s %7s %10s" % ("case", "generated", "floor", "ratio", "overhead"))
-    for label, _, setup in prepared:
-        if isinstance(setup, str):
-            print("%-40s n/a: %s" % (label, setup))
-            continue
-        names, generated, floor, _, _ = setup
-        loop_cost, gen_time, floor_time = best_of(
-            [empty, make_loop(generated, names), make_loop(floor, names)], calls, runs, ctl)
-        gen_ns = max(gen_time - loop_cost, 0.0) * 1e9
-        floor_ns = max(floor_time - loop_cost, 0.0) * 1e9
-        ratio = gen_ns / floor_ns if floor_ns > 0 else float("nan")
-        print("%-40s %8.0fns %8.0fns %7.2f %8.0fns"
-              % (label, gen_ns, floor_ns, ratio, gen_ns - floor_ns))
-
-
-def print_allocations(prepared, count, ctl):
+def print_allocations(prepared, count):
     """The allocation table; the labels of the rows that break the rule."""
-    print("allocations per call (%d calls; positional first-overload rows must not exceed "
-          "the floor)" % count)
-    print("%-40s %10s %10s %8s %8s" % ("case", "generated", "floor", "held+", "verdict"))
+    print("allocations per call (%d calls); 'beyond' = generated - floor, 'exc' = exception "
+          "objects made per call;" % count)
+    print("ruled rows (positional, first overload) must show 0 beyond, 0 exc and 0 held")
+    print((LABEL + " %9s %7s %7s %6s %6s %8s")
+          % ("case", "generated", "floor", "beyond", "exc", "held+", "verdict"))
     failures = []
-    for label, ruled, setup in prepared:
+    for label, rule, setup in prepared:
         if isinstance(setup, str):
             continue
-        _, _, _, gen_target, floor_target = setup
-        allocations(gen_target, 10)
-        allocations(floor_target, 10)
-        gen_allocs = allocations(gen_target, count)
-        floor_allocs = allocations(floor_target, count)
-        held = held_blocks(gen_target, count) - held_blocks(floor_target, count)
-        ctl.tb_call_log_clear()
-        if not ruled:
+        counts(setup.gen_target, 10)
+        counts(setup.floor_target, 10)
+        gen_allocs, gen_exceptions = counts(setup.gen_target, count)
+        floor_allocs, _ = counts(setup.floor_target, count)
+        beyond = gen_allocs - floor_allocs
+        held = held_blocks(setup.gen_target, count) - held_blocks(setup.floor_target, count)
+        if rule == INFO:
             verdict = "info"
-        elif gen_allocs > floor_allocs or held > 0:
+        elif beyond > 0 or gen_exceptions > 0 or held > 0:
             verdict = "FAIL"
             failures.append(label)
         else:
             verdict = "ok"
-        print("%-40s %10.2f %10.2f %8d %8s" % (label, gen_allocs, floor_allocs, held, verdict))
+        print((LABEL + " %9.2f %7.2f %+7.2f %6.2f %+6d %8s")
+              % (label, gen_allocs, floor_allocs, beyond, gen_exceptions, held, verdict))
+    return failures
+
+
+# ---------------------------------------------------------------------------
+# Import time
+
+IMPORT_CODE = ("import time\n"
+               "start = time.perf_counter()\n"
+               "import %s\n"
+               "print(time.perf_counter() - start)\n")
+
+
+def print_import_times(imports):
+    print("import time in a fresh process (the import statement; median of %d)" % imports)
+    failures = []
+    for name in DELIVERABLES:
+        if importlib.util.find_spec(name) is None:
+            print((LABEL + " n/a: not built") % name)
+            continue
+        seconds = []
+        for _ in range(imports):
+            result = korvex_testbed.run_fresh(IMPORT_CODE % name,
+                                              env={"KORVEX_TESTBED_CALL_LOG": "0"})
+            if result.returncode != 0:
+                reason = (result.stderr.strip().splitlines() or ["exit %d" % result.returncode])
+                print((LABEL + " failed: %s") % (name, reason[-1]))
+                failures.append(name)
+                break
+            seconds.append(float(result.stdout.split()[-1]))
+        else:
+            print((LABEL + " %8.1fms  (min %.1f, max %.1f)")
+                  % (name, statistics.median(seconds) * 1e3, min(seconds) * 1e3,
+                     max(seconds) * 1e3))
     return failures
 
 
 def prepare():
     prepared = []
-    for label, ruled, setup in CASES:
+    for label, rule, setup in CASES:
         try:
-            prepared.append((label, ruled, setup()))
+            prepared.append((label, rule, setup()))
         except Unavailable as reason:
-            prepared.append((label, ruled, str(reason)))
+            prepared.append((label, rule, str(reason)))
     return prepared
 
 
@@ -223,27 +313,37 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--calls", type=int, default=5000, help="calls per run")
     parser.add_argument("--runs", type=int, default=25, help="runs; the best counts")
+    parser.add_argument("--imports", type=int, default=9,
+                        help="fresh processes per import time; the median counts")
     options = parser.parse_args(argv)
     calls, runs = max(1, options.calls), max(1, options.runs)
 
     ctl = korvex_testbed.control()
     probe.start_host()
+    ctl.tb_set_call_logging(0)
+    ctl.tb_call_log_clear()
     gc.collect()
     handles_at_start = ctl.tb_live_handles()
 
     prepared = prepare()
-    print("korvex.tessaline call overhead, CPython %s, %d calls x %d runs (best run)"
-          % (sys.version.split()[0], calls, runs))
-    print_times(prepared, calls, runs, ctl)
+    print("korvex.tessaline call overhead, CPython %s, %d calls x %d runs (best run), "
+          "stand-in call log off" % (sys.version.split()[0], calls, runs))
+    print_times(prepared, calls, runs)
     print()
-    failures = print_allocations(prepared, max(1, min(calls, 2000)), ctl)
+    failures = print_allocations(prepared, max(1, min(calls, 2000)))
     del prepared
     gc.collect()
     leaked = ctl.tb_live_handles() - handles_at_start
+    logged = ctl.tb_call_log_count()
     print()
     print("live managed handles after the run: %+d" % leaked)
+    print("managed calls logged while the call log was off: %d" % logged)
     if leaked:
         failures.append("live handles")
+    if logged:
+        failures.append("call log")
+    print()
+    failures += print_import_times(max(1, options.imports))
     return 1 if failures else 0
 
 

@@ -1386,7 +1386,7 @@ def testbed_unit(module, ns):
                 out = "out"
                 arg_exprs.append("tbm::Ptr{out}")
             u.add("%s %s(%s) {" % (ret, fn, ", ".join(params)),
-                  "    tbm::Call call(kType, %s, tbs::log_args(%s));" % (c_string(fn), ", ".join(arg_exprs)))
+                  "    tbm::Call call(kType, %s);" % ", ".join([c_string(fn)] + arg_exprs))
             fallback = "return;" if ret == "void" else "return {};"
             if overload.entry.startswith("ctor_"):
                 u.add("    if (call.threw() && !tbs::despite_throw(kType, %s)) return nullptr;" % c_string(fn),
@@ -1441,7 +1441,7 @@ def testbed_unit(module, ns):
             member = getter[len("getsa_"):] if getter.startswith("getsa_") else getter
             default = value if value is not None else position
             u.add("%s %s() {" % (base, getter),
-                  "    tbm::Call call(kType, %s, tbs::log_args());" % c_string(getter),
+                  "    tbm::Call call(kType, %s);" % c_string(getter),
                   "    if (call.threw()) return 0;",
                   "    return static_cast<%s>(tbs::enum_value(kManaged, %s, %dLL));" % (
                       base, c_string(member), default), "}", "")
@@ -1481,28 +1481,28 @@ def tb_load(kind, name, ret):
 def tb_class_helper(name):
     return {
         "btp_TypeOf": ["int32_t btp_TypeOf(void** out) {",
-                       "    tbm::Call call(kType, \"btp_TypeOf\", tbs::log_args(tbm::Ptr{out}));",
+                       "    tbm::Call call(kType, \"btp_TypeOf\", tbm::Ptr{out});",
                        "    if (call.threw()) return 0;",
                        "    return tbs::type_of(kManaged, out);", "}", ""],
         "btp_CastTo": ["int32_t btp_CastTo(const void* value, void** out) {",
-                       "    tbm::Call call(kType, \"btp_CastTo\", tbs::log_args(tbs::VarArg{value}));",
+                       "    tbm::Call call(kType, \"btp_CastTo\", tbs::VarArg{value});",
                        "    if (call.threw()) return -1;",
                        "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_CastTo\",",
                        "                                                tbs::cast_variant(kManaged, value, out)));",
                        "}", ""],
         "btp_ReInterpretObj": ["int32_t btp_ReInterpretObj(void* value, void** out) {",
-                               "    tbm::Call call(kType, \"btp_ReInterpretObj\", tbs::log_args(value));",
+                               "    tbm::Call call(kType, \"btp_ReInterpretObj\", value);",
                                "    if (call.threw()) return 0;",
                                "    *out = tb_handle_is_live(value) ? tb_handle_dup(value) : nullptr;",
                                "    return 1;", "}", ""],
         "btp_CastAs": ["int32_t btp_CastAs(void* value, void** out) {",
-                       "    tbm::Call call(kType, \"btp_CastAs\", tbs::log_args(value));",
+                       "    tbm::Call call(kType, \"btp_CastAs\", value);",
                        "    if (call.threw()) return -1;",
                        "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_CastAs\",",
                        "                                                tbs::cast(kManaged, value, out)));",
                        "}", ""],
         "btp_IsAssignable": ["int32_t btp_IsAssignable(void* value) {",
-                             "    tbm::Call call(kType, \"btp_IsAssignable\", tbs::log_args(value));",
+                             "    tbm::Call call(kType, \"btp_IsAssignable\", value);",
                              "    if (call.threw()) return 0;",
                              "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_IsAssignable\",",
                              "                                                tbs::is_assignable(kManaged, value)));",
@@ -1513,37 +1513,37 @@ def tb_class_helper(name):
 def tb_enum_helpers(base):
     return [
         "int32_t btp_TypeOf(void** out) {",
-        "    tbm::Call call(kType, \"btp_TypeOf\", tbs::log_args(tbm::Ptr{out}));",
+        "    tbm::Call call(kType, \"btp_TypeOf\", tbm::Ptr{out});",
         "    if (call.threw()) return 0;",
         "    return tbs::type_of(kManaged, out);", "}", "",
         "int32_t btp_CastTo(const void* value, %s* out) {" % base,
-        "    tbm::Call call(kType, \"btp_CastTo\", tbs::log_args(tbs::VarArg{value}));",
+        "    tbm::Call call(kType, \"btp_CastTo\", tbs::VarArg{value});",
         "    if (call.threw()) return -1;",
         "    *out = static_cast<%s>(tbs::result_int(kType, \"btp_CastTo.value\", 0));" % base,
         "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_CastTo\", 0));", "}", "",
         "int32_t btp_ReInterpretObj(void* value, %s* out) {" % base,
-        "    tbm::Call call(kType, \"btp_ReInterpretObj\", tbs::log_args(value));",
+        "    tbm::Call call(kType, \"btp_ReInterpretObj\", value);",
         "    if (call.threw()) return 0;",
         "    *out = static_cast<%s>(tbs::result_int(kType, \"btp_ReInterpretObj\"," % base,
         "                                             tb_handle_is_live(value) ? tbs::get_int(value, \"Value\") : 0));",
         "    return 1;", "}", "",
         "int32_t btp_AsUniEnum(%s value, void** out) {" % base,
-        "    tbm::Call call(kType, \"btp_AsUniEnum\", tbs::log_args(static_cast<int64_t>(value)));",
+        "    tbm::Call call(kType, \"btp_AsUniEnum\", static_cast<int64_t>(value));",
         "    if (call.threw()) return 0;",
         "    *out = tb_object_new(kManaged, TB_KIND_OBJECT);",
         "    tbs::put(*out, \"Value\", static_cast<int64_t>(value));",
         "    return 1;", "}", "",
         "int32_t btp_CastAs(void* value, %s* out) {" % base,
-        "    tbm::Call call(kType, \"btp_CastAs\", tbs::log_args(value));",
+        "    tbm::Call call(kType, \"btp_CastAs\", value);",
         "    if (call.threw()) return -1;",
         "    *out = static_cast<%s>(tbs::result_int(kType, \"btp_CastAs.value\", 0));" % base,
         "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_CastAs\", 0));", "}", "",
         "int32_t btp_IsAssignable(void* value) {",
-        "    tbm::Call call(kType, \"btp_IsAssignable\", tbs::log_args(value));",
+        "    tbm::Call call(kType, \"btp_IsAssignable\", value);",
         "    if (call.threw()) return 0;",
         "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_IsAssignable\", 0));", "}", "",
         "int32_t btp_GetType(%s value, void** out) {" % base,
-        "    tbm::Call call(kType, \"btp_GetType\", tbs::log_args(static_cast<int64_t>(value)));",
+        "    tbm::Call call(kType, \"btp_GetType\", static_cast<int64_t>(value));",
         "    if (call.threw()) return 0;",
         "    return tbs::type_of(kManaged, out);", "}", "",
     ]
@@ -1677,7 +1677,7 @@ def tb_value_helper(vt, name):
     }[name]
     signature, failed, result = body
     return ["%s {" % signature,
-            "    tbm::Call call(kType, %s, tbs::log_args(%s));" % (c_string(name), log),
+            "    tbm::Call call(kType, %s);" % ", ".join([c_string(name)] + ([log] if log else [])),
             "    if (call.threw()) return %s;" % failed] + \
         ["    " + line for line in result.split("\n")] + ["}", ""]
 
@@ -1702,7 +1702,7 @@ def tb_value_type(vt, index):
             arg_exprs.append("tbm::Ptr{out}")
         fallback = "return;" if ret == "void" else "return {};"
         lines += ["%s %s(%s) {" % (ret, fn, ", ".join(params)),
-                  "    tbm::Call call(kType, %s, tbs::log_args(%s));" % (c_string(fn), ", ".join(arg_exprs)),
+                  "    tbm::Call call(kType, %s);" % ", ".join([c_string(fn)] + arg_exprs),
                   "    if (call.threw()) %s" % fallback]
         if ret == "void" and "void* out" in params:
             lines.append("    (void)out;")
@@ -1813,13 +1813,13 @@ def variant_converters(cls):
 
 TB_VARIANT_HELPERS = {
     "btp_CastAs": ["int32_t btp_CastAs(const void* value, void** out) {",
-                   "    tbm::Call call(kType, \"btp_CastAs\", tbs::log_args(tbs::VarArg{value}));",
+                   "    tbm::Call call(kType, \"btp_CastAs\", tbs::VarArg{value});",
                    "    if (call.threw()) return -1;",
                    "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_CastAs\",",
                    "                                                tbs::cast_variant(kManaged, value, out)));",
                    "}", ""],
     "btp_IsAssignable": ["int32_t btp_IsAssignable(const void* value) {",
-                         "    tbm::Call call(kType, \"btp_IsAssignable\", tbs::log_args(tbs::VarArg{value}));",
+                         "    tbm::Call call(kType, \"btp_IsAssignable\", tbs::VarArg{value});",
                          "    if (call.threw()) return 0;",
                          "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_IsAssignable\",",
                          "                                                tbs::is_assignable_variant(kManaged, value)));",

@@ -369,7 +369,7 @@ void* collect(Next next) {
 
 // Reads a Python list through the list callbacks.
 void* from_py_list(const char* type, const char* method, void* list) {
-    tbm::Call call(type, method, value_text(list));
+    tbm::Call call(type, method, [&] { return value_text(list); });
     if (call.threw() || callbacks_missing()) return nullptr;
     const int64_t n = static_callback<int64_t (*)(void*)>(kUcol, 1)(list);
     if (n < 0) return nullptr;
@@ -386,7 +386,7 @@ void* from_py_list(const char* type, const char* method, void* list) {
 
 // Reads a Python sequence through the sequence callbacks.
 void* from_py_sequence(const char* type, const char* method, void* seq) {
-    tbm::Call call(type, method, value_text(seq));
+    tbm::Call call(type, method, [&] { return value_text(seq); });
     if (call.threw() || callbacks_missing()) return nullptr;
     const int64_t n = static_callback<int64_t (*)(void*)>(kUcol, 5)(seq);
     if (n < 0) return nullptr;
@@ -403,7 +403,7 @@ void* from_py_sequence(const char* type, const char* method, void* seq) {
 
 // Walks a Python iterable through the enumerator and iterator callbacks.
 void* from_py_iterable(const char* type, const char* method, void* iterable) {
-    tbm::Call call(type, method, value_text(iterable));
+    tbm::Call call(type, method, [&] { return value_text(iterable); });
     if (call.threw() || callbacks_missing()) return nullptr;
     void* iterator = static_callback<void* (*)(void*)>(kUcol, 7)(iterable);
     if (!iterator) return nullptr;
@@ -425,7 +425,7 @@ void* from_py_iterable(const char* type, const char* method, void* iterable) {
 // SiApiEnumerator and SiApiEnumerable
 
 int32_t MoveNext(void* enumerator, void** item) {
-    tbm::Call call(kEnumerator, "MoveNext", tbm::args(enumerator, tbm::Ptr{item}));
+    tbm::Call call(kEnumerator, "MoveNext", enumerator, tbm::Ptr{item});
     if (call.threw()) return 2;
     int32_t status = 0;
     if (scripted(kEnumerator, "MoveNext", &status)) return status;
@@ -442,7 +442,7 @@ int32_t MoveNext(void* enumerator, void** item) {
 }
 
 int32_t GetEnumerator(void* collection, PyObjectOutArg* out) {
-    tbm::Call call(kEnumerable, "GetEnumerator", tbm::args(collection, tbm::Ptr{out}));
+    tbm::Call call(kEnumerable, "GetEnumerator", collection, tbm::Ptr{out});
     if (call.threw()) return -1;
     int32_t status = 0;
     if (scripted(kEnumerable, "GetEnumerator", &status)) return status;
@@ -470,7 +470,7 @@ bool enter(tbm::Call& call, void* collection) {
 
 template <const char* Type>
 int32_t SqLength(void* c) {
-    tbm::Call call(Type, "SqLength", tbm::args(c));
+    tbm::Call call(Type, "SqLength", c);
     int32_t status = 0;
     if (!enter(call, c)) return -1;
     if (scripted(Type, "SqLength", &status)) return status;
@@ -489,7 +489,7 @@ int64_t find(void* c, VariantArg* v, int64_t start, int64_t stop) {
 
 template <const char* Type>
 int32_t SqContains(void* c, VariantArg* v) {
-    tbm::Call call(Type, "SqContains", tbm::args(c) + ", " + variant_text(v));
+    tbm::Call call(Type, "SqContains", c, [&] { return variant_text(v); });
     int32_t status = 0;
     if (!enter(call, c)) return 0;
     if (scripted(Type, "SqContains", &status)) return status;
@@ -498,7 +498,7 @@ int32_t SqContains(void* c, VariantArg* v) {
 
 template <const char* Type>
 int32_t CountOf(void* c, VariantArg* v) {
-    tbm::Call call(Type, "CountOf", tbm::args(c) + ", " + variant_text(v));
+    tbm::Call call(Type, "CountOf", c, [&] { return variant_text(v); });
     int32_t status = 0;
     if (!enter(call, c)) return 0;
     if (scripted(Type, "CountOf", &status)) return status;
@@ -527,7 +527,7 @@ bool in_range(int64_t index, void* c) { return index >= 0 && index < count_of(c)
 
 template <const char* Type>
 int32_t SqGetItem(void* c, int32_t index, void** item) {
-    tbm::Call call(Type, "SqGetItem", tbm::args(c, index, tbm::Ptr{item}));
+    tbm::Call call(Type, "SqGetItem", c, index, tbm::Ptr{item});
     int32_t status = 0;
     if (!enter(call, c)) return -1;
     if (scripted(Type, "SqGetItem", &status)) return status;
@@ -540,7 +540,7 @@ int32_t SqGetItem(void* c, int32_t index, void** item) {
 
 template <const char* Type>
 void* SqGetItemNoCheck(void* c, int32_t index) {
-    tbm::Call call(Type, "SqGetItemNoCheck", tbm::args(c, index));
+    tbm::Call call(Type, "SqGetItemNoCheck", c, index);
     if (!enter(call, c) || scripted_null(Type, "SqGetItemNoCheck")) return nullptr;
     if (!in_range(index, c)) {
         tbm::raise("System.ArgumentOutOfRangeException",
@@ -553,7 +553,7 @@ void* SqGetItemNoCheck(void* c, int32_t index) {
 
 template <const char* Type>
 int32_t SqSetItem(void* c, int32_t index, VariantArg* v) {
-    tbm::Call call(Type, "SqSetItem", tbm::args(c, index) + ", " + variant_text(v));
+    tbm::Call call(Type, "SqSetItem", c, index, [&] { return variant_text(v); });
     int32_t status = 0;
     if (!enter(call, c)) return -1;
     if (scripted(Type, "SqSetItem", &status)) return status;
@@ -566,7 +566,7 @@ int32_t SqSetItem(void* c, int32_t index, VariantArg* v) {
 
 template <const char* Type>
 void SqSetItemNoCheck(void* c, int32_t index, VariantArg* v) {
-    tbm::Call call(Type, "SqSetItemNoCheck", tbm::args(c, index) + ", " + variant_text(v));
+    tbm::Call call(Type, "SqSetItemNoCheck", c, index, [&] { return variant_text(v); });
     if (!enter(call, c)) return;
     if (!in_range(index, c)) {
         tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
@@ -578,7 +578,7 @@ void SqSetItemNoCheck(void* c, int32_t index, VariantArg* v) {
 
 template <const char* Type>
 void Add(void* c, VariantArg* v) {
-    tbm::Call call(Type, "Add", tbm::args(c) + ", " + variant_text(v));
+    tbm::Call call(Type, "Add", c, [&] { return variant_text(v); });
     if (!enter(call, c)) return;
     Elem value;
     if (!from_variant(v, &value)) return;
@@ -589,7 +589,7 @@ void Add(void* c, VariantArg* v) {
 
 template <const char* Type>
 void Insert(void* c, int32_t index, VariantArg* v) {
-    tbm::Call call(Type, "Insert", tbm::args(c, index) + ", " + variant_text(v));
+    tbm::Call call(Type, "Insert", c, index, [&] { return variant_text(v); });
     if (!enter(call, c)) return;
     Elem value;
     if (!from_variant(v, &value)) return;
@@ -600,7 +600,7 @@ void Insert(void* c, int32_t index, VariantArg* v) {
 
 template <const char* Type>
 int32_t Remove(void* c, VariantArg* v) {
-    tbm::Call call(Type, "Remove", tbm::args(c) + ", " + variant_text(v));
+    tbm::Call call(Type, "Remove", c, [&] { return variant_text(v); });
     int32_t status = 0;
     if (!enter(call, c)) return 0;
     if (scripted(Type, "Remove", &status)) return status;
@@ -614,7 +614,7 @@ int32_t Remove(void* c, VariantArg* v) {
 
 template <const char* Type>
 int32_t RemoveAt(void* c, int32_t index) {
-    tbm::Call call(Type, "RemoveAt", tbm::args(c, index));
+    tbm::Call call(Type, "RemoveAt", c, index);
     int32_t status = 0;
     if (!enter(call, c)) return -1;
     if (scripted(Type, "RemoveAt", &status)) return status;
@@ -627,7 +627,7 @@ int32_t RemoveAt(void* c, int32_t index) {
 
 template <const char* Type>
 int32_t Pop(void* c, int32_t index_given, int32_t index, void** item) {
-    tbm::Call call(Type, "Pop", tbm::args(c, index_given, index, tbm::Ptr{item}));
+    tbm::Call call(Type, "Pop", c, index_given, index, tbm::Ptr{item});
     int32_t status = 0;
     if (!enter(call, c)) return -1;
     if (scripted(Type, "Pop", &status)) return status;
@@ -647,7 +647,7 @@ int32_t Pop(void* c, int32_t index_given, int32_t index, void** item) {
 
 template <const char* Type>
 void Clear(void* c) {
-    tbm::Call call(Type, "Clear", tbm::args(c));
+    tbm::Call call(Type, "Clear", c);
     if (enter(call, c)) store_all(c, {});
 }
 
@@ -662,7 +662,7 @@ bool managed_items(VariantArg* source, std::vector<Elem>* items) {
 
 template <const char* Type>
 int32_t SqInplaceConcat(void* c, VariantArg* source) {
-    tbm::Call call(Type, "SqInplaceConcat", tbm::args(c) + ", " + variant_text(source));
+    tbm::Call call(Type, "SqInplaceConcat", c, [&] { return variant_text(source); });
     int32_t status = 0;
     if (!enter(call, c)) return 0;
     if (scripted(Type, "SqInplaceConcat", &status)) return status;
@@ -676,7 +676,7 @@ int32_t SqInplaceConcat(void* c, VariantArg* source) {
 
 template <const char* Type>
 void SqInplaceRepeat(void* c, int32_t times) {
-    tbm::Call call(Type, "SqInplaceRepeat", tbm::args(c, times));
+    tbm::Call call(Type, "SqInplaceRepeat", c, times);
     if (!enter(call, c)) return;
     const std::vector<Elem> items = load_all(c);
     std::vector<Elem> repeated;
@@ -703,7 +703,7 @@ bool slice_indexes(void* c, int32_t start, int32_t count, int32_t step,
 template <const char* Type>
 int32_t MpSetItems(void* c, VariantArg* source, int32_t start, int32_t count, int32_t step) {
     tbm::Call call(Type, "MpSetItems",
-                   tbm::args(c) + ", " + variant_text(source) + ", " + tbm::args(start, count, step));
+                   c, [&] { return variant_text(source); }, start, count, step);
     int32_t status = 0;
     if (!enter(call, c)) return 0;
     if (scripted(Type, "MpSetItems", &status)) return status;
@@ -717,7 +717,7 @@ int32_t MpSetItems(void* c, VariantArg* source, int32_t start, int32_t count, in
 
 template <const char* Type>
 void MpRemoveItems(void* c, int32_t start, int32_t count, int32_t step) {
-    tbm::Call call(Type, "MpRemoveItems", tbm::args(c, start, count, step));
+    tbm::Call call(Type, "MpRemoveItems", c, start, count, step);
     if (!enter(call, c)) return;
     std::vector<int64_t> indexes;
     // ArrayList.RemoveRange: a step of -1 names the lowest index of the range.
@@ -731,7 +731,7 @@ void MpRemoveItems(void* c, int32_t start, int32_t count, int32_t step) {
 
 template <const char* Type>
 void Reverse(void* c) {
-    tbm::Call call(Type, "Reverse", tbm::args(c));
+    tbm::Call call(Type, "Reverse", c);
     if (!enter(call, c)) return;
     std::vector<Elem> items = load_all(c);
     std::reverse(items.begin(), items.end());
@@ -740,7 +740,7 @@ void Reverse(void* c) {
 
 template <const char* Type>
 void Sort(void* c, int32_t descending) {
-    tbm::Call call(Type, "Sort", tbm::args(c, descending));
+    tbm::Call call(Type, "Sort", c, descending);
     if (!enter(call, c)) return;
     std::vector<Elem> items = load_all(c);
     if (descending)
@@ -755,7 +755,7 @@ template <const char* Type>
 int32_t IndexBy(void* c, int32_t start_given, int32_t start, int32_t stop_given, int32_t stop,
                 VariantArg* v) {
     tbm::Call call(Type, "IndexBy",
-                   tbm::args(c, start_given, start, stop_given, stop) + ", " + variant_text(v));
+                   c, start_given, start, stop_given, stop, [&] { return variant_text(v); });
     int32_t status = 0;
     if (!enter(call, c)) return -1;
     if (scripted(Type, "IndexBy", &status)) return status;
@@ -767,7 +767,7 @@ int32_t IndexBy(void* c, int32_t start_given, int32_t start, int32_t stop_given,
 }
 
 void EnsureCapacity(void* c, int32_t count) {
-    tbm::Call call(kArrayListHelper, "EnsureCapacity", tbm::args(c, count));
+    tbm::Call call(kArrayListHelper, "EnsureCapacity", c, count);
     if (!enter(call, c)) return;
     if (count < 0)
         tbm::raise("System.ArgumentOutOfRangeException", "Non-negative number required.");

@@ -141,17 +141,16 @@ void* u16_buffer(const std::u16string& text) {
     return build ? build(text.data(), static_cast<int32_t>(text.size())) : nullptr;
 }
 
-Call::Call(const char* type, const char* method, const std::string& arguments) {
-    tbrt_call_log_append(assembly_name(), type, method, arguments.c_str());
+bool Call::report_scripted_throw(const char* type, const char* method) {
     const char* exception_type = nullptr;
     const char* message = nullptr;
-    if (tbrt_take_throw(type, method, &exception_type, &message)) {
-        // Copies: the texts live only until the next take on this thread.
-        std::string t = exception_type ? exception_type : "";
-        std::string m = message ? message : "";
-        raise(exception_type ? t.c_str() : nullptr, message ? m.c_str() : nullptr);
-        m_threw = true;
-    }
+    if (!tbrt_take_throw(type, method, &exception_type, &message))
+        return false;
+    // Copies: the texts live only until the next take on this thread.
+    std::string t = exception_type ? exception_type : "";
+    std::string m = message ? message : "";
+    raise(exception_type ? t.c_str() : nullptr, message ? m.c_str() : nullptr);
+    return true;
 }
 
 std::string arg_text(void* handle) {

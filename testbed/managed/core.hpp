@@ -24,11 +24,12 @@
 //         {"call_000_Offset", tbm::entry(&offset_by)},
 //     });
 //
-// Every entry point starts with a tbm::Call, which writes the call log and
-// reports a scripted exception:
+// Every entry point starts with a tbm::Call, which writes the call log (its
+// arguments decoded to text only while the runtime logs calls) and reports a
+// scripted exception:
 //
 //     static int32_t GetHash(void* handle) {
-//         tbm::Call call(kType, "GetHash", tbm::args(handle));
+//         tbm::Call call(kType, "GetHash", handle);
 //         if (call.threw() || !tbm::require_live(handle)) return 0;
 //         ...
 //     }
@@ -39,6 +40,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "testbed/runtime_api.h"
 
@@ -111,17 +113,6 @@ bool require_live(void* handle);
 void* py_str(const std::u16string& text);
 void* u16_buffer(const std::u16string& text);
 
-// One managed call: logged on construction; threw() is true when a
-// scripted exception was reported (the entry point returns a default).
-class Call {
-public:
-    Call(const char* type, const char* method, const std::string& arguments);
-    bool threw() const { return m_threw; }
-
-private:
-    bool m_threw = false;
-};
-
 // Decoded argument texts for the call log.
 struct Ptr {
     const void* value;
@@ -139,6 +130,12 @@ std::string arg_text(int64_t value);
 std::string arg_text(uint32_t value);
 std::string arg_text(uint64_t value);
 std::string arg_text(double value);
+// A text the caller builds (a function returning it), built only when the
+// call is logged.
+template <typename F, typename = decltype(std::string(std::declval<const F&>()()))>
+std::string arg_text(const F& text) {
+    return text();
+}
 
 inline std::string args() { return std::string(); }
 
@@ -148,6 +145,25 @@ std::string args(T first, Rest... rest) {
     if (sizeof...(rest) > 0) text += ", " + args(rest...);
     return text;
 }
+
+// One managed call: logged on construction with the texts of its arguments
+// (arg_text of each), unless the runtime's call logging is off; threw() is
+// true when a scripted exception was reported (the entry point returns a
+// default).
+class Call {
+public:
+    template <typename... Args>
+    Call(const char* type, const char* method, const Args&... arguments) {
+        if (tb_call_logging())
+            tbrt_call_log_append(assembly_name(), type, method, args(arguments...).c_str());
+        m_threw = report_scripted_throw(type, method);
+    }
+    bool threw() const { return m_threw; }
+
+private:
+    static bool report_scripted_throw(const char* type, const char* method);
+    bool m_threw = false;
+};
 
 }  // namespace tbm
 

@@ -44,7 +44,7 @@ inline std::string variant_text(const VariantArg* v) {
 template <const char* Type, const char* Interface>
 struct TypeHelpers {
     static int32_t IsAssignable(VariantArg* value) {
-        tbm::Call call(Type, "btp_IsAssignable", variant_text(value));
+        tbm::Call call(Type, "btp_IsAssignable", [&] { return variant_text(value); });
         int32_t status = 0;
         if (call.threw()) return 0;
         if (scripted(Type, "btp_IsAssignable", &status)) return status;
@@ -52,7 +52,7 @@ struct TypeHelpers {
         return tb_type_is_assignable(Interface, tb_handle_type_name(value->value));
     }
     static int32_t TypeOf(void** out) {
-        tbm::Call call(Type, "btp_TypeOf", tbm::args(tbm::Ptr{out}));
+        tbm::Call call(Type, "btp_TypeOf", tbm::Ptr{out});
         if (call.threw()) return 0;
         int32_t status = 0;
         if (scripted(Type, "btp_TypeOf", &status)) return status;
@@ -60,7 +60,7 @@ struct TypeHelpers {
         return 1;
     }
     static int32_t cast(const char* method, VariantArg* value, void** out, bool as) {
-        tbm::Call call(Type, method, variant_text(value));
+        tbm::Call call(Type, method, [&] { return variant_text(value); });
         if (call.threw()) return -1;
         int32_t status = 0;
         if (scripted(Type, method, &status)) return status;
@@ -78,7 +78,7 @@ struct TypeHelpers {
         return cast("btp_CastAs", value, out, true);
     }
     static int32_t AreSameProtoType(void* type) {
-        tbm::Call call(Type, "btp_AreSameProtoType", tbm::args(type));
+        tbm::Call call(Type, "btp_AreSameProtoType", type);
         if (call.threw()) return -1;
         int32_t status = 0;
         if (scripted(Type, "btp_AreSameProtoType", &status)) return status;
@@ -101,7 +101,7 @@ struct TypeHelpers {
 template <const char* Type, const char* Class>
 struct ClassHelpers : TypeHelpers<Type, Class> {
     static int32_t IsAssignable(void* handle) {
-        tbm::Call call(Type, "btp_IsAssignable", tbm::args(handle));
+        tbm::Call call(Type, "btp_IsAssignable", handle);
         int32_t status = 0;
         if (call.threw()) return 0;
         if (scripted(Type, "btp_IsAssignable", &status)) return status;
@@ -109,7 +109,7 @@ struct ClassHelpers : TypeHelpers<Type, Class> {
         return tb_type_is_assignable(Class, tb_handle_type_name(handle));
     }
     static int32_t ReInterpretObj(void* handle, void** out) {
-        tbm::Call call(Type, "btp_ReInterpretObj", tbm::args(handle, tbm::Ptr{out}));
+        tbm::Call call(Type, "btp_ReInterpretObj", handle, tbm::Ptr{out});
         if (call.threw()) return 0;
         int32_t status = 0;
         if (scripted(Type, "btp_ReInterpretObj", &status)) return status;

@@ -18,14 +18,14 @@ std::u16string type_name_of(void* handle) {
 // ExchangeHost -------------------------------------------------------------
 
 void* GetTypeName(void* handle) {
-    tbm::Call call(kExchange, "GetTypeName", tbm::args(handle));
+    tbm::Call call(kExchange, "GetTypeName", handle);
     if (call.threw() || !tbm::require_live(handle)) return nullptr;
     return tbm::u16_buffer(type_name_of(handle));
 }
 
 #define TB_CALLBACK_SETTER(method, field)                              \
     void method(void* fn) {                                            \
-        tbm::Call call(kExchange, #method, tbm::args(tbm::Ptr{fn}));   \
+        tbm::Call call(kExchange, #method, tbm::Ptr{fn});   \
         if (call.threw()) return;                                      \
         tbm::callbacks().field = fn;                                   \
     }
@@ -40,43 +40,43 @@ TB_CALLBACK_SETTER(SetPyBytesBuilderCallback, py_bytes_builder)
 #undef TB_CALLBACK_SETTER
 
 void SetPyObjApiCallbacks(void** table) {
-    tbm::Call call(kExchange, "SetPyObjApiCallbacks", tbm::args(tbm::Ptr{table}));
+    tbm::Call call(kExchange, "SetPyObjApiCallbacks", tbm::Ptr{table});
     if (call.threw() || !table) return;
     for (int i = 0; i < 3; ++i) tbm::callbacks().obj_api[i] = table[i];
 }
 
 void SetPyStaticCallbacks(void*** tables) {
-    tbm::Call call(kExchange, "SetPyStaticCallbacks", tbm::args(tbm::Ptr{tables}));
+    tbm::Call call(kExchange, "SetPyStaticCallbacks", tbm::Ptr{tables});
     if (call.threw()) return;
     tbm::callbacks().static_tables = tables;
 }
 
 void SetPyGenericCallbacks(void*** tables) {
-    tbm::Call call(kExchange, "SetPyGenericCallbacks", tbm::args(tbm::Ptr{tables}));
+    tbm::Call call(kExchange, "SetPyGenericCallbacks", tbm::Ptr{tables});
     if (call.threw()) return;
     tbm::callbacks().generic_tables = tables;
 }
 
 void FreePendingArgs(void* arguments, int32_t count) {
-    tbm::Call call(kExchange, "FreePendingArgs", tbm::args(tbm::Ptr{arguments}, count));
+    tbm::Call call(kExchange, "FreePendingArgs", tbm::Ptr{arguments}, count);
 }
 
 // Releases object and struct handles alike; a stale or unknown handle is
 // counted by the runtime and otherwise ignored.
 void FreeInstance(void* handle) {
-    tbm::Call call(kExchange, "FreeInstance", tbm::args(handle));
+    tbm::Call call(kExchange, "FreeInstance", handle);
     if (call.threw()) return;
     tb_handle_free(handle);
 }
 
 void InitServices() {
-    tbm::Call call(kExchange, "InitServices", tbm::args());
+    tbm::Call call(kExchange, "InitServices");
     if (call.threw()) return;
     tbm::callbacks().services_initialized = true;
 }
 
 void* BoxStcTarget(void* handle) {
-    tbm::Call call(kExchange, "BoxStcTarget", tbm::args(handle));
+    tbm::Call call(kExchange, "BoxStcTarget", handle);
     if (call.threw() || !tbm::require_live(handle)) return nullptr;
     return tb_handle_box(handle);
 }
@@ -110,7 +110,7 @@ bool scripted_no_answer(const char* method) {
 // Object.ToString: the scripted text of the type, the name of the type a
 // RuntimeType stands for, or the full type name.
 int32_t to_string(const char* method, void* handle, void** out) {
-    tbm::Call call(kObject, method, tbm::args(handle, tbm::Ptr{out}));
+    tbm::Call call(kObject, method, handle, tbm::Ptr{out});
     if (call.threw() || !tbm::require_live(handle) || scripted_no_answer(method)) return 0;
     const char* type = tb_handle_type_name(handle);
     std::u16string text;
@@ -134,7 +134,7 @@ int32_t ToStringOfObj(void* handle, void** out) { return to_string("ToStringOfOb
 int32_t ToStringOfStc(void* handle, void** out) { return to_string("ToStringOfStc", handle, out); }
 
 int32_t hash_code(const char* method, void* handle) {
-    tbm::Call call(kObject, method, tbm::args(handle));
+    tbm::Call call(kObject, method, handle);
     if (call.threw() || !tbm::require_live(handle)) return 0;
     int32_t value = 0;
     if (tbrt_scripted_hash(tb_handle_type_name(handle), &value)) return value;
@@ -147,7 +147,7 @@ int32_t GetHashOfStc(void* handle) { return hash_code("GetHashOfStc", handle); }
 // Object.Equals: reference equality for objects, value equality for
 // structs, unless the type's answer is scripted.
 bool equals(const char* method, void* handle, void* other, bool by_value) {
-    tbm::Call call(kObject, method, tbm::args(handle, other));
+    tbm::Call call(kObject, method, handle, other);
     if (call.threw() || !tbm::require_live(handle)) return false;
     if (!tb_handle_is_live(other)) return false;
     int answer = 0;
@@ -165,15 +165,15 @@ bool IsEqualsOfStc(void* handle, void* other) {
 }
 
 void IsTypeOf(void* handle, void* type) {
-    tbm::Call call(kObject, "IsTypeOf", tbm::args(handle, tbm::Ptr{type}));
+    tbm::Call call(kObject, "IsTypeOf", handle, tbm::Ptr{type});
 }
 
 void GetTypeNameOfValue(void* value, void** out) {
-    tbm::Call call(kObject, "GetTypeName", tbm::args(tbm::Ptr{value}, tbm::Ptr{out}));
+    tbm::Call call(kObject, "GetTypeName", tbm::Ptr{value}, tbm::Ptr{out});
 }
 
 int32_t get_type(const char* method, void* handle, void** out) {
-    tbm::Call call(kObject, method, tbm::args(handle, tbm::Ptr{out}));
+    tbm::Call call(kObject, method, handle, tbm::Ptr{out});
     if (call.threw() || !tbm::require_live(handle) || scripted_no_answer(method)) return 0;
     void* type = tb_type_object(tb_handle_type_name(handle));
     if (out)
@@ -187,7 +187,7 @@ int32_t GetObjType(void* handle, void** out) { return get_type("GetObjType", han
 int32_t GetStcType(void* handle, void** out) { return get_type("GetStcType", handle, out); }
 
 void Dispose(void* handle) {
-    tbm::Call call(kObject, "Dispose", tbm::args(handle));
+    tbm::Call call(kObject, "Dispose", handle);
     if (call.threw() || !tbm::require_live(handle)) return;
     tb_handle_dispose(handle);
 }

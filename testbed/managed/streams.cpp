@@ -100,7 +100,7 @@ bool failed(int64_t result) { return result < 0; }
 // SiApiStream
 
 uint8_t ability(void* h, const char* method, int flag, int rawio_entry) {
-    tbm::Call call(kStreamHelper, method, tbm::args(h));
+    tbm::Call call(kStreamHelper, method, h);
     if (call.threw()) return 0;
     StreamState* s = require(h);
     if (!s) return 0;
@@ -116,7 +116,7 @@ uint8_t CanWrite(void* h) { return ability(h, "CanWrite", TBS_WRITE, 9); }
 uint8_t CanSeek(void* h) { return ability(h, "CanSeek", TBS_SEEK, 10); }
 
 int64_t Length(void* h) {
-    tbm::Call call(kStreamHelper, "Length", tbm::args(h));
+    tbm::Call call(kStreamHelper, "Length", h);
     if (call.threw()) return 0;
     StreamState* s = require(h);
     if (!s) return 0;
@@ -131,7 +131,7 @@ int64_t Length(void* h) {
 }
 
 int64_t Position(void* h) {
-    tbm::Call call(kStreamHelper, "Position", tbm::args(h));
+    tbm::Call call(kStreamHelper, "Position", h);
     if (call.threw()) return 0;
     StreamState* s = require(h);
     if (!s) return 0;
@@ -150,7 +150,7 @@ void release_file(StreamState* s) {
 }
 
 void Close(void* h) {
-    tbm::Call call(kStreamHelper, "Close", tbm::args(h));
+    tbm::Call call(kStreamHelper, "Close", h);
     if (call.threw()) return;
     StreamState* s = require(h);
     if (!s || s->closed) return;
@@ -162,7 +162,7 @@ void Close(void* h) {
 }
 
 void Flush(void* h) {
-    tbm::Call call(kStreamHelper, "Flush", tbm::args(h));
+    tbm::Call call(kStreamHelper, "Flush", h);
     if (call.threw()) return;
     StreamState* s = require(h);
     if (s && s->file) {
@@ -173,7 +173,7 @@ void Flush(void* h) {
 }
 
 int32_t Read(void* h, void* data, int32_t count) {
-    tbm::Call call(kStreamHelper, "Read", tbm::args(h, tbm::Ptr{data}, count));
+    tbm::Call call(kStreamHelper, "Read", h, tbm::Ptr{data}, count);
     int32_t status = 0;
     if (call.threw()) return 0;
     if (scripted(kStreamHelper, "Read", &status)) return status;
@@ -196,7 +196,7 @@ int32_t Read(void* h, void* data, int32_t count) {
 }
 
 int64_t Seek(void* h, int64_t offset, int32_t origin) {
-    tbm::Call call(kStreamHelper, "Seek", tbm::args(h, offset, origin));
+    tbm::Call call(kStreamHelper, "Seek", h, offset, origin);
     if (call.threw()) return 0;
     StreamState* s = require(h);
     if (!s) return 0;
@@ -224,7 +224,7 @@ int64_t Seek(void* h, int64_t offset, int32_t origin) {
 }
 
 int64_t SetLength(void* h, int32_t use_position, int64_t length) {
-    tbm::Call call(kStreamHelper, "SetLength", tbm::args(h, use_position, length));
+    tbm::Call call(kStreamHelper, "SetLength", h, use_position, length);
     if (call.threw()) return 0;
     StreamState* s = require(h);
     if (!s) return 0;
@@ -243,7 +243,7 @@ int64_t SetLength(void* h, int32_t use_position, int64_t length) {
 }
 
 void Write(void* h, const void* data, int32_t count) {
-    tbm::Call call(kStreamHelper, "Write", tbm::args(h, tbm::Ptr{data}, count));
+    tbm::Call call(kStreamHelper, "Write", h, tbm::Ptr{data}, count);
     if (call.threw()) return;
     StreamState* s = require(h);
     if (!s) return;
@@ -297,7 +297,7 @@ void* new_stream(const char* type, StreamState state) {
 
 // A managed Stream for a stream argument.
 void* FromVariant(VariantArg* v) {
-    tbm::Call call(kFactory, "FromVariant", variant_text(v));
+    tbm::Call call(kFactory, "FromVariant", [&] { return variant_text(v); });
     if (call.threw() || !v) return nullptr;
     if (v->kind == 0) return v->value ? (tbm::require_live(v->value) ? tb_handle_dup(v->value) : nullptr) : nullptr;
     if (v->kind != 2) {

@@ -18,7 +18,8 @@
 
 namespace tbs {
 
-// Argument texts of the call log, beside tbm::arg_text.
+// Argument texts of the call log, beside tbm::arg_text (found by
+// argument-dependent lookup from tbm::Call).
 struct StrArg {
     const void* record;  // PyStringArg*
 };
@@ -27,15 +28,6 @@ struct VarArg {
 };
 std::string arg_text(StrArg s);  // the text quoted, or null
 std::string arg_text(VarArg v);  // "variant(<kind>)" with the handle for kinds 0 to 2
-using tbm::arg_text;
-
-inline std::string log_args() { return std::string(); }
-template <typename T, typename... Rest>
-std::string log_args(T first, Rest... rest) {
-    std::string text = arg_text(first);
-    if (sizeof...(rest) > 0) text += ", " + log_args(rest...);
-    return text;
-}
 
 // Property bag of the managed object behind a handle.
 void put(void* self, const char* name, int64_t value);

@@ -73,24 +73,24 @@ int32_t round_even(double value) { return to_int(std::nearbyint(value)); }
 // Point and PointF
 
 void point_offset_xy(Point* self, int32_t dx, int32_t dy) {
-    tbm::Call call(kPoint, "call_000_Offset", tbm::args(static_cast<int64_t>(dx), static_cast<int64_t>(dy)));
+    tbm::Call call(kPoint, "call_000_Offset", static_cast<int64_t>(dx), static_cast<int64_t>(dy));
     if (call.threw()) return;
     self->x = add(self->x, dx);
     self->y = add(self->y, dy);
 }
 void point_offset_p(Point* self, const Point* p) {
-    tbm::Call call(kPoint, "call_001_Offset", tbm::args(static_cast<int64_t>(p->x), static_cast<int64_t>(p->y)));
+    tbm::Call call(kPoint, "call_001_Offset", static_cast<int64_t>(p->x), static_cast<int64_t>(p->y));
     if (call.threw()) return;
     self->x = add(self->x, p->x);
     self->y = add(self->y, p->y);
 }
 void point_add(const Point* pt, const Size* sz, Point* out) {
-    tbm::Call call(kPoint, "call_000_Add", tbm::args(static_cast<int64_t>(pt->x), static_cast<int64_t>(sz->width)));
+    tbm::Call call(kPoint, "call_000_Add", static_cast<int64_t>(pt->x), static_cast<int64_t>(sz->width));
     if (call.threw()) return;
     *out = {add(pt->x, sz->width), add(pt->y, sz->height)};
 }
 void point_subtract(const Point* pt, const Size* sz, Point* out) {
-    tbm::Call call(kPoint, "call_000_Subtract", tbm::args(static_cast<int64_t>(pt->x), static_cast<int64_t>(sz->width)));
+    tbm::Call call(kPoint, "call_000_Subtract", static_cast<int64_t>(pt->x), static_cast<int64_t>(sz->width));
     if (call.threw()) return;
     *out = {sub(pt->x, sz->width), sub(pt->y, sz->height)};
 }
@@ -98,37 +98,37 @@ template <int32_t (*Round)(double)>
 void point_from_f(const PointF* value, Point* out) {
     tbm::Call call(kPoint, Round == &ceiling ? "call_000_Ceiling" : Round == &truncate ? "call_000_Truncate"
                                                                                        : "call_000_Round",
-                   tbm::args(value->x, value->y));
+                   value->x, value->y);
     if (call.threw()) return;
     *out = {Round(value->x), Round(value->y)};
 }
 bool point_is_empty(const Point* self) {
-    tbm::Call call(kPoint, "get_IsEmpty", tbm::args());
+    tbm::Call call(kPoint, "get_IsEmpty");
     return !call.threw() && self->x == 0 && self->y == 0;
 }
 
 void pointf_add_size(const PointF* pt, const Size* sz, PointF* out) {
-    tbm::Call call(kPointF, "call_000_Add", tbm::args(pt->x, static_cast<int64_t>(sz->width)));
+    tbm::Call call(kPointF, "call_000_Add", pt->x, static_cast<int64_t>(sz->width));
     if (call.threw()) return;
     *out = {pt->x + sz->width, pt->y + sz->height};
 }
 void pointf_add_sizef(const PointF* pt, const SizeF* sz, PointF* out) {
-    tbm::Call call(kPointF, "call_001_Add", tbm::args(pt->x, sz->width));
+    tbm::Call call(kPointF, "call_001_Add", pt->x, sz->width);
     if (call.threw()) return;
     *out = {pt->x + sz->width, pt->y + sz->height};
 }
 void pointf_subtract_size(const PointF* pt, const Size* sz, PointF* out) {
-    tbm::Call call(kPointF, "call_000_Subtract", tbm::args(pt->x, static_cast<int64_t>(sz->width)));
+    tbm::Call call(kPointF, "call_000_Subtract", pt->x, static_cast<int64_t>(sz->width));
     if (call.threw()) return;
     *out = {pt->x - sz->width, pt->y - sz->height};
 }
 void pointf_subtract_sizef(const PointF* pt, const SizeF* sz, PointF* out) {
-    tbm::Call call(kPointF, "call_001_Subtract", tbm::args(pt->x, sz->width));
+    tbm::Call call(kPointF, "call_001_Subtract", pt->x, sz->width);
     if (call.threw()) return;
     *out = {pt->x - sz->width, pt->y - sz->height};
 }
 bool pointf_is_empty(const PointF* self) {
-    tbm::Call call(kPointF, "get_IsEmpty", tbm::args());
+    tbm::Call call(kPointF, "get_IsEmpty");
     return !call.threw() && self->x == 0 && self->y == 0;
 }
 
@@ -136,12 +136,12 @@ bool pointf_is_empty(const PointF* self) {
 // Size and SizeF
 
 void size_add(const Size* a, const Size* b, Size* out) {
-    tbm::Call call(kSize, "call_000_Add", tbm::args(static_cast<int64_t>(a->width), static_cast<int64_t>(b->width)));
+    tbm::Call call(kSize, "call_000_Add", static_cast<int64_t>(a->width), static_cast<int64_t>(b->width));
     if (call.threw()) return;
     *out = {add(a->width, b->width), add(a->height, b->height)};
 }
 void size_subtract(const Size* a, const Size* b, Size* out) {
-    tbm::Call call(kSize, "call_000_Subtract", tbm::args(static_cast<int64_t>(a->width), static_cast<int64_t>(b->width)));
+    tbm::Call call(kSize, "call_000_Subtract", static_cast<int64_t>(a->width), static_cast<int64_t>(b->width));
     if (call.threw()) return;
     *out = {sub(a->width, b->width), sub(a->height, b->height)};
 }
@@ -149,37 +149,37 @@ template <int32_t (*Round)(double)>
 void size_from_f(const SizeF* value, Size* out) {
     tbm::Call call(kSize, Round == &ceiling ? "call_000_Ceiling" : Round == &truncate ? "call_000_Truncate"
                                                                                       : "call_000_Round",
-                   tbm::args(value->width, value->height));
+                   value->width, value->height);
     if (call.threw()) return;
     *out = {Round(value->width), Round(value->height)};
 }
 bool size_is_empty(const Size* self) {
-    tbm::Call call(kSize, "get_IsEmpty", tbm::args());
+    tbm::Call call(kSize, "get_IsEmpty");
     return !call.threw() && self->width == 0 && self->height == 0;
 }
 
 void sizef_add(const SizeF* a, const SizeF* b, SizeF* out) {
-    tbm::Call call(kSizeF, "call_000_Add", tbm::args(a->width, b->width));
+    tbm::Call call(kSizeF, "call_000_Add", a->width, b->width);
     if (call.threw()) return;
     *out = {a->width + b->width, a->height + b->height};
 }
 void sizef_subtract(const SizeF* a, const SizeF* b, SizeF* out) {
-    tbm::Call call(kSizeF, "call_000_Subtract", tbm::args(a->width, b->width));
+    tbm::Call call(kSizeF, "call_000_Subtract", a->width, b->width);
     if (call.threw()) return;
     *out = {a->width - b->width, a->height - b->height};
 }
 void sizef_to_pointf(const SizeF* self, PointF* out) {
-    tbm::Call call(kSizeF, "call_000_ToPointF", tbm::args(self->width, self->height));
+    tbm::Call call(kSizeF, "call_000_ToPointF", self->width, self->height);
     if (call.threw()) return;
     *out = {self->width, self->height};
 }
 void sizef_to_size(const SizeF* self, Size* out) {
-    tbm::Call call(kSizeF, "call_000_ToSize", tbm::args(self->width, self->height));
+    tbm::Call call(kSizeF, "call_000_ToSize", self->width, self->height);
     if (call.threw()) return;
     *out = {truncate(self->width), truncate(self->height)};
 }
 bool sizef_is_empty(const SizeF* self) {
-    tbm::Call call(kSizeF, "get_IsEmpty", tbm::args());
+    tbm::Call call(kSizeF, "get_IsEmpty");
     return !call.threw() && self->width == 0 && self->height == 0;
 }
 
@@ -247,66 +247,66 @@ struct Rects {
     using S = typename G::S;
 
     static bool contains_xy(const R* self, N x, N y) {
-        tbm::Call call(G::type, "call_000_Contains", tbm::args(static_cast<double>(x), static_cast<double>(y)));
+        tbm::Call call(G::type, "call_000_Contains", static_cast<double>(x), static_cast<double>(y));
         return !call.threw() && contains_point(*self, x, y);
     }
     static bool contains_pt(const R* self, const P* pt) {
-        tbm::Call call(G::type, "call_001_Contains", tbm::args(static_cast<double>(pt->x), static_cast<double>(pt->y)));
+        tbm::Call call(G::type, "call_001_Contains", static_cast<double>(pt->x), static_cast<double>(pt->y));
         return !call.threw() && contains_point(*self, pt->x, pt->y);
     }
     static bool contains_rect(const R* self, const R* r) {
-        tbm::Call call(G::type, "call_002_Contains", tbm::args(static_cast<double>(r->x), static_cast<double>(r->y)));
+        tbm::Call call(G::type, "call_002_Contains", static_cast<double>(r->x), static_cast<double>(r->y));
         if (call.threw()) return false;
         return self->x <= r->x && static_cast<double>(r->x) + r->width <= static_cast<double>(self->x) + self->width &&
                self->y <= r->y && static_cast<double>(r->y) + r->height <= static_cast<double>(self->y) + self->height;
     }
     static void inflate_xy(R* self, N x, N y) {
-        tbm::Call call(G::type, "call_000_Inflate", tbm::args(static_cast<double>(x), static_cast<double>(y)));
+        tbm::Call call(G::type, "call_000_Inflate", static_cast<double>(x), static_cast<double>(y));
         if (!call.threw()) inflate_by(*self, x, y);
     }
     static void inflate_size(R* self, const S* size) {
-        tbm::Call call(G::type, "call_001_Inflate", tbm::args(static_cast<double>(size->width), static_cast<double>(size->height)));
+        tbm::Call call(G::type, "call_001_Inflate", static_cast<double>(size->width), static_cast<double>(size->height));
         if (!call.threw()) inflate_by(*self, size->width, size->height);
     }
     static void inflate_static(const R* rect, N x, N y, R* out) {
-        tbm::Call call(G::type, "call_002_Inflate", tbm::args(static_cast<double>(x), static_cast<double>(y)));
+        tbm::Call call(G::type, "call_002_Inflate", static_cast<double>(x), static_cast<double>(y));
         if (call.threw()) return;
         *out = *rect;
         inflate_by(*out, x, y);
     }
     static void intersect_self(R* self, const R* r) {
-        tbm::Call call(G::type, "call_000_Intersect", tbm::args(static_cast<double>(r->x), static_cast<double>(r->y)));
+        tbm::Call call(G::type, "call_000_Intersect", static_cast<double>(r->x), static_cast<double>(r->y));
         if (!call.threw()) *self = intersection(*r, *self);
     }
     static void intersect_static(const R* a, const R* b, R* out) {
-        tbm::Call call(G::type, "call_001_Intersect", tbm::args(static_cast<double>(a->x), static_cast<double>(b->x)));
+        tbm::Call call(G::type, "call_001_Intersect", static_cast<double>(a->x), static_cast<double>(b->x));
         if (!call.threw()) *out = intersection(*a, *b);
     }
     static void offset_pos(R* self, const P* pos) {
-        tbm::Call call(G::type, "call_000_Offset", tbm::args(static_cast<double>(pos->x), static_cast<double>(pos->y)));
+        tbm::Call call(G::type, "call_000_Offset", static_cast<double>(pos->x), static_cast<double>(pos->y));
         if (call.threw()) return;
         self->x = G::plus(self->x, pos->x);
         self->y = G::plus(self->y, pos->y);
     }
     static void offset_xy(R* self, N x, N y) {
-        tbm::Call call(G::type, "call_001_Offset", tbm::args(static_cast<double>(x), static_cast<double>(y)));
+        tbm::Call call(G::type, "call_001_Offset", static_cast<double>(x), static_cast<double>(y));
         if (call.threw()) return;
         self->x = G::plus(self->x, x);
         self->y = G::plus(self->y, y);
     }
     static void from_ltrb(N left, N top, N right, N bottom, R* out) {
-        tbm::Call call(G::type, "call_000_FromLTRB", tbm::args(static_cast<double>(left), static_cast<double>(top),
-                                                               static_cast<double>(right), static_cast<double>(bottom)));
+        tbm::Call call(G::type, "call_000_FromLTRB", static_cast<double>(left), static_cast<double>(top),
+                       static_cast<double>(right), static_cast<double>(bottom));
         if (!call.threw()) *out = R{left, top, G::minus(right, left), G::minus(bottom, top)};
     }
     static bool intersects_with(const R* self, const R* r) {
-        tbm::Call call(G::type, "call_000_IntersectsWith", tbm::args(static_cast<double>(r->x), static_cast<double>(r->y)));
+        tbm::Call call(G::type, "call_000_IntersectsWith", static_cast<double>(r->x), static_cast<double>(r->y));
         if (call.threw()) return false;
         return r->x < static_cast<double>(self->x) + self->width && self->x < static_cast<double>(r->x) + r->width &&
                r->y < static_cast<double>(self->y) + self->height && self->y < static_cast<double>(r->y) + r->height;
     }
     static void union_of(const R* a, const R* b, R* out) {
-        tbm::Call call(G::type, "call_000_Union", tbm::args(static_cast<double>(a->x), static_cast<double>(b->x)));
+        tbm::Call call(G::type, "call_000_Union", static_cast<double>(a->x), static_cast<double>(b->x));
         if (call.threw()) return;
         auto x1 = a->x < b->x ? a->x : b->x;
         auto y1 = a->y < b->y ? a->y : b->y;
@@ -317,7 +317,7 @@ struct Rects {
         *out = R{x1, y1, G::minus(x2, x1), G::minus(y2, y1)};
     }
     static bool is_empty(const R* self) {
-        tbm::Call call(G::type, "get_IsEmpty", tbm::args());
+        tbm::Call call(G::type, "get_IsEmpty");
         return !call.threw() && G::empty(*self);
     }
 };
@@ -326,7 +326,7 @@ template <int32_t (*Round)(double)>
 void rect_from_f(const RectF* value, Rect* out) {
     tbm::Call call(kRect, Round == &ceiling ? "call_000_Ceiling" : Round == &truncate ? "call_000_Truncate"
                                                                                       : "call_000_Round",
-                   tbm::args(value->x, value->y, value->width, value->height));
+                   value->x, value->y, value->width, value->height);
     if (call.threw()) return;
     *out = {Round(value->x), Round(value->y), Round(value->width), Round(value->height)};
 }
@@ -551,11 +551,11 @@ bool check_component(int32_t value, const char* name) {
 }
 
 void color_from_argb(int32_t argb, Color* out) {
-    tbm::Call call(kColor, "call_000_FromArgb", tbm::args(argb));
+    tbm::Call call(kColor, "call_000_FromArgb", argb);
     if (!call.threw()) *out = from_argb_value(static_cast<uint32_t>(argb), kStatePlain);
 }
 void color_from_argb4(int32_t alpha, int32_t red, int32_t green, int32_t blue, Color* out) {
-    tbm::Call call(kColor, "call_001_FromArgb", tbm::args(alpha, red, green, blue));
+    tbm::Call call(kColor, "call_001_FromArgb", alpha, red, green, blue);
     if (call.threw() || !check_component(alpha, "alpha") || !check_component(red, "red") ||
         !check_component(green, "green") || !check_component(blue, "blue"))
         return;
@@ -563,20 +563,20 @@ void color_from_argb4(int32_t alpha, int32_t red, int32_t green, int32_t blue, C
                  static_cast<uint8_t>(blue), kStatePlain};
 }
 void color_from_alpha_base(int32_t alpha, const Color* base, Color* out) {
-    tbm::Call call(kColor, "call_002_FromArgb", tbm::args(alpha, static_cast<int64_t>(argb_of(*base))));
+    tbm::Call call(kColor, "call_002_FromArgb", alpha, static_cast<int64_t>(argb_of(*base)));
     if (call.threw() || !check_component(alpha, "alpha")) return;
     const uint32_t rgb = argb_of(*base) & 0x00FFFFFFu;
     *out = from_argb_value((static_cast<uint32_t>(alpha) << 24) | rgb, kStatePlain);
 }
 void color_from_rgb(int32_t red, int32_t green, int32_t blue, Color* out) {
-    tbm::Call call(kColor, "call_003_FromArgb", tbm::args(red, green, blue));
+    tbm::Call call(kColor, "call_003_FromArgb", red, green, blue);
     if (call.threw() || !check_component(red, "red") || !check_component(green, "green") ||
         !check_component(blue, "blue"))
         return;
     *out = Color{255, static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue), kStatePlain};
 }
 void color_from_known(int32_t number, Color* out) {
-    tbm::Call call(kColor, "call_000_FromKnownColor", tbm::args(number));
+    tbm::Call call(kColor, "call_000_FromKnownColor", number);
     if (call.threw()) return;
     // A number that is no known colour gives a named colour without value.
     *out = number >= 1 && number <= kKnownCount ? known_color(number) : Color{0, 0, 0, 0, kStateNamed};
@@ -600,7 +600,7 @@ std::string ascii_lower(const StringArg& s) {
 }
 
 void color_from_name(const StringArg* name, Color* out) {
-    tbm::Call call(kColor, "call_000_FromName", tbs::log_args(tbs::StrArg{name}));
+    tbm::Call call(kColor, "call_000_FromName", tbs::StrArg{name});
     if (call.threw()) return;
     if (!name || name->length < 0) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'name')");
@@ -627,14 +627,14 @@ void rgb_unit(const Color& c, float& r, float& g, float& b, float& max, float& m
     min = std::fmin(r, std::fmin(g, b));
 }
 float color_brightness(const Color* self) {
-    tbm::Call call(kColor, "call_000_GetBrightness", tbm::args());
+    tbm::Call call(kColor, "call_000_GetBrightness");
     if (call.threw()) return 0;
     float r, g, b, max, min;
     rgb_unit(*self, r, g, b, max, min);
     return (max + min) / 2;
 }
 float color_hue(const Color* self) {
-    tbm::Call call(kColor, "call_000_GetHue", tbm::args());
+    tbm::Call call(kColor, "call_000_GetHue");
     if (call.threw() || (self->r == self->g && self->g == self->b)) return 0;
     float r, g, b, max, min;
     rgb_unit(*self, r, g, b, max, min);
@@ -644,7 +644,7 @@ float color_hue(const Color* self) {
     return hue < 0 ? hue + 360 : hue;
 }
 float color_saturation(const Color* self) {
-    tbm::Call call(kColor, "call_000_GetSaturation", tbm::args());
+    tbm::Call call(kColor, "call_000_GetSaturation");
     if (call.threw()) return 0;
     float r, g, b, max, min;
     rgb_unit(*self, r, g, b, max, min);
@@ -653,31 +653,31 @@ float color_saturation(const Color* self) {
     return l <= 0.5f ? (max - min) / (max + min) : (max - min) / (2 - max - min);
 }
 int32_t color_to_argb(const Color* self) {
-    tbm::Call call(kColor, "call_000_ToArgb", tbm::args());
+    tbm::Call call(kColor, "call_000_ToArgb");
     return call.threw() ? 0 : static_cast<int32_t>(argb_of(*self));
 }
 int32_t color_to_known(const Color* self) {
-    tbm::Call call(kColor, "call_000_ToKnownColor", tbm::args());
+    tbm::Call call(kColor, "call_000_ToKnownColor");
     return call.threw() ? 0 : known_number(*self);
 }
 bool color_is_known(const Color* self) {
-    tbm::Call call(kColor, "get_IsKnownColor", tbm::args());
+    tbm::Call call(kColor, "get_IsKnownColor");
     return !call.threw() && known_number(*self) != 0;
 }
 bool color_is_empty(const Color* self) {
-    tbm::Call call(kColor, "get_IsEmpty", tbm::args());
+    tbm::Call call(kColor, "get_IsEmpty");
     return !call.threw() && self->state == kStateEmpty;
 }
 bool color_is_named(const Color* self) {
-    tbm::Call call(kColor, "get_IsNamedColor", tbm::args());
+    tbm::Call call(kColor, "get_IsNamedColor");
     return !call.threw() && (known_number(*self) != 0 || self->state == kStateNamed);
 }
 bool color_is_system(const Color* self) {
-    tbm::Call call(kColor, "get_IsSystemColor", tbm::args());
+    tbm::Call call(kColor, "get_IsSystemColor");
     return !call.threw() && is_system(known_number(*self));
 }
 void* color_name(const Color* self) {
-    tbm::Call call(kColor, "get_Name", tbm::args());
+    tbm::Call call(kColor, "get_Name");
     if (call.threw()) return nullptr;
     const int known = known_number(*self);
     std::string name;
@@ -696,7 +696,7 @@ constexpr int kFirstNamed = 27;
 template <int Number>
 void color_named(Color* out) {
     const std::string method = std::string("getsa_") + kKnown[Number - 1].name;
-    tbm::Call call(kColor, method.c_str(), tbm::args());
+    tbm::Call call(kColor, method.c_str());
     if (!call.threw()) *out = known_color(Number);
 }
 template <int... I>
@@ -711,7 +711,7 @@ const char kSystemColors[] = "WrpNs_System.WrpNs_Drawing.WrpCs_SystemCo_EB20FBC3
 template <int Number>
 void system_color(Color* out) {
     const std::string method = std::string("getsa_") + kKnown[Number - 1].name;
-    tbm::Call call(kSystemColors, method.c_str(), tbm::args());
+    tbm::Call call(kSystemColors, method.c_str());
     if (!call.threw()) *out = known_color(Number);
 }
 template <int... I>

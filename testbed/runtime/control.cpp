@@ -20,6 +20,12 @@ TB_API void tbrt_call_log_append(const char* assembly, const char* type, const c
                           "\t" + text(arguments));
 }
 
+TB_API void tb_set_call_logging(int on) { state().call_logging.store(on != 0); }
+
+TB_API int tb_call_logging(void) {
+    return state().call_logging.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
 TB_API int tb_call_log_count(void) {
     TB_LOCK;
     return static_cast<int>(st.call_log.size());

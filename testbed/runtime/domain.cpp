@@ -154,6 +154,7 @@ LoadedAssembly* loaded_assembly(State& st, const char* name) {
 
 State::State() {
     bind_log_path = env_text("KORVEX_TESTBED_BIND_LOG");
+    call_logging = env_text("KORVEX_TESTBED_CALL_LOG") != "0";
     std::string list = env_text("KORVEX_TESTBED_REMOVE");
     size_t start = 0;
     while (start <= list.size()) {

@@ -5,6 +5,7 @@
 #ifndef KORVEX_TESTBED_RUNTIME_STATE_HPP
 #define KORVEX_TESTBED_RUNTIME_STATE_HPP
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -86,6 +87,9 @@ struct State {
 
     // Knobs read when the state is created.
     std::string bind_log_path;
+    // Whether managed calls are logged (read without the lock: every call
+    // asks).
+    std::atomic<bool> call_logging{true};
 
     // Counters.
     int count_load = 0, count_initialize = 0, count_shutdown = 0;

@@ -587,4 +587,55 @@ TEST(TestbedServices, ManagedExceptions) {
     }
 }
 
+
+TEST(TestbedServices, CallLogKnob) {
+    // Off, a call neither logs nor decodes its arguments, but still keeps
+    // its values and reports its scripted exception.
+    struct Row {
+        const char* name;
+        const char* env;  // KORVEX_TESTBED_CALL_LOG
+        int set;          // through the control API; < 0: not set
+        bool logged;
+    };
+    const Row rows[] = {
+        {"on by default", nullptr, -1, true},
+        {"off by the environment", "0", -1, false},
+        {"another value keeps it on", "1", -1, true},
+        {"off through the control API", nullptr, 0, false},
+        {"on again through the control API", "0", 1, true},
+    };
+    const char kPen[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Pen_337548DB";
+    for (const Row& row : rows) {
+        in_fresh_process(row.name, [&row, &kPen] {
+            if (row.env) ::setenv("KORVEX_TESTBED_CALL_LOG", row.env, 1);
+            Wrapper w = start();
+            hand_over(w, kTessaline);
+            if (row.set >= 0) tb_set_call_logging(row.set);
+            EXPECT_EQ(tb_call_logging(), row.logged ? 1 : 0);
+            auto set_width = bind<void (*)(void*, float)>(w, kTessaline, kPen, "set_Width");
+            auto get_width = bind<float (*)(void*)>(w, kTessaline, kPen, "get_Width");
+            void* pen = tb_object_new("System.Drawing.Pen", TB_KIND_OBJECT);
+            tb_call_log_clear();
+            set_width(pen, 2.5f);
+            EXPECT_EQ(get_width(pen), 2.5f);
+            tb_throw_next(kPen, "get_Width", "System.Exception", "scripted");
+            EXPECT_EQ(get_width(pen), 0.0f);
+            EXPECT_EQ(g_reports, std::vector<std::string>{"System.Exception|scripted"});
+            EXPECT_EQ(tb_throw_pending_count(), 0);
+            std::vector<std::string> logged;
+            for (int i = 0; i < tb_call_log_count(); ++i) logged.push_back(tb_call_log_entry(i));
+            const std::string pen_text =
+                "System.Drawing.Pen#" + std::to_string(tb_handle_object_id(pen));
+            const std::string get = std::string(kTessaline) + "\t" + kPen + "\tget_Width\t";
+            std::vector<std::string> expected;
+            if (row.logged)
+                expected = {std::string(kTessaline) + "\t" + kPen + "\tset_Width\t" + pen_text +
+                                ", 2.5",
+                            get + pen_text, get + pen_text};
+            EXPECT_EQ(logged, expected);
+            tb_handle_free(pen);
+        });
+    }
+}
+
 }  // namespace

@@ -3,17 +3,21 @@
 // class, bound by name through the host, with CPython's plain argument
 // parser and nothing else (no validity gate, no overload table, no
 // converter records). The benchmark times a generated member against the
-// floor of the same entry point.
+// floor of the same entry point. The field floor reads a value type's
+// field from its record the same way, without any managed call.
 //
 // `bench_count_allocations` counts the allocations of the object and
 // memory domains made by n attribute reads or calls, through a counting
-// hook in front of the interpreter's allocators.
+// hook in front of the interpreter's allocators, and the exception objects
+// made meanwhile, through a counting hook in front of the constructors of
+// the built-in exception types.
 #include "probe.h"
 
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <initializer_list>
+#include <vector>
 
 #include "host_environment.h"
 #include "py_clr_object.h"
@@ -38,9 +42,15 @@ Floor g_floors[] = {
     {"call_fi", nullptr, nullptr, nullptr},     // (self, float, int) -> None
     {"static_obj", nullptr, nullptr, nullptr},  // () -> wrapper of target_type
     {"new_rec8", nullptr, nullptr, nullptr},    // (value of arg_type) -> new target_type
+    {"new_obj", nullptr, nullptr, nullptr},     // (wrapper of arg_type) -> new target_type
 };
 
-enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8 };
+enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8, kNewObj };
+
+// The field floor: the value type whose records it reads, and the offset of
+// the int32 field in the record.
+PyTypeObject* g_field_type = nullptr;
+Py_ssize_t g_field_offset = 0;
 
 void* handle_of(PyObject* obj) {
     return reinterpret_cast<PyClrObject*>(obj)->handle;
@@ -97,6 +107,10 @@ PyObject* bench_bind(PyObject*, PyObject* args) {
         PyErr_SetString(PyExc_TypeError, "bench_bind() needs the target type");
         return nullptr;
     }
+    if (floor == &g_floors[kNewObj] && arg_type == Py_None) {
+        PyErr_SetString(PyExc_TypeError, "new_obj needs the argument's wrapper type");
+        return nullptr;
+    }
     // A wrapped value is read as its 8 record bytes right after the header.
     if (floor == &g_floors[kNewRec8] &&
         (arg_type == Py_None || reinterpret_cast<PyTypeObject*>(arg_type)->tp_basicsize !=
@@ -129,6 +143,25 @@ PyObject* bench_bind(PyObject*, PyObject* args) {
     Py_XINCREF(floor->arg_type);
     Py_XDECREF(old_target);
     Py_XDECREF(old_arg);
+    Py_RETURN_NONE;
+}
+
+// bench_bind_field(value_type, offset): the field floor reads the int32 at
+// `offset` in the records of `value_type`.
+PyObject* bench_bind_field(PyObject*, PyObject* args) {
+    PyObject* type;
+    Py_ssize_t offset;
+    if (!PyArg_ParseTuple(args, "O!n:bench_bind_field", &PyType_Type, &type, &offset))
+        return nullptr;
+    const Py_ssize_t record_size =
+        reinterpret_cast<PyTypeObject*>(type)->tp_basicsize - static_cast<Py_ssize_t>(sizeof(PyObject));
+    if (offset < 0 || offset + static_cast<Py_ssize_t>(sizeof(int32_t)) > record_size) {
+        PyErr_SetString(PyExc_ValueError, "bench_bind_field(): the field is not in the record");
+        return nullptr;
+    }
+    Py_INCREF(type);
+    Py_XSETREF(g_field_type, reinterpret_cast<PyTypeObject*>(type));
+    g_field_offset = offset;
     Py_RETURN_NONE;
 }
 
@@ -212,6 +245,28 @@ PyObject* floor_new_rec8(PyObject*, PyObject* args) {
                 reinterpret_cast<void* (*)(const void*)>(entry)(record));
 }
 
+PyObject* floor_new_obj(PyObject*, PyObject* args) {
+    void* entry = entry_of(kNewObj);
+    PyObject* arg;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!:floor_new_obj", g_floors[kNewObj].arg_type, &arg))
+        return nullptr;
+    return wrap(g_floors[kNewObj].target_type,
+                reinterpret_cast<void* (*)(void*)>(entry)(handle_of(arg)));
+}
+
+PyObject* floor_field_i32(PyObject*, PyObject* value) {
+    if (g_field_type == nullptr || !PyObject_TypeCheck(value, g_field_type)) {
+        PyErr_SetString(PyExc_TypeError, "floor_field_i32() expects the bound value type");
+        return nullptr;
+    }
+    int32_t field;
+    std::memcpy(&field,
+                reinterpret_cast<const unsigned char*>(value) + sizeof(PyObject) + g_field_offset,
+                sizeof field);
+    return PyLong_FromLong(field);
+}
+
 // ---------------------------------------------------------------------------
 // Allocation counter: a hook in front of the object and memory allocators
 // while it counts; frees are not counted.
@@ -261,10 +316,79 @@ void hooks_remove() {
         PyMem_SetAllocator(hook.domain, &hook.next);
 }
 
+// Exception counter: while it counts, the constructor of every built-in
+// exception type counts its calls, then does its work. A class made in
+// Python without a __new__ of its own copied the built-in constructor when
+// it was made and is not counted; the errors of the interpreter and of the
+// runtime are made from the built-in types.
+
+struct ConstructorHook {
+    PyTypeObject* type;
+    newfunc next;
+};
+
+std::vector<ConstructorHook> g_constructors;
+uint64_t g_exceptions = 0;
+
+PyObject* counting_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+    ++g_exceptions;
+    for (PyTypeObject* base = type; base != nullptr; base = base->tp_base) {
+        for (const ConstructorHook& hook : g_constructors) {
+            if (hook.type == base)
+                return hook.next(type, args, kwds);
+        }
+    }
+    PyErr_SetString(PyExc_SystemError, "no exception constructor to count");
+    return nullptr;
+}
+
+// The built-in (static) types among `type` and its subclasses, each once.
+bool collect_builtin_exceptions(PyTypeObject* type, std::vector<PyTypeObject*>& found) {
+    for (PyTypeObject* known : found) {
+        if (known == type)
+            return true;
+    }
+    if (!(type->tp_flags & Py_TPFLAGS_HEAPTYPE) && type->tp_new != nullptr)
+        found.push_back(type);
+    PyObject* subclasses = PyObject_CallMethod(reinterpret_cast<PyObject*>(type),
+                                               "__subclasses__", nullptr);
+    if (subclasses == nullptr)
+        return false;
+    bool ok = PyList_Check(subclasses);
+    for (Py_ssize_t i = 0; ok && i < PyList_GET_SIZE(subclasses); ++i)
+        ok = collect_builtin_exceptions(
+            reinterpret_cast<PyTypeObject*>(PyList_GET_ITEM(subclasses, i)), found);
+    Py_DECREF(subclasses);
+    return ok;
+}
+
+// The built-in exception types are found once, on first use (after that
+// the counter allocates nothing of its own).
+bool constructors_install() {
+    static std::vector<PyTypeObject*> types;
+    if (types.empty() &&
+        !collect_builtin_exceptions(reinterpret_cast<PyTypeObject*>(PyExc_BaseException), types)) {
+        types.clear();
+        return false;
+    }
+    g_constructors.clear();
+    for (PyTypeObject* type : types) {
+        g_constructors.push_back({type, type->tp_new});
+        type->tp_new = counting_new;
+    }
+    return true;
+}
+
+void constructors_remove() {
+    for (const ConstructorHook& hook : g_constructors)
+        hook.type->tp_new = hook.next;
+    g_constructors.clear();
+}
+
 // bench_count_allocations(n, target, what[, kwargs]): what is an attribute
 // name (n reads of target.what) or an argument tuple (n calls
 // target(*what, **kwargs)); the results are dropped as they come. The
-// number of allocations made.
+// numbers of allocations and of exception objects made, as a pair.
 PyObject* bench_count_allocations(PyObject*, PyObject* args) {
     Py_ssize_t n;
     PyObject *target, *what, *kwargs = nullptr;
@@ -276,7 +400,10 @@ PyObject* bench_count_allocations(PyObject*, PyObject* args) {
         PyErr_SetString(PyExc_TypeError, "bench_count_allocations() expects a name or a tuple");
         return nullptr;
     }
+    if (!constructors_install())
+        return nullptr;
     g_allocations = 0;
+    g_exceptions = 0;
     hooks_install();
     bool failed = false;
     for (Py_ssize_t i = 0; i < n && !failed; ++i) {
@@ -286,13 +413,16 @@ PyObject* bench_count_allocations(PyObject*, PyObject* args) {
         Py_XDECREF(result);
     }
     hooks_remove();
+    constructors_remove();
     if (failed)
         return nullptr;
-    return PyLong_FromUnsignedLongLong(g_allocations);
+    return Py_BuildValue("KK", static_cast<unsigned long long>(g_allocations),
+                         static_cast<unsigned long long>(g_exceptions));
 }
 
 PyMethodDef bench_functions[] = {
     {"bench_bind", bench_bind, METH_VARARGS, nullptr},
+    {"bench_bind_field", bench_bind_field, METH_VARARGS, nullptr},
     {"bench_count_allocations", bench_count_allocations, METH_VARARGS, nullptr},
     {"floor_get_f32", floor_get_f32, METH_O, nullptr},
     {"floor_call_3i", floor_call_3i, METH_VARARGS, nullptr},
@@ -300,6 +430,8 @@ PyMethodDef bench_functions[] = {
     {"floor_call_fi", floor_call_fi, METH_VARARGS, nullptr},
     {"floor_static_obj", floor_static_obj, METH_NOARGS, nullptr},
     {"floor_new_rec8", floor_new_rec8, METH_VARARGS, nullptr},
+    {"floor_new_obj", floor_new_obj, METH_VARARGS, nullptr},
+    {"floor_field_i32", floor_field_i32, METH_O, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

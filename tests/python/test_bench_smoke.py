@@ -1,6 +1,7 @@
 """The call-overhead benchmark still runs: a few calls of every case in a
-fresh interpreter, both tables printed, the allocation rule kept and no
-managed handle left behind."""
+fresh interpreter, every table printed, the allocation rule kept, no
+managed handle left behind and nothing logged by the stand-ins while their
+call log is off. Nothing here judges a time."""
 
 import os
 import re
@@ -10,13 +11,18 @@ import korvex_testbed
 
 SCRIPT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                        "..", "..", "bench", "call_overhead.py"))
-CODE = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1']; "
+CODE = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1', '--imports', '1']; "
         "runpy.run_path(%r, run_name='__main__')" % (SCRIPT, SCRIPT))
 
-# A timing row: numbers, or the reason the member is not generated yet.
-TIMED = re.compile(r"^(?P<label>.{40}) (\s*\d+ns\s+\d+ns\s+(\d+\.\d+|nan)\s+-?\d+ns|n/a: .+)$")
-# An allocation row: generated, floor, blocks held beyond the floor, verdict.
-COUNTED = re.compile(r"^(?P<label>.{40}) \s*\d+\.\d+\s+\d+\.\d+\s+-?\d+\s+(?P<verdict>\w+)$")
+# A timing row: generated, floor, ratio, overhead; or the reason the member
+# is not generated yet.
+TIMED = re.compile(r"^(?P<label>.{44}) (\s*\d+ns\s+\d+ns\s+(\d+\.\d+|nan)\s+[-+]\d+ns|n/a: .+)$")
+# An allocation row: generated, floor, beyond the floor, exception objects,
+# blocks held beyond the floor, verdict.
+COUNTED = re.compile(r"^(?P<label>.{44}) \s*\d+\.\d+\s+\d+\.\d+\s+[-+]\d+\.\d+\s+\d+\.\d+"
+                     r"\s+[-+]\d+\s+(?P<verdict>\w+)$")
+# An import row: the median time, or why the deliverable is not measured.
+IMPORTED = re.compile(r"^(?P<name>korvex\.\w+) +(?P<figure>\d+\.\dms  \(min .*\)|n/a: not built)$")
 
 
 class BenchSmokeTest(unittest.TestCase):
@@ -28,6 +34,7 @@ class BenchSmokeTest(unittest.TestCase):
     def test_runs_clean(self):
         self.assertEqual(self.result.returncode, 0, self.result.stdout + self.result.stderr)
         self.assertIn("live managed handles after the run: +0", self.lines)
+        self.assertIn("managed calls logged while the call log was off: 0", self.lines)
 
     def test_every_case_has_a_timing_row(self):
         timed = [m.group("label").strip() for m in map(TIMED.match, self.lines) if m]
@@ -40,6 +47,11 @@ class BenchSmokeTest(unittest.TestCase):
         for row in rows:
             with self.subTest(row.group("label").strip()):
                 self.assertIn(row.group("verdict"), ("ok", "info"))
+
+    def test_import_time_of_each_deliverable(self):
+        rows = {m.group("name"): m.group("figure") for m in map(IMPORTED.match, self.lines) if m}
+        self.assertEqual(sorted(rows), ["korvex.kubrix", "korvex.tessaline"], self.result.stdout)
+        self.assertTrue(rows["korvex.tessaline"].endswith(")"), self.result.stdout)
 
 
 if __name__ == "__main__":

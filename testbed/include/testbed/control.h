@@ -124,7 +124,13 @@ TB_API int tb_bind_log_count(void);
 TB_API const char* tb_bind_log_entry(int index);
 TB_API void tb_bind_log_clear(void);
 
-/* Call log: one line per managed call, "assembly\ttype\tmethod\targuments". */
+/* Call log: one line per managed call, "assembly\ttype\tmethod\targuments".
+ * Logging is on unless KORVEX_TESTBED_CALL_LOG=0 is set when the runtime is
+ * loaded; while it is off, managed calls neither log nor decode their
+ * arguments to text (they still do their work and report scripted
+ * exceptions). */
+TB_API void tb_set_call_logging(int on);
+TB_API int tb_call_logging(void);
 TB_API int tb_call_log_count(void);
 TB_API const char* tb_call_log_entry(int index);
 TB_API void tb_call_log_clear(void);
