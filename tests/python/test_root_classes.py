@@ -5,20 +5,27 @@ lists, the dispatch of their overload sets as the call log sees it, the
 managed Type argument, the values of the managed type Object that `tag`
 keeps, their results, and their failures in fresh interpreters."""
 
-import ctypes
 import datetime
 import decimal
-import gc
 import io
+import os
 import pathlib
+import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 import uuid
 
 import korvex.tessaline as t
 import korvex_testbed
 
-ASSEMBLY = "WrpInterop.Korvex.Tessaline"
+import test_gen_forms as forms
+from test_gen_forms import calls, wrap
+from test_gen_forms import cr_handle as handle_of
+from test_gen_validity import run as run_fresh
+from test_gen_validity import text as binding_text
+
 NS = "WrpNs_System.WrpNs_Drawing."
 IMAGE = NS + "WrpCs_Image_E71BF8B3"
 ICON = NS + "WrpCs_Icon_3BF6B873"
@@ -47,11 +54,7 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-def calls(binding_class):
-    rows = [ctl.tb_call_log_entry(i).split("\t") for i in range(ctl.tb_call_log_count())]
-    return [(r[2], r[3]) for r in rows if r[1] == binding_class]
+    forms.setUpModule()  # the helpers shared with the generated forms' tests
 
 
 def methods(binding_class):
@@ -69,25 +72,9 @@ def bound(binding_class):
     return [r[2] for r in rows if r[1] == binding_class]
 
 
-def handle_of(obj):
-    """The handle a wrapper holds (the word after the object header)."""
-    return ctypes.c_void_p.from_address(id(obj) + object.__basicsize__).value
-
-
 def handle_text(handle):
     """How the call log names a managed handle."""
     return "%s#%d" % (ctl.tb_handle_type_name(handle), ctl.tb_handle_object_id(handle))
-
-
-def wrap(name, managed):
-    """A new wrapper, through the class's capsule, of a new managed object."""
-    api = ctypes.pythonapi
-    api.PyCapsule_Import.restype = ctypes.c_void_p
-    api.PyCapsule_Import.argtypes = [ctypes.c_char_p, ctypes.c_int]
-    record = api.PyCapsule_Import(("korvex.tessaline._C_APIT_" + name).encode(), 0)
-    to_py = ctypes.PYFUNCTYPE(ctypes.py_object, ctypes.c_void_p)(
-        (ctypes.c_void_p * 2).from_address(record)[1])
-    return to_py(ctl.tb_object_new(managed, 0))
 
 
 def messages(test, call, count):
@@ -100,19 +87,13 @@ def messages(test, call, count):
     return texts
 
 
-class LeakFree(unittest.TestCase):
-    """Each test leaves the live-handle count where it found it."""
-
-    def setUp(self):
-        gc.collect()
-        self.handles = ctl.tb_live_handles()
-        ctl.tb_call_log_clear()
+class LeakFree(forms.LeakFree):
+    """Each test leaves the live-handle count where it found it and drops the
+    answers it scripted."""
 
     def tearDown(self):
-        ctl.tb_throw_clear()
         ctl.tb_script_clear(None)
-        gc.collect()
-        self.assertEqual(ctl.tb_live_handles(), self.handles, "live handles changed")
+        super().tearDown()
 
 
 class BindingOrderTest(LeakFree):
@@ -186,6 +167,26 @@ class BindingOrderTest(LeakFree):
                 getattr(t, self.TYPES[binding_class])._is_assignable(None)
                 self.assertEqual(bound(binding_class), expected)
                 self.assertEqual(len(expected), self.TOTALS[binding_class])
+
+    def test_the_generator_refuses_a_class_whose_total_differs(self):
+        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        with tempfile.TemporaryDirectory() as folder:
+            api = os.path.join(folder, "api")
+            shutil.copytree(os.path.join(root, "api"), api)
+            path = os.path.join(api, "tessaline", "root.api")
+            with open(path) as source:
+                text = source.read()
+            with open(path, "w") as target:
+                target.write(text.replace("'capsule': '_C_APIT_Icon', 'entry_points': 21",
+                                          "'capsule': '_C_APIT_Icon', 'entry_points': 22"))
+            run = subprocess.run(
+                [sys.executable, os.path.join(root, "tools", "korvex_gen.py"), "--module",
+                 os.path.join(api, "tessaline", "module.api"), "--kinds",
+                 os.path.join(api, "kinds.api"), "--include", os.path.join(root, "pyrt"),
+                 "--product-dir", folder, "--testbed-dir", folder, "--check"],
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("Icon: the class states 22 entry points; its members bind 21", run.stderr)
 
     def test_the_converters_bind_their_constructor_and_the_helpers(self):
         for get_type, binding_class, ctor in CONVERTERS:
@@ -737,38 +738,6 @@ class StringFormatTest(LeakFree):
         self.assertIsNot(t.StringFormat.generic_default, t.StringFormat.generic_default)
 
 
-# Runs each line in a fresh interpreter; prints a JSON list of what each
-# line raised (the chain of causes), or None.
-PROBE = r"""
-import io, json
-results = []
-def attempt(call):
-    try:
-        call()
-        results.append(None)
-    except BaseException as error:
-        chain = []
-        while error is not None:
-            chain.append([type(error).__name__, str(error)])
-            error = error.__cause__
-        results.append(chain)
-import korvex.tessaline as t
-%s
-print(json.dumps(results))
-"""
-
-
-def binding_text(binding_class, method):
-    return ("While initializing the host for the '%s (Assembly=%s)' type, an error occurred - "
-            "Method '%s' not found (error=%d)" % (binding_class, ASSEMBLY, method,
-                                                  0x80131513 - 2 ** 32))
-
-
-def run_fresh(removed, lines):
-    body = "\n".join("attempt(lambda: %s)" % line for line in lines)
-    return korvex_testbed.run_fresh_json(PROBE % body, env={"KORVEX_TESTBED_REMOVE": removed})
-
-
 class FreshInterpreterTest(unittest.TestCase):
     # (binding class, removed entry point, uses that must fail with it)
     OWN = [
@@ -795,7 +764,7 @@ class FreshInterpreterTest(unittest.TestCase):
     def test_a_removed_own_entry_point(self):
         for binding_class, method, lines in self.OWN:
             with self.subTest(binding_class):
-                results = run_fresh("%s!%s::%s" % (ASSEMBLY, binding_class, method), lines)
+                results = run_fresh("%s::%s" % (binding_class, method), lines)
                 failure = [["TypeError", binding_text(binding_class, method)]]
                 self.assertEqual(results, [failure] * len(lines))
 
