@@ -464,7 +464,7 @@ class FontTest(LeakFree):
 
     def test_no_form_fits(self):
         texts = messages(self, lambda: t.Font(), 13)
-        self.assertTrue(all("missing" in text or "required" in text for text in texts), texts)
+        self.assertTrue(all("required" in text.lower() for text in texts), texts)
         byte_texts = messages(self, lambda: t.Font("n", 10, 1, 3, 256), 13)
         self.assertEqual(byte_texts[11], "value too big to convert to 'Byte'")
         # A float beyond the byte fails that form as the int does: never the
