@@ -454,7 +454,8 @@ class Module(object):
             fail(where, "entry points bound twice: %s" % ", ".join(dupes))
         total = raw.get("entry_points")
         if total is not None and total != len(entries):
-            fail(where, "the class states %d entry points; its members bind %d" % (total, len(entries)))
+            fail(where, "the class states %d entry points; its members bind %d"
+                 % (total, len(entries)))
         for index, entry in enumerate(entries):
             entry.slot = index
         cls.entries = entries

@@ -383,7 +383,8 @@ bool from_variant(const VariantArg* v, Elem* out) {
             // offset makes a DateTimeOffset.
             int64_t words[2] = {};
             const int entry = v->kind == 10 ? 7 : (v->kind == 11 ? 8 : 9);
-            const int read = static_callback<int (*)(void*, int64_t*)>(kRead, entry)(v->value, words);
+            const int read =
+                static_callback<int (*)(void*, int64_t*)>(kRead, entry)(v->value, words);
             if (read == 0) return false;
             out->kind = TB_VAL_OBJECT;
             out->obj = read == 2 ? box(kDateTimeOffset, words, sizeof words)

@@ -63,7 +63,8 @@ PyObject* bench_root_bind(PyObject*, PyObject* args) {
     Py_INCREF(target_type);
     Py_XDECREF(floor->target_type);
     floor->target_type = reinterpret_cast<PyTypeObject*>(target_type);
-    PyTypeObject* arg = PyType_Check(arg_type) ? reinterpret_cast<PyTypeObject*>(arg_type) : nullptr;
+    PyTypeObject* arg =
+        PyType_Check(arg_type) ? reinterpret_cast<PyTypeObject*>(arg_type) : nullptr;
     Py_XINCREF(arg);
     Py_XDECREF(floor->arg_type);
     floor->arg_type = arg;
@@ -95,8 +96,9 @@ PyObject* floor_call_rec8_bool(PyObject*, PyObject* args) {
     void* entry = root_entry(kCallRec8Bool);
     PyObject *self, *value;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!O!:floor_call_rec8_bool", g_root_floors[kCallRec8Bool].target_type,
-                          &self, g_root_floors[kCallRec8Bool].arg_type, &value))
+        !PyArg_ParseTuple(args, "O!O!:floor_call_rec8_bool",
+                          g_root_floors[kCallRec8Bool].target_type, &self,
+                          g_root_floors[kCallRec8Bool].arg_type, &value))
         return nullptr;
     unsigned char record[8];
     std::memcpy(record, reinterpret_cast<const unsigned char*>(value) + sizeof(PyObject),

@@ -370,7 +370,8 @@ class RegionTest(LeakFree):
                 result = call()
                 self.assertEqual(methods(REGION), [entry])
                 if args is not None:
-                    self.assertEqual(args_of(REGION, entry), handle_text(handle_of(r)) + ", " + args)
+                    self.assertEqual(args_of(REGION, entry),
+                                     handle_text(handle_of(r)) + ", " + args)
                 if "IsVisible" in entry:
                     self.assertIs(result, False)
         ctl.tb_call_log_clear()
@@ -593,13 +594,13 @@ class ImageAnimatorTest(LeakFree):
         image = t.Image.from_file("a.gif")
         ctl.tb_call_log_clear()
         image_text = handle_text(handle_of(image))
-        for call, entry, args in ((lambda: t.ImageAnimator.update_frames(), "call_000_UpdateFrames", ""),
-                                  (lambda: t.ImageAnimator.update_frames(image),
-                                   "call_001_UpdateFrames", image_text),
-                                  (lambda: t.ImageAnimator.update_frames(None),
-                                   "call_001_UpdateFrames", "null"),
-                                  (lambda: t.ImageAnimator.update_frames(image=image),
-                                   "call_001_UpdateFrames", image_text)):
+        rows = [(lambda: t.ImageAnimator.update_frames(), "call_000_UpdateFrames", ""),
+                (lambda: t.ImageAnimator.update_frames(image), "call_001_UpdateFrames",
+                 image_text),
+                (lambda: t.ImageAnimator.update_frames(None), "call_001_UpdateFrames", "null"),
+                (lambda: t.ImageAnimator.update_frames(image=image), "call_001_UpdateFrames",
+                 image_text)]
+        for call, entry, args in rows:
             with self.subTest(entry=entry, args=args):
                 ctl.tb_call_log_clear()
                 self.assertIsNone(call())
@@ -683,7 +684,8 @@ class ImageTest(LeakFree):
             (aware, aware),
             (datetime.date(1999, 12, 31), datetime.datetime(1999, 12, 31)),
             (datetime.time(13, 14, 15), datetime.datetime(1, 1, 1, 13, 14, 15)),
-            (datetime.timedelta(days=-2, microseconds=5), datetime.timedelta(days=-2, microseconds=5)),
+            (datetime.timedelta(days=-2, microseconds=5),
+             datetime.timedelta(days=-2, microseconds=5)),
             (b"\x00\x01\xff" * 5, bytearray(b"\x00\x01\xff" * 5)),
             (bytearray(b""), bytearray(b"")), (memoryview(b"ab"), bytearray(b"ab")),
         ]
@@ -720,7 +722,8 @@ class ImageTest(LeakFree):
 
 class StringFormatTest(LeakFree):
     def test_dispatch_and_fields(self):
-        rows = [((), "ctor_000_StringFormat"), ((t.StringFormatFlags.NO_WRAP,), "ctor_001_StringFormat"),
+        rows = [((), "ctor_000_StringFormat"),
+                ((t.StringFormatFlags.NO_WRAP,), "ctor_001_StringFormat"),
                 ((t.StringFormatFlags.NO_WRAP, 0), "ctor_002_StringFormat"),
                 ((None,), "ctor_003_StringFormat"), ((2.9,), "ctor_001_StringFormat")]
         for args, entry in rows:
