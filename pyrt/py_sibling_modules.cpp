@@ -12,6 +12,10 @@ int (*wrpPyl_trancaps_py_to_clr_359C4ED8_Object)(PyObject*, void**) = nullptr;
 PyObject* (*wrpPyl_convcaps_clr_to_py_738AFABA_Enum)(void*) = nullptr;
 PyObject* (*PyShCastOpResult_New)(int, PyObject*) = nullptr;
 
+int fn_conv_py_type_to_clr_type(PyObject* object, PyInterimArgBuilder* builder) {
+    return wrpPyl_convcaps_py_to_clr_C08ECFAB_Type(object, builder);
+}
+
 int PyShCapsule_ImportSlots(const char* name, const PyShCapsuleSlot* slots, std::size_t count) {
     auto* record = static_cast<void* const*>(PyCapsule_Import(name, 0));
     if (record == nullptr) {

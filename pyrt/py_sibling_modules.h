@@ -13,6 +13,11 @@ extern int (*wrpPyl_convcaps_py_to_clr_C08ECFAB_Type)(PyObject* object,
                                                       PyInterimArgBuilder* builder);
 extern PyObject* (*wrpPyl_convcaps_clr_to_py_C08ECFAB_Type)(void* handle);
 extern int (*wrpPyl_trancaps_py_to_clr_C08ECFAB_Type)(PyObject* object, void** handle);
+// "O&" converter of parameters of the managed type Type: the slot above,
+// read at call time (it is filled at start-up, after the generated tables
+// were initialised). 1 with the builder holding the Type's handle and a
+// reference released with the builder, or 0 with an error set.
+int fn_conv_py_type_to_clr_type(PyObject* object, PyInterimArgBuilder* builder);
 // korvex.mirrolite._C_APIT_Object: entries 2 and 3.
 extern PyObject* (*wrpPyl_convcaps_clr_to_py_359C4ED8_Object)(void* handle);
 extern int (*wrpPyl_trancaps_py_to_clr_359C4ED8_Object)(PyObject* object, void** handle);

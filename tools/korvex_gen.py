@@ -452,6 +452,10 @@ class Module(object):
         dupes = sorted(set(n for n in names if names.count(n) > 1))
         if dupes:
             fail(where, "entry points bound twice: %s" % ", ".join(dupes))
+        total = raw.get("entry_points")
+        if total is not None and total != len(entries):
+            fail(where, "the class states %d entry points; its members bind %d"
+                 % (total, len(entries)))
         for index, entry in enumerate(entries):
             entry.slot = index
         cls.entries = entries
@@ -1302,6 +1306,8 @@ def tb_store(kind, prop, value):
     if tb == "record":
         return "tbs::put_record(self, %s, %s, %d);" % (c_string(prop), value,
                                                         RECORD_SIZES[kind.spec["record"]])
+    if kind.name == "object":
+        return "tbs::put_variant(self, %s, %s);" % (c_string(prop), value)
     return None
 
 
@@ -1473,6 +1479,8 @@ def tb_load(kind, name, ret):
         return "return tbs::get_string(self, %s);" % n
     if tb == "record":
         return "tbs::get_record(self, %s, out, %d);" % (n, RECORD_SIZES[kind.spec["record"]])
+    if kind.name == "object":
+        return "return tbs::get_variant(self, %s);" % n
     if ret == "void":
         return "return;"
     return "return {};"

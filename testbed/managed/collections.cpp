@@ -1,13 +1,18 @@
 // Managed non-generic collections of the interop assemblies and the helper
 // classes through which the runtime's placeholder wrappers reach them:
 // Korvex.Marlux.Interop.SiApiDisposable, SiApiEnumerator, SiApiEnumerable,
-// SiApiCntCollection and SiApiCntList.
+// SiApiCntCollection and SiApiCntList; and the managed values of the type
+// Object that the binding classes keep (tbs::put_variant, tbs::get_variant).
 //
 // A collection is a heap object whose elements are managed values in its
 // property bag ("#count", "#0", "#1", ...). Elements cross to Python through
 // the write callbacks the product handed over, and Python values come in
 // through the read callbacks; Python lists, sequences and iterables passed
-// in are walked through the list, sequence and iterator callbacks.
+// in are walked through the list, sequence and iterator callbacks. Values
+// that the bag has no kind for (UInt64, Decimal, DateTime, DateTimeOffset,
+// TimeSpan, Guid, byte[]) are boxed: a struct object of the managed type
+// holding the value's words as "Raw0", "Raw1", ... (a byte[] also its
+// "Length").
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +23,7 @@
 #include "collections_control.h"
 #include "core.hpp"
 #include "helper_types.hpp"
+#include "stubs.hpp"
 #include "testbed/utf.hpp"
 
 namespace {
@@ -93,7 +99,7 @@ TB_MANAGED_TYPE(kListEnumerator, "System.Object", "System.Collections.IEnumerato
 // ---------------------------------------------------------------------------
 // Callbacks of the product
 
-enum { kRead = 1, kWrite = 2, kIter = 5, kUcol = 6, kOlist = 7, kOseq = 8 };
+enum { kRead = 1, kWrite = 2, kBuffer = 3, kIter = 5, kUcol = 6, kOlist = 7, kOseq = 8 };
 
 template <typename Fn>
 Fn static_callback(int table, int entry) {
@@ -128,10 +134,46 @@ std::shared_ptr<void> own(void* handle) {
 
 std::string item_name(int64_t index) { return "#" + std::to_string(index); }
 
+// Boxed values: the managed type and the words of the value.
+const char kUInt64[] = "System.UInt64";
+const char kDecimal[] = "System.Decimal";
+const char kDateTime[] = "System.DateTime";
+const char kDateTimeOffset[] = "System.DateTimeOffset";
+const char kTimeSpan[] = "System.TimeSpan";
+const char kGuid[] = "System.Guid";
+const char kBytes[] = "System.Byte[]";
+
+std::string raw_name(std::size_t index) { return "Raw" + std::to_string(index); }
+
+// A boxed value of `type` holding `size` bytes (in words of eight).
+std::shared_ptr<void> box(const char* type, const void* bytes, std::size_t size) {
+    void* handle = tb_object_new(type, TB_KIND_STRUCT);
+    for (std::size_t offset = 0; offset < size; offset += 8) {
+        int64_t word = 0;
+        std::memcpy(&word, static_cast<const unsigned char*>(bytes) + offset,
+                    size - offset < 8 ? size - offset : 8);
+        tb_prop_set_int(handle, raw_name(offset / 8).c_str(), word);
+    }
+    return own(handle);
+}
+
+// The bytes of a boxed value.
+void unbox(void* handle, void* bytes, std::size_t size) {
+    for (std::size_t offset = 0; offset < size; offset += 8) {
+        const int64_t word = tb_prop_int(handle, raw_name(offset / 8).c_str());
+        std::memcpy(static_cast<unsigned char*>(bytes) + offset, &word,
+                    size - offset < 8 ? size - offset : 8);
+    }
+}
+
+bool is_box(void* handle, const char* type) {
+    const char* name = tb_handle_type_name(handle);
+    return name && std::strcmp(name, type) == 0;
+}
+
 int64_t count_of(void* h) { return tb_prop_int(h, "#count"); }
 
-Elem load(void* h, int64_t index) {
-    const std::string name = item_name(index);
+Elem load_value(void* h, const std::string& name) {
     Elem e;
     e.kind = tb_prop_kind(h, name.c_str());
     switch (e.kind) {
@@ -150,8 +192,9 @@ Elem load(void* h, int64_t index) {
     return e;
 }
 
-void store(void* h, int64_t index, const Elem& e) {
-    const std::string name = item_name(index);
+Elem load(void* h, int64_t index) { return load_value(h, item_name(index)); }
+
+void store_value(void* h, const std::string& name, const Elem& e) {
     switch (e.kind) {
         case TB_VAL_INT: tb_prop_set_int(h, name.c_str(), e.i); break;
         case TB_VAL_BOOL: tb_prop_set_bool(h, name.c_str(), static_cast<int>(e.i)); break;
@@ -164,6 +207,8 @@ void store(void* h, int64_t index, const Elem& e) {
         default: tb_prop_set_string(h, name.c_str(), nullptr); break;
     }
 }
+
+void store(void* h, int64_t index, const Elem& e) { store_value(h, item_name(index), e); }
 
 std::vector<Elem> load_all(void* h) {
     std::vector<Elem> items;
@@ -225,6 +270,35 @@ bool less(const Elem& a, const Elem& b) {
     }
 }
 
+void* read_py_list(void* list);
+void* read_py_sequence(void* seq);
+
+// A bytes-like object's bytes, read through a buffer view of the buffer
+// callbacks, as a boxed byte[].
+bool read_bytes(void* object, Elem* out) {
+    struct BytesArg {
+        int32_t held;
+        int32_t length;
+        const void* data;
+    };
+    const int32_t size = static_callback<int32_t (*)()>(kBuffer, 1)();
+    std::vector<unsigned char> view(static_cast<std::size_t>(size));
+    static_callback<void (*)(void*)>(kBuffer, 2)(view.data());
+    BytesArg arg{};
+    const int read = static_callback<int (*)(void*, void*, BytesArg*)>(kBuffer, 3)(
+        object, view.data(), &arg);
+    std::vector<unsigned char> bytes;
+    if (read == 1 && arg.length > 0)
+        bytes.assign(static_cast<const unsigned char*>(arg.data),
+                     static_cast<const unsigned char*>(arg.data) + arg.length);
+    if (arg.held) static_callback<void (*)(void*)>(kBuffer, 4)(view.data());
+    if (read != 1) return false;
+    out->kind = TB_VAL_OBJECT;
+    out->obj = box(kBytes, bytes.data(), bytes.size());
+    tb_prop_set_int(out->obj.get(), "Length", static_cast<int64_t>(bytes.size()));
+    return true;
+}
+
 // A Python value for managed code; false when it cannot be held (a Python
 // error pending, or a managed exception raised).
 bool from_variant(const VariantArg* v, Elem* out) {
@@ -272,8 +346,13 @@ bool from_variant(const VariantArg* v, Elem* out) {
         }
         case 6: {
             int64_t value = 0;
-            if (static_callback<int (*)(void*, int64_t*)>(kRead, 3)(v->value, &value) == 0)
-                return false;
+            const int width = static_callback<int (*)(void*, int64_t*)>(kRead, 3)(v->value, &value);
+            if (width == 0) return false;
+            if (width == 3) {  // UInt64
+                out->kind = TB_VAL_OBJECT;
+                out->obj = box(kUInt64, &value, sizeof value);
+                return true;
+            }
             out->kind = TB_VAL_INT;
             out->i = value;
             return true;
@@ -286,14 +365,103 @@ bool from_variant(const VariantArg* v, Elem* out) {
             out->d = value;
             return true;
         }
+        case 4: return read_bytes(v->value, out);
+        case 8:
+        case 9: {
+            uint32_t record[4] = {};
+            using ReadDecimal = int (*)(void*, uint32_t*);
+            if (static_callback<ReadDecimal>(kRead, v->kind == 8 ? 5 : 6)(v->value, record) == 0)
+                return false;
+            out->kind = TB_VAL_OBJECT;
+            out->obj = box(kDecimal, record, sizeof record);
+            return true;
+        }
+        case 10:
+        case 11:
+        case 12: {
+            // A date is its midnight; a time a clock time on 0001-01-01. An
+            // offset makes a DateTimeOffset.
+            int64_t words[2] = {};
+            const int entry = v->kind == 10 ? 7 : (v->kind == 11 ? 8 : 9);
+            const int read =
+                static_callback<int (*)(void*, int64_t*)>(kRead, entry)(v->value, words);
+            if (read == 0) return false;
+            out->kind = TB_VAL_OBJECT;
+            out->obj = read == 2 ? box(kDateTimeOffset, words, sizeof words)
+                                 : box(kDateTime, words, sizeof words[0]);
+            return true;
+        }
+        case 13: {
+            int64_t ticks = 0;
+            if (static_callback<int (*)(void*, int64_t*)>(kRead, 10)(v->value, &ticks) == 0)
+                return false;
+            out->kind = TB_VAL_OBJECT;
+            out->obj = box(kTimeSpan, &ticks, sizeof ticks);
+            return true;
+        }
+        case 14: {
+            uint8_t guid[16] = {};
+            static_callback<void (*)(void*, uint8_t*)>(kRead, 11)(v->value, guid);
+            out->kind = TB_VAL_OBJECT;
+            out->obj = box(kGuid, guid, sizeof guid);
+            return true;
+        }
+        case 15:
+        case 16: {
+            void* list = v->kind == 15 ? read_py_list(v->value) : read_py_sequence(v->value);
+            if (!list) return false;
+            out->kind = TB_VAL_OBJECT;
+            out->obj = own(list);
+            return true;
+        }
         default: {
             const std::string text =
-                "The testbed collections hold no values of variant kind " +
-                std::to_string(v->kind) + ".";
+                "The testbed holds no values of variant kind " + std::to_string(v->kind) + ".";
             tbm::raise("System.NotSupportedException", text.c_str());
             return false;
         }
     }
+}
+
+// A new Python object for a boxed value, or NULL when `handle` is no box.
+void* unboxed_to_python(void* handle) {
+    if (is_box(handle, kUInt64)) {
+        uint64_t value = 0;
+        unbox(handle, &value, sizeof value);
+        return static_callback<void* (*)(uint64_t)>(kWrite, 6)(value);
+    }
+    if (is_box(handle, kDecimal)) {
+        uint32_t record[4] = {};
+        unbox(handle, record, sizeof record);
+        return static_callback<void* (*)(const uint32_t*)>(kWrite, 8)(record);
+    }
+    if (is_box(handle, kDateTime)) {
+        int64_t record[2] = {};  // {DateTime word, UTC offset}: kind 0 needs no offset
+        unbox(handle, record, sizeof record[0]);
+        return static_callback<void* (*)(const int64_t*)>(kWrite, 9)(record);
+    }
+    if (is_box(handle, kDateTimeOffset)) {
+        int64_t record[2] = {};
+        unbox(handle, record, sizeof record);
+        return static_callback<void* (*)(const int64_t*)>(kWrite, 10)(record);
+    }
+    if (is_box(handle, kTimeSpan)) {
+        int64_t ticks = 0;
+        unbox(handle, &ticks, sizeof ticks);
+        return static_callback<void* (*)(int64_t)>(kWrite, 11)(ticks);
+    }
+    if (is_box(handle, kGuid)) {
+        uint8_t guid[16] = {};
+        unbox(handle, guid, sizeof guid);
+        return static_callback<void* (*)(const uint8_t*)>(kWrite, 12)(guid);
+    }
+    if (is_box(handle, kBytes)) {
+        std::vector<uint8_t> bytes(static_cast<std::size_t>(tb_prop_int(handle, "Length")));
+        unbox(handle, bytes.data(), bytes.size());
+        return reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder)(
+            bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    return nullptr;
 }
 
 // A new Python object for an element, or NULL with a Python error set.
@@ -305,6 +473,7 @@ void* to_python(const Elem& e) {
         case TB_VAL_DOUBLE: return static_callback<void* (*)(double)>(kWrite, 7)(e.d);
         case TB_VAL_STRING: return tbm::py_str(e.s);
         case TB_VAL_OBJECT: {
+            if (void* boxed = unboxed_to_python(e.obj.get())) return boxed;
             void* handle = tb_handle_dup(e.obj.get());
             const char* type = tb_handle_type_name(handle);
             if (type && tb_type_is_assignable(kArray, type))
@@ -367,10 +536,8 @@ void* collect(Next next) {
     return list;
 }
 
-// Reads a Python list through the list callbacks.
-void* from_py_list(const char* type, const char* method, void* list) {
-    tbm::Call call(type, method, [&] { return value_text(list); });
-    if (call.threw() || callbacks_missing()) return nullptr;
+// Reads a Python list through the list callbacks into a new ArrayList.
+void* read_py_list(void* list) {
     const int64_t n = static_callback<int64_t (*)(void*)>(kUcol, 1)(list);
     if (n < 0) return nullptr;
     int64_t i = 0;
@@ -385,9 +552,7 @@ void* from_py_list(const char* type, const char* method, void* list) {
 }
 
 // Reads a Python sequence through the sequence callbacks.
-void* from_py_sequence(const char* type, const char* method, void* seq) {
-    tbm::Call call(type, method, [&] { return value_text(seq); });
-    if (call.threw() || callbacks_missing()) return nullptr;
+void* read_py_sequence(void* seq) {
     const int64_t n = static_callback<int64_t (*)(void*)>(kUcol, 5)(seq);
     if (n < 0) return nullptr;
     int64_t i = 0;
@@ -399,6 +564,18 @@ void* from_py_sequence(const char* type, const char* method, void* seq) {
             return -1;
         return from_variant(&v, e) ? 0 : -1;
     });
+}
+
+void* from_py_list(const char* type, const char* method, void* list) {
+    tbm::Call call(type, method, [&] { return value_text(list); });
+    if (call.threw() || callbacks_missing()) return nullptr;
+    return read_py_list(list);
+}
+
+void* from_py_sequence(const char* type, const char* method, void* seq) {
+    tbm::Call call(type, method, [&] { return value_text(seq); });
+    if (call.threw() || callbacks_missing()) return nullptr;
+    return read_py_sequence(seq);
 }
 
 // Walks a Python iterable through the enumerator and iterator callbacks.
@@ -898,6 +1075,20 @@ int add(void* c, const Elem& e) {
 }
 
 }  // namespace
+
+namespace tbs {
+
+void put_variant(void* self, const char* name, const void* variant) {
+    Elem value;
+    if (from_variant(static_cast<const VariantArg*>(variant), &value))
+        store_value(self, name, value);
+}
+
+void* get_variant(void* self, const char* name) {
+    return to_python(load_value(self, name));
+}
+
+}  // namespace tbs
 
 extern "C" {
 

@@ -44,6 +44,13 @@ double get_double(void* self, const char* name);
 bool get_bool(void* self, const char* name);
 void* get_object(void* self, const char* name);  // new handle, or null
 void* get_string(void* self, const char* name);  // new Python str (or None)
+// A value of the managed type Object (collections.cpp): read from the
+// variant through the read callbacks as managed code reads it, and kept (a
+// value that cannot be read leaves the kept one, with the error pending);
+// built back through the write callbacks, a new reference (None when never
+// set), or NULL with a Python error set.
+void put_variant(void* self, const char* name, const void* variant);
+void* get_variant(void* self, const char* name);
 
 // Scripted results of (type, method), else the given default.
 int64_t result_int(const char* type, const char* method, int64_t fallback);

@@ -15,4 +15,9 @@ int probe_register_dates(PyObject* module);
 int probe_register_decimals(PyObject* module);
 int probe_register_placeholders(PyObject* module);
 int probe_register_bench(PyObject* module);
+int probe_register_bench_root(PyObject* module);
+
+// The entry point `method` of a binding class, bound by name through the
+// host for a benchmark floor; NULL with an error set.
+void* probe_bench_entry(const char* assembly, const char* binding_class, const char* method);
 int probe_register_values(PyObject* module);

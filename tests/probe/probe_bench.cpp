@@ -81,6 +81,29 @@ PyObject* wrap(PyTypeObject* type, void* handle) {
     return obj;
 }
 
+}  // namespace
+
+void* probe_bench_entry(const char* assembly, const char* binding_class, const char* method) {
+    void* entry = nullptr;
+    int status;
+    try {
+        const HostEnvironment* host =
+            HostEnvironment::instance(nullptr, false, nullptr, nullptr, nullptr, nullptr);
+        status = host->try_create_delegate(assembly, binding_class, method, &entry);
+    } catch (const std::exception& error) {
+        PyErr_SetString(PyExc_RuntimeError, error.what());
+        return nullptr;
+    }
+    if (status != 0 || entry == nullptr) {
+        PyErr_Format(PyExc_LookupError, "cannot bind %s.%s (status %d)", binding_class, method,
+                     status);
+        return nullptr;
+    }
+    return entry;
+}
+
+namespace {
+
 // bench_bind(kind, assembly, binding_class, method, target_type, arg_type)
 PyObject* bench_bind(PyObject*, PyObject* args) {
     const char *kind, *assembly, *binding_class, *method;
@@ -118,21 +141,9 @@ PyObject* bench_bind(PyObject*, PyObject* args) {
         PyErr_SetString(PyExc_TypeError, "new_rec8 needs a value type of 8 record bytes");
         return nullptr;
     }
-    void* entry = nullptr;
-    int status;
-    try {
-        const HostEnvironment* host =
-            HostEnvironment::instance(nullptr, false, nullptr, nullptr, nullptr, nullptr);
-        status = host->try_create_delegate(assembly, binding_class, method, &entry);
-    } catch (const std::exception& error) {
-        PyErr_SetString(PyExc_RuntimeError, error.what());
+    void* entry = probe_bench_entry(assembly, binding_class, method);
+    if (entry == nullptr)
         return nullptr;
-    }
-    if (status != 0 || entry == nullptr) {
-        PyErr_Format(PyExc_LookupError, "cannot bind %s.%s (status %d)", binding_class, method,
-                     status);
-        return nullptr;
-    }
     PyTypeObject* old_target = floor->target_type;
     PyTypeObject* old_arg = floor->arg_type;
     floor->entry = entry;

@@ -43,6 +43,13 @@ def missing(name, pos):
             r"|Required argument '%s' \(pos %d\) not found)" % (name, pos, name, pos))
 
 
+def given_twice_or_missing(name, pos, missing_name, missing_pos):
+    """CPython 3.6 names the argument given twice; later versions stop at
+    the first missing one."""
+    return r"(Argument given by name \('%s'\) and position \(%d\)|%s)" % (
+        name, pos, missing(missing_name, missing_pos))
+
+
 RED = t.Color.red
 
 
@@ -93,7 +100,7 @@ class DispatchTest(unittest.TestCase):
             (lambda: t.Pen(RED, 1, 2), [too_many(1, 3), too_many(2, 3), too_many(1, 3),
                                         too_many(2, 3)]),
             (lambda: t.Pen(RED, color=RED),
-             [too_many(1, 2), missing("width", 2), too_many(1, 2),
+             [too_many(1, 2), given_twice_or_missing("color", 1, "width", 2), too_many(1, 2),
               re.escape(no_brush % "korvex.tessaline.Color")]),
             (lambda: t.Pen(colour=RED), [missing("color", 1), missing("color", 1),
                                          missing("brush", 1), missing("brush", 1)]),

@@ -1,0 +1,102 @@
+"""Call overhead of two overload sets of the drawing root classes.
+
+`Font(name, 10)` reaches the ninth form of Font's thirteen constructors;
+`region.is_visible(Point(1, 2))` the tenth of Region's fifteen `is_visible`
+forms. Each is timed against its floor: a minimal hand-written CPython
+function (in the test-only module _korvex_rtprobe) that calls the same
+managed entry point with CPython's plain argument parser. Both run in the
+same process, interleaved; the best of several runs counts, and the loop's
+own cost is subtracted before the ratio generated / floor.
+
+    ./kx py [--py X.Y] bench/root_classes.py [--calls N] [--runs R]
+"""
+
+import argparse
+import ctypes
+import gc
+import os
+import sys
+import time
+
+import korvex.tessaline as t
+import korvex_testbed
+import _korvex_rtprobe as probe
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from call_overhead import make_loop  # noqa: E402  (beside this script)
+
+ASSEMBLY = "WrpInterop.Korvex.Tessaline"
+NS = "WrpNs_System.WrpNs_Drawing."
+FONT = NS + "WrpCs_Font_238358F8"
+REGION = NS + "WrpCs_Region_90ED2467"
+
+
+def a_region(ctl):
+    """A Region wrapper of a new managed region (through the class's capsule:
+    its constructors wait for the drawing2d namespace)."""
+    api = ctypes.pythonapi
+    api.PyCapsule_Import.restype = ctypes.c_void_p
+    api.PyCapsule_Import.argtypes = [ctypes.c_char_p, ctypes.c_int]
+    record = api.PyCapsule_Import(b"korvex.tessaline._C_APIT_Region", 0)
+    to_py = ctypes.PYFUNCTYPE(ctypes.py_object, ctypes.c_void_p)(
+        (ctypes.c_void_p * 2).from_address(record)[1])
+    return to_py(ctl.tb_object_new("System.Drawing.Region", 0))
+
+
+def cases(ctl):
+    """(label, names, generated statement, floor statement) of each row."""
+    probe.bench_root_bind("new_str_f32", ASSEMBLY, FONT, "ctor_008_Font", t.Font, None)
+    probe.bench_root_bind("call_rec8_bool", ASSEMBLY, REGION, "call_009_IsVisible", t.Region,
+                          t.Point)
+    region, point = a_region(ctl), t.Point(1, 2)
+    return [
+        ("ctor, 9th form      Font(name, 10)",
+         {"Font": t.Font, "floor": probe.floor_new_str_f32},
+         "Font('Arial', 10)", "floor('Arial', 10)"),
+        ("method, 10th form   Region.is_visible(Point)",
+         {"region": region, "point": point, "floor": probe.floor_call_rec8_bool},
+         "region.is_visible(point)", "floor(region, point)"),
+    ]
+
+
+def best_of(loops, calls, runs, ctl):
+    best = [float("inf")] * len(loops)
+    for _ in range(runs):
+        for i, loop in enumerate(loops):
+            gc.disable()
+            start = time.perf_counter()
+            loop(calls)
+            elapsed = time.perf_counter() - start
+            gc.enable()
+            ctl.tb_call_log_clear()  # the stand-in logs every call
+            best[i] = min(best[i], elapsed / calls)
+    return best
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--calls", type=int, default=20000)
+    parser.add_argument("--runs", type=int, default=7)
+    args = parser.parse_args(argv)
+    ctl = korvex_testbed.control()
+    probe.start_host()
+    gc.collect()
+    handles_at_start = ctl.tb_live_handles()
+    empty = make_loop("pass", {})
+    print("%-46s %10s %10s %7s" % ("case", "generated", "floor", "ratio"))
+    for label, names, generated, floor in cases(ctl):
+        loop_cost, gen_time, floor_time = best_of(
+            [empty, make_loop(generated, names), make_loop(floor, names)], args.calls, args.runs,
+            ctl)
+        gen_ns = max(gen_time - loop_cost, 0.0) * 1e9
+        floor_ns = max(floor_time - loop_cost, 0.0) * 1e9
+        ratio = gen_ns / floor_ns if floor_ns > 0 else float("nan")
+        print("%-46s %8.0fns %8.0fns %7.2f" % (label, gen_ns, floor_ns, ratio))
+    del names
+    gc.collect()
+    print("live managed handles after the run: %+d" % (ctl.tb_live_handles() - handles_at_start))
+    return 0
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())
