@@ -1373,7 +1373,7 @@ def testbed_unit(module, ns):
           "// behaviour of stubs.hpp.",
           "#include <cstdint>", "", '#include "core.hpp"', '#include "stubs.hpp"', "")
     for index, cls in enumerate(ns.classes):
-        u.add("namespace tb_c%d {" % index, "",
+        u.add("namespace tb_%s_c%d {" % (ns.name, index), "",
               "const char kType[] = %s;" % c_string(cls.binding),
               "const char kManaged[] = %s;" % c_string(cls.managed), "")
         prop_names = {}
@@ -1449,7 +1449,7 @@ def testbed_unit(module, ns):
               "TB_MANAGED_TYPE(kManaged, %s, %s, %s);" % (
                   c_string(cls.base.managed) if cls.base is not None else "nullptr",
                   c_string(interfaces) if interfaces else "nullptr", kind), "",
-              "}  // namespace tb_c%d" % index, "")
+              "}  // namespace tb_%s_c%d" % (ns.name, index), "")
     for index, enum in enumerate(ns.enums):
         base = ENUM_BASES[enum.underlying][1]
         u.add("namespace tb_e%d {" % index, "",
