@@ -307,13 +307,14 @@ std::string arg_text(ArrArg a) {
     const tbg::RowInfo* row = tbg::find_row(a.m8);
     const auto* arg = static_cast<const VariantArg*>(a.record);
     if (!row || !arg) return "null";
-    if (arg->kind <= 1) return arg->value ? tbm::arg_text(arg->value) : "null";
+    std::string text = "variant(" + std::to_string(arg->kind) + ", ";
+    if (arg->kind <= 1) return text + tbm::arg_text(arg->value) + ")";
     std::vector<tbg::Val> items;
     bool is_null = false;
-    if (!tbg::read_argument(*row, arg, &items, &is_null)) return "<read failed>";
-    std::string text = "[";
+    if (!tbg::read_argument(*row, arg, &items, &is_null)) return text + "<read failed>)";
+    text += "[";
     for (std::size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + row->text(items[i]);
-    return text + "]";
+    return text + "])";
 }
 
 }  // namespace tbs

@@ -48,7 +48,9 @@ void put_string(void* self, const char* name, const void* py_string_arg);
 // row's item readers into a new array, kept only when every read succeeded
 // (otherwise the reader's Python error stays pending).
 void put_array(void* self, const char* name, const char* m8, const void* variant);
-// An array argument in the call log: "[<elements>]" as the readers give them.
+// An array argument in the call log: "variant(<kind>, <handle>)" for an
+// array object or None, "variant(<kind>, [<elements>])" for a Python list
+// or sequence, as the readers give its elements.
 struct ArrArg {
     const char* m8;
     const void* record;  // VariantArg*
