@@ -467,6 +467,14 @@ class ArgumentTest(LeakFree):
         self.assertTrue(logged[0][1].split(", ", 1)[1].startswith("variant(2, [System.Drawing"))
         with self.assertRaisesRegex(TypeError, "can't build Array value from 'korvex.tessaline.CharacterRange'"):
             fmt.set_measurable_character_ranges(ranges[0])
+        # An input-only array asks the managed side about a wrapped object.
+        floats = managed_array("FCB07591", [1.0])
+        CONTROL.tb_call_log_clear()
+        with self.assertRaisesRegex(TypeError, "can't build Array value from 'korvex.tessaline."
+                                               "_marlux._generic._ArrayWrapper_FCB07591'"):
+            fmt.set_measurable_character_ranges(floats)
+        self.assertEqual([m for m, _ in calls(HELPERS + "SiApiArray_C678D6A4")],
+                         ["btp_IsAssignable"])
 
 
 # ---------------------------------------------------------------------------
