@@ -356,6 +356,13 @@ class ListBehaviourTest(LeakFree):
         with self.assertRaises(TypeError):
             a < a  # noqa: B015
 
+    def test_a_null_handle_is_the_managed_side_s_error(self):
+        cls = GENERIC._ArrayWrapper_FCB07591
+        empty = cls.__new__(cls)
+        for action in (len, lambda a: a[0], list):
+            with self.assertRaisesRegex(RuntimeError, "NullReferenceException"):
+                action(empty)
+
     def test_type_helpers(self):
         a = managed_array("FCB07591", [1.0])
         cls = GENERIC._ArrayWrapper_FCB07591
