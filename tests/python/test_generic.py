@@ -499,6 +499,13 @@ def reader(entry, out_type):
     return proto(address)
 
 
+# The reference the sequence reader handed over, given back (a function
+# object of its own: other tests set the argument types of pythonapi's).
+PY_DECREF = ctypes.PyDLL(None).Py_DecRef
+PY_DECREF.argtypes = [ctypes.py_object]
+PY_DECREF.restype = None
+
+
 class VariantArg(ctypes.Structure):
     _fields_ = [("kind", ctypes.c_int32), ("value", ctypes.c_void_p)]
 
@@ -534,7 +541,7 @@ class ReaderTest(unittest.TestCase):
         self.assertEqual(read(seq, -1, ctypes.byref(item), ctypes.byref(out)), 0)
         self.assertEqual((out.value, item.value), (value, id(value)))
         self.assertEqual(sys.getrefcount(value), before + 1)
-        ctypes.pythonapi.Py_DecRef(ctypes.py_object(value))
+        PY_DECREF(value)
         refused = "not a number"
         before = sys.getrefcount(refused)
         with self.assertRaises(TypeError):
