@@ -506,6 +506,15 @@ PY_DECREF.argtypes = [ctypes.py_object]
 PY_DECREF.restype = None
 
 
+PY_BUFFER_RELEASE = ctypes.PyDLL(None).PyBuffer_Release
+PY_BUFFER_RELEASE.argtypes = [ctypes.c_void_p]
+PY_BUFFER_RELEASE.restype = None
+
+
+class PyBytesArg(ctypes.Structure):
+    _fields_ = [("held", ctypes.c_int32), ("length", ctypes.c_int32), ("data", ctypes.c_void_p)]
+
+
 class VariantArg(ctypes.Structure):
     _fields_ = [("kind", ctypes.c_int32), ("value", ctypes.c_void_p)]
 
@@ -549,6 +558,25 @@ class ReaderTest(unittest.TestCase):
         self.assertEqual(sys.getrefcount(refused), before)
         with self.assertRaises(IndexError):
             read(seq, 2, ctypes.byref(item), ctypes.byref(out))
+
+    def test_byte_array_readers_lend_a_view(self):
+        read = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object, ctypes.c_int32, ctypes.c_void_p,
+                                 ctypes.POINTER(PyBytesArg))(ARRAYS.tbg_generic_reader(0))
+        view = ctypes.create_string_buffer(256)
+        data = bytearray(b"abc")
+        record = PyBytesArg(0, 0, None)
+        self.assertEqual(read([data], 0, ctypes.addressof(view), ctypes.byref(record)), 0)
+        self.assertEqual((record.held, record.length), (1, 3))
+        self.assertEqual(ctypes.string_at(record.data, 3), b"abc")
+        with self.assertRaises(BufferError):
+            data.append(1)  # exported while the view is held
+        PY_BUFFER_RELEASE(ctypes.addressof(view))
+        data.append(1)
+        record = PyBytesArg(0, 0, None)
+        self.assertEqual(read([None], 0, ctypes.addressof(view), ctypes.byref(record)), 0)
+        self.assertEqual((record.held, record.length), (0, -1))
+        with self.assertRaisesRegex(TypeError, "can't build byte\\[\\] from 'int'"):
+            read([5], 0, ctypes.addressof(view), ctypes.byref(record))
 
     def test_float_rows_nest(self):
         read = reader(self.ROWS, VariantArg)
