@@ -609,6 +609,18 @@ class IteratorTest(LeakFree):
                 next(it)
         self.assertEqual(list(managed_array("FCB07591", [])), [])
 
+    def test_iterators_compare_by_their_enumerators(self):
+        a = managed_array("FCB07591", [1.0])
+        it, other = iter(a), iter(a)
+        self.assertTrue(it == it)
+        self.assertFalse(it == other)
+        self.assertFalse(it == 5)
+        with self.assertRaises(TypeError):
+            it < other  # noqa: B015
+        cls = GENERIC._IterWrapper_FCB07591
+        self.assertFalse(cls._is_assignable(3))
+        self.assertEqual(it._cast_from(a).status, 0)
+
     def test_null_elements_are_none(self):
         r = region()
         self.assertEqual(list(managed_array("90ED2467", [None, r])), [None, r])
