@@ -155,6 +155,39 @@ def case_static_field():
                  "floor()", (t.Brushes, "red"), (probe.floor_static_obj, ()))
 
 
+FLOAT_ARRAY = "Korvex.Marlux.Generic.SiApiArray_FCB07591"
+THOUSAND = [float(i) for i in range(1000)]
+
+
+def a_float_array():
+    pen = t.Pen(t.Color.red)
+    pen.dash_pattern = THOUSAND
+    return pen.dash_pattern
+
+
+def case_array_item():
+    array = a_float_array()
+    probe.bench_bind("arr_item", ASSEMBLY, FLOAT_ARRAY, "SqGetItem", type(array), None)
+    return Setup({"a": array, "floor": probe.floor_arr_item}, "a[500]", "floor(a, 500)",
+                 (array.__getitem__, (500,)), (probe.floor_arr_item, (array, 500)))
+
+
+def case_array_slice():
+    array = a_float_array()
+    probe.bench_bind("arr_slice", ASSEMBLY, FLOAT_ARRAY, "SqGetItemNoCheck", type(array), None)
+    return Setup({"a": array, "floor": probe.floor_arr_slice}, "a[:]", "floor(a, 1000)",
+                 (array.__getitem__, (slice(None),)), (probe.floor_arr_slice, (array, 1000)))
+
+
+def case_array_argument():
+    pen = t.Pen(t.Color.red)
+    probe.bench_bind("set_list", ASSEMBLY, PEN, "set_DashPattern", t.Pen, None)
+    return Setup({"pen": pen, "floats": THOUSAND, "floor": probe.floor_set_list},
+                 "pen.dash_pattern = floats", "floor(pen, floats)",
+                 (setattr, (pen, "dash_pattern", THOUSAND)), (probe.floor_set_list, (pen, THOUSAND)))
+
+
+
 # One row per case: (label, how its allocations are judged, setup). A member
 # with four int32 arguments is one more pair of int_call rows once one is
 # generated (none of the root namespace's members takes four yet).
@@ -170,6 +203,9 @@ CASES = [
     ("ctor by type, later overload  Pen(brush)", INFO, case_constructor_by_type),
     ("value-type field read  Point.x", RULED, case_value_field),
     ("static field           Brushes.red", RULED, case_static_field),
+    ("array item             a[i] (float)", RULED, case_array_item),
+    ("array slice            a[:] (1000 floats)", RULED, case_array_slice),
+    ("array argument         pen.dash_pattern = 1000", RULED, case_array_argument),
 ]
 LABEL = "%-44s"
 

@@ -22,6 +22,7 @@ function(korvex_generate module)
   set(_testbed_dir ${CMAKE_BINARY_DIR}/gen/testbed)
   get_filename_component(_api_dir ${A_DESCRIPTION} DIRECTORY)
   file(GLOB _descriptions CONFIGURE_DEPENDS ${_api_dir}/*.api)
+  file(GLOB _tools CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*.py)
   file(GLOB _headers CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/pyrt/*.h ${CMAKE_SOURCE_DIR}/${module}/*.h
        ${CMAKE_SOURCE_DIR}/generic/${module}/*.h)
@@ -54,7 +55,7 @@ function(korvex_generate module)
   add_custom_command(OUTPUT ${_stamp}
     COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args}
     COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
-    DEPENDS ${KORVEX_GEN_TOOL} ${KORVEX_GEN_KINDS} ${_descriptions} ${_headers}
+    DEPENDS ${_tools} ${KORVEX_GEN_KINDS} ${_descriptions} ${_headers}
     COMMENT "Generating the wrappers of ${module} from ${A_DESCRIPTION}")
   add_custom_target(korvex_gen_${module} DEPENDS ${_stamp})
   set(KORVEX_GEN_${module}_PRODUCT ${_product} PARENT_SCOPE)

@@ -34,11 +34,6 @@ int convert_item(PyObject* item, VariantArg* out) {
     return 0;
 }
 
-// -2 when the pending error is an IndexError, else -1.
-int index_or_other_error() {
-    return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1;
-}
-
 // A length for a 32-bit managed count: the length, or -1 with an error set
 // (also when it does not fit).
 int64_t int32_length(Py_ssize_t length) {
@@ -75,16 +70,6 @@ int list_index(PyObject* list, PyObject* item, int64_t* position) {
     return converted == 1 ? 1 : -1;
 }
 
-// Item `index` of a sequence, new reference; NULL with an error set (an
-// IndexError "item is null" when the fetch set none).
-PyObject* sequence_item(PyObject* seq, Py_ssize_t index) {
-    PyObject* item = PySequence_GetItem(seq, index);
-    if (item == nullptr && !PyErr_Occurred()) {
-        PyErr_SetString(PyExc_IndexError, "item is null");
-    }
-    return item;
-}
-
 // The item the sequence item callback fetched last. The variant handed to
 // managed code may point at it (an item made on the fly by __getitem__ has
 // no other owner), so it is kept until the next fetch replaces it.
@@ -111,6 +96,18 @@ PyObject** create_fast_list(Py_ssize_t count, PyObject** list) {
 }
 
 }  // namespace
+
+int fn_clbk_fetch_error() {
+    return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1;
+}
+
+PyObject* fn_clbk_fetch_sequence_item(PyObject* seq, Py_ssize_t index) {
+    PyObject* item = PySequence_GetItem(seq, index);
+    if (item == nullptr && !PyErr_Occurred()) {
+        PyErr_SetString(PyExc_IndexError, "item is null");
+    }
+    return item;
+}
 
 // ---------------------------------------------------------------------------
 // Iterator
@@ -157,7 +154,7 @@ int fn_clbk_ucol_remove_at(PyObject* obj, int32_t index) {
         }
         const int status = call_and_release(obj, PyWrpIdList_Pop, position);
         Py_DECREF(position);
-        return status == 0 ? 0 : index_or_other_error();
+        return status == 0 ? 0 : fn_clbk_fetch_error();
     });
 }
 
@@ -210,7 +207,7 @@ int fn_clbk_olist_get_item(PyObject* list, int32_t index, VariantArg* out) {
     return PyShClbk_Guard(-1, [&] {
         PyObject* item = PyList_GetItem(list, index);
         if (item == nullptr) {
-            return index_or_other_error();
+            return fn_clbk_fetch_error();
         }
         return convert_item(item, out) == 1 ? 0 : -1;
     });
@@ -219,7 +216,7 @@ int fn_clbk_olist_get_item(PyObject* list, int32_t index, VariantArg* out) {
 int fn_clbk_olist_set_item(PyObject* list, int32_t index, PyObject* item) {
     return PyShClbk_Guard(-1, [&] {
         // The list takes the item, or releases it when the store fails.
-        return PyList_SetItem(list, index, item) == 0 ? 0 : index_or_other_error();
+        return PyList_SetItem(list, index, item) == 0 ? 0 : fn_clbk_fetch_error();
     });
 }
 
@@ -235,7 +232,7 @@ int fn_clbk_olist_insert(PyObject* list, int32_t index, PyObject* item) {
     return PyShClbk_Guard(-1, [&] {
         const int status = PyList_Insert(list, index, item);
         Py_XDECREF(item);
-        return status == 0 ? 0 : index_or_other_error();
+        return status == 0 ? 0 : fn_clbk_fetch_error();
     });
 }
 
@@ -284,9 +281,9 @@ void fn_clbk_olist_set_fast_item(PyObject** items, int32_t index, PyObject* item
 
 int fn_clbk_oseq_get_item(PyObject* seq, int32_t index, VariantArg* out) {
     return PyShClbk_Guard(-1, [&] {
-        PyObject* item = sequence_item(seq, index);
+        PyObject* item = fn_clbk_fetch_sequence_item(seq, index);
         if (item == nullptr) {
-            return index_or_other_error();
+            return fn_clbk_fetch_error();
         }
         if (convert_item(item, out) == 0) {
             Py_DECREF(item);
@@ -309,7 +306,7 @@ int fn_clbk_oseq_contains(PyObject* seq, PyObject* item) {
             if (i >= length) {
                 break;
             }
-            PyObject* candidate = sequence_item(seq, i);
+            PyObject* candidate = fn_clbk_fetch_sequence_item(seq, i);
             if (candidate == nullptr) {
                 result = -1;
                 break;
@@ -334,7 +331,7 @@ int32_t fn_clbk_oseq_index_of(PyObject* seq, PyObject* item) {
             result = -2;
         }
         for (Py_ssize_t i = 0; i < length; ++i) {
-            PyObject* candidate = sequence_item(seq, i);
+            PyObject* candidate = fn_clbk_fetch_sequence_item(seq, i);
             if (candidate == nullptr) {
                 result = -2;
                 break;

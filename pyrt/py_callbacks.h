@@ -19,6 +19,13 @@
 // same static array.
 void*** get_all_py_wrapper_callbacks();
 
+// The item fetch of the readers: the error code of a failed fetch (-2 for
+// a pending IndexError, else -1), and item `index` of a sequence as a new
+// reference, or NULL with an error set (IndexError "item is null" when the
+// sequence set none).
+int fn_clbk_fetch_error();
+PyObject* fn_clbk_fetch_sequence_item(PyObject* seq, Py_ssize_t index);
+
 // Iterator.
 int fn_clbk_iter_next(PyObject* iterator, PyObject** item, VariantArg* out);
 

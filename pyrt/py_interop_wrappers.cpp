@@ -121,14 +121,19 @@ int set_interface_marks(IfcsMarkSetter setter, const PyShWrapperTypeRow& row) {
     }
 }
 
-// Readies, marks and adds one type to `module` (named `module_name`). 0, or
-// -1 with an ImportError set.
-int add_wrapper_type(PyObject* module, const char* module_name, const PyShWrapperTypeRow& row) {
-    PyTypeObject* type = row.type;
-    if (PyType_Ready(type) < 0) {
-        PyShlErr_TypeInitializationInternalError(kPyShInit_ReadyType, type->tp_name);
+int ready_wrapper_type(const PyShWrapperTypeRow& row) {
+    if (PyType_Ready(row.type) < 0) {
+        PyShlErr_TypeInitializationInternalError(kPyShInit_ReadyType, row.type->tp_name);
         return -1;
     }
+    return 0;
+}
+
+// Marks and adds one readied type to `module` (named `module_name`). 0, or
+// -1 with an ImportError set.
+int mark_and_add_wrapper_type(PyObject* module, const char* module_name,
+                              const PyShWrapperTypeRow& row) {
+    PyTypeObject* type = row.type;
     if (interface_count(row) > 0) {
         if (set_interface_marks(fn_set_additional_ifcs_markattr, row) == 0) {
             PyShlErr_TypeInitializationInternalError(kPyShInit_AdditionalIfcsMarker,
@@ -198,14 +203,23 @@ int fn_release_shlbuffer_view(PyObject* view) {
 }
 
 PyObject* PyShModule_CreateWithTypes(PyModuleDef* def, const PyShWrapperTypeRow* rows,
-                                     std::size_t count) {
+                                     std::size_t count, bool ready_all_first) {
     PyObject* module = PyModule_Create(def);
     if (module == nullptr) {
         PyShlErr_ModuleInitializationInternalError(kPyShInit_CreateModule, def->m_name);
         return nullptr;
     }
+    // Either every type is readied before the first is marked, or each
+    // type is readied, marked and added before the next.
+    for (std::size_t i = 0; ready_all_first && i < count; ++i) {
+        if (ready_wrapper_type(rows[i]) < 0) {
+            Py_DECREF(module);
+            return nullptr;
+        }
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        if (add_wrapper_type(module, def->m_name, rows[i]) < 0) {
+        if ((!ready_all_first && ready_wrapper_type(rows[i]) < 0) ||
+            mark_and_add_wrapper_type(module, def->m_name, rows[i]) < 0) {
             Py_DECREF(module);
             return nullptr;
         }

@@ -53,6 +53,7 @@ struct PyShWrapperTypeRow {
 // order: each readied, marked as its row says and added under its
 // attribute. New reference, or NULL with an ImportError set (-1003 creating
 // the module; -1015 readying, -1017, -1018, -1016, -1021 marking, -1014
-// adding a type) and the partly built module released.
+// adding a type) and the partly built module released. With
+// `ready_all_first` every type is readied before the first is marked.
 PyObject* PyShModule_CreateWithTypes(PyModuleDef* def, const PyShWrapperTypeRow* rows,
-                                     std::size_t count);
+                                     std::size_t count, bool ready_all_first = false);

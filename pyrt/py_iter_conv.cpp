@@ -2,6 +2,7 @@
 
 #include "py_iter_host.h"
 #include "py_module_config.h"
+#include "pygn_core.h"
 
 namespace {
 
@@ -39,24 +40,14 @@ const PyShPhKind wrpPye_kind_iter = {
 
 PyTypeObject wrpPye_tyds_iter = wrpPye_tybm_make_type(spec());
 
-PyObject* wrpPye_bltp_iter_iter(PyObject* self) {
-    Py_INCREF(self);
-    return self;
-}
+PyObject* wrpPye_bltp_iter_iter(PyObject* self) { return wrpPygn_tybm_iter_self(self); }
 
 PyObject* wrpPye_bltp_iter_iternext(PyObject* self) {
-    PyObject* item = nullptr;
-    const int32_t status = PyHost_ph_Iter::get_instance().move_next(wrpPye_tybm_handle(self), &item);
-    if (status == 0)
-        return wrpPye_tybm_take_result("MoveNext", item);
-    Py_XDECREF(item);
-    if (wrpPye_tybm_failed())
-        return nullptr;
-    if (status == 1) {
-        PyErr_SetNone(PyExc_StopIteration);
-        return nullptr;
-    }
-    return wrpPye_tybm_status_error("MoveNext", status);
+    return wrpPygn_tybm_iternext(
+        [](void* handle, PyObject** item) {
+            return PyHost_ph_Iter::get_instance().move_next(handle, item);
+        },
+        self);
 }
 
 int wrpPye_conv_py_to_clr_iter(PyObject* value, VariantArg* out) {

@@ -4,6 +4,7 @@
 #include "py_clr_object.h"
 #include "py_iter_conv.h"
 #include "py_iterable_host.h"
+#include "pygn_core.h"
 #include "py_module_config.h"
 
 namespace {
@@ -41,14 +42,11 @@ const PyShPhKind wrpPye_kind_iterable = {
 PyTypeObject wrpPye_tyds_iterable = wrpPye_tybm_make_type(spec());
 
 PyObject* wrpPye_bltp_iterable_iter(PyObject* self) {
-    PyObjectOutArg out{};
-    const int32_t status =
-        PyHost_ph_Iterable::get_instance().get_enumerator(wrpPye_tybm_handle(self), &out);
-    if (status < 0) {
-        PyShClrHandle_Release(out.handle, 0);
-        return wrpPye_tybm_status_error("GetEnumerator", status);
-    }
-    return fn_conv_clr_ifcimpl_to_py_ifcimpl(out, &wrpPye_tyds_iter);
+    return wrpPygn_tybm_iterable_iter(
+        [](void* handle, PyObjectOutArg* out) {
+            return PyHost_ph_Iterable::get_instance().get_enumerator(handle, out);
+        },
+        self, &wrpPye_tyds_iter);
 }
 
 int wrpPye_conv_py_to_clr_iterable(PyObject* value, VariantArg* out) {

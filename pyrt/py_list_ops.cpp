@@ -27,9 +27,38 @@ int32_t saturate(Py_ssize_t value) {
 
 bool fixed_size(const PyShPhListApi& api) { return api.remove_at == nullptr; }
 
-int convert_value(PyObject* value, VariantArg* out) {
-    *out = VariantArg{};
-    return fn_conv_py_variant_to_clr_variant(value, out);
+// One converted element argument; whatever the conversion holds (a buffer
+// view) is released when it goes out of scope, after the managed call.
+class ElemArg {
+public:
+    explicit ElemArg(const PyShPhListApi& api) : m_conv(api.elem) {}
+    ~ElemArg() {
+        if (m_started && m_conv.release != nullptr)
+            m_conv.release(&m_elem);
+    }
+    ElemArg(const ElemArg&) = delete;
+    ElemArg& operator=(const ElemArg&) = delete;
+
+    // 1, or 0 with an error set.
+    int convert(PyObject* value) {
+        m_started = true;
+        if (m_conv.from_py != nullptr)
+            return m_conv.from_py(value, &m_elem);
+        VariantArg* out = reinterpret_cast<VariantArg*>(m_elem.bytes);
+        *out = VariantArg{};
+        return fn_conv_py_variant_to_clr_variant(value, out);
+    }
+    PyShElem* get() { return &m_elem; }
+
+private:
+    PyShElemConv m_conv;
+    PyShElem m_elem;
+    bool m_started = false;
+};
+
+// "O&" converter into an ElemArg.
+int convert_elem_arg(PyObject* value, void* arg) {
+    return static_cast<ElemArg*>(arg)->convert(value);
 }
 
 // A wrapper whose handle may be handed to the managed side in one call.
@@ -68,10 +97,10 @@ int fill_by_index(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copie
 
 // Appends one value; 0, or -1 with an error set.
 int append_value(const PyShPhListApi& api, PyObject* self, PyObject* value) {
-    VariantArg arg;
-    if (convert_value(value, &arg) != 1)
+    ElemArg arg(api);
+    if (arg.convert(value) != 1)
         return -1;
-    api.add(wrpPye_tybm_handle(self), &arg);
+    api.add(wrpPye_tybm_handle(self), arg.get());
     return wrpPye_tybm_failed() ? -1 : 0;
 }
 
@@ -85,10 +114,10 @@ int reserve(const PyShPhListApi& api, PyObject* self, Py_ssize_t count) {
 
 // Stores one value at `index` (in range); 0, or -1 with an error set.
 int store_value(const PyShPhListApi& api, PyObject* self, Py_ssize_t index, PyObject* value) {
-    VariantArg arg;
-    if (convert_value(value, &arg) != 1)
+    ElemArg arg(api);
+    if (arg.convert(value) != 1)
         return -1;
-    api.sq_setitem_nocheck(wrpPye_tybm_handle(self), static_cast<int32_t>(index), &arg);
+    api.sq_setitem_nocheck(wrpPye_tybm_handle(self), static_cast<int32_t>(index), arg.get());
     return wrpPye_tybm_failed() ? -1 : 0;
 }
 
@@ -122,20 +151,46 @@ int size_mismatch(Py_ssize_t size, Py_ssize_t k) {
     return -1;
 }
 
+// Writes the k items of `items` (a tuple that no Python code can change) at
+// start, start + step, ...; 0, or -1 with an error set.
+int store_items(const PyShPhListApi& api, PyObject* self, Py_ssize_t start, Py_ssize_t step,
+                PyObject* items) {
+    const Py_ssize_t k = PyTuple_GET_SIZE(items);
+    for (Py_ssize_t j = 0; j < k; ++j) {
+        if (store_value(api, self, start + j * step, PyTuple_GET_ITEM(items, j)) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+// The k items of a sized sequence, read by index into a new tuple.
+PyObject* read_items(PyObject* value, Py_ssize_t k) {
+    PyObject* items = PyTuple_New(k);
+    if (items == nullptr)
+        return nullptr;
+    for (Py_ssize_t j = 0; j < k; ++j) {
+        PyObject* item = PySequence_GetItem(value, j);
+        if (item == nullptr) {
+            Py_DECREF(items);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(items, j, item);
+    }
+    return items;
+}
+
+// The source is read whole before the first write: an element conversion
+// that changes a list source, or a source that reads the target itself
+// (`a[::-1] = a`), never sees a half-written slice.
 int assign_slice(const PyShPhListApi& api, PyObject* self, Py_ssize_t start, Py_ssize_t step,
                  Py_ssize_t k, PyObject* value) {
+    PyObject* items = nullptr;
     if (PyList_CheckExact(value) || PyTuple_CheckExact(value)) {
-        PyObject* fast = PySequence_Fast(value, "must assign iterable to extended slice");
-        if (fast == nullptr)
-            return -1;
-        const Py_ssize_t size = PySequence_Fast_GET_SIZE(fast);
-        int result = size != k ? size_mismatch(size, k) : 0;
-        for (Py_ssize_t j = 0; result == 0 && j < k; ++j)
-            result = store_value(api, self, start + j * step, PySequence_Fast_GET_ITEM(fast, j));
-        Py_DECREF(fast);
-        return result;
-    }
-    if (PySequence_Check(value) && Py_TYPE(value)->tp_as_sequence->sq_length != nullptr) {
+        const Py_ssize_t size = PySequence_Fast_GET_SIZE(value);
+        if (size != k)
+            return size_mismatch(size, k);
+        items = PySequence_Tuple(value);
+    } else if (PySequence_Check(value) && Py_TYPE(value)->tp_as_sequence->sq_length != nullptr) {
         const Py_ssize_t size = PySequence_Size(value);
         if (size < 0)
             return -1;
@@ -153,19 +208,16 @@ int assign_slice(const PyShPhListApi& api, PyObject* self, Py_ssize_t start, Py_
             if (done == 1)
                 return 0;
         }
-        for (Py_ssize_t j = 0; j < k; ++j) {
-            PyObject* item = PySequence_GetItem(value, j);
-            if (item == nullptr)
-                return -1;
-            const int stored = store_value(api, self, start + j * step, item);
-            Py_DECREF(item);
-            if (stored < 0)
-                return -1;
-        }
-        return 0;
+        items = read_items(value, k);
+    } else {
+        PyErr_SetString(PyExc_TypeError, "must assign iterable to extended slice");
+        return -1;
     }
-    PyErr_SetString(PyExc_TypeError, "must assign iterable to extended slice");
-    return -1;
+    if (items == nullptr)
+        return -1;
+    const int result = store_items(api, self, start, step, items);
+    Py_DECREF(items);
+    return result;
 }
 
 int remove_slice(const PyShPhListApi& api, PyObject* self, Py_ssize_t start, Py_ssize_t step,
@@ -240,8 +292,8 @@ int wrpPye_tybm_list_ass_item(const PyShPhListApi& api, PyObject* self, Py_ssize
         PyErr_SetString(PyExc_ValueError, k_no_removing);
         return -1;
     }
-    VariantArg arg;
-    if (value != nullptr && convert_value(value, &arg) != 1)
+    ElemArg arg(api);
+    if (value != nullptr && arg.convert(value) != 1)
         return -1;
     if (!fits_int32(index)) {
         PyErr_SetString(PyExc_IndexError, k_index_error);
@@ -249,7 +301,7 @@ int wrpPye_tybm_list_ass_item(const PyShPhListApi& api, PyObject* self, Py_ssize
     }
     void* handle = wrpPye_tybm_handle(self);
     const int32_t index32 = static_cast<int32_t>(index);
-    const int32_t status = value != nullptr ? api.sq_setitem(handle, index32, &arg)
+    const int32_t status = value != nullptr ? api.sq_setitem(handle, index32, arg.get())
                                             : api.remove_at(handle, index32);
     if (status == 2) {
         PyErr_SetString(PyExc_IndexError, k_index_error);
@@ -263,10 +315,10 @@ int wrpPye_tybm_list_ass_item(const PyShPhListApi& api, PyObject* self, Py_ssize
 }
 
 int wrpPye_tybm_list_contains(const PyShPhListApi& api, PyObject* self, PyObject* value) {
-    VariantArg arg;
-    if (convert_value(value, &arg) != 1)
+    ElemArg arg(api);
+    if (arg.convert(value) != 1)
         return -1;
-    const int32_t found = api.sq_contains(wrpPye_tybm_handle(self), &arg);
+    const int32_t found = api.sq_contains(wrpPye_tybm_handle(self), arg.get());
     if (wrpPye_tybm_failed())
         return -1;
     return found != 0 ? 1 : 0;
@@ -389,10 +441,13 @@ PyObject* wrpPye_tybm_list_append(const PyShPhListApi& api, PyObject* self, PyOb
 
 PyObject* wrpPye_tybm_list_insert(const PyShPhListApi& api, PyObject* self, PyObject* args) {
     Py_ssize_t index = 0;
-    VariantArg arg{};
-    if (!PyArg_ParseTuple(args, "nO&:insert", &index, fn_conv_py_variant_to_clr_variant, &arg))
+    PyObject* value = nullptr;
+    if (!PyArg_ParseTuple(args, "nO:insert", &index, &value))
         return nullptr;
-    api.insert(wrpPye_tybm_handle(self), saturate(index), &arg);
+    ElemArg arg(api);
+    if (arg.convert(value) != 1)
+        return nullptr;
+    api.insert(wrpPye_tybm_handle(self), saturate(index), arg.get());
     if (wrpPye_tybm_failed())
         return nullptr;
     Py_RETURN_NONE;
@@ -464,10 +519,10 @@ PyObject* wrpPye_tybm_list_extend(const PyShPhListApi& api, PyObject* self, PyOb
 }
 
 PyObject* wrpPye_tybm_list_remove(const PyShPhListApi& api, PyObject* self, PyObject* value) {
-    VariantArg arg;
-    if (convert_value(value, &arg) != 1)
+    ElemArg arg(api);
+    if (arg.convert(value) != 1)
         return nullptr;
-    const int32_t removed = api.remove(wrpPye_tybm_handle(self), &arg);
+    const int32_t removed = api.remove(wrpPye_tybm_handle(self), arg.get());
     if (wrpPye_tybm_failed())
         return nullptr;
     if (removed == 0) {
@@ -515,16 +570,14 @@ PyObject* wrpPye_tybm_list_clear(const PyShPhListApi& api, PyObject* self) {
 }
 
 PyObject* wrpPye_tybm_list_index(const PyShPhListApi& api, PyObject* self, PyObject* args) {
-    VariantArg arg{};
+    ElemArg arg(api);
     Py_ssize_t start = 0, stop = 0;
-    if (!PyArg_ParseTuple(args, "O&|nn:index", fn_conv_py_variant_to_clr_variant, &arg, &start,
-                          &stop)) {
+    if (!PyArg_ParseTuple(args, "O&|nn:index", convert_elem_arg, &arg, &start, &stop))
         return nullptr;
-    }
     const Py_ssize_t given = PyTuple_GET_SIZE(args);
     const int32_t found =
         api.index_by(wrpPye_tybm_handle(self), given >= 2 ? 1 : 0, saturate(start),
-                     given >= 3 ? 1 : 0, saturate(stop), &arg);
+                     given >= 3 ? 1 : 0, saturate(stop), arg.get());
     if (wrpPye_tybm_failed())
         return nullptr;
     if (found < 0) {
@@ -535,10 +588,10 @@ PyObject* wrpPye_tybm_list_index(const PyShPhListApi& api, PyObject* self, PyObj
 }
 
 PyObject* wrpPye_tybm_list_count(const PyShPhListApi& api, PyObject* self, PyObject* value) {
-    VariantArg arg;
-    if (convert_value(value, &arg) != 1)
+    ElemArg arg(api);
+    if (arg.convert(value) != 1)
         return nullptr;
-    const int32_t count = api.count_of(wrpPye_tybm_handle(self), &arg);
+    const int32_t count = api.count_of(wrpPye_tybm_handle(self), arg.get());
     if (wrpPye_tybm_failed())
         return nullptr;
     if (count < 0)

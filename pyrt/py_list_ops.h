@@ -13,25 +13,41 @@
 
 #include "py_records.h"
 
+// One element argument on the caller's stack, in the exchange form of a
+// table's element type (a VariantArg for the untyped kinds, a number, a
+// value record, a handle or a byte[] builder for the generic arrays).
+struct PyShElem {
+    alignas(16) unsigned char bytes[128];
+};
+
+// How a table's elements are converted: `from_py` fills the element from a
+// Python value ("O&": 1, or 0 with an error set); `release`, where given,
+// runs after the managed call that used it, also after a failed conversion.
+// A null `from_py` converts into a VariantArg.
+struct PyShElemConv {
+    int (*from_py)(PyObject* value, PyShElem* elem);
+    void (*release)(PyShElem* elem);
+};
+
 struct PyShPhListApi {
     // The element count of self (the kind's length slot): -1 with an error set.
     lenfunc length;
     int32_t (*sq_getitem)(void* handle, int32_t index, PyObject** item);
     PyObject* (*sq_getitem_nocheck)(void* handle, int32_t index);
-    int32_t (*sq_setitem)(void* handle, int32_t index, VariantArg* value);
-    void (*sq_setitem_nocheck)(void* handle, int32_t index, VariantArg* value);
-    int32_t (*sq_contains)(void* handle, VariantArg* value);
-    int32_t (*count_of)(void* handle, VariantArg* value);
+    int32_t (*sq_setitem)(void* handle, int32_t index, PyShElem* value);
+    void (*sq_setitem_nocheck)(void* handle, int32_t index, PyShElem* value);
+    int32_t (*sq_contains)(void* handle, PyShElem* value);
+    int32_t (*count_of)(void* handle, PyShElem* value);
     int32_t (*mp_set_items)(void* handle, VariantArg* source, int32_t start, int32_t count,
                             int32_t step);
     void (*reverse)(void* handle);
     void (*sort)(void* handle, int32_t reverse);
     int32_t (*index_by)(void* handle, int32_t start_given, int32_t start, int32_t stop_given,
-                        int32_t stop, VariantArg* value);
+                        int32_t stop, PyShElem* value);
     // Resizing; null in a fixed-size table.
-    void (*add)(void* handle, VariantArg* value);
-    void (*insert)(void* handle, int32_t index, VariantArg* value);
-    int32_t (*remove)(void* handle, VariantArg* value);
+    void (*add)(void* handle, PyShElem* value);
+    void (*insert)(void* handle, int32_t index, PyShElem* value);
+    int32_t (*remove)(void* handle, PyShElem* value);
     int32_t (*remove_at)(void* handle, int32_t index);
     int32_t (*pop)(void* handle, int32_t index_given, int32_t index, PyObject** item);
     void (*clear)(void* handle);
@@ -43,6 +59,8 @@ struct PyShPhListApi {
     // A contiguous deletion is passed as (lowest index, count, -1) rather
     // than from its highest index.
     bool remove_range_from_lowest;
+    // Element conversion; zero for the untyped kinds.
+    PyShElemConv elem;
 };
 
 // The converters' step for plain Python objects: a list (or subclass) is

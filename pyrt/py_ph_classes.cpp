@@ -35,7 +35,7 @@ int wrpPye_tybm_convert_class(const PyShPhKind& kind, const char* refusal, PyObj
         out->value = nullptr;
         return 1;
     }
-    if (PyType_IsSubtype(Py_TYPE(obj), kind.type)) {
+    if (kind.type != nullptr && PyType_IsSubtype(Py_TYPE(obj), kind.type)) {
         out->kind = 0;
         out->value = wrpPye_tybm_handle(obj);
         return 1;

@@ -204,12 +204,20 @@ PyObject* wrpPye_tybm_type_of(const PyShPhKind& kind) {
 PyObject* wrpPye_tybm_cast(const PyShPhKind& kind, PyObject* arg, bool as) {
     if (wrpPye_tybm_invalidate(kind.state()) < 0)
         return nullptr;
-    VariantArg source{};
-    if (fn_conv_py_obj_to_clr_gen_handle(arg, &source) != 1)
-        return cast_result(0, nullptr);
     const PyShPhTypeApi api = kind.type_api();
+    VariantArg source{};
     void* out = nullptr;
-    const int32_t status = as ? api.cast_as(&source, &out) : api.cast_to(&source, &out);
+    int32_t status = 0;
+    if (as && api.cast_as_handle != nullptr) {
+        // Only a reference-type wrapper is cast by its handle; None is none.
+        if (fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &source.value) != 1)
+            return cast_result(0, nullptr);
+        status = api.cast_as_handle(source.value, &out);
+    } else {
+        if (fn_conv_py_obj_to_clr_gen_handle(arg, &source) != 1)
+            return cast_result(0, nullptr);
+        status = as ? api.cast_as(&source, &out) : api.cast_to(&source, &out);
+    }
     if (release_on_error(out))
         return nullptr;
     if (status == -1) {
@@ -233,10 +241,14 @@ PyObject* wrpPye_tybm_cast_from(PyObject*, PyObject*) { return cast_result(0, nu
 PyObject* wrpPye_tybm_is_assignable(const PyShPhKind& kind, PyObject* arg) {
     if (wrpPye_tybm_invalidate(kind.state()) < 0)
         return nullptr;
-    VariantArg value{};
-    if (fn_conv_py_obj_to_clr_gen_not_null_handle(arg, &value) != 1)
-        Py_RETURN_FALSE;
     const PyShPhTypeApi api = kind.type_api();
+    VariantArg value{};
+    // A kind asked with a handle takes reference-type wrappers only.
+    const int converted = api.is_assignable_handle != nullptr
+                              ? fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &value.value)
+                              : fn_conv_py_obj_to_clr_gen_not_null_handle(arg, &value);
+    if (converted != 1)
+        Py_RETURN_FALSE;
     const int32_t assignable = api.is_assignable_handle != nullptr
                                    ? api.is_assignable_handle(value.value)
                                    : api.is_assignable(&value);
@@ -313,5 +325,6 @@ PyTypeObject wrpPye_tybm_make_type(const PyShPhTypeSpec& spec) {
     type.tp_init = wrapClrObject_tp_init_fault;
     type.tp_alloc = PyType_GenericAlloc;
     type.tp_new = spec.tp_new;
+    type.tp_base = spec.base;
     return type;
 }

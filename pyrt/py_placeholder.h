@@ -44,6 +44,8 @@ struct PyShPhTypeApi {
     int32_t (*type_of)(void** type) = nullptr;
     int32_t (*cast_to)(VariantArg* value, void** out) = nullptr;
     int32_t (*cast_as)(VariantArg* value, void** out) = nullptr;
+    // Kinds whose btp_CastAs takes the handle of a reference-type wrapper.
+    int32_t (*cast_as_handle)(void* handle, void** out) = nullptr;
     int32_t (*are_same_proto_type)(void* type) = nullptr;
     int32_t (*reinterpret_obj)(void* handle, void** out) = nullptr;  // where bound
 };
@@ -201,11 +203,26 @@ PyObject* wrpPye_tybm_get_type(PyObject* self, PyObject*);
         nullptr, nullptr, 0, nullptr                                                       \
     }
 
+// The same helpers in the order of the generic wrappers' method tables,
+// before their own methods (no terminating entry).
+#define WRPPYGN_BUILTIN_METHODS(K)                                                         \
+    {"_type_of", PyShPhBuiltins<K>::type_of, METH_NOARGS | METH_STATIC, nullptr},          \
+        {"_cast_to", PyShPhBuiltins<K>::cast_to, METH_O | METH_STATIC, nullptr},           \
+        {"_cast_from", wrpPye_tybm_cast_from, METH_O, nullptr},                            \
+        {"_reinterpret_obj", PyShPhBuiltins<K>::reinterpret_obj, METH_O | METH_STATIC,     \
+         nullptr},                                                                         \
+        {"_cast_as", PyShPhBuiltins<K>::cast_as, METH_O | METH_STATIC, nullptr},           \
+        {"_is_assignable", PyShPhBuiltins<K>::is_assignable, METH_O | METH_STATIC, nullptr}, \
+    {                                                                                      \
+        "get_type", wrpPye_tybm_get_type, METH_NOARGS, nullptr                             \
+    }
+
 // ---------------------------------------------------------------------------
 // Types
 
 struct PyShPhTypeSpec {
     const char* name;  // full name
+    PyTypeObject* base = nullptr;
     Py_ssize_t basicsize = sizeof(PyClrObject);
     newfunc tp_new = nullptr;
     richcmpfunc tp_richcompare = nullptr;

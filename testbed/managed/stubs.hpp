@@ -35,6 +35,19 @@ void put(void* self, const char* name, double value);
 void put(void* self, const char* name, bool value);
 void put_object(void* self, const char* name, void* value);
 void put_string(void* self, const char* name, const void* py_string_arg);
+// An array argument (VariantArg) of the catalogue row `m8`: a managed array
+// is kept as it is; a Python list or sequence is read whole through the
+// row's item readers into a new array, kept only when every read succeeded
+// (otherwise the reader's Python error stays pending).
+void put_array(void* self, const char* name, const char* m8, const void* variant);
+// An array argument in the call log: "variant(<kind>, <handle>)" for an
+// array object or None, "variant(<kind>, [<elements>])" for a Python list
+// or sequence, as the readers give its elements.
+struct ArrArg {
+    const char* m8;
+    const void* record;  // VariantArg*
+};
+std::string arg_text(ArrArg a);
 // A value record kept as its bytes; reading one never stored leaves the
 // caller's (zeroed) record alone.
 void put_record(void* self, const char* name, const void* record, int size);

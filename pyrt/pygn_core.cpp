@@ -1,0 +1,83 @@
+#include "pygn_core.h"
+
+#include "py_callbacks.h"
+#include "py_uuid_convert.h"
+
+int pygn_conv_py_to_clr_guid(PyObject* value, PyGnGuid* out) {
+    return fn_conv_py_uuid_to_clr_guid(value, out->bytes);
+}
+
+PyObject* pygn_conv_clr_to_py_guid(const PyGnGuid& guid) {
+    return fn_conv_clr_guid_to_py_uuid(guid.bytes);
+}
+
+PyObject* pygn::Bytes::to_py(Out* value) {
+    if (*value == nullptr && !PyErr_Occurred())
+        PyErr_SetString(PyExc_RuntimeError, "the managed byte[] element was not built");
+    return *value;
+}
+
+// ---------------------------------------------------------------------------
+// Enumerators and enumerables
+
+PyObject* wrpPygn_tybm_iternext(PyShGnMoveNextFn move_next, PyObject* self) {
+    PyObject* item = nullptr;
+    const int32_t status = move_next(wrpPye_tybm_handle(self), &item);
+    if (status == 0)
+        return wrpPye_tybm_take_result("MoveNext", item);
+    Py_XDECREF(item);
+    if (wrpPye_tybm_failed())
+        return nullptr;
+    if (status == 1) {
+        PyErr_SetNone(PyExc_StopIteration);
+        return nullptr;
+    }
+    return wrpPye_tybm_status_error("MoveNext", status);
+}
+
+PyObject* wrpPygn_tybm_iter_self(PyObject* self) {
+    Py_INCREF(self);
+    return self;
+}
+
+PyObject* wrpPygn_tybm_iterable_iter(PyShGnGetEnumeratorFn get_enumerator, PyObject* self,
+                                     PyTypeObject* iter_type) {
+    PyObjectOutArg out{};
+    const int32_t status = get_enumerator(wrpPye_tybm_handle(self), &out);
+    if (status < 0 || PyErr_Occurred()) {
+        PyShClrHandle_Release(out.handle, 0);
+        return wrpPye_tybm_status_error("GetEnumerator", status);
+    }
+    return fn_conv_clr_ifcimpl_to_py_ifcimpl(out, iter_type);
+}
+
+// ---------------------------------------------------------------------------
+// Item readers
+
+PyObject* wrpPygn_tybm_fetch_list_item(PyObject* list, int32_t index, int* code) {
+    PyObject* item = PyList_GetItem(list, static_cast<Py_ssize_t>(index));
+    if (item == nullptr)
+        *code = fn_clbk_fetch_error();
+    return item;
+}
+
+PyObject* wrpPygn_tybm_fetch_sequence_item(PyObject* seq, int32_t index, int* code) {
+    PyObject* item = fn_clbk_fetch_sequence_item(seq, static_cast<Py_ssize_t>(index));
+    if (item == nullptr)
+        *code = fn_clbk_fetch_error();
+    return item;
+}
+
+int wrpPygn_tybm_read_list_bytes(PyObject* list, int32_t index, Py_buffer* view,
+                                 PyBytesArg* arg) {
+    return wrpPygn_tybm_read_list(list, index, [view, arg](PyObject* item) {
+        return fn_conv_py_bytes_to_clr_bytes_value(item, view, arg);
+    });
+}
+
+int wrpPygn_tybm_read_sequence_bytes(PyObject* seq, int32_t index, PyObject** item,
+                                     Py_buffer* view, PyBytesArg* arg) {
+    return wrpPygn_tybm_read_sequence(seq, index, item, [view, arg](PyObject* value) {
+        return fn_conv_py_bytes_to_clr_bytes_value(value, view, arg);
+    });
+}

@@ -1,0 +1,590 @@
+// The generic collection core: arrays, enumerators, enumerables and the
+// list and sequence item readers over one element type, as each module's
+// catalogue instantiates them.
+//
+// An instantiation is a row type `Row` of the catalogue:
+//
+//   struct Row {
+//       using Form = <element form below>;
+//       static constexpr const char* kArrayHelper;       // "Korvex.Marlux.Generic.SiApiArray_<M8>"
+//       static constexpr const char* kEnumeratorHelper;  // full arrays only
+//       static constexpr const char* kEnumerableHelper;  // full arrays only
+//   };
+//
+// The element form is the one thing that differs between instantiations:
+// the element's exchange form as an argument (`Arg`), as a result (`Out`)
+// and as the item readers fill it (`Read`), and its converters. Everything
+// else here is a thunk over the form that hands the work to the algorithms
+// compiled once (py_list_ops, py_placeholder).
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <type_traits>
+
+#include "py_clbk_guard.h"
+#include "py_clr_object.h"
+#include "py_idisposable_conv.h"
+#include "py_list_ops.h"
+#include "py_ph_classes.h"
+#include "py_placeholder.h"
+#include "py_str_convert.h"
+
+// ---------------------------------------------------------------------------
+// Element forms
+
+namespace pygn {
+
+template <typename T>
+T* slot_as(PyShElem* elem) {
+    static_assert(sizeof(T) <= sizeof(elem->bytes), "element larger than its slot");
+    return reinterpret_cast<T*>(elem->bytes);
+}
+
+// A number: the value itself in every direction.
+template <typename T, int (*Conv)(PyObject*, T*)>
+struct Number {
+    using Arg = T;
+    using Out = T;
+    using Read = T;
+    static constexpr bool kNocheckFills = false;
+    static int from_py(PyObject* value, PyShElem* elem) {
+        T* target = new (elem->bytes) T();
+        return Conv(value, target);
+    }
+    static Arg arg(PyShElem* elem) { return *slot_as<T>(elem); }
+    static int read(PyObject* value, Read* out) { return Conv(value, out); }
+    static PyObject* to_py(Out* value) {
+        if (std::is_floating_point<T>::value)
+            return PyFloat_FromDouble(static_cast<double>(*value));
+        return PyLong_FromLongLong(static_cast<long long>(*value));
+    }
+    static void discard(Out*) {}
+};
+
+// A value record (Color, PointF, RectangleF, a Guid's 16 bytes): passed by
+// pointer to a copy, written into a caller's record.
+template <typename R, int (*Conv)(PyObject*, R*), PyObject* (*ToPy)(const R&)>
+struct Record {
+    using Arg = const R*;
+    using Out = R;
+    using Read = R;
+    static constexpr bool kNocheckFills = true;
+    static int from_py(PyObject* value, PyShElem* elem) {
+        R* target = new (elem->bytes) R();
+        return Conv(value, target);
+    }
+    static Arg arg(PyShElem* elem) { return slot_as<R>(elem); }
+    static int read(PyObject* value, Read* out) { return Conv(value, out); }
+    static PyObject* to_py(Out* value) { return ToPy(*value); }
+    static void discard(Out*) {}
+};
+
+// A class element: a borrowed handle as an argument (null for None); a
+// returned handle is owned and becomes a wrapper of the declared class.
+template <int (*Conv)(PyObject*, void**), PyObject* (*ToPy)(void*)>
+struct Handle {
+    using Arg = void*;
+    using Out = void*;
+    using Read = void*;
+    static constexpr bool kNocheckFills = false;
+    static int from_py(PyObject* value, PyShElem* elem) {
+        void** target = new (elem->bytes) void*(nullptr);
+        return Conv(value, target);
+    }
+    static Arg arg(PyShElem* elem) { return *slot_as<void*>(elem); }
+    static int read(PyObject* value, Read* out) { return Conv(value, out); }
+    static PyObject* to_py(Out* value) { return ToPy(*value); }
+    static void discard(Out* value) {
+        if (*value != nullptr)
+            PyShClrHandle_Release(*value, 0);
+    }
+};
+
+// A byte[] element: a view of the caller's buffer, held for one managed
+// call; a result is a bytearray the managed side built.
+struct Bytes {
+    using Arg = const PyBytesArg*;
+    using Out = PyObject*;
+    static constexpr bool kNocheckFills = false;
+    static int from_py(PyObject* value, PyShElem* elem) {
+        return fn_conv_py_bytes_to_clr_bytes(value, new (elem->bytes) PyBytesArgBuilder());
+    }
+    static void release(PyShElem* elem) { slot_as<PyBytesArgBuilder>(elem)->~PyBytesArgBuilder(); }
+    static Arg arg(PyShElem* elem) { return slot_as<PyBytesArgBuilder>(elem)->get_info(); }
+    static PyObject* to_py(Out* value);
+    static void discard(Out* value) { Py_CLEAR(*value); }
+};
+
+// Elements that only the item readers fill: a record made by a converter
+// (VariantArg for struct and array elements, PyStringArg for strings).
+template <typename E, int (*Conv)(PyObject*, E*)>
+struct Input {
+    using Read = E;
+    static int read(PyObject* value, Read* out) { return Conv(value, out); }
+};
+
+// The presence of an element release.
+template <typename F, typename = void>
+struct HasRelease : std::false_type {};
+template <typename F>
+struct HasRelease<F, decltype(void(&F::release))> : std::true_type {};
+
+template <typename F>
+constexpr PyShElemConv elem_conv() {
+    if constexpr (HasRelease<F>::value)
+        return PyShElemConv{&F::from_py, &F::release};
+    else
+        return PyShElemConv{&F::from_py, nullptr};
+}
+
+}  // namespace pygn
+
+// A Guid as a value record: its 16 bytes in the order of uuid.UUID.bytes_le.
+struct PyGnGuid {
+    uint8_t bytes[16];
+};
+int pygn_conv_py_to_clr_guid(PyObject* value, PyGnGuid* out);
+PyObject* pygn_conv_clr_to_py_guid(const PyGnGuid& guid);
+
+// ---------------------------------------------------------------------------
+// Host classes
+
+// The managed helper "SiApiArray_<M8>" of a full array: 17 entry points.
+template <class Row>
+class PyShGnArrayHost : public PyHostPlaceholder<17> {
+public:
+    using F = typename Row::Form;
+    static const PyShGnArrayHost& get_instance() {
+        static const PyShGnArrayHost instance;
+        return instance;
+    }
+    int32_t sq_length(void* h) const { return entry<int32_t (*)(void*)>(0)(h); }
+    int32_t sq_contains(void* h, typename F::Arg e) const {
+        return entry<int32_t (*)(void*, typename F::Arg)>(1)(h, e);
+    }
+    int32_t sq_item(void* h, int32_t i, typename F::Out* out) const {
+        return entry<int32_t (*)(void*, int32_t, typename F::Out*)>(2)(h, i, out);
+    }
+    // Elements that come back as a value (numbers, handles, objects).
+    typename F::Out sq_item_nocheck(void* h, int32_t i) const {
+        return entry<typename F::Out (*)(void*, int32_t)>(3)(h, i);
+    }
+    // Value records: written into the caller's record.
+    void sq_item_nocheck(void* h, int32_t i, typename F::Out* out) const {
+        entry<void (*)(void*, int32_t, typename F::Out*)>(3)(h, i, out);
+    }
+    int32_t sq_ssitem(void* h, int32_t i, typename F::Arg e) const {
+        return entry<int32_t (*)(void*, int32_t, typename F::Arg)>(4)(h, i, e);
+    }
+    void sq_ssitem_nocheck(void* h, int32_t i, typename F::Arg e) const {
+        entry<void (*)(void*, int32_t, typename F::Arg)>(5)(h, i, e);
+    }
+    int32_t index_by(void* h, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop,
+                     typename F::Arg e) const {
+        return entry<int32_t (*)(void*, int32_t, int32_t, int32_t, int32_t, typename F::Arg)>(9)(
+            h, has_start, start, has_stop, stop, e);
+    }
+    int32_t count_of(void* h, typename F::Arg e) const {
+        return entry<int32_t (*)(void*, typename F::Arg)>(10)(h, e);
+    }
+    // The entry points whose form does not depend on the element.
+    PyShPhListApi list_api(lenfunc length) const {
+        PyShPhListApi api{};
+        api.length = length;
+        api.mp_set_items = entry<decltype(api.mp_set_items)>(6);
+        api.reverse = entry<decltype(api.reverse)>(7);
+        api.sort = entry<decltype(api.sort)>(8);
+        api.elem = pygn::elem_conv<F>();
+        return api;
+    }
+    PyShPhTypeApi type_api() const {
+        PyShPhTypeApi api;
+        api.type_of = entry<decltype(api.type_of)>(11);
+        api.cast_to = entry<decltype(api.cast_to)>(12);
+        api.reinterpret_obj = entry<decltype(api.reinterpret_obj)>(13);
+        api.cast_as_handle = entry<decltype(api.cast_as_handle)>(14);
+        api.is_assignable_handle = entry<decltype(api.is_assignable_handle)>(15);
+        api.are_same_proto_type = entry<decltype(api.are_same_proto_type)>(16);
+        return api;
+    }
+
+private:
+    PyShGnArrayHost()
+        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kArrayHelper, kArrayEntryPoints) {}
+    static constexpr const char* const kArrayEntryPoints[17] = {
+        "SqLength",   "SqContains",    "SqGetItem",        "SqGetItemNoCheck",
+        "SqSetItem",  "SqSetItemNoChek", "MpSetItems",     "Reverse",
+        "Sort",       "IndexBy",       "CountOf",          "btp_TypeOf",
+        "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs",  "btp_IsAssignable",
+        "btp_AreSameProtoType",
+    };
+};
+
+// The managed helper "SiApiArray_<M8>" of an input-only array: only
+// "btp_IsAssignable", with the object's handle.
+template <class Row>
+class PyShGnInputHost : public PyHostPlaceholder<1> {
+public:
+    static const PyShGnInputHost& get_instance() {
+        static const PyShGnInputHost instance;
+        return instance;
+    }
+    PyShPhTypeApi type_api() const {
+        PyShPhTypeApi api;
+        api.is_assignable_handle = entry<decltype(api.is_assignable_handle)>(0);
+        return api;
+    }
+
+private:
+    PyShGnInputHost()
+        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kArrayHelper, kNames) {}
+    static constexpr const char* const kNames[1] = {"btp_IsAssignable"};
+};
+
+// The managed helper "SiApiEnumerator_<M8>": 6 entry points.
+template <class Row>
+class PyShGnIterHost : public PyHostPlaceholder<6> {
+public:
+    using F = typename Row::Form;
+    static const PyShGnIterHost& get_instance() {
+        static const PyShGnIterHost instance;
+        return instance;
+    }
+    // 0 element written, 1 end, anything else failure.
+    int32_t move_next(void* h, typename F::Out* out) const {
+        return entry<int32_t (*)(void*, typename F::Out*)>(0)(h, out);
+    }
+    PyShPhTypeApi type_api() const {
+        PyShPhTypeApi api;
+        api.type_of = entry<decltype(api.type_of)>(1);
+        api.cast_to = entry<decltype(api.cast_to)>(2);
+        api.cast_as = entry<decltype(api.cast_as)>(3);
+        api.is_assignable = entry<decltype(api.is_assignable)>(4);
+        api.are_same_proto_type = entry<decltype(api.are_same_proto_type)>(5);
+        return api;
+    }
+
+private:
+    PyShGnIterHost()
+        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kEnumeratorHelper, kNames) {}
+    static constexpr const char* const kNames[6] = {
+        "MoveNext",   "btp_TypeOf",       "btp_CastTo",
+        "btp_CastAs", "btp_IsAssignable", "btp_AreSameProtoType",
+    };
+};
+
+// The managed helper "SiApiEnumerable_<M8>": "GetEnumerator" alone.
+template <class Row>
+class PyShGnIterableHost : public PyHostPlaceholder<1> {
+public:
+    static const PyShGnIterableHost& get_instance() {
+        static const PyShGnIterableHost instance;
+        return instance;
+    }
+    // Negative on failure; otherwise `out` holds the enumerator.
+    int32_t get_enumerator(void* h, PyObjectOutArg* out) const {
+        return entry<int32_t (*)(void*, PyObjectOutArg*)>(0)(h, out);
+    }
+
+private:
+    PyShGnIterableHost()
+        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kEnumerableHelper, kNames) {}
+    static constexpr const char* const kNames[1] = {"GetEnumerator"};
+};
+
+// ---------------------------------------------------------------------------
+// Arrays
+
+// The element thunks of a full array and the slot functions that hand them
+// to the list algorithms.
+template <class Row>
+struct PyShGnArray {
+    using F = typename Row::Form;
+    using Host = PyShGnArrayHost<Row>;
+    using Out = typename F::Out;
+
+    static const Host& host() { return Host::get_instance(); }
+
+    // The element result of a read that succeeded, or NULL.
+    static PyObject* result(Out* out) {
+        if (PyErr_Occurred()) {
+            F::discard(out);
+            return nullptr;
+        }
+        return F::to_py(out);
+    }
+    static int32_t sq_getitem(void* h, int32_t i, PyObject** item) {
+        Out out{};
+        const int32_t status = host().sq_item(h, i, &out);
+        if (status != 0) {
+            F::discard(&out);
+            return status;
+        }
+        *item = result(&out);
+        return 0;
+    }
+    static PyObject* sq_getitem_nocheck(void* h, int32_t i) {
+        Out out{};
+        if constexpr (F::kNocheckFills)
+            host().sq_item_nocheck(h, i, &out);
+        else
+            out = host().sq_item_nocheck(h, i);
+        return result(&out);
+    }
+    static int32_t sq_setitem(void* h, int32_t i, PyShElem* e) {
+        return host().sq_ssitem(h, i, F::arg(e));
+    }
+    static void sq_setitem_nocheck(void* h, int32_t i, PyShElem* e) {
+        host().sq_ssitem_nocheck(h, i, F::arg(e));
+    }
+    static int32_t sq_contains(void* h, PyShElem* e) { return host().sq_contains(h, F::arg(e)); }
+    static int32_t count_of(void* h, PyShElem* e) { return host().count_of(h, F::arg(e)); }
+    static int32_t index_by(void* h, int32_t has_start, int32_t start, int32_t has_stop,
+                            int32_t stop, PyShElem* e) {
+        return host().index_by(h, has_start, start, has_stop, stop, F::arg(e));
+    }
+
+    static const PyShPhListApi& api() {
+        static const PyShPhListApi table = [] {
+            PyShPhListApi t = host().list_api(length);
+            t.sq_getitem = sq_getitem;
+            t.sq_getitem_nocheck = sq_getitem_nocheck;
+            t.sq_setitem = sq_setitem;
+            t.sq_setitem_nocheck = sq_setitem_nocheck;
+            t.sq_contains = sq_contains;
+            t.count_of = count_of;
+            t.index_by = index_by;
+            return t;
+        }();
+        return table;
+    }
+
+    // Slots and methods of `_ArrayWrapper_<M8>`.
+    static Py_ssize_t length(PyObject* self) {
+        return wrpPye_tybm_length_result(host().sq_length(wrpPye_tybm_handle(self)));
+    }
+    static PyObject* length_get(PyObject* self, void*) {
+        const Py_ssize_t n = length(self);
+        return n < 0 ? nullptr : PyLong_FromSsize_t(n);
+    }
+    static PyObject* sq_item(PyObject* self, Py_ssize_t i) {
+        return wrpPye_tybm_list_item(api(), self, i);
+    }
+    static int sq_ass_item(PyObject* self, Py_ssize_t i, PyObject* v) {
+        return wrpPye_tybm_list_ass_item(api(), self, i, v);
+    }
+    static int sq_contains_slot(PyObject* self, PyObject* v) {
+        return wrpPye_tybm_list_contains(api(), self, v);
+    }
+    static PyObject* sq_repeat(PyObject* self, Py_ssize_t n) {
+        return wrpPye_tybm_list_repeat(api(), self, n);
+    }
+    static PyObject* sq_concat(PyObject* self, PyObject* other) {
+        return wrpPye_tybm_list_concat(api(), self, other);
+    }
+    static PyObject* mp_subscript(PyObject* self, PyObject* key) {
+        return wrpPye_tybm_list_subscript(api(), self, key);
+    }
+    static int mp_ass_subscript(PyObject* self, PyObject* key, PyObject* v) {
+        return wrpPye_tybm_list_ass_subscript(api(), self, key, v);
+    }
+    static PyObject* index(PyObject* self, PyObject* args) {
+        return wrpPye_tybm_list_index(api(), self, args);
+    }
+    static PyObject* count(PyObject* self, PyObject* v) {
+        return wrpPye_tybm_list_count(api(), self, v);
+    }
+    static PyObject* sort(PyObject* self, PyObject* args, PyObject* kwargs) {
+        return wrpPye_tybm_list_sort(api(), self, args, kwargs);
+    }
+    static PyObject* reverse(PyObject* self, PyObject*) {
+        return wrpPye_tybm_list_reverse(api(), self);
+    }
+    static PyObject* copy(PyObject* self, PyObject*) { return wrpPye_tybm_list_copy(api(), self); }
+    static PyObject* contains(PyObject* self, PyObject* v) {
+        return wrpPye_tybm_list_contains_method(api(), self, v);
+    }
+
+    static PyShPhTypeApi type_api() { return host().type_api(); }
+    static bool host_is_not_valid(std::string& message) {
+        return wrpPye_tybm_host_is_not_valid<Host>(message);
+    }
+};
+
+// The slot tables of an array type (one set per instantiation).
+template <class Row>
+struct PyShGnArrayTables {
+    using A = PyShGnArray<Row>;
+    static PySequenceMethods* sequence() {
+        static PySequenceMethods m = [] {
+            PySequenceMethods s{};
+            s.sq_length = A::length;
+            s.sq_concat = A::sq_concat;
+            s.sq_repeat = A::sq_repeat;
+            s.sq_item = A::sq_item;
+            s.sq_ass_item = A::sq_ass_item;
+            s.sq_contains = A::sq_contains_slot;
+            return s;
+        }();
+        return &m;
+    }
+    static PyMappingMethods* mapping() {
+        static PyMappingMethods m = [] {
+            PyMappingMethods s{};
+            s.mp_length = A::length;
+            s.mp_subscript = A::mp_subscript;
+            s.mp_ass_subscript = A::mp_ass_subscript;
+            return s;
+        }();
+        return &m;
+    }
+    static PyGetSetDef* getset() {
+        static PyGetSetDef g[] = {
+            {const_cast<char*>("length"), A::length_get, nullptr, nullptr, nullptr},
+            {nullptr, nullptr, nullptr, nullptr, nullptr},
+        };
+        return g;
+    }
+};
+
+// The array methods after the type helpers, in table order.
+#define WRPPYGN_ARRAY_METHODS(A)                                                             \
+    {"index", A::index, METH_VARARGS, nullptr}, {"count", A::count, METH_O, nullptr},        \
+        {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(A::sort)),       \
+         METH_VARARGS | METH_KEYWORDS, nullptr},                                             \
+        {"reverse", A::reverse, METH_NOARGS, nullptr},                                       \
+        {"copy", A::copy, METH_NOARGS, nullptr}, {"contains", A::contains, METH_O, nullptr}, \
+    {                                                                                        \
+        nullptr, nullptr, 0, nullptr                                                         \
+    }
+
+// The converter of every generic array, full or input-only: None, the own
+// type (full arrays), a reference-type wrapper the managed helper accepts,
+// a list (kind 2) or a sized sequence (kind 3); 1, or 0 with an error set.
+inline int wrpPygn_tybm_convert_array(const PyShPhKind& kind, PyObject* value, VariantArg* out) {
+    return wrpPye_tybm_convert_class(kind, "can't build Array value from '%s'", value, out);
+}
+
+// ---------------------------------------------------------------------------
+// Enumerators and enumerables
+
+// The iterator and iterable algorithms, compiled once.
+using PyShGnMoveNextFn = int32_t (*)(void* handle, PyObject** item);
+using PyShGnGetEnumeratorFn = int32_t (*)(void* handle, PyObjectOutArg* out);
+PyObject* wrpPygn_tybm_iternext(PyShGnMoveNextFn move_next, PyObject* self);
+PyObject* wrpPygn_tybm_iter_self(PyObject* self);
+PyObject* wrpPygn_tybm_iterable_iter(PyShGnGetEnumeratorFn get_enumerator, PyObject* self,
+                                     PyTypeObject* iter_type);
+
+template <class Row>
+struct PyShGnIter {
+    using F = typename Row::Form;
+    using Host = PyShGnIterHost<Row>;
+
+    static const Host& host() { return Host::get_instance(); }
+    // The step the shared iterator algorithm calls: 0 with *item set, 1 at
+    // the end, anything else a failure.
+    static int32_t move_next(void* h, PyObject** item) {
+        typename F::Out out{};
+        const int32_t status = host().move_next(h, &out);
+        if (status != 0) {
+            F::discard(&out);
+            return status;
+        }
+        *item = PyShGnArray<Row>::result(&out);
+        return 0;
+    }
+    static PyObject* iternext(PyObject* self) { return wrpPygn_tybm_iternext(move_next, self); }
+    static PyShPhTypeApi type_api() { return host().type_api(); }
+    static bool host_is_not_valid(std::string& message) {
+        return wrpPye_tybm_host_is_not_valid<Host>(message);
+    }
+};
+
+template <class Row>
+struct PyShGnIterable {
+    using Host = PyShGnIterableHost<Row>;
+    static int32_t get_enumerator(void* h, PyObjectOutArg* out) {
+        return Host::get_instance().get_enumerator(h, out);
+    }
+    static bool host_is_not_valid(std::string& message) {
+        return wrpPye_tybm_host_is_not_valid<Host>(message);
+    }
+};
+
+// The methods of `_IterWrapper_<M8>` after the type helpers.
+#define WRPPYGN_ITER_METHODS                                                             \
+    {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},                  \
+        {"__exit__", wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},               \
+    {                                                                                    \
+        nullptr, nullptr, 0, nullptr                                                     \
+    }
+
+// ---------------------------------------------------------------------------
+// List and sequence item readers
+//
+// Called by managed code during a call that was handed a Python list (kind
+// 2) or sequence (kind 3): 0 with the element converted into `out` (a
+// sequence item's reference handed over through `item`), -2 with an
+// IndexError pending, -1 with another error pending.
+
+// The shared fetch: the item (borrowed for a list, new for a sequence), or
+// NULL with the reader's code in *code.
+PyObject* wrpPygn_tybm_fetch_list_item(PyObject* list, int32_t index, int* code);
+PyObject* wrpPygn_tybm_fetch_sequence_item(PyObject* seq, int32_t index, int* code);
+
+// The reader algorithms; `convert(item)` fills the caller's records ("O&":
+// 1, or 0 with an error set).
+template <typename Convert>
+int wrpPygn_tybm_read_list(PyObject* list, int32_t index, Convert convert) {
+    return PyShClbk_Guard(-1, [&] {
+        int code = 0;
+        PyObject* item = wrpPygn_tybm_fetch_list_item(list, index, &code);
+        if (item == nullptr)
+            return code;
+        // Held while the converter runs: Python code it calls may drop the
+        // list's reference.
+        Py_INCREF(item);
+        const int converted = convert(item);
+        Py_DECREF(item);
+        return converted == 1 ? 0 : -1;
+    });
+}
+
+template <typename Convert>
+int wrpPygn_tybm_read_sequence(PyObject* seq, int32_t index, PyObject** item, Convert convert) {
+    return PyShClbk_Guard(-1, [&] {
+        int code = 0;
+        PyObject* fetched = wrpPygn_tybm_fetch_sequence_item(seq, index, &code);
+        if (fetched == nullptr)
+            return code;
+        if (convert(fetched) != 1) {
+            Py_DECREF(fetched);
+            return -1;
+        }
+        *item = fetched;
+        return 0;
+    });
+}
+
+template <typename F>
+int wrpPygn_tybm_read_list_item(PyObject* list, int32_t index, typename F::Read* out) {
+    return wrpPygn_tybm_read_list(list, index, [out](PyObject* item) { return F::read(item, out); });
+}
+
+template <typename F>
+int wrpPygn_tybm_read_sequence_item(PyObject* seq, int32_t index, PyObject** item,
+                                    typename F::Read* out) {
+    return wrpPygn_tybm_read_sequence(seq, index, item,
+                                      [out](PyObject* value) { return F::read(value, out); });
+}
+
+// The byte[] element's readers: the caller's view and record are filled.
+int wrpPygn_tybm_read_list_bytes(PyObject* list, int32_t index, Py_buffer* view,
+                                 PyBytesArg* arg);
+int wrpPygn_tybm_read_sequence_bytes(PyObject* seq, int32_t index, PyObject** item,
+                                     Py_buffer* view, PyBytesArg* arg);

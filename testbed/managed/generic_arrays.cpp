@@ -1,0 +1,359 @@
+#include "generic_arrays.hpp"
+
+#include <map>
+
+#include "generic_control.h"
+#include "stubs.hpp"
+#include "testbed/utf.hpp"
+
+namespace tbg {
+
+namespace {
+
+const char kEnumeratorType[] = "Korvex.Testbed.ArrayEnumerator";
+TB_MANAGED_TYPE(kEnumeratorType, "System.Object", "System.Collections.IEnumerator;System.IDisposable",
+                TB_KIND_OBJECT);
+
+std::map<std::string, const RowInfo*>& rows() {
+    static auto* table = new std::map<std::string, const RowInfo*>();
+    return *table;
+}
+
+std::string item_name(int64_t index) { return "#" + std::to_string(index); }
+
+const char kHex[] = "0123456789abcdef";
+
+std::string to_hex(const std::string& bytes) {
+    std::string text;
+    for (unsigned char c : bytes) {
+        text += kHex[c >> 4];
+        text += kHex[c & 15];
+    }
+    return text;
+}
+
+std::string from_hex(const char* text) {
+    std::string bytes;
+    for (const char* p = text; p[0] && p[1]; p += 2) {
+        auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+        bytes += static_cast<char>(digit(p[0]) * 16 + digit(p[1]));
+    }
+    return bytes;
+}
+
+template <typename Fn>
+Fn generic_reader(int entry) {
+    void*** tables = tbm::callbacks().generic_tables;
+    if (!tables || entry < 0 || !tables[entry]) return nullptr;
+    return reinterpret_cast<Fn>(tables[entry][0]);
+}
+
+void py_decref(void* obj) {
+    if (obj) reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[2])(obj);
+}
+
+int64_t ucol_length(int kind, void* obj) {
+    // The static list (6.1) and sequence (6.5) length callbacks.
+    void*** tables = tbm::callbacks().static_tables;
+    if (!tables) return -1;
+    void* fn = tables[5][kind == 2 ? 0 : 4];
+    return reinterpret_cast<int64_t (*)(void*)>(fn)(obj);
+}
+
+std::string describe_buffer;
+
+}  // namespace
+
+std::shared_ptr<void> own(void* handle) {
+    return std::shared_ptr<void>(handle, [](void* h) {
+        if (h) tb_handle_free(h);
+    });
+}
+
+Val bytes_val(const void* data, std::size_t size) {
+    Val v;
+    v.null = false;
+    v.bytes.assign(static_cast<const char*>(data), size);
+    return v;
+}
+
+template <int N>
+std::string Rec<N>::text(const Val& v) {
+    return v.null ? "null" : to_hex(v.bytes);
+}
+template struct Rec<8>;
+template struct Rec<16>;
+template struct Rec<32>;
+
+Val Obj::from_arg(Arg a) {
+    Val v;
+    if (a && tb_handle_is_live(a)) {
+        v.null = false;
+        v.obj = own(tb_handle_dup(a));
+    }
+    return v;
+}
+
+void Obj::write(const Val& v, Out* out) { *out = v.obj ? tb_handle_dup(v.obj.get()) : nullptr; }
+
+bool Obj::less(const Val& a, const Val& b) {
+    const int64_t x = a.obj ? tb_handle_object_id(a.obj.get()) : 0;
+    const int64_t y = b.obj ? tb_handle_object_id(b.obj.get()) : 0;
+    return x < y;
+}
+
+Val Bytes::from_arg(Arg a) {
+    if (!a || a->length < 0) return Val();
+    return bytes_val(a->data, static_cast<std::size_t>(a->length));
+}
+
+void Bytes::write(const Val& v, Out* out) {
+    auto builder = reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder);
+    if (v.null || !builder) {
+        void* none = reinterpret_cast<tbm::GetNone>(tbm::callbacks().obj_api[0])();
+        reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1])(none);
+        *out = none;
+        return;
+    }
+    *out = builder(reinterpret_cast<const uint8_t*>(v.bytes.data()),
+                   static_cast<int32_t>(v.bytes.size()));
+}
+
+std::string Bytes::text(const Val& v) { return v.null ? "null" : "b'" + v.bytes + "'"; }
+
+Val Var::from_read(const Read* r) {
+    if (r->kind <= 1) return Obj::from_arg(r->value);
+    Val v;  // a nested Python row, read as a float array
+    v.null = false;
+    VariantArg nested = *r;
+    std::vector<Val> items;
+    bool is_null = false;
+    const RowInfo* row = find_row("FCB07591");
+    if (row && read_argument(*row, &nested, &items, &is_null))
+        v.obj = own(new_array(row->array_type, items));
+    return v;
+}
+
+Val Str::from_read(const Read* r) {
+    if (r->length < 0) return Val();
+    std::u16string text;
+    for (int32_t i = 0; i < r->length; ++i) {
+        const auto* data = static_cast<const unsigned char*>(r->data);
+        uint32_t unit = r->char_width == 1 ? data[i]
+                        : r->char_width == 2 ? reinterpret_cast<const uint16_t*>(data)[i]
+                                             : reinterpret_cast<const uint32_t*>(data)[i];
+        text += static_cast<char16_t>(unit);
+    }
+    return bytes_val(text.data(), text.size() * 2);
+}
+
+std::string Str::text(const Val& v) {
+    if (v.null) return "null";
+    std::u16string text(reinterpret_cast<const char16_t*>(v.bytes.data()), v.bytes.size() / 2);
+    return "'" + testbed::utf16_to_utf8(text) + "'";
+}
+
+// ---------------------------------------------------------------------------
+// Storage
+
+int64_t count_of(void* array) { return tb_prop_int(array, "#count"); }
+
+Val load(void* array, int64_t index) {
+    const std::string name = item_name(index);
+    Val v;
+    switch (tb_prop_kind(array, name.c_str())) {
+        case TB_VAL_OBJECT:
+            v.null = false;
+            v.obj = own(tb_prop_object(array, name.c_str()));
+            break;
+        case TB_VAL_STRING:
+            v.null = false;
+            v.bytes = from_hex(tb_prop_string(array, name.c_str()));
+            break;
+        default: break;
+    }
+    return v;
+}
+
+void store(void* array, int64_t index, const Val& v) {
+    const std::string name = item_name(index);
+    if (v.null)
+        tb_prop_remove(array, name.c_str());
+    else if (v.obj)
+        tb_prop_set_object(array, name.c_str(), v.obj.get());
+    else
+        tb_prop_set_string(array, name.c_str(), to_hex(v.bytes).c_str());
+}
+
+void* new_array(const char* type, const std::vector<Val>& items) {
+    void* array = tb_object_new(type, TB_KIND_OBJECT);
+    tb_prop_set_int(array, "#count", static_cast<int64_t>(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i) store(array, static_cast<int64_t>(i), items[i]);
+    return array;
+}
+
+bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* items,
+                   bool* is_null) {
+    *is_null = false;
+    if (!arg || arg->kind == 0 || arg->kind == 1) {
+        if (!arg || !arg->value) {
+            *is_null = true;
+            return true;
+        }
+        if (!tbm::require_live(arg->value)) return false;
+        for (int64_t i = 0; i < count_of(arg->value); ++i) items->push_back(load(arg->value, i));
+        return true;
+    }
+    const int64_t n = ucol_length(arg->kind, arg->value);
+    if (n < 0) return false;
+    for (int64_t i = 0; i < n; ++i) {
+        Val v;
+        if (row.read(row, arg->kind, arg->value, static_cast<int32_t>(i), &v) != 0) return false;
+        items->push_back(v);
+    }
+    return true;
+}
+
+template <typename Traits>
+int read_item(const RowInfo& row, int kind, void* obj, int32_t index, Val* out) {
+    typename Traits::Read record{};
+    int status;
+    if (kind == 2) {
+        status = generic_reader<int (*)(void*, int32_t, typename Traits::Read*)>(
+            row.callback_entry)(obj, index, &record);
+        if (status == 0) *out = Traits::from_read(&record);
+        return status;
+    }
+    void* item = nullptr;
+    status = generic_reader<int (*)(void*, int32_t, void**, typename Traits::Read*)>(
+        row.callback_entry + 18)(obj, index, &item, &record);
+    if (status == 0) *out = Traits::from_read(&record);
+    py_decref(item);  // what the record points into is copied by now
+    return status;
+}
+
+template <>
+int read_item<Bytes>(const RowInfo& row, int kind, void* obj, int32_t index, Val* out) {
+    struct View {
+        unsigned char opaque[128];
+    } view{};
+    PyBytesArg record{0, 0, nullptr};
+    void* item = nullptr;
+    int status;
+    if (kind == 2)
+        status = generic_reader<int (*)(void*, int32_t, void*, PyBytesArg*)>(row.callback_entry)(
+            obj, index, &view, &record);
+    else
+        status = generic_reader<int (*)(void*, int32_t, void**, void*, PyBytesArg*)>(
+            row.callback_entry + 18)(obj, index, &item, &view, &record);
+    if (status == 0) *out = Bytes::from_arg(&record);
+    if (record.held) {
+        // The buffer view is given back through the product's buffer release
+        // (static table 3, entry 4).
+        void*** tables = tbm::callbacks().static_tables;
+        reinterpret_cast<void (*)(void*)>(tables[2][3])(&view);
+    }
+    py_decref(item);
+    return status;
+}
+
+template int read_item<Num<float>>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Num<int32_t>>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Num<int16_t>>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Num<int64_t>>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Rec<8>>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Rec<16>>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Rec<32>>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Obj>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Var>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Str>(const RowInfo&, int, void*, int32_t, Val*);
+
+const RowInfo* find_row(const char* m8) {
+    auto found = rows().find(m8);
+    return found == rows().end() ? nullptr : found->second;
+}
+
+RowRegistration::RowRegistration(const RowInfo* row) { rows()[row->m8] = row; }
+
+bool enter(tbm::Call& call, void* array) { return !call.threw() && tbm::require_live(array); }
+
+const char* enumerator_type() { return kEnumeratorType; }
+
+}  // namespace tbg
+
+// ---------------------------------------------------------------------------
+// Stubs of members taking arrays
+
+namespace tbs {
+
+void put_array(void* self, const char* name, const char* m8, const void* variant) {
+    const tbg::RowInfo* row = tbg::find_row(m8);
+    std::vector<tbg::Val> items;
+    bool is_null = false;
+    const auto* arg = static_cast<const VariantArg*>(variant);
+    if (!row || !tbg::read_argument(*row, arg, &items, &is_null)) return;
+    if (is_null) {
+        tb_prop_remove(self, name);
+    } else if (arg->kind <= 1) {
+        tb_prop_set_object(self, name, arg->value);
+    } else {
+        void* array = tbg::new_array(row->array_type, items);
+        tb_prop_set_object(self, name, array);
+        tb_handle_free(array);
+    }
+}
+
+std::string arg_text(ArrArg a) {
+    const tbg::RowInfo* row = tbg::find_row(a.m8);
+    const auto* arg = static_cast<const VariantArg*>(a.record);
+    if (!row || !arg) return "null";
+    std::string text = "variant(" + std::to_string(arg->kind) + ", ";
+    if (arg->kind <= 1) return text + tbm::arg_text(arg->value) + ")";
+    std::vector<tbg::Val> items;
+    bool is_null = false;
+    if (!tbg::read_argument(*row, arg, &items, &is_null)) return text + "<read failed>)";
+    text += "[";
+    for (std::size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + row->text(items[i]);
+    return text + "])";
+}
+
+}  // namespace tbs
+
+// ---------------------------------------------------------------------------
+// Control
+
+TB_API void* tbg_array_new(const char* m8, int64_t count) {
+    const tbg::RowInfo* row = tbg::find_row(m8);
+    if (!row) return nullptr;
+    return tbg::new_array(row->array_type, std::vector<tbg::Val>(static_cast<std::size_t>(count)));
+}
+
+TB_API int tbg_array_set_bytes(void* array, int64_t index, const void* data, int32_t size) {
+    if (!tb_handle_is_live(array) || index < 0 || index >= tbg::count_of(array)) return 0;
+    tbg::store(array, index, tbg::bytes_val(data, static_cast<std::size_t>(size)));
+    return 1;
+}
+
+TB_API int tbg_array_set_object(void* array, int64_t index, void* object) {
+    if (!tb_handle_is_live(array) || index < 0 || index >= tbg::count_of(array)) return 0;
+    tbg::store(array, index, tbg::Obj::from_arg(object));
+    return 1;
+}
+
+TB_API const char* tbg_array_describe(void* array) {
+    const char* type = tb_handle_type_name(array);
+    const tbg::RowInfo* row = nullptr;
+    for (const auto& entry : tbg::rows())
+        if (type && std::string(entry.second->array_type) == type) row = entry.second;
+    std::string& text = tbg::describe_buffer;
+    text.clear();
+    if (!row) return text.c_str();
+    for (int64_t i = 0; i < tbg::count_of(array); ++i)
+        text += (i ? ", " : "") + row->text(tbg::load(array, i));
+    return text.c_str();
+}
+
+TB_API void* tbg_generic_reader(int entry) {
+    void*** tables = tbm::callbacks().generic_tables;
+    return tables && entry >= 0 && entry < 36 && tables[entry] ? tables[entry][0] : nullptr;
+}

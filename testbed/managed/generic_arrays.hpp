@@ -1,0 +1,395 @@
+// Managed generic arrays of the interop assembly and their helper classes
+// Korvex.Marlux.Generic.SiApiArray_<M8>, SiApiEnumerator_<M8> and
+// SiApiEnumerable_<M8>, one set per element type of the catalogue.
+//
+// An array is a heap object of its array type ("System.Single[]") holding
+// typed elements in its property bag: "#count", then "#<i>" for each
+// element (numbers and records as their bytes in hexadecimal, objects as
+// object properties, a null element as no property). Element statuses are
+// those of the product's generic wrappers: SqGetItem and SqSetItem answer 0
+// or 2 (index out of range); a null or dead handle raises
+// NullReferenceException. "MpSetItems" takes a source array of the same
+// type, unless a status is scripted for it (tb_script_result), which
+// declines.
+//
+// The element form of a row (its `Traits`) gives how the product hands an
+// element over (Arg), how one is written back (Out) and how the item
+// readers of the generic callback table fill one (Read).
+#ifndef KORVEX_TESTBED_MANAGED_GENERIC_ARRAYS_HPP
+#define KORVEX_TESTBED_MANAGED_GENERIC_ARRAYS_HPP
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core.hpp"
+#include "helper_types.hpp"
+
+namespace tbg {
+
+// One element: its bytes, or a managed object, or null.
+struct Val {
+    bool null = true;
+    std::string bytes;
+    std::shared_ptr<void> obj;
+};
+
+std::shared_ptr<void> own(void* handle);
+Val bytes_val(const void* data, std::size_t size);
+
+// Records the product passes (layouts fixed by the product).
+struct PyBytesArg {
+    int32_t held;
+    int32_t length;
+    void* data;
+};
+struct PyStringArg {
+    int32_t length;
+    int32_t char_width;
+    const void* data;
+};
+struct PyObjectOutArg {
+    void* handle;
+    int64_t key;
+};
+
+// Element forms.
+template <typename T>
+struct Num {
+    using Arg = T;
+    using Out = T;
+    using Read = T;
+    static constexpr bool kFills = false;
+    static Val from_arg(Arg a) { return bytes_val(&a, sizeof a); }
+    static Val from_read(const Read* r) { return bytes_val(r, sizeof *r); }
+    static void write(const Val& v, Out* out) {
+        *out = T();
+        if (v.bytes.size() == sizeof(T)) std::memcpy(out, v.bytes.data(), sizeof(T));
+    }
+    static T number(const Val& v) {
+        T t;
+        write(v, &t);
+        return t;
+    }
+    static bool less(const Val& a, const Val& b) { return number(a) < number(b); }
+    static std::string text(const Val& v) { return tbm::arg_text(static_cast<double>(number(v))); }
+};
+
+template <int N>
+struct Blob {
+    unsigned char bytes[N];
+};
+
+template <int N>
+struct Rec {
+    using Arg = const Blob<N>*;
+    using Out = Blob<N>;
+    using Read = Blob<N>;
+    static constexpr bool kFills = true;
+    static Val from_arg(Arg a) { return a ? bytes_val(a->bytes, N) : Val(); }
+    static Val from_read(const Read* r) { return bytes_val(r->bytes, N); }
+    static void write(const Val& v, Out* out) {
+        std::memset(out->bytes, 0, N);
+        if (v.bytes.size() == static_cast<std::size_t>(N)) std::memcpy(out->bytes, v.bytes.data(), N);
+    }
+    static bool less(const Val& a, const Val& b) { return a.bytes < b.bytes; }
+    static std::string text(const Val& v);
+};
+
+// Elements that are managed objects (classes; structs and rows of arrays
+// passed as VariantArg by the readers).
+struct Obj {
+    using Arg = void*;
+    using Out = void*;
+    using Read = void*;
+    static constexpr bool kFills = false;
+    static Val from_arg(Arg a);
+    static Val from_read(const Read* r) { return from_arg(*r); }
+    static void write(const Val& v, Out* out);
+    static bool less(const Val& a, const Val& b);
+    static std::string text(const Val& v) { return v.null ? "null" : tbm::arg_text(v.obj.get()); }
+};
+
+struct Bytes {
+    using Arg = const PyBytesArg*;
+    using Out = void*;  // a Python object built through the bytes builder
+    static constexpr bool kFills = false;
+    static Val from_arg(Arg a);
+    static void write(const Val& v, Out* out);
+    static bool less(const Val& a, const Val& b) { return a.bytes < b.bytes; }
+    static std::string text(const Val& v);
+};
+
+struct Var {  // VariantArg elements of the readers (struct handles, float rows)
+    using Read = VariantArg;
+    static Val from_read(const Read* r);
+    static std::string text(const Val& v) { return Obj::text(v); }
+};
+
+struct Str {
+    using Read = PyStringArg;
+    static Val from_read(const Read* r);
+    static std::string text(const Val& v);
+};
+
+// ---------------------------------------------------------------------------
+// Storage
+
+int64_t count_of(void* array);
+Val load(void* array, int64_t index);
+void store(void* array, int64_t index, const Val& v);
+void* new_array(const char* type, const std::vector<Val>& items);
+
+// The elements of a VariantArg argument of an array type: kind 0 reads the
+// managed array (a null handle gives no array: *is_null set), kinds 2 and 3
+// the Python list or sequence through the row's readers. False with the
+// Python error pending (or a managed exception) when a read failed.
+struct RowInfo;
+bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* items,
+                   bool* is_null);
+
+// ---------------------------------------------------------------------------
+// Rows
+
+struct RowInfo {
+    const char* m8;
+    const char* array_type;  // "System.Single[]"
+    int callback_entry;      // list reader entry in the generic table, -1 for none
+    bool bytes;              // byte[] readers (view and record)
+    // Reads element `index` of a list (kind 2) or sequence (kind 3) through
+    // the row's reader; 0, -1 or -2 as the reader answers.
+    int (*read)(const RowInfo& row, int kind, void* obj, int32_t index, Val* out);
+    std::string (*text)(const Val& v);
+};
+
+const RowInfo* find_row(const char* m8);
+
+struct RowRegistration {
+    explicit RowRegistration(const RowInfo* row);
+};
+
+template <typename Traits>
+int read_item(const RowInfo& row, int kind, void* obj, int32_t index, Val* out);
+template <>
+int read_item<Bytes>(const RowInfo& row, int kind, void* obj, int32_t index, Val* out);
+
+}  // namespace tbg
+
+// ---------------------------------------------------------------------------
+// Helper classes of one row
+
+namespace tbg {
+
+inline constexpr char kIEnumerator[] = "System.Collections.IEnumerator";
+
+bool enter(tbm::Call& call, void* array);
+std::string val_args(void* array, int32_t index, const std::string& value);
+const char* enumerator_type();
+
+template <const char* Helper, const char* ArrayType, typename T>
+struct ArrayHelper {
+    using Arg = typename T::Arg;
+    using Out = typename T::Out;
+
+    static int32_t SqLength(void* a) {
+        tbm::Call call(Helper, "SqLength", tbm::args(a));
+        if (!enter(call, a)) return -1;
+        return static_cast<int32_t>(count_of(a));
+    }
+    static int64_t find(void* a, const Val& v, int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) {
+            const Val e = load(a, i);
+            if (e.null == v.null && e.bytes == v.bytes &&
+                (!e.obj || tb_handle_same_object(e.obj.get(), v.obj.get())))
+                return i;
+        }
+        return -1;
+    }
+    static int32_t SqContains(void* a, Arg e) {
+        const Val v = T::from_arg(e);
+        tbm::Call call(Helper, "SqContains", tbm::args(a) + ", " + T::text(v));
+        if (!enter(call, a)) return 0;
+        return find(a, v, 0, count_of(a)) >= 0 ? 1 : 0;
+    }
+    static int32_t SqGetItem(void* a, int32_t i, Out* out) {
+        tbm::Call call(Helper, "SqGetItem", tbm::args(a, i));
+        if (!enter(call, a)) return 1;
+        int32_t status = 0;
+        if (scripted(Helper, "SqGetItem", &status)) return status;
+        if (i < 0 || i >= count_of(a)) return 2;
+        T::write(load(a, i), out);
+        return 0;
+    }
+    static Out SqGetItemNoCheck(void* a, int32_t i) {
+        tbm::Call call(Helper, "SqGetItemNoCheck", tbm::args(a, i));
+        Out out{};
+        if (!enter(call, a)) return out;
+        T::write(load(a, i), &out);
+        return out;
+    }
+    static void SqGetItemNoCheckInto(void* a, int32_t i, Out* out) {
+        tbm::Call call(Helper, "SqGetItemNoCheck", tbm::args(a, i));
+        if (!enter(call, a)) return;
+        T::write(load(a, i), out);
+    }
+    static int32_t SqSetItem(void* a, int32_t i, Arg e) {
+        const Val v = T::from_arg(e);
+        tbm::Call call(Helper, "SqSetItem", tbm::args(a, i) + ", " + T::text(v));
+        if (!enter(call, a)) return 1;
+        if (i < 0 || i >= count_of(a)) return 2;
+        store(a, i, v);
+        return 0;
+    }
+    static void SqSetItemNoChek(void* a, int32_t i, Arg e) {
+        const Val v = T::from_arg(e);
+        tbm::Call call(Helper, "SqSetItemNoChek", tbm::args(a, i) + ", " + T::text(v));
+        if (!enter(call, a)) return;
+        store(a, i, v);
+    }
+    static int32_t MpSetItems(void* a, VariantArg* source, int32_t start, int32_t count,
+                              int32_t step) {
+        tbm::Call call(Helper, "MpSetItems", tbm::args(a) + ", " + variant_text(source) + ", " +
+                                                 tbm::args(start, count, step));
+        if (!enter(call, a)) return 0;
+        int32_t status = 0;
+        if (scripted(Helper, "MpSetItems", &status)) return status;
+        if (!source || source->kind != 0 || !source->value ||
+            !tb_type_is_assignable(ArrayType, tb_handle_type_name(source->value)))
+            return 0;
+        std::vector<Val> values;
+        for (int64_t j = 0; j < count_of(source->value); ++j) values.push_back(load(source->value, j));
+        if (static_cast<int64_t>(values.size()) != count) return 0;
+        for (int64_t j = 0; j < count; ++j) store(a, start + j * step, values[j]);
+        return 1;
+    }
+    static std::vector<Val> all(void* a) {
+        std::vector<Val> items;
+        for (int64_t i = 0; i < count_of(a); ++i) items.push_back(load(a, i));
+        return items;
+    }
+    static void put_all(void* a, const std::vector<Val>& items) {
+        for (std::size_t i = 0; i < items.size(); ++i) store(a, static_cast<int64_t>(i), items[i]);
+    }
+    static void Reverse(void* a) {
+        tbm::Call call(Helper, "Reverse", tbm::args(a));
+        if (!enter(call, a)) return;
+        std::vector<Val> items = all(a);
+        put_all(a, std::vector<Val>(items.rbegin(), items.rend()));
+    }
+    static void Sort(void* a, int32_t descending) {
+        tbm::Call call(Helper, "Sort", tbm::args(a, descending));
+        if (!enter(call, a)) return;
+        std::vector<Val> items = all(a);
+        std::stable_sort(items.begin(), items.end(), [descending](const Val& x, const Val& y) {
+            return descending ? T::less(y, x) : T::less(x, y);
+        });
+        put_all(a, items);
+    }
+    static int64_t clamp(int64_t index, int64_t n) {
+        if (index < 0) index += n;
+        return index < 0 ? 0 : (index > n ? n : index);
+    }
+    static int32_t IndexBy(void* a, int32_t has_start, int32_t start, int32_t has_stop,
+                           int32_t stop, Arg e) {
+        const Val v = T::from_arg(e);
+        tbm::Call call(Helper, "IndexBy",
+                       tbm::args(a, has_start, start, has_stop, stop) + ", " + T::text(v));
+        if (!enter(call, a)) return -1;
+        const int64_t n = count_of(a);
+        return static_cast<int32_t>(
+            find(a, v, has_start ? clamp(start, n) : 0, has_stop ? clamp(stop, n) : n));
+    }
+    static int32_t CountOf(void* a, Arg e) {
+        const Val v = T::from_arg(e);
+        tbm::Call call(Helper, "CountOf", tbm::args(a) + ", " + T::text(v));
+        if (!enter(call, a)) return 0;
+        int32_t found = 0;
+        for (int64_t i = find(a, v, 0, count_of(a)); i >= 0; i = find(a, v, i + 1, count_of(a)))
+            ++found;
+        return found;
+    }
+    static int32_t CastAs(void* handle, void** out) {
+        tbm::Call call(Helper, "btp_CastAs", tbm::args(handle));
+        if (call.threw()) return -1;
+        int32_t status = 0;
+        if (scripted(Helper, "btp_CastAs", &status)) return status;
+        if (!tbm::require_live(handle)) return -1;
+        *out = tb_handle_cast(handle, ArrayType);
+        return 1;
+    }
+};
+
+// The enumerator of an array: its position in the "position" property.
+template <const char* Helper, const char* ArrayType, typename T>
+struct EnumeratorHelper {
+    static int32_t MoveNext(void* e, typename T::Out* out) {
+        tbm::Call call(Helper, "MoveNext", tbm::args(e, tbm::Ptr{out}));
+        if (!enter(call, e)) return 2;
+        int32_t status = 0;
+        if (scripted(Helper, "MoveNext", &status)) return status;
+        auto source = own(tb_prop_object(e, "source"));
+        if (!tbm::require_live(source.get())) return 2;
+        const int64_t position = tb_prop_int(e, "position");
+        if (position >= count_of(source.get())) return 1;
+        T::write(load(source.get(), position), out);
+        tb_prop_set_int(e, "position", position + 1);
+        return 0;
+    }
+};
+
+template <const char* Helper>
+int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
+    tbm::Call call(Helper, "GetEnumerator", tbm::args(array, tbm::Ptr{out}));
+    if (!enter(call, array)) return -1;
+    int32_t status = 0;
+    if (scripted(Helper, "GetEnumerator", &status)) return status;
+    void* enumerator = tb_object_new(enumerator_type(), TB_KIND_OBJECT);
+    tb_prop_set_object(enumerator, "source", array);
+    tb_prop_set_int(enumerator, "position", 0);
+    out->handle = enumerator;
+    out->key = static_cast<int64_t>(tb_handle_type_key(enumerator));
+    return 0;
+}
+
+}  // namespace tbg
+
+// The binding classes of a full row.
+#define TBG_FULL_ROW(ArrayHelperName, EnumeratorName, EnumerableName, ArrayType, Traits)          \
+    using TbgA = ::tbg::ArrayHelper<ArrayHelperName, ArrayType, Traits>;                          \
+    using TbgE = ::tbg::EnumeratorHelper<EnumeratorName, ArrayType, Traits>;                      \
+    using TbgAH = ClassHelpers<ArrayHelperName, ArrayType>;                                       \
+    using TbgEH = TypeHelpers<EnumeratorName, ::tbg::kIEnumerator>;                  \
+    TB_BINDING_CLASS(ArrayHelperName,                                                             \
+                     {                                                                            \
+                         {"SqLength", tbm::entry(&TbgA::SqLength)},                               \
+                         {"SqContains", tbm::entry(&TbgA::SqContains)},                           \
+                         {"SqGetItem", tbm::entry(&TbgA::SqGetItem)},                             \
+                         {"SqGetItemNoCheck", Traits::kFills                                      \
+                                                  ? tbm::entry(&TbgA::SqGetItemNoCheckInto)       \
+                                                  : tbm::entry(&TbgA::SqGetItemNoCheck)},         \
+                         {"SqSetItem", tbm::entry(&TbgA::SqSetItem)},                             \
+                         {"SqSetItemNoChek", tbm::entry(&TbgA::SqSetItemNoChek)},                 \
+                         {"MpSetItems", tbm::entry(&TbgA::MpSetItems)},                           \
+                         {"Reverse", tbm::entry(&TbgA::Reverse)},                                 \
+                         {"Sort", tbm::entry(&TbgA::Sort)},                                       \
+                         {"IndexBy", tbm::entry(&TbgA::IndexBy)},                                 \
+                         {"CountOf", tbm::entry(&TbgA::CountOf)},                                 \
+                         {"btp_TypeOf", tbm::entry(&TbgAH::TypeOf)},                              \
+                         {"btp_CastTo", tbm::entry(&TbgAH::CastTo)},                              \
+                         {"btp_ReInterpretObj", tbm::entry(&TbgAH::ReInterpretObj)},              \
+                         {"btp_CastAs", tbm::entry(&TbgA::CastAs)},                               \
+                         {"btp_IsAssignable", tbm::entry(&TbgAH::IsAssignable)},                  \
+                         {"btp_AreSameProtoType", tbm::entry(&TbgAH::AreSameProtoType)},          \
+                     });                                                                          \
+    TB_BINDING_CLASS(EnumeratorName, {                                                            \
+                                         {"MoveNext", tbm::entry(&TbgE::MoveNext)},               \
+                                         TB_TYPE_HELPERS(TbgEH),                                  \
+                                     });                                                          \
+    TB_BINDING_CLASS(EnumerableName,                                                              \
+                     {{"GetEnumerator", tbm::entry(&::tbg::GetEnumerator<EnumerableName>)}});     \
+    TB_MANAGED_TYPE(ArrayType, "System.Array", nullptr, TB_KIND_OBJECT)
+
+#endif
