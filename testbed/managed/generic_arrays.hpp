@@ -195,7 +195,7 @@ struct ArrayHelper {
     using Out = typename T::Out;
 
     static int32_t SqLength(void* a) {
-        tbm::Call call(Helper, "SqLength", tbm::args(a));
+        tbm::Call call(Helper, "SqLength", a);
         if (!enter(call, a)) return -1;
         return static_cast<int32_t>(count_of(a));
     }
@@ -210,12 +210,12 @@ struct ArrayHelper {
     }
     static int32_t SqContains(void* a, Arg e) {
         const Val v = T::from_arg(e);
-        tbm::Call call(Helper, "SqContains", tbm::args(a) + ", " + T::text(v));
+        tbm::Call call(Helper, "SqContains", [&] { return tbm::args(a) + ", " + T::text(v); });
         if (!enter(call, a)) return 0;
         return find(a, v, 0, count_of(a)) >= 0 ? 1 : 0;
     }
     static int32_t SqGetItem(void* a, int32_t i, Out* out) {
-        tbm::Call call(Helper, "SqGetItem", tbm::args(a, i));
+        tbm::Call call(Helper, "SqGetItem", a, i);
         if (!enter(call, a)) return 1;
         int32_t status = 0;
         if (scripted(Helper, "SqGetItem", &status)) return status;
@@ -224,20 +224,20 @@ struct ArrayHelper {
         return 0;
     }
     static Out SqGetItemNoCheck(void* a, int32_t i) {
-        tbm::Call call(Helper, "SqGetItemNoCheck", tbm::args(a, i));
+        tbm::Call call(Helper, "SqGetItemNoCheck", a, i);
         Out out{};
         if (!enter(call, a)) return out;
         T::write(load(a, i), &out);
         return out;
     }
     static void SqGetItemNoCheckInto(void* a, int32_t i, Out* out) {
-        tbm::Call call(Helper, "SqGetItemNoCheck", tbm::args(a, i));
+        tbm::Call call(Helper, "SqGetItemNoCheck", a, i);
         if (!enter(call, a)) return;
         T::write(load(a, i), out);
     }
     static int32_t SqSetItem(void* a, int32_t i, Arg e) {
         const Val v = T::from_arg(e);
-        tbm::Call call(Helper, "SqSetItem", tbm::args(a, i) + ", " + T::text(v));
+        tbm::Call call(Helper, "SqSetItem", [&] { return tbm::args(a, i) + ", " + T::text(v); });
         if (!enter(call, a)) return 1;
         if (i < 0 || i >= count_of(a)) return 2;
         store(a, i, v);
@@ -245,14 +245,16 @@ struct ArrayHelper {
     }
     static void SqSetItemNoChek(void* a, int32_t i, Arg e) {
         const Val v = T::from_arg(e);
-        tbm::Call call(Helper, "SqSetItemNoChek", tbm::args(a, i) + ", " + T::text(v));
+        tbm::Call call(Helper, "SqSetItemNoChek",
+                       [&] { return tbm::args(a, i) + ", " + T::text(v); });
         if (!enter(call, a)) return;
         store(a, i, v);
     }
     static int32_t MpSetItems(void* a, VariantArg* source, int32_t start, int32_t count,
                               int32_t step) {
-        tbm::Call call(Helper, "MpSetItems", tbm::args(a) + ", " + variant_text(source) + ", " +
-                                                 tbm::args(start, count, step));
+        tbm::Call call(Helper, "MpSetItems", [&] {
+            return tbm::args(a) + ", " + variant_text(source) + ", " + tbm::args(start, count, step);
+        });
         if (!enter(call, a)) return 0;
         int32_t status = 0;
         if (scripted(Helper, "MpSetItems", &status)) return status;
@@ -274,13 +276,13 @@ struct ArrayHelper {
         for (std::size_t i = 0; i < items.size(); ++i) store(a, static_cast<int64_t>(i), items[i]);
     }
     static void Reverse(void* a) {
-        tbm::Call call(Helper, "Reverse", tbm::args(a));
+        tbm::Call call(Helper, "Reverse", a);
         if (!enter(call, a)) return;
         std::vector<Val> items = all(a);
         put_all(a, std::vector<Val>(items.rbegin(), items.rend()));
     }
     static void Sort(void* a, int32_t descending) {
-        tbm::Call call(Helper, "Sort", tbm::args(a, descending));
+        tbm::Call call(Helper, "Sort", a, descending);
         if (!enter(call, a)) return;
         std::vector<Val> items = all(a);
         std::stable_sort(items.begin(), items.end(), [descending](const Val& x, const Val& y) {
@@ -295,8 +297,9 @@ struct ArrayHelper {
     static int32_t IndexBy(void* a, int32_t has_start, int32_t start, int32_t has_stop,
                            int32_t stop, Arg e) {
         const Val v = T::from_arg(e);
-        tbm::Call call(Helper, "IndexBy",
-                       tbm::args(a, has_start, start, has_stop, stop) + ", " + T::text(v));
+        tbm::Call call(Helper, "IndexBy", [&] {
+            return tbm::args(a, has_start, start, has_stop, stop) + ", " + T::text(v);
+        });
         if (!enter(call, a)) return -1;
         const int64_t n = count_of(a);
         return static_cast<int32_t>(
@@ -304,7 +307,7 @@ struct ArrayHelper {
     }
     static int32_t CountOf(void* a, Arg e) {
         const Val v = T::from_arg(e);
-        tbm::Call call(Helper, "CountOf", tbm::args(a) + ", " + T::text(v));
+        tbm::Call call(Helper, "CountOf", [&] { return tbm::args(a) + ", " + T::text(v); });
         if (!enter(call, a)) return 0;
         int32_t found = 0;
         for (int64_t i = find(a, v, 0, count_of(a)); i >= 0; i = find(a, v, i + 1, count_of(a)))
@@ -312,7 +315,7 @@ struct ArrayHelper {
         return found;
     }
     static int32_t CastAs(void* handle, void** out) {
-        tbm::Call call(Helper, "btp_CastAs", tbm::args(handle));
+        tbm::Call call(Helper, "btp_CastAs", handle);
         if (call.threw()) return -1;
         int32_t status = 0;
         if (scripted(Helper, "btp_CastAs", &status)) return status;
@@ -326,7 +329,7 @@ struct ArrayHelper {
 template <const char* Helper, const char* ArrayType, typename T>
 struct EnumeratorHelper {
     static int32_t MoveNext(void* e, typename T::Out* out) {
-        tbm::Call call(Helper, "MoveNext", tbm::args(e, tbm::Ptr{out}));
+        tbm::Call call(Helper, "MoveNext", e, tbm::Ptr{out});
         if (!enter(call, e)) return 2;
         int32_t status = 0;
         if (scripted(Helper, "MoveNext", &status)) return status;
@@ -342,7 +345,7 @@ struct EnumeratorHelper {
 
 template <const char* Helper>
 int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
-    tbm::Call call(Helper, "GetEnumerator", tbm::args(array, tbm::Ptr{out}));
+    tbm::Call call(Helper, "GetEnumerator", array, tbm::Ptr{out});
     if (!enter(call, array)) return -1;
     int32_t status = 0;
     if (scripted(Helper, "GetEnumerator", &status)) return status;

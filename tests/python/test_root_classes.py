@@ -536,8 +536,11 @@ class FontFamilyTest(LeakFree):
         with self.assertRaises(TypeError):
             t.FontFamily.generic_serif = None
         self.assertIs(type(t.FontFamily.generic_serif), t.FontFamily)
-        for name in ("families", "get_families"):
-            self.assertFalse(hasattr(t.FontFamily, name), name)
+        # The array members: the stand-in answers a null array.
+        ctl.tb_call_log_clear()
+        self.assertIsNone(t.FontFamily.families)
+        self.assertIsNone(t.FontFamily.get_families(None))
+        self.assertEqual(methods(FAMILY), ["getsa_Families", "call_000_GetFamilies"])
 
 
 class ToolboxBitmapAttributeTest(LeakFree):
