@@ -53,8 +53,10 @@ endforeach()
 # korvex_add_extension(<name> [RUNTIME] [SUBPACKAGE <dir>] SOURCES ...
 #                      [LIBRARIES ...] [INCLUDES ...] [DEFINITIONS ...])
 # Creates the targets <name>_py<tag>, one per CPython, each producing
-# py<X.Y>/korvex[/<dir>]/<name><EXT_SUFFIX>. With RUNTIME the module links
-# that CPython's Python runtime (korvex_pyrt_py<tag>).
+# py<X.Y>/korvex[/<dir>]/<name><EXT_SUFFIX> and listed in the global property
+# KORVEX_PACKAGE_py<tag> (what the package folder of that CPython holds).
+# With RUNTIME the module links that CPython's Python runtime
+# (korvex_pyrt_py<tag>).
 function(korvex_add_extension name)
   cmake_parse_arguments(A "RUNTIME" "SUBPACKAGE" "SOURCES;LIBRARIES;INCLUDES;DEFINITIONS" ${ARGN})
   set(_all "")
@@ -76,6 +78,7 @@ function(korvex_add_extension name)
       PREFIX "" OUTPUT_NAME ${name} SUFFIX "${KORVEX_PYTHON_SUFFIX_${_tag}}"
       LIBRARY_OUTPUT_DIRECTORY "${_dir}")
     list(APPEND _all ${_t})
+    set_property(GLOBAL APPEND PROPERTY KORVEX_PACKAGE_py${_tag} ${_t})
   endforeach()
   set(${name}_TARGETS ${_all} PARENT_SCOPE)
 endfunction()
