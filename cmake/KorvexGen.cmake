@@ -9,12 +9,22 @@
 #   KORVEX_GEN_<module>_HOSTS     host units (no Python headers: compiled once)
 #   KORVEX_GEN_<module>_TESTBED   binding-class stubs of the testbed
 #   KORVEX_GEN_<module>_DIR       folder of the product's generated sources
+#   KORVEX_GEN_<module>_GROUPS    "<namespace>|<source>" for every product
+#                                 and host unit (see korvex_gen_unity)
 # and the target korvex_gen_<module> that the consumers depend on.
+#
+# korvex_gen_unity(<target> <module>) compiles the generated sources of
+# <target> by namespace: up to KORVEX_GEN_UNITY_SIZE units of one namespace
+# share one translation unit, so that the headers are parsed once per batch
+# rather than once per unit (the generator keeps each unit's file-local names
+# in a namespace of their own). Other sources of <target> are left alone.
 
 set(KORVEX_GEN_TOOL ${CMAKE_SOURCE_DIR}/tools/korvex_gen.py)
 set(KORVEX_GEN_KINDS ${CMAKE_SOURCE_DIR}/api/kinds.api)
 list(GET KORVEX_PYTHON_TAGS 0 _korvex_gen_tag)
 set(KORVEX_GEN_PYTHON ${KORVEX_PYTHON_EXE_${_korvex_gen_tag}})
+set(KORVEX_GEN_UNITY_SIZE 12 CACHE STRING
+    "Generated units of one namespace compiled together (0: each on its own)")
 
 function(korvex_generate module)
   cmake_parse_arguments(A "" "DESCRIPTION" "" ${ARGN})
@@ -39,6 +49,11 @@ function(korvex_generate module)
   execute_process(COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args} --list
                   OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
   string(REPLACE "\n" ";" _files "${_out}")
+  execute_process(COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args} --groups
+                  OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+  string(STRIP "${_out}" _out)
+  string(REPLACE " " "|" _out "${_out}")
+  string(REPLACE "\n" ";" _groups "${_out}")
   set(_product "")
   set(_hosts "")
   set(_testbed "")
@@ -62,4 +77,32 @@ function(korvex_generate module)
   set(KORVEX_GEN_${module}_HOSTS ${_hosts} PARENT_SCOPE)
   set(KORVEX_GEN_${module}_TESTBED ${_testbed} PARENT_SCOPE)
   set(KORVEX_GEN_${module}_DIR ${_product_dir} PARENT_SCOPE)
+  set(KORVEX_GEN_${module}_GROUPS ${_groups} PARENT_SCOPE)
+endfunction()
+
+function(korvex_gen_unity target module)
+  if(NOT KORVEX_GEN_UNITY_SIZE)
+    return()
+  endif()
+  get_target_property(_sources ${target} SOURCES)
+  set(_batch "")
+  set(_count 0)
+  set(_number 0)
+  foreach(_pair IN LISTS KORVEX_GEN_${module}_GROUPS)
+    string(REPLACE "|" ";" _pair "${_pair}")
+    list(GET _pair 0 _group)
+    list(GET _pair 1 _file)
+    if(NOT _file IN_LIST _sources)
+      continue()
+    endif()
+    if(NOT _group STREQUAL _batch OR _count EQUAL KORVEX_GEN_UNITY_SIZE)
+      set(_batch ${_group})
+      set(_count 0)
+      math(EXPR _number "${_number} + 1")
+    endif()
+    math(EXPR _count "${_count} + 1")
+    set_property(SOURCE ${_file} TARGET_DIRECTORY ${target}
+                 PROPERTY UNITY_GROUP ${_number}_${_group})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()

@@ -50,12 +50,15 @@ foreach(_ver IN LISTS KORVEX_PYTHON_VERSIONS)
   message(STATUS "CPython ${_ver}: ${_exe}")
 endforeach()
 
-# korvex_add_extension(<name> [SUBPACKAGE <dir>] SOURCES ... [LIBRARIES ...]
-#                      [INCLUDES ...] [DEFINITIONS ...])
+# korvex_add_extension(<name> [RUNTIME] [SUBPACKAGE <dir>] SOURCES ...
+#                      [LIBRARIES ...] [INCLUDES ...] [DEFINITIONS ...])
 # Creates the targets <name>_py<tag>, one per CPython, each producing
-# py<X.Y>/korvex[/<dir>]/<name><EXT_SUFFIX>.
+# py<X.Y>/korvex[/<dir>]/<name><EXT_SUFFIX> and listed in the global property
+# KORVEX_PACKAGE_py<tag> (what the package folder of that CPython holds).
+# With RUNTIME the module links that CPython's Python runtime
+# (korvex_pyrt_py<tag>).
 function(korvex_add_extension name)
-  cmake_parse_arguments(A "" "SUBPACKAGE" "SOURCES;LIBRARIES;INCLUDES;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(A "RUNTIME" "SUBPACKAGE" "SOURCES;LIBRARIES;INCLUDES;DEFINITIONS" ${ARGN})
   set(_all "")
   foreach(_tag IN LISTS KORVEX_PYTHON_TAGS)
     set(_t ${name}_py${_tag})
@@ -63,6 +66,9 @@ function(korvex_add_extension name)
     target_include_directories(${_t} PRIVATE ${KORVEX_PYTHON_INCLUDE_${_tag}} ${A_INCLUDES})
     target_compile_definitions(${_t} PRIVATE ${A_DEFINITIONS})
     target_link_libraries(${_t} PRIVATE ${A_LIBRARIES})
+    if(A_RUNTIME)
+      target_link_libraries(${_t} PRIVATE korvex_pyrt_py${_tag})
+    endif()
     target_link_options(${_t} PRIVATE -Wl,-Bsymbolic)
     set(_dir "${KORVEX_PACKAGE_ROOT_${_tag}}/korvex")
     if(A_SUBPACKAGE)
@@ -72,6 +78,7 @@ function(korvex_add_extension name)
       PREFIX "" OUTPUT_NAME ${name} SUFFIX "${KORVEX_PYTHON_SUFFIX_${_tag}}"
       LIBRARY_OUTPUT_DIRECTORY "${_dir}")
     list(APPEND _all ${_t})
+    set_property(GLOBAL APPEND PROPERTY KORVEX_PACKAGE_py${_tag} ${_t})
   endforeach()
   set(${name}_TARGETS ${_all} PARENT_SCOPE)
 endfunction()

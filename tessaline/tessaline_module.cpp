@@ -10,9 +10,11 @@
 #include "py_version_attr.h"
 #include "tessaline_module.h"
 
+extern "C" const char korvex_root_module[] = "korvex.tessaline";
+
 namespace {
 
-constexpr const char* k_module_name = "korvex.tessaline";
+constexpr const char* k_module_name = korvex_root_module;
 const int k_hollek_ref_version[4] = {22, 11, 0, 0};
 
 // Interning the identifiers failed (memory exhausted); the table of start-up

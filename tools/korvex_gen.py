@@ -19,10 +19,12 @@ allowed). Every name in them is transcribed, never derived here.
 Usage:
   korvex_gen.py --module api/tessaline/module.api --kinds api/kinds.api
                 --include DIR [--include DIR ...]
-                --product-dir DIR --testbed-dir DIR [--list | --check]
+                --product-dir DIR --testbed-dir DIR [--list | --groups | --check]
 
 --list prints the files that would be written (one per line) and writes
-nothing; --check validates only. Files are rewritten only when their text
+nothing; --groups prints each product source with the namespace it belongs
+to ("<namespace unit> <path>", one per line), the build compiles the sources
+of a namespace together; --check validates only. Files are rewritten only when their text
 changes. Runs on CPython 3.6 and later, standard library only.
 """
 
@@ -619,9 +621,28 @@ class Unit(object):
     def __init__(self, path):
         self.path = path
         self.lines = []
+        self.group = None
 
     def add(self, *lines):
         self.lines.extend(lines)
+
+    # The units of a namespace are compiled together (several units in one
+    # translation unit), so each unit keeps its file-local names in its own
+    # namespace, named after the unit, inside the anonymous one; what follows
+    # the anonymous namespace reaches them through `local`.
+    @property
+    def local_name(self):
+        return os.path.splitext(os.path.basename(self.path))[0]
+
+    @property
+    def local(self):
+        return self.local_name + "::"
+
+    def open_local(self):
+        return ["namespace {", "namespace %s {" % self.local_name, ""]
+
+    def close_local(self):
+        return ["}  // namespace %s" % self.local_name, "}  // namespace"]
 
     def text(self):
         return "\n".join(self.lines) + "\n"
@@ -807,23 +828,27 @@ def host_header(module, ns, item, names, entries, forwarders, extra=()):
 def host_source(module, ns, item, names, entries):
     unit = Unit("PyH_%s.cpp" % item.unit_stem)
     host = names["host"]
+    local = unit.local
     unit.add(header(module, [ns.relpath]),
-             '#include "PyH_%s.h"' % item.unit_stem, "",
-             "namespace {", "",
-             "const char k_binding_class[] = %s;" % c_string(item.binding), "",
+             '#include "PyH_%s.h"' % item.unit_stem, "")
+    unit.add(*unit.open_local())
+    unit.add("const char k_binding_class[] = %s;" % c_string(item.binding), "",
              "const char* const k_entry_points[] = {")
     for entry in entries:
         unit.add("    %s," % c_string(entry))
-    unit.add("};", "", "}  // namespace", "",
+    unit.add("};", "")
+    unit.add(*unit.close_local())
+    unit.add("",
              "%s* %s::get_instance() {" % (host, host),
              "    static %s instance;" % host,
              "    return &instance;", "}", "",
              "%s::%s() {" % (host, host),
-             "    PyShHost_Bind(m_core, k_binding_class, k_entry_points, %d, m_slots);" % len(entries),
+             "    PyShHost_Bind(m_core, %sk_binding_class, %sk_entry_points, %d, m_slots);" % (
+                 local, local, len(entries)),
              "}", "",
              "bool %s::set_method_ptr(const HostEnvironment& environment, const char* name," % host,
              "                        void** slot) {",
-             "    return PyShHost_SetMethodPtr(m_core, environment, k_binding_class, name, slot);",
+             "    return PyShHost_SetMethodPtr(m_core, environment, %sk_binding_class, name, slot);" % local,
              "}")
     return unit
 
@@ -1115,26 +1140,28 @@ class TypeUnitWriter(object):
                 u.add('#include "%s"' % module.header_of(spec["valid"]))
         for h in context_headers(module, cls):
             u.add('#include "%s"' % h)
-        u.add('#include "PyH_%s.h"' % cls.unit_stem, '#include "%s"' % module.decls_header, "",
-              "namespace {", "")
+        u.add('#include "PyH_%s.h"' % cls.unit_stem, '#include "%s"' % module.decls_header, "")
+        u.add(*u.open_local())
         u.add(*self.tables)
         u.add("", *body)
-        u.add("}  // namespace", "",
-              "PyTypeObject %s = make_type();" % names["type"], "",
+        u.add(*u.close_local())
+        local = u.local
+        u.add("", "PyTypeObject %s = %smake_type();" % (names["type"], local), "",
               "bool %s(std::string& text) {" % names["valid"],
-              "    return PyShHostState_Query(wrpPy_tybm_get_aggregate_host_state(), text);", "}")
-        u.add(*base_form_exports(cls))
+              "    return PyShHostState_Query(%swrpPy_tybm_get_aggregate_host_state(), text);" % local,
+              "}")
+        u.add(*base_form_exports(cls, local))
         if cls.is_variant:
-            u.add(*variant_converters(cls))
+            u.add(*variant_converters(cls, local))
         elif cls.has_converters:
             u.add("", "int %s(PyObject* value, void** handle) {" % names["to_clr"],
-                  "    return PyShClass_ToClr(k_spec, value, handle);", "}", "",
+                  "    return PyShClass_ToClr(%sk_spec, value, handle);" % local, "}", "",
                   "PyObject* %s(void* handle) {" % names["to_py"],
                   "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % names["type"], "}")
         if cls.static_fields:
             u.add("", "int %s() {" % names["installer"],
                   "    return PyShStaticFields_Install(&%s, %s, %d);" % (
-                      names["type"], "wrpPy_sgsf_%s" % cls.name if field_rows else "nullptr",
+                      names["type"], local + "wrpPy_sgsf_%s" % cls.name if field_rows else "nullptr",
                       len(field_rows)), "}")
         return u
 
@@ -1152,9 +1179,9 @@ def enum_type_unit(module, ns, enum):
           '#include "py_enum_builder.h"', '#include "py_gen_type.h"',
           '#include "PyH_%s.h"' % enum.unit_stem,
           '#include "%s"' % module.decls_header, "",
-          "PyObject* %s = nullptr;" % names["type"], "",
-          "namespace {", "",
-          "const char* const k_members[] = {")
+          "PyObject* %s = nullptr;" % names["type"], "")
+    u.add(*u.open_local())
+    u.add("const char* const k_members[] = {")
     for py_name, _, _ in enum.members:
         u.add("    %s," % c_string(py_name))
     u.add("};", "",
@@ -1181,10 +1208,10 @@ def enum_type_unit(module, ns, enum):
           "    %s," % c_string(enum.full_name),
           "    %s," % c_string(ns.package),
           "    k_members, %d, PyShEnumBase::%s," % (len(enum.members), ENUM_BASES[enum.underlying][0]),
-          "    &host_core, &host_slots, &%s, wrpPy_amml_000};" % names["type"], "",
-          "}  // namespace", "",
-          "PyObject* %s() {" % names["builder"],
-          "    return PyShEnum_Build(k_spec);", "}")
+          "    &host_core, &host_slots, &%s, wrpPy_amml_000};" % names["type"], "")
+    u.add(*u.close_local())
+    u.add("", "PyObject* %s() {" % names["builder"],
+          "    return PyShEnum_Build(%sk_spec);" % u.local, "}")
     return u
 
 
@@ -1230,14 +1257,16 @@ def namespace_unit(module, ns):
             iface_headers.add(module.header_of(spec["type"]))
     for h in sorted(iface_headers | value_type_headers(module, ns)):
         u.add('#include "%s"' % h)
-    u.add("", "namespace {", "",
-          "PyModuleDef %s = {" % ns.module_def,
+    u.add("")
+    u.add(*u.open_local())
+    u.add("PyModuleDef %s = {" % ns.module_def,
           "    PyModuleDef_HEAD_INIT,",
           "    %s,  // m_name" % c_string(ns.package),
           "    nullptr,  // m_doc", "    -1,       // m_size", "    nullptr,  // m_methods",
           "    nullptr,  // m_slots", "    nullptr,  // m_traverse", "    nullptr,  // m_clear",
           "    nullptr,  // m_free", "};", "")
-    fields = ["table.definition = &%s;" % ns.module_def]
+    local = u.local
+    fields = ["table.definition = &%s%s;" % (local, ns.module_def)]
     if ns.is_root:
         fields.append("table.is_root = true;")
     if ns.submodules:
@@ -1245,18 +1274,18 @@ def namespace_unit(module, ns):
         for name, init in ns.submodules:
             u.add("    {%s, &%s}," % (c_string(name), init))
         u.add("};", "")
-        fields.append("table.submodules = k_submodules;")
+        fields.append("table.submodules = %sk_submodules;" % local)
     ready = [module.interface_specs[n]["type"] for n in ns.interface_types
              if not module.missing([module.interface_specs[n]["type"]])]
     if ready:
         u.add("PyTypeObject* const k_interface_types[] = {%s};" % ", ".join("&" + t for t in ready), "")
-        fields.append("table.interface_types = k_interface_types;")
+        fields.append("table.interface_types = %sk_interface_types;" % local)
     if ns.enums:
         u.add("const PyShEnumEntry k_enums[] = {")
         for enum in ns.enums:
             u.add("    {&%s, %s}," % (enum_names(enum)["builder"], c_string(enum.full_name)))
         u.add("};", "")
-        fields.append("table.enums = k_enums;")
+        fields.append("table.enums = %sk_enums;" % local)
     if ns.classes:
         capsules = 0
         for cls in ns.classes:
@@ -1285,12 +1314,13 @@ def namespace_unit(module, ns):
                 c_string("%s.%s" % (ns.package, cls.capsule)) if cls.capsule and cls.has_converters
                 else "nullptr"))
         u.add("};", "")
-        fields.append("table.classes = k_classes;")
+        fields.append("table.classes = %sk_classes;" % local)
     if ns.value_types:
         first = sum(1 for c in ns.classes if c.capsule)
         u.add(*value_type_table(module, ns, first))
-        fields.append("table.value_types = k_value_types;")
-    u.add("}  // namespace", "", "PyObject* %s() {" % ns.init, "    PyShNamespaceTable table{};")
+        fields.append("table.value_types = %sk_value_types;" % local)
+    u.add(*u.close_local())
+    u.add("", "PyObject* %s() {" % ns.init, "    PyShNamespaceTable table{};")
     u.add(*["    " + f for f in fields])
     u.add("    return PyShNamespace_Build(table);", "}")
     return u
@@ -1842,17 +1872,17 @@ def variant_converter_decls(cls):
     return lines
 
 
-def variant_converters(cls):
+def variant_converters(cls, local):
     """The exported converters of a struct or an interface (their capsule's
     two entries)."""
     n = names_of(cls)
     if cls.kind == "interface":
         return ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
-                "    return PyShInterface_ToClr(k_vspec, value, out);", "}", "",
+                "    return PyShInterface_ToClr(%sk_vspec, value, out);" % local, "}", "",
                 "PyObject* %s(const PyObjectOutArg& out) {" % n["to_py"],
-                "    return PyShInterface_ToPy(k_vspec, out);", "}"]
+                "    return PyShInterface_ToPy(%sk_vspec, out);" % local, "}"]
     return ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
-            "    return PyShStruct_ToClr(k_vspec, value, out);", "}", "",
+            "    return PyShStruct_ToClr(%sk_vspec, value, out);" % local, "}", "",
             "PyObject* %s(void* handle) {" % n["to_py"],
             "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % n["type"], "}"]
 
@@ -1989,7 +2019,7 @@ def base_form_decls(cls):
     return ["struct PyClrObject;"] + decls if decls else []
 
 
-def base_form_exports(cls):
+def base_form_exports(cls, local):
     """The exported forms (htgn) of the methods derived classes take."""
     lines = []
     for method in exported_methods(cls):
@@ -1997,8 +2027,8 @@ def base_form_exports(cls):
             lines += ["", "PyObject* %s(PyClrObject* self, PyObject* args, PyObject* kwds," % (
                           base_form_name(cls, method, index)),
                       "                     PyObject** error_value) {",
-                      "    return PyShCall_TryExported(k_m_%s, %d, reinterpret_cast<PyObject*>(self), args, kwds," % (
-                          method.py_name, index),
+                      "    return PyShCall_TryExported(%sk_m_%s, %d, reinterpret_cast<PyObject*>(self), args, kwds," % (
+                          local, method.py_name, index),
                       "                                error_value);", "}"]
     return lines
 
@@ -2027,8 +2057,11 @@ def tb_class_helper_of(cls, name):
 
 
 def product_units(module):
+    """The product's units in namespace order; each unit's `group` names the
+    namespace it belongs to (the decls header has none)."""
     units = [decls_unit(module)]
     for ns in module.namespaces:
+        first = len(units)
         units.append(namespace_unit(module, ns))
         for enum in ns.enums:
             names = enum_names(enum)
@@ -2044,6 +2077,8 @@ def product_units(module):
             units.append(TypeUnitWriter(module, ns, cls).write())
         for vt in ns.value_types:
             units.extend(value_host_units(module, ns, vt))
+        for unit in units[first:]:
+            unit.group = ns.unit
     if module.catalogue is not None:
         units.extend(module.catalogue.units(Unit, header))
     return units
@@ -2079,6 +2114,7 @@ def main(argv):
     parser.add_argument("--product-dir", required=True)
     parser.add_argument("--testbed-dir", required=True)
     parser.add_argument("--list", action="store_true")
+    parser.add_argument("--groups", action="store_true")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--waiting", help="file that receives the list of waiting members")
     args = parser.parse_args(argv)
@@ -2094,6 +2130,11 @@ def main(argv):
     if args.list:
         for path, _ in outputs:
             print(path)
+        return 0
+    if args.groups:
+        for path, unit in outputs[:len(product)]:
+            if unit.group is not None and path.endswith(".cpp"):
+                print("%s %s" % (unit.group, path))
         return 0
     if args.check:
         return 0

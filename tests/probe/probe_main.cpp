@@ -2,9 +2,11 @@
 
 #include "py_module_config.h"
 
+extern "C" const char korvex_root_module[] = "_korvex_rtprobe";
+
 static PyModuleDef probe_module = {
     PyModuleDef_HEAD_INIT,
-    KORVEX_ROOT_MODULE,
+    korvex_root_module,
     nullptr,
     -1,
     nullptr,

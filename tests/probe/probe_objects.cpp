@@ -199,7 +199,7 @@ const int k_ref_version[4] = {22, 11, 0, 0};
 
 int import_siblings() {
     PyObject* mirrolite =
-        PyShImport_ImportRefModule(KORVEX_ROOT_MODULE, "korvex.mirrolite", k_ref_version);
+        PyShImport_ImportRefModule(korvex_root_module, "korvex.mirrolite", k_ref_version);
     if (mirrolite == nullptr)
         return -1;
     const PyShCapsuleSlot type_slots[] = {
@@ -212,7 +212,7 @@ int import_siblings() {
     if (result < 0)
         return -1;
     PyObject* hollek =
-        PyShImport_ImportRefModule(KORVEX_ROOT_MODULE, "korvex.hollek", k_ref_version);
+        PyShImport_ImportRefModule(korvex_root_module, "korvex.hollek", k_ref_version);
     if (hollek == nullptr)
         return -1;
     const PyShCapsuleSlot cast_slots[] = {PyShCapsule_Slot(1, &PyShCastOpResult_New)};
