@@ -210,26 +210,24 @@ class PenDispatchTest(LeakFree):
 
     def test_no_overload_fits_raises_the_list(self):
         pen = t.Pens.red
-        rows = [
-            (lambda: pen.rotate_transform(), 2),
-            (lambda: pen.rotate_transform("a"), 2),
-            (lambda: pen.translate_transform(1, 2, 3, 4), 2),
-            (lambda: pen.scale_transform(sx=1, sy=None), 2),
+        missing_angle = "function missing required argument 'angle' (pos 1)"
+        single_str = "can't build 'Single' from 'str'"
+        single_none = "can't build 'Single' from 'NoneType'"
+        rows = [  # call, the messages of its overloads in their order
+            (lambda: pen.rotate_transform(), [missing_angle, missing_angle]),
+            (lambda: pen.rotate_transform("a"), [single_str, single_str]),
+            (lambda: pen.translate_transform(1, 2, 3, 4),
+             ["function takes at most 2 arguments (4 given)",
+              "function takes at most 3 arguments (4 given)"]),
+            (lambda: pen.scale_transform(sx=1, sy=None), [single_none, single_none]),
         ]
-        for index, (call, count) in enumerate(rows):
+        for index, (call, expected) in enumerate(rows):
             with self.subTest(index=index):
                 ctl.tb_call_log_clear()
                 with self.assertRaises(TypeError) as caught:
                     call()
-                self.assertEqual(len(caught.exception.args), 1)
-                messages = caught.exception.args[0]
-                self.assertIsInstance(messages, list)
-                self.assertEqual(len(messages), count)
-                self.assertTrue(all(isinstance(m, str) for m in messages))
+                self.assertEqual(caught.exception.args, (expected,))
                 self.assertEqual(calls(PEN), [])
-        with self.assertRaises(TypeError) as caught:
-            pen.rotate_transform("a")
-        self.assertEqual(caught.exception.args[0][0], "can't build 'Single' from 'str'")
 
     def test_a_single_form_passes_its_own_error(self):
         pen = t.Pens.red
