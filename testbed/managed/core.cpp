@@ -141,8 +141,24 @@ void* u16_buffer(const std::u16string& text) {
     return build ? build(text.data(), static_cast<int32_t>(text.size())) : nullptr;
 }
 
+namespace {
+
+// Releases never fail: nothing could be done about a failed one.
+bool may_fail(const char* method) {
+    return std::strcmp(method, "FreeInstance") != 0 && std::strcmp(method, "FreePendingArgs") != 0;
+}
+
+}  // namespace
+
 Call::Call(const char* type, const char* method, const std::string& arguments) {
     tbrt_call_log_append(assembly_name(), type, method, arguments.c_str());
+    const int fault = may_fail(method) ? tbrt_take_fault() : 0;
+    if (fault != 0) {
+        if (fault == TB_FAULT_THROW)
+            raise("Korvex.Testbed.InjectedFault", (std::string("injected into ") + method).c_str());
+        m_threw = true;
+        return;
+    }
     const char* exception_type = nullptr;
     const char* message = nullptr;
     if (tbrt_take_throw(type, method, &exception_type, &message)) {

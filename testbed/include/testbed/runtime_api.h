@@ -41,6 +41,9 @@ TB_API void tbrt_call_log_append(const char* assembly, const char* type, const c
  * (NULL when absent) stay valid until the next call on the same thread. */
 TB_API int tbrt_take_throw(const char* type, const char* method, const char** exception_type,
                            const char** message);
+/* TB_FAULT_* when this managed call is the one an armed fault hits (the
+ * fault is consumed), else 0. */
+TB_API int tbrt_take_fault(void);
 TB_API const char* tbrt_scripted_to_string(const char* type); /* NULL when not scripted */
 TB_API int tbrt_scripted_hash(const char* type, int32_t* value);
 TB_API int tbrt_scripted_equals(const char* type, int* answer);
