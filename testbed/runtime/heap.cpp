@@ -185,8 +185,14 @@ TB_API int tb_handle_free(void* handle) {
     auto* record = static_cast<HandleRecord*>(handle);
     if (st.live.erase(record)) {
         released.swap(record->obj);
-        record->type_name.clear();
+        std::string().swap(record->type_name);
         st.retired.insert(record);
+        st.retired_order.push_back(record);
+        if (st.retired_order.size() > kRetiredKept) {
+            st.retired.erase(st.retired_order.front());
+            delete st.retired_order.front();
+            st.retired_order.pop_front();
+        }
         return 1;
     }
     ++st.double_frees;

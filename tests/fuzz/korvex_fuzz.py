@@ -53,9 +53,11 @@ class HostileError(Exception):
     """Raised by the hostile values themselves: passing it on is correct."""
 
 
-# Exceptions a user can meet. RuntimeError carries managed exceptions.
+# Exceptions a user can meet. RuntimeError carries managed exceptions; the
+# decimal module's own signals come from hostile Decimal values themselves.
 ALLOWED = (TypeError, ValueError, OverflowError, IndexError, KeyError, AttributeError,
-           BufferError, MemoryError, StopIteration, RuntimeError, HostileError, OSError)
+           BufferError, MemoryError, StopIteration, RuntimeError, HostileError, OSError,
+           decimal.DecimalException)
 
 
 # ---------------------------------------------------------------------------
@@ -266,6 +268,7 @@ class Member(object):
     def __init__(self, name, kind, owner, attr, obj):
         self.name, self.kind, self.owner, self.attr, self.obj = name, kind, owner, attr, obj
         self.keywords = set()
+        self.arities = set()
 
 
 def deliverable_modules():
@@ -407,11 +410,15 @@ def _cast_or_raise(pt, kind, values):
 
 
 KEYWORD_NAME = re.compile(r"argument '([A-Za-z_]\w*)'")
+ARITY = re.compile(r"(?:at most|exactly|at least) (\d+) argument|\(pos (\d+)\)")
 
 
-def harvest_keywords(member, text):
+def harvest(member, text):
+    """Keyword names and argument counts that an error text names."""
     for name in KEYWORD_NAME.findall(text):
         member.keywords.add(name)
+    for most, position in ARITY.findall(text):
+        member.arities.add(int(most or position))
 
 
 # ---------------------------------------------------------------------------
@@ -449,7 +456,7 @@ class Fuzzer(object):
             try:
                 target()
             except Exception as error:  # noqa: BLE001 - only its text is read
-                harvest_keywords(member, str(error))
+                harvest(member, str(error))
             self.control.tb_call_log_clear()
 
     def _bound(self, member, rng):
@@ -487,7 +494,10 @@ class Fuzzer(object):
             return self_desc, self_value, [value], {}, [desc]
         if member.kind in ("get", "del"):
             return self_desc, self_value, [], {}, []
-        count = rng.choice((0, 1, 1, 2, 2, 3, 3, 4, 5))
+        if member.arities and rng.random() < 0.6:
+            count = rng.choice(sorted(member.arities))
+        else:
+            count = rng.choice((0, 1, 1, 2, 2, 3, 3, 4, 5))
         for _ in range(count):
             desc, value = self.value(rng)
             args.append(value)
@@ -649,8 +659,10 @@ def check_outcome(outcome):
 # Runs
 
 def replay_line(args, index):
-    parts = [sys.executable, os.path.abspath(__file__), "--seed", str(args.seed), "--call",
-             str(index)]
+    parts = ["%s=%s" % (name, os.environ[name]) for name in
+             ("PYTHONPATH", "NETCORE_WRAPPER_NETCORE_DIR_korvex") if os.environ.get(name)]
+    parts += [sys.executable, os.path.abspath(__file__), "--seed", str(args.seed), "--call",
+              str(index)]
     if args.subset:
         parts += ["--subset", repr(args.subset)]
     if args.faults:
