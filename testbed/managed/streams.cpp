@@ -2,14 +2,12 @@
 // which the runtime's stream placeholder reaches them:
 // Korvex.Marlux.Interop.SiApiStream.
 //
-// A memory stream keeps its bytes natively, keyed by its object. A PyStream
+// A memory stream keeps its bytes natively, attached to its object. A PyStream
 // stands for a Python file object passed as a stream argument: every
 // operation calls the product's raw IO callbacks, as the managed stream
 // wrapper of the real runtime does.
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,23 +37,9 @@ struct StreamState {
     void* file = nullptr;  // PyStream: the Python file object, held
 };
 
-std::mutex& lock() {
-    static std::mutex* m = new std::mutex();
-    return *m;
-}
-
-std::map<int64_t, StreamState>& streams() {
-    static auto* table = new std::map<int64_t, StreamState>();
-    return *table;
-}
-
-// The state of a live stream handle, or null.
-StreamState* find(void* handle) {
-    if (!tb_handle_is_live(handle)) return nullptr;
-    std::lock_guard<std::mutex> guard(lock());
-    auto it = streams().find(tb_handle_object_id(handle));
-    return it == streams().end() ? nullptr : &it->second;
-}
+// The state of a live stream handle, or null. It lives as long as the
+// managed stream object.
+StreamState* find(void* handle) { return static_cast<StreamState*>(tbrt_attached(handle)); }
 
 // The state for an entry point, or null after a managed exception.
 StreamState* require(void* handle) {
@@ -290,8 +274,8 @@ TB_BINDING_CLASS(kStreamHelper, {
 
 void* new_stream(const char* type, StreamState state) {
     void* h = tb_object_new(type, TB_KIND_OBJECT);
-    std::lock_guard<std::mutex> guard(lock());
-    streams()[tb_handle_object_id(h)] = std::move(state);
+    tbrt_attach(h, new StreamState(std::move(state)),
+                [](void* kept) { delete static_cast<StreamState*>(kept); });
     return h;
 }
 

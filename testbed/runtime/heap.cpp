@@ -302,6 +302,25 @@ TB_API void tb_handle_set_tag(void* handle, int64_t tag) {
     if (HandleRecord* r = live_record(st, handle)) r->tag = tag;
 }
 
+TB_API int tbrt_attach(void* handle, void* data, void (*destroy)(void*)) {
+    std::shared_ptr<void> replaced;  // destroyed after the lock is dropped
+    TB_LOCK;
+    HandleRecord* record = live_record(st, handle);
+    if (!record || !record->obj) {
+        if (destroy) destroy(data);
+        return 0;
+    }
+    replaced.swap(record->obj->native);
+    record->obj->native = std::shared_ptr<void>(data, destroy ? destroy : +[](void*) {});
+    return 1;
+}
+
+TB_API void* tbrt_attached(void* handle) {
+    TB_LOCK;
+    HandleRecord* record = live_record(st, handle);
+    return record && record->obj ? record->obj->native.get() : nullptr;
+}
+
 TB_API void* tb_object_new(const char* type, int kind) {
     if (!type) return nullptr;
     TB_LOCK;

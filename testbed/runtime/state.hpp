@@ -38,13 +38,14 @@ struct Object {
     int64_t id = 0;  // identity, never reused
     bool disposed = false;
     std::map<std::string, Value> props;
+    std::shared_ptr<void> native;  // an assembly's own state, destroyed with the object
 };
 
 // What a handle points to. A released record drops its object but keeps its
 // address for the next kRetiredKept releases (so a stale handle is not
 // mistaken for a new one, and its free counts as a double free of a known
 // handle); only then is it deleted, so a long run's memory stays bounded.
-constexpr size_t kRetiredKept = 1 << 16;
+constexpr size_t kRetiredKept = 1 << 14;
 
 struct HandleRecord {
     std::string type_name;

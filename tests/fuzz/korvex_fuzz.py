@@ -830,16 +830,18 @@ def leak_loop(iterations):
         gc.collect()
         return rss_bytes(), control.tb_live_handles(), sys.getallocatedblocks()
 
-    warm = max(50, iterations // 10)
+    # The warm-up lets the stand-in runtime's quarantine of released handle
+    # records fill (some 1500 rounds) and the allocators settle.
+    warm = 2000
     for _ in range(warm):
         round_()
     start = snapshot()
     for _ in range(iterations):
         round_()
     end = snapshot()
-    # Bounds: some memory for the allocator's own growth, no handle, and a
+    # Bounds: some memory for the allocators' own growth, no handle, and a
     # few hundred blocks for the interpreter's caches.
-    limits = (4 * 2 ** 20, 0, 500)
+    limits = (2 ** 19, 0, 500)
     names = ("process memory (bytes)", "live handles", "allocated blocks")
     failed = False
     for name, a, b, limit in zip(names, start, end, limits):
