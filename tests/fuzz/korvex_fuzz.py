@@ -269,6 +269,7 @@ class Member(object):
         self.name, self.kind, self.owner, self.attr, self.obj = name, kind, owner, attr, obj
         self.keywords = set()
         self.arities = set()
+        self.expects = set()
 
 
 def deliverable_modules():
@@ -378,6 +379,17 @@ def gather_recipes(members, wrapper_types, enums):
         for name in list(cls.__members__)[:3]:
             recipes.add("%s.%s" % (qual, name), (lambda c, n: lambda: c[n])(cls, name))
     _placeholder_recipes(recipes)
+    # Instances that only properties of other instances give.
+    for member in members:
+        if member.kind == "get" and not recipes.of(member.owner) == []:
+            for description, factory in recipes.of(member.owner)[:1]:
+                getter = (lambda f, d: lambda: d.__get__(f(), None))(factory, member.obj)
+                try:
+                    kind = type(getter())
+                except Exception:
+                    continue
+                if kind in wrapper_types.values() and not recipes.of(kind):
+                    recipes.add("%s.%s" % (description, member.attr), getter)
     return recipes
 
 
@@ -411,14 +423,38 @@ def _cast_or_raise(pt, kind, values):
 
 KEYWORD_NAME = re.compile(r"argument '([A-Za-z_]\w*)'")
 ARITY = re.compile(r"(?:at most|exactly|at least) (\d+) argument|\(pos (\d+)\)")
+EXPECTED_TYPE = re.compile(r"can't build '?(\w+)'?(?: value)? from|argument should be ([\w.]+), not")
 
 
 def harvest(member, text):
-    """Keyword names and argument counts that an error text names."""
+    """Keyword names, argument counts and expected types that an error text
+    names."""
     for name in KEYWORD_NAME.findall(text):
         member.keywords.add(name)
     for most, position in ARITY.findall(text):
         member.arities.add(int(most or position))
+    for managed, wrapper in EXPECTED_TYPE.findall(text):
+        member.expects.add((managed or wrapper).rsplit(".", 1)[-1])
+
+
+INTEGRAL = frozenset(("SByte", "Byte", "Int16", "UInt16", "Int32", "UInt32", "Int64", "UInt64",
+                      "IntPtr", "UIntPtr", "Char"))
+FLOATING = frozenset(("Single", "Double", "Decimal"))
+
+
+def category_of(value):
+    """The kind of managed parameter a hostile value is aimed at."""
+    if isinstance(value, bool):
+        return "Boolean"
+    if isinstance(value, (int, enum.Enum)):
+        return "integral"
+    if isinstance(value, (float, decimal.Decimal)):
+        return "floating"
+    if isinstance(value, str):
+        return "String"
+    if isinstance(value, (datetime.date, datetime.timedelta)):
+        return "DateTime"
+    return type(value).__name__
 
 
 # ---------------------------------------------------------------------------
@@ -444,6 +480,7 @@ class Fuzzer(object):
             raise SystemExit("no member matches %r" % subset)
         self.outcomes = {}
         self._harvest()
+        self.aimed = self._aimed()
 
     def _harvest(self):
         """Keyword names from the messages of calls without arguments."""
@@ -453,10 +490,11 @@ class Fuzzer(object):
             target = self._bound(member, random.Random(0))
             if target is None:
                 continue
-            try:
-                target()
-            except Exception as error:  # noqa: BLE001 - only its text is read
-                harvest(member, str(error))
+            for count in range(4):
+                try:
+                    target(*[object() for _ in range(count)])
+                except Exception as error:  # noqa: BLE001 - only its text is read
+                    harvest(member, str(error))
             self.control.tb_call_log_clear()
 
     def _bound(self, member, rng):
@@ -467,7 +505,27 @@ class Fuzzer(object):
             return None
         return getattr(rows[rng.randrange(len(rows))][1](), member.attr)
 
-    def value(self, rng):
+    def _aimed(self):
+        """Rows of values by the parameter kind they are aimed at."""
+        rows = {}
+        for row in self.base + self.instances:
+            try:
+                kind = category_of(row[1]())
+            except Exception:
+                continue
+            rows.setdefault(kind, []).append(row)
+        for name in INTEGRAL:
+            rows[name] = rows.get("integral", []) + rows.get("floating", [])[:3]
+        for name in FLOATING:
+            rows[name] = rows.get("floating", []) + rows.get("integral", [])[:3]
+        return rows
+
+    def value(self, rng, member=None):
+        if member is not None and member.expects and rng.random() < 0.6:
+            rows = self.aimed.get(rng.choice(sorted(member.expects)))
+            if rows:
+                description, factory = rows[rng.randrange(len(rows))]
+                return description, factory()
         rows = self.base if rng.random() < 0.7 else self.instances
         description, factory = rows[rng.randrange(len(rows))]
         return description, factory()
@@ -476,6 +534,12 @@ class Fuzzer(object):
         """The call `index` of this run: (member, description, thunk maker)."""
         rng = random.Random("%d:%d" % (self.seed, index))
         member = self.members[rng.randrange(len(self.members))]
+        # Members of types with no known instance mostly meet a wrong one:
+        # draw again most of the time.
+        for _ in range(3):
+            if member.kind == "call" or self.recipes.of(member.owner) or rng.random() < 0.1:
+                break
+            member = self.members[rng.randrange(len(self.members))]
         return member, rng
 
     def build(self, member, rng):
@@ -499,7 +563,7 @@ class Fuzzer(object):
         else:
             count = rng.choice((0, 1, 1, 2, 2, 3, 3, 4, 5))
         for _ in range(count):
-            desc, value = self.value(rng)
+            desc, value = self.value(rng, member)
             args.append(value)
             texts.append(desc)
         names = sorted(member.keywords)
@@ -511,7 +575,7 @@ class Fuzzer(object):
                 name = rng.choice(names)[:-1] + "x"
             else:
                 name = rng.choice(("value", "self", "bogus", "x", "\u00e9"))
-            desc, value = self.value(rng)
+            desc, value = self.value(rng, member)
             kwargs[name] = value
             texts.append("%s=%s" % (name, desc))
         return self_desc, self_value, args, kwargs, texts
@@ -880,7 +944,8 @@ def main(argv=None):
     if args.list:
         fuzzer = Fuzzer(0, args.subset)
         for member in fuzzer.members:
-            print(member.name, member.kind, " ".join(sorted(member.keywords)))
+            print(member.name, member.kind, " ".join(sorted(member.keywords)),
+                  " ".join(sorted(member.expects)))
         print("%d members, %d values, %d instance recipes" % (
             len(fuzzer.members), len(fuzzer.base), len(fuzzer.instances)))
         return 0
