@@ -604,9 +604,10 @@ class Fuzzer(object):
         outcome = invoke(member, self_value, args, kwargs)
         if self.faults:
             control.tb_fault_arm(0, 0)
-            if control.tb_fault_fired() > fired and fault[1] == FAULT_THROW and outcome is None:
-                pass  # a managed failure a product operation recovers from is fine
         problem = check_outcome(outcome)
+        if self.faults and problem is None and outcome is None and fault[1] == FAULT_THROW \
+                and control.tb_fault_fired() > fired:
+            problem = "a managed exception was lost: the call returned normally"
         key = "ok" if outcome is None else getattr(outcome, "chain", [(Failure, "")])[0][0].__name__
         self.outcomes[key] = self.outcomes.get(key, 0) + 1
         after = [sys.getrefcount(o) for o in tracked]
