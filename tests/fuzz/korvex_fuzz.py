@@ -261,9 +261,10 @@ def base_values():
 
 class Member(object):
     """One thing to fuzz: `kind` is "call" (a callable of a module or a
-    type), "method" (needs an instance of `owner`), "get", "set" or "del"
-    (a property of instances of `owner`), "field" (a static field: read, set
-    and delete through the type)."""
+    type), "method" (needs an instance of `owner`), "bound" (a method
+    descriptor bound to an instance of `owner`, then called), "get", "set" or
+    "del" (a property of instances of `owner`), "field" (a static field:
+    read, set and delete through the type)."""
 
     def __init__(self, name, kind, owner, attr, obj):
         self.name, self.kind, self.owner, self.attr, self.obj = name, kind, owner, attr, obj
@@ -325,10 +326,14 @@ def discover(modules):
                 members[qual] = Member(qual, "call", module, name, value)
             elif callable(value) and not isinstance(value, type):
                 members[qual] = Member(qual, "call", module, name, value)
-    for qual, cls in sorted(wrapper_types.items()):
+    classes = [(qual, cls, False) for qual, cls in wrapper_types.items()]
+    classes += [(qual, cls, True) for qual, cls in enums.items()]
+    for qual, cls, is_enum in sorted(classes, key=lambda row: row[0]):
         for name, value in sorted(vars(cls).items()):
             if name in SKIPPED_DUNDERS:
                 continue
+            if is_enum and not is_product_type(type(value), roots):
+                continue  # the enum machinery and the members themselves
             full = "%s.%s" % (qual, name)
             if isinstance(value, (staticmethod, classmethod)):
                 members[full] = Member(full, "call", cls, name, getattr(cls, name))
@@ -339,7 +344,15 @@ def discover(modules):
                 for kind in ("get", "set", "del"):
                     members[full + ":" + kind] = Member(full + ":" + kind, kind, cls, name, value)
             elif hasattr(type(value), "__get__") and not callable(value):
-                members[full] = Member(full, "field", cls, name, value)
+                try:
+                    on_class = getattr(cls, name)
+                except Exception:  # noqa: BLE001 - a descriptor that refuses the class
+                    on_class = None
+                if callable(on_class):  # a method descriptor of the deliverable's own
+                    members[full] = Member(full, "call", cls, name, on_class)
+                    members[full + ":bound"] = Member(full + ":bound", "bound", cls, name, value)
+                else:
+                    members[full] = Member(full, "field", cls, name, value)
     return ([members[k] for k in sorted(members)], wrapper_types, enums)
 
 
@@ -485,7 +498,7 @@ class Fuzzer(object):
     def _harvest(self):
         """Keyword names from the messages of calls without arguments."""
         for member in self.members:
-            if member.kind not in ("call", "method"):
+            if member.kind not in ("call", "method", "bound"):
                 continue
             target = self._bound(member, random.Random(0))
             if target is None:
@@ -503,7 +516,10 @@ class Fuzzer(object):
         rows = self.recipes.of(member.owner)
         if not rows:
             return None
-        return getattr(rows[rng.randrange(len(rows))][1](), member.attr)
+        try:
+            return getattr(rows[rng.randrange(len(rows))][1](), member.attr)
+        except Exception:  # noqa: BLE001 - a member its instance refuses
+            return None
 
     def _aimed(self):
         """Rows of values by the parameter kind they are aimed at."""
@@ -545,7 +561,7 @@ class Fuzzer(object):
     def build(self, member, rng):
         """(self description, self value, args, kwargs, descriptions)."""
         self_desc, self_value = None, None
-        if member.kind in ("method", "get", "set", "del"):
+        if member.kind in ("method", "bound", "get", "set", "del"):
             rows = self.recipes.of(member.owner)
             if rows and rng.random() < 0.9:
                 self_desc, factory = rows[rng.randrange(len(rows))]
@@ -647,6 +663,8 @@ def invoke(member, self_value, args, kwargs):
             result = member.obj(*args, **kwargs)
         elif member.kind == "method":
             result = member.obj(self_value, *args, **kwargs)
+        elif member.kind == "bound":
+            result = member.obj.__get__(self_value, member.owner)(*args, **kwargs)
         elif member.kind == "get":
             result = member.obj.__get__(self_value, member.owner)
         elif member.kind == "set":
