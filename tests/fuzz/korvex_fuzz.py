@@ -25,14 +25,12 @@ count keeps growing. Works on CPython 3.6 and later, standard library only
 """
 
 import argparse
-import ctypes
 import datetime
 import decimal
 import enum
 import faulthandler
 import gc
 import io
-import math
 import os
 import random
 import re
@@ -498,6 +496,12 @@ class Fuzzer(object):
     def _harvest(self):
         """Keyword names from the messages of calls without arguments."""
         for member in self.members:
+            if member.kind == "set" and self.recipes.of(member.owner):
+                try:
+                    member.obj.__set__(self.recipes.of(member.owner)[0][1](), object())
+                except Exception as error:  # noqa: BLE001 - only its text is read
+                    harvest(member, str(error))
+                continue
             if member.kind not in ("call", "method", "bound"):
                 continue
             target = self._bound(member, random.Random(0))
@@ -570,7 +574,7 @@ class Fuzzer(object):
                 self_desc, self_value = self.value(rng)
         args, kwargs, texts = [], {}, []
         if member.kind == "set" or member.kind == "field":
-            desc, value = self.value(rng)
+            desc, value = self.value(rng, member)
             return self_desc, self_value, [value], {}, [desc]
         if member.kind in ("get", "del"):
             return self_desc, self_value, [], {}, []
@@ -605,7 +609,6 @@ class Fuzzer(object):
     def run_one(self, index):
         member, rng = self.plan(index)
         control = self.control
-        gc_needed = False
         live = control.tb_live_handles()
         double = control.tb_double_frees()
         self_desc, self_value, args, kwargs, texts = self.build(member, rng)
@@ -634,15 +637,14 @@ class Fuzzer(object):
         del tracked, self_value, args, kwargs
         if problem is None:
             if control.tb_live_handles() != live:
-                gc.collect()
-                gc_needed = True
+                gc.collect()  # a cycle may still hold a wrapper
             if control.tb_live_handles() != live:
                 problem = "live handles %d -> %d" % (live, control.tb_live_handles())
             elif control.tb_double_frees() != double:
                 problem = "handles freed twice: %d" % (control.tb_double_frees() - double)
         if index % 256 == 0:
             control.tb_call_log_clear()
-        return member, text, problem, gc_needed, fault
+        return text, problem, fault
 
 
 def _trackable(obj):
@@ -773,7 +775,7 @@ def worker(args, progress):
             break
         if progress is not None:
             os.write(progress, ("%d\n" % index).encode())
-        member, text, problem, _, fault = fuzzer.run_one(index)
+        text, problem, fault = fuzzer.run_one(index)
         done += 1
         if problem is not None:
             failures += 1
