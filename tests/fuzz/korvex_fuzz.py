@@ -390,6 +390,28 @@ def gather_recipes(members, wrapper_types, enums):
         for name in list(cls.__members__)[:3]:
             recipes.add("%s.%s" % (qual, name), (lambda c, n: lambda: c[n])(cls, name))
     _placeholder_recipes(recipes)
+    # Constructors that need arguments: a few plain ones, or one instance.
+    for qual, cls in sorted(wrapper_types.items()):
+        if recipes.of(cls):
+            continue
+        candidates = [((1,), "1"), ((1, 1), "1, 1"), ((1, 1, 1), "1, 1, 1"), ((1.5,), "1.5"),
+                      (("a",), "'a'")]
+        candidates += [((factory(),), description) for description, factory in
+                       (rows[0] for rows in list(recipes.by_type.values()))]
+        for arguments, text in candidates:
+            before = len(recipes.of(cls))
+            recipes.add("%s(%s)" % (qual, text), (lambda c, a: lambda: c(*a))(cls, arguments))
+            if len(recipes.of(cls)) > before:
+                break
+    # Wrapper kinds that a cast of another instance gives.
+    for qual, cls in sorted(wrapper_types.items()):
+        if recipes.of(cls) or not hasattr(cls, "_cast_to"):
+            continue
+        for description, factory in [rows[0] for rows in list(recipes.by_type.values())]:
+            recipes.add("%s._cast_to(%s).value" % (qual, description),
+                        (lambda c, f: lambda: _cast_value(c, f()))(cls, factory))
+            if recipes.of(cls):
+                break
     # Instances that only properties of other instances give.
     for member in members:
         if member.kind == "get" and not recipes.of(member.owner) == []:
@@ -423,6 +445,13 @@ def _placeholder_recipes(recipes):
         recipes.add("memory stream", lambda: memory(b"ab\ncd\nef"))
     except Exception:
         pass
+
+
+def _cast_value(kind, value):
+    result = kind._cast_to(value)
+    if getattr(result, "status", 0) != 1 or type(result.value) is not kind:
+        raise TypeError("no cast")
+    return result.value
 
 
 def _cast_or_raise(pt, kind, values):
