@@ -44,6 +44,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "python"))
 
 DELIVERABLES = ("korvex.tessaline", "korvex.kubrix")
+# Exit status of a worker that reported failures; any other non-zero status
+# (a signal, a sanitizer's report) is a death.
+FAILURES_FOUND = 3
 FAULT_THROW, FAULT_STATUS = 1, 2
 
 
@@ -774,7 +777,8 @@ def check_outcome(outcome):
 
 def replay_line(args, index):
     parts = ["%s=%s" % (name, os.environ[name]) for name in
-             ("PYTHONPATH", "NETCORE_WRAPPER_NETCORE_DIR_korvex") if os.environ.get(name)]
+             ("PYTHONPATH", "NETCORE_WRAPPER_NETCORE_DIR_korvex", "LD_PRELOAD", "ASAN_OPTIONS",
+              "LSAN_OPTIONS", "UBSAN_OPTIONS") if os.environ.get(name)]
     parts += [sys.executable, os.path.abspath(__file__), "--seed", str(args.seed), "--call",
               str(index)]
     if args.subset:
@@ -823,7 +827,7 @@ def worker(args, progress):
     print("%d calls over %d members, seed %d%s: %d failures" % (
         done, len(fuzzer.members), args.seed, " with faults" if args.faults else "", failures),
         flush=True)
-    return 1 if failures else 0
+    return FAILURES_FOUND if failures else 0
 
 
 def supervise(argv, args):
@@ -842,11 +846,13 @@ def supervise(argv, args):
             if lines:
                 last = int(lines[-1])
     status = child.wait()
-    if status < 0 or status not in (0, 1):
+    if status == FAILURES_FOUND:
+        return 1
+    if status != 0:
         where = "" if last is None else " in call %d\n  replay: %s" % (last, replay_line(args, last))
         print("FAIL the fuzzer process died (status %d)%s" % (status, where), flush=True)
         return 1
-    return status
+    return 0
 
 
 # ---------------------------------------------------------------------------
