@@ -417,7 +417,7 @@ def gather_recipes(members, wrapper_types, enums):
                 break
     # Instances that only properties of other instances give.
     for member in members:
-        if member.kind == "get" and not recipes.of(member.owner) == []:
+        if member.kind == "get" and recipes.of(member.owner):
             for description, factory in recipes.of(member.owner)[:1]:
                 getter = (lambda f, d: lambda: d.__get__(f(), None))(factory, member.obj)
                 try:
