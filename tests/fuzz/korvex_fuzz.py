@@ -300,8 +300,10 @@ def is_product_type(value, roots):
         (value.__module__ or "").startswith(root) for root in roots)
 
 
-METHOD_KINDS = (types.MethodDescriptorType, types.WrapperDescriptorType,
-                types.BuiltinFunctionType, types.FunctionType)
+# Method and slot descriptors (types.MethodDescriptorType and
+# types.WrapperDescriptorType from 3.7 on).
+METHOD_KINDS = (type(str.join), type(object.__init__), types.BuiltinFunctionType,
+                types.FunctionType)
 SKIPPED_DUNDERS = frozenset(("__doc__", "__dict__", "__weakref__", "__module__",
                              "__init_subclass__", "__subclasshook__", "__class_getitem__"))
 
