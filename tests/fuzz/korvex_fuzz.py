@@ -524,6 +524,7 @@ class Fuzzer(object):
         if not self.members:
             raise SystemExit("no member matches %r" % subset)
         self.outcomes = {}
+        self.progress = None  # a file descriptor that hears of each call first
         self._harvest()
         self.aimed = self._aimed()
 
@@ -647,6 +648,9 @@ class Fuzzer(object):
         double = control.tb_double_frees()
         self_desc, self_value, args, kwargs, texts = self.build(member, rng)
         text = self.describe(member, self_desc, texts)
+        if self.progress is not None:
+            os.write(self.progress, ("%d\t%s\n" % (index, text[:2000].replace("\n", " "))).encode(
+                "utf-8", "backslashreplace"))
         tracked = [o for o in [self_value] + args + list(kwargs.values()) if _trackable(o)]
         before = [sys.getrefcount(o) for o in tracked]
         fault = None
@@ -794,6 +798,7 @@ def worker(args, progress):
     """Runs the calls; writes "index\\n" to `progress` before each one."""
     faulthandler.enable()
     fuzzer = Fuzzer(args.seed, args.subset, args.faults)
+    fuzzer.progress = progress
     start_live = fuzzer.control.tb_live_handles()
     deadline = time.time() + args.seconds if args.seconds else None
     indexes = [args.call] if args.call is not None else None
@@ -808,8 +813,6 @@ def worker(args, progress):
                 break
         elif done >= args.calls:
             break
-        if progress is not None:
-            os.write(progress, ("%d\n" % index).encode())
         text, problem, fault = fuzzer.run_one(index)
         done += 1
         if problem is not None:
@@ -840,18 +843,18 @@ def supervise(argv, args):
     os.close(write_end)
     last, pending = None, b""
     with os.fdopen(read_end, "rb") as progress:
-        for chunk in iter(lambda: progress.read1(4096) if hasattr(progress, "read1")
-                          else progress.read(64), b""):
+        for chunk in iter(lambda: progress.read1(65536), b""):
             pending += chunk
             lines = pending.split(b"\n")
             pending = lines.pop()
             if lines:
-                last = int(lines[-1])
+                last = lines[-1].decode("utf-8").split("\t", 1)
     status = child.wait()
     if status == FAILURES_FOUND:
         return 1
     if status != 0:
-        where = "" if last is None else " in call %d\n  replay: %s" % (last, replay_line(args, last))
+        where = "" if last is None else " in call %s: %s\n  replay: %s" % (
+            last[0], last[1], replay_line(args, int(last[0])))
         print("FAIL the fuzzer process died (status %d)%s" % (status, where), flush=True)
         return 1
     return 0
