@@ -67,6 +67,27 @@ bool able(StreamState* s, int ability, const char* text) {
     return true;
 }
 
+// A memory stream is at most Int32.MaxValue bytes long, as a managed
+// MemoryStream; this one keeps its bytes in the process, so past kMemoryCap
+// it reports OutOfMemoryException rather than allocating.
+constexpr int64_t kMaxLength = 0x7FFFFFFF;
+constexpr int64_t kMemoryCap = int64_t{64} << 20;
+const char kTooLong[] = "Stream length must be non-negative and less than 2^31 - 1 - origin.";
+
+// False after reporting why a memory stream cannot hold `size` bytes.
+bool can_hold(int64_t size, const char* too_long_type, const char* too_long) {
+    if (size > kMaxLength) {
+        tbm::raise(too_long_type, too_long);
+        return false;
+    }
+    if (size > kMemoryCap) {
+        tbm::raise("System.OutOfMemoryException",
+                   "Insufficient memory to continue the execution of the program.");
+        return false;
+    }
+    return true;
+}
+
 // Raw IO callbacks of the product (sub-table 9).
 enum { kRawIo = 9 };
 
@@ -203,6 +224,10 @@ int64_t Seek(void* h, int64_t offset, int32_t origin) {
                    "An attempt was made to move the position before the beginning of the stream.");
         return 0;
     }
+    if (offset > kMaxLength - base) {
+        tbm::raise("System.ArgumentOutOfRangeException", kTooLong);
+        return 0;
+    }
     s->position = base + offset;
     return s->position;
 }
@@ -218,10 +243,11 @@ int64_t SetLength(void* h, int32_t use_position, int64_t length) {
     }
     if (!able(s, TBS_WRITE | TBS_SEEK, "Stream does not support writing.")) return 0;
     const int64_t size = use_position ? s->position : length;
-    if (size < 0 || size > (int64_t{1} << 32)) {
-        tbm::raise("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^32.");
+    if (size < 0) {
+        tbm::raise("System.ArgumentOutOfRangeException", kTooLong);
         return 0;
     }
+    if (!can_hold(size, "System.ArgumentOutOfRangeException", kTooLong)) return 0;
     s->data.resize(static_cast<size_t>(size));
     return size;
 }
@@ -249,6 +275,9 @@ void Write(void* h, const void* data, int32_t count) {
         return;
     }
     if (!able(s, TBS_WRITE, "Stream does not support writing.")) return;
+    if (!can_hold(s->position + (count > 0 ? count : 0), "System.IO.IOException",
+                  "Stream was too long."))
+        return;
     const size_t end = static_cast<size_t>(s->position) + static_cast<size_t>(count);
     if (s->data.size() < end) s->data.resize(end);
     std::memcpy(s->data.data() + s->position, data, static_cast<size_t>(count));

@@ -213,6 +213,29 @@ class ReadingTest(HandleCase):
                     self.assertEqual(stream.read(size), data[size:2 * size])
                     stream.close()
 
+    def test_sizes_a_memory_stream_cannot_hold_are_managed_errors(self):
+        too_long = ("System.ArgumentOutOfRangeException",
+                    "Stream length must be non-negative and less than 2^31 - 1 - origin.")
+        no_memory = ("System.OutOfMemoryException",
+                     "Insufficient memory to continue the execution of the program.")
+        rows = [  # operation, managed exception
+            (lambda s: s.seek(2 ** 40), too_long),
+            (lambda s: s.seek(2 ** 31), too_long),
+            (lambda s: s.truncate(2 ** 32), too_long),
+            (lambda s: s.truncate(2 ** 30), no_memory),
+            (lambda s: [s.seek(2 ** 31 - 1), s.write(b"xy")],
+             ("System.IO.IOException", "Stream was too long.")),
+            (lambda s: [s.seek(2 ** 30), s.write(b"x")], no_memory),
+        ]
+        for operation, (kind, text) in rows:
+            with self.subTest(exception=kind):
+                stream = memory()
+                with self.assertRaises(RuntimeError) as caught:
+                    operation(stream)
+                self.assertEqual(str(caught.exception), "Proxy error(%s): %s" % (kind, text))
+                self.assertEqual(contents(stream), DATA)
+                stream.close()
+
     def test_readinto_stops_at_a_short_read_before_the_end(self):
         class ShortReads(RawIo):
             def readinto(self, buffer):
