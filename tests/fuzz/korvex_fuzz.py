@@ -669,6 +669,9 @@ class Fuzzer(object):
         self.outcomes[key] = self.outcomes.get(key, 0) + 1
         after = [sys.getrefcount(o) for o in tracked]
         if problem is None and after != before:
+            gc.collect()  # an exception's traceback in a cycle may still hold them
+            after = [sys.getrefcount(o) for o in tracked]
+        if problem is None and after != before:
             problem = "reference counts changed: %s" % ", ".join(
                 "%s %d -> %d" % (type(o).__name__, b, a)
                 for o, b, a in zip(tracked, before, after) if a != b)
@@ -799,6 +802,7 @@ def worker(args, progress):
     faulthandler.enable()
     fuzzer = Fuzzer(args.seed, args.subset, args.faults)
     fuzzer.progress = progress
+    gc.collect()
     start_live = fuzzer.control.tb_live_handles()
     deadline = time.time() + args.seconds if args.seconds else None
     indexes = [args.call] if args.call is not None else None

@@ -5,6 +5,7 @@ and enumerations built at import."""
 
 import gc
 import pickle
+import sys
 import unittest
 
 import korvex.tessaline as t
@@ -38,6 +39,13 @@ def calls(binding_class):
 def bound(binding_class):
     rows = [line.split("\t") for line in log(ctl.tb_bind_log_count, ctl.tb_bind_log_entry)]
     return [r[2] for r in rows if r[1] == binding_class]
+
+
+def missing(name, position):
+    """The interpreter's own text for a required argument not given."""
+    if sys.version_info < (3, 7):
+        return "Required argument '%s' (pos %d) not found" % (name, position)
+    return "function missing required argument '%s' (pos %d)" % (name, position)
 
 
 def handle_text(obj):
@@ -210,7 +218,7 @@ class PenDispatchTest(LeakFree):
 
     def test_no_overload_fits_raises_the_list(self):
         pen = t.Pens.red
-        missing_angle = "function missing required argument 'angle' (pos 1)"
+        missing_angle = missing("angle", 1)
         single_str = "can't build 'Single' from 'str'"
         single_none = "can't build 'Single' from 'NoneType'"
         rows = [  # call, the messages of its overloads in their order

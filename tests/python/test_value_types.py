@@ -12,6 +12,7 @@ import unittest
 import korvex.tessaline as t
 import korvex_testbed
 import _korvex_rtprobe as probe
+from test_gen_patterns import missing
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."
@@ -335,10 +336,8 @@ class ManagedMembersTest(LeakFree):
              ["argument should be Size, not 'korvex.tessaline.Point'",
               "argument should be SizeF, not 'korvex.tessaline.Point'"]),
             (lambda: t.Color.from_argb(1, 2),
-             ["function takes at most 1 argument (2 given)",
-              "function missing required argument 'green' (pos 3)",
-              "argument should be Color, not 'int'",
-              "function missing required argument 'blue' (pos 3)"]),
+             ["function takes at most 1 argument (2 given)", missing("green", 3),
+              "argument should be Color, not 'int'", missing("blue", 3)]),
         ]
         for call, expected in rows:
             with self.assertRaises(TypeError) as caught:
