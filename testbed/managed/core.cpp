@@ -141,7 +141,24 @@ void* u16_buffer(const std::u16string& text) {
     return build ? build(text.data(), static_cast<int32_t>(text.size())) : nullptr;
 }
 
+namespace {
+
+// Releases never fail: nothing could be done about a failed one.
+bool may_fail(const char* method) {
+    return std::strcmp(method, "FreeInstance") != 0 && std::strcmp(method, "FreePendingArgs") != 0;
+}
+
+}  // namespace
+
+// An injected fault first (a managed exception, or a failure result without
+// one), then a scripted exception.
 bool Call::report_scripted_throw(const char* type, const char* method) {
+    const int fault = may_fail(method) ? tbrt_take_fault() : 0;
+    if (fault != 0) {
+        if (fault == TB_FAULT_THROW)
+            raise("Korvex.Testbed.InjectedFault", (std::string("injected into ") + method).c_str());
+        return true;
+    }
     const char* exception_type = nullptr;
     const char* message = nullptr;
     if (!tbrt_take_throw(type, method, &exception_type, &message))

@@ -2,14 +2,12 @@
 // which the runtime's stream placeholder reaches them:
 // Korvex.Marlux.Interop.SiApiStream.
 //
-// A memory stream keeps its bytes natively, keyed by its object. A PyStream
+// A memory stream keeps its bytes natively, attached to its object. A PyStream
 // stands for a Python file object passed as a stream argument: every
 // operation calls the product's raw IO callbacks, as the managed stream
 // wrapper of the real runtime does.
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,23 +37,9 @@ struct StreamState {
     void* file = nullptr;  // PyStream: the Python file object, held
 };
 
-std::mutex& lock() {
-    static std::mutex* m = new std::mutex();
-    return *m;
-}
-
-std::map<int64_t, StreamState>& streams() {
-    static auto* table = new std::map<int64_t, StreamState>();
-    return *table;
-}
-
-// The state of a live stream handle, or null.
-StreamState* find(void* handle) {
-    if (!tb_handle_is_live(handle)) return nullptr;
-    std::lock_guard<std::mutex> guard(lock());
-    auto it = streams().find(tb_handle_object_id(handle));
-    return it == streams().end() ? nullptr : &it->second;
-}
+// The state of a live stream handle, or null. It lives as long as the
+// managed stream object.
+StreamState* find(void* handle) { return static_cast<StreamState*>(tbrt_attached(handle)); }
 
 // The state for an entry point, or null after a managed exception.
 StreamState* require(void* handle) {
@@ -78,6 +62,27 @@ bool able(StreamState* s, int ability, const char* text) {
     if (!open(s)) return false;
     if ((s->abilities & ability) == 0) {
         tbm::raise("System.NotSupportedException", text);
+        return false;
+    }
+    return true;
+}
+
+// A memory stream is at most Int32.MaxValue bytes long, as a managed
+// MemoryStream; this one keeps its bytes in the process, so past kMemoryCap
+// it reports OutOfMemoryException rather than allocating.
+constexpr int64_t kMaxLength = 0x7FFFFFFF;
+constexpr int64_t kMemoryCap = int64_t{64} << 20;
+const char kTooLong[] = "Stream length must be non-negative and less than 2^31 - 1 - origin.";
+
+// False after reporting why a memory stream cannot hold `size` bytes.
+bool can_hold(int64_t size, const char* too_long_type, const char* too_long) {
+    if (size > kMaxLength) {
+        tbm::raise(too_long_type, too_long);
+        return false;
+    }
+    if (size > kMemoryCap) {
+        tbm::raise("System.OutOfMemoryException",
+                   "Insufficient memory to continue the execution of the program.");
         return false;
     }
     return true;
@@ -219,6 +224,10 @@ int64_t Seek(void* h, int64_t offset, int32_t origin) {
                    "An attempt was made to move the position before the beginning of the stream.");
         return 0;
     }
+    if (offset > kMaxLength - base) {
+        tbm::raise("System.ArgumentOutOfRangeException", kTooLong);
+        return 0;
+    }
     s->position = base + offset;
     return s->position;
 }
@@ -234,10 +243,11 @@ int64_t SetLength(void* h, int32_t use_position, int64_t length) {
     }
     if (!able(s, TBS_WRITE | TBS_SEEK, "Stream does not support writing.")) return 0;
     const int64_t size = use_position ? s->position : length;
-    if (size < 0 || size > (int64_t{1} << 32)) {
-        tbm::raise("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^32.");
+    if (size < 0) {
+        tbm::raise("System.ArgumentOutOfRangeException", kTooLong);
         return 0;
     }
+    if (!can_hold(size, "System.ArgumentOutOfRangeException", kTooLong)) return 0;
     s->data.resize(static_cast<size_t>(size));
     return size;
 }
@@ -265,6 +275,9 @@ void Write(void* h, const void* data, int32_t count) {
         return;
     }
     if (!able(s, TBS_WRITE, "Stream does not support writing.")) return;
+    if (!can_hold(s->position + (count > 0 ? count : 0), "System.IO.IOException",
+                  "Stream was too long."))
+        return;
     const size_t end = static_cast<size_t>(s->position) + static_cast<size_t>(count);
     if (s->data.size() < end) s->data.resize(end);
     std::memcpy(s->data.data() + s->position, data, static_cast<size_t>(count));
@@ -290,8 +303,8 @@ TB_BINDING_CLASS(kStreamHelper, {
 
 void* new_stream(const char* type, StreamState state) {
     void* h = tb_object_new(type, TB_KIND_OBJECT);
-    std::lock_guard<std::mutex> guard(lock());
-    streams()[tb_handle_object_id(h)] = std::move(state);
+    tbrt_attach(h, new StreamState(std::move(state)),
+                [](void* kept) { delete static_cast<StreamState*>(kept); });
     return h;
 }
 

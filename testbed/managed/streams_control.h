@@ -12,6 +12,11 @@
  * stream is closed). Every operation of "Korvex.Marlux.Interop.SiApiStream"
  * on a PyStream goes through the raw IO callbacks; call those entry points
  * with the interpreter lock held.
+ *
+ * A memory stream is at most 2^31 - 1 bytes long, as a managed MemoryStream
+ * (seeking or setting the length past it raises ArgumentOutOfRangeException,
+ * writing past it IOException); beyond 64 MiB it raises OutOfMemoryException
+ * instead of allocating.
  */
 #ifndef KORVEX_TESTBED_STREAMS_CONTROL_H
 #define KORVEX_TESTBED_STREAMS_CONTROL_H

@@ -185,8 +185,14 @@ TB_API int tb_handle_free(void* handle) {
     auto* record = static_cast<HandleRecord*>(handle);
     if (st.live.erase(record)) {
         released.swap(record->obj);
-        record->type_name.clear();
+        std::string().swap(record->type_name);
         st.retired.insert(record);
+        st.retired_order.push_back(record);
+        if (st.retired_order.size() > kRetiredKept) {
+            st.retired.erase(st.retired_order.front());
+            delete st.retired_order.front();
+            st.retired_order.pop_front();
+        }
         return 1;
     }
     ++st.double_frees;
@@ -294,6 +300,25 @@ TB_API int64_t tb_handle_tag(void* handle) {
 TB_API void tb_handle_set_tag(void* handle, int64_t tag) {
     TB_LOCK;
     if (HandleRecord* r = live_record(st, handle)) r->tag = tag;
+}
+
+TB_API int tbrt_attach(void* handle, void* data, void (*destroy)(void*)) {
+    std::shared_ptr<void> replaced;  // destroyed after the lock is dropped
+    TB_LOCK;
+    HandleRecord* record = live_record(st, handle);
+    if (!record || !record->obj) {
+        if (destroy) destroy(data);
+        return 0;
+    }
+    replaced.swap(record->obj->native);
+    record->obj->native = std::shared_ptr<void>(data, destroy ? destroy : +[](void*) {});
+    return 1;
+}
+
+TB_API void* tbrt_attached(void* handle) {
+    TB_LOCK;
+    HandleRecord* record = live_record(st, handle);
+    return record && record->obj ? record->obj->native.get() : nullptr;
 }
 
 TB_API void* tb_object_new(const char* type, int kind) {

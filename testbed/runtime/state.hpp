@@ -39,11 +39,15 @@ struct Object {
     int64_t id = 0;  // identity, never reused
     bool disposed = false;
     std::map<std::string, Value> props;
+    std::shared_ptr<void> native;  // an assembly's own state, destroyed with the object
 };
 
-// What a handle points to. Records are never deleted: a released record
-// keeps its address (so a stale handle is never mistaken for a new one) but
-// drops its object.
+// What a handle points to. A released record drops its object but keeps its
+// address for the next kRetiredKept releases (so a stale handle is not
+// mistaken for a new one, and its free counts as a double free of a known
+// handle); only then is it deleted, so a long run's memory stays bounded.
+constexpr size_t kRetiredKept = 1 << 14;
+
 struct HandleRecord {
     std::string type_name;
     uint64_t type_key = 0;
@@ -114,6 +118,7 @@ struct State {
 
     // Managed heap.
     std::unordered_set<HandleRecord*> live, retired;
+    std::deque<HandleRecord*> retired_order;  // oldest first
     int64_t double_frees = 0, unknown_frees = 0;
     int64_t next_object_id = 1;
     std::map<std::string, std::shared_ptr<Object>> type_objects;

@@ -638,4 +638,42 @@ TEST(TestbedServices, CallLogKnob) {
     }
 }
 
+TEST(TestbedServices, InjectedFaults) {
+    in_fresh_process("faults", [] {
+        Wrapper w = start();
+        hand_over(w, kTessaline);
+        auto to_string = bind<int32_t (*)(void*, void**)>(w, kTessaline, kObject, "ToStringOfObj");
+        auto free_instance = bind<void (*)(void*)>(w, kTessaline, kExchange, "FreeInstance");
+        void* h = tb_object_new("Korvex.Drawing.Pen", TB_KIND_OBJECT);
+        const std::vector<std::string> injected = {
+            "Korvex.Testbed.InjectedFault|injected into ToStringOfObj"};
+        const std::vector<std::string> none;
+        for (const int mode : {TB_FAULT_THROW, TB_FAULT_STATUS}) {
+            g_reports.clear();
+            tb_fault_arm(2, mode);
+            EXPECT_EQ(tb_fault_pending(), 2);
+            void* out = nullptr;
+            EXPECT_EQ(to_string(h, &out), 1);  // the first call runs
+            EXPECT_EQ(fake_text(out), "Korvex.Drawing.Pen");
+            free_instance(tb_handle_dup(h));  // releases are not counted
+            EXPECT_EQ(tb_fault_pending(), 1);
+            out = nullptr;
+            EXPECT_EQ(to_string(h, &out), 0);  // the second one fails
+            EXPECT_EQ(out, nullptr);
+            EXPECT_EQ(g_reports, mode == TB_FAULT_THROW ? injected : none);
+            EXPECT_EQ(tb_fault_pending(), 0);
+            EXPECT_EQ(to_string(h, &out), 1);  // once only
+            EXPECT_EQ(fake_text(out), "Korvex.Drawing.Pen");
+        }
+        EXPECT_EQ(tb_fault_fired(), 2);
+        tb_fault_arm(3, TB_FAULT_THROW);
+        tb_fault_arm(0, TB_FAULT_THROW);  // disarms
+        EXPECT_EQ(tb_fault_pending(), 0);
+        tb_fault_arm(1, 7);  // an unknown mode disarms too
+        EXPECT_EQ(tb_fault_pending(), 0);
+        EXPECT_EQ(tb_handle_free(h), 1);
+        EXPECT_EQ(tb_live_handles(), 0);
+    });
+}
+
 }  // namespace

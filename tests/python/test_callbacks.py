@@ -168,6 +168,22 @@ class UntypedCollectionTest(unittest.TestCase):
                 if target is not None:
                     self.assertEqual(target, after)
 
+    def test_removed_items_are_released(self):
+        rows = (  # label, table, entry, signature, extra arguments (item: new reference)
+            ("remove_at", UCOL, 3, "i:pi", lambda item: (1,)),
+            ("remove", OLIST, 5, "i:pp", lambda item: (new_ref(item),)),
+            ("clear", UCOL, 4, "i:p", lambda item: ()),
+        )
+        for label, table, entry, signature, extra in rows:
+            with self.subTest(label):
+                item = object()
+                before = sys.getrefcount(item)
+                values = [1, item, item, 3] if label == "clear" else [1, item, 3]
+                result, error = call(table, entry, signature, id(values), *extra(item))
+                self.assertEqual((result, error), (0, None))
+                self.assertNotIn(item, values)
+                self.assertEqual(sys.getrefcount(item), before)
+
     def test_get_enumerator(self):
         class NotIterator(object):
             def __iter__(self):

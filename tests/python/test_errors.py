@@ -184,5 +184,47 @@ except ImportError as e:
                           "Proxy error(System.InvalidOperationException): down"])
 
 
+class InjectedFaultsAtStart(unittest.TestCase):
+    """A managed call of the start that fails makes the import fail with
+    ImportError; one that answers its failure result without an exception
+    never crashes it."""
+
+    OUTCOME = r"""
+import json
+try:
+    import korvex.tessaline as t
+    t.Pens.red
+    print(json.dumps(["imported"]))
+except ImportError as e:
+    causes, error = [], e
+    while error is not None:
+        causes.append("%s: %s" % (type(error).__name__, error))
+        error = error.__cause__ or error.__context__
+    print(json.dumps(causes))
+"""
+
+    def test_any_start_call_can_fail(self):
+        names = tb.run_fresh_json(
+            "import json, korvex.tessaline, korvex_testbed as tb; c = tb.control(); "
+            "print(json.dumps([c.tb_call_log_entry(i).split('\\t')[2] "
+            "for i in range(c.tb_call_log_count())]))")
+        # Before both of these are handed over no managed exception can be told.
+        reported = max(names.index("SetExceptionCallback"),
+                       names.index("SetPyStrBuilderCallback")) + 2
+        count = len(names)
+        spread = sorted({1, reported - 1, reported, reported + 1}
+                        | {count * k // 8 for k in range(1, 9)})
+        for nth in spread:
+            for mode in ("", ",status"):
+                with self.subTest(call=names[nth - 1], nth=nth, mode=mode):
+                    outcome = tb.run_fresh_json(self.OUTCOME,
+                                                env={"KORVEX_TESTBED_FAULT": "%d%s" % (nth, mode)})
+                    if mode or nth < reported:
+                        self.assertEqual(outcome, ["imported"])
+                    else:
+                        self.assertTrue(outcome[0].startswith("ImportError: "), outcome)
+                        self.assertIn("Korvex.Testbed.InjectedFault", "".join(outcome))
+
+
 if __name__ == "__main__":
     unittest.main()

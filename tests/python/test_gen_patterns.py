@@ -5,6 +5,7 @@ and enumerations built at import."""
 
 import gc
 import pickle
+import sys
 import unittest
 
 import korvex.tessaline as t
@@ -38,6 +39,13 @@ def calls(binding_class):
 def bound(binding_class):
     rows = [line.split("\t") for line in log(ctl.tb_bind_log_count, ctl.tb_bind_log_entry)]
     return [r[2] for r in rows if r[1] == binding_class]
+
+
+def missing(name, position):
+    """The interpreter's own text for a required argument not given."""
+    if sys.version_info < (3, 7):
+        return "Required argument '%s' (pos %d) not found" % (name, position)
+    return "function missing required argument '%s' (pos %d)" % (name, position)
 
 
 def handle_text(obj):
@@ -210,26 +218,24 @@ class PenDispatchTest(LeakFree):
 
     def test_no_overload_fits_raises_the_list(self):
         pen = t.Pens.red
-        rows = [
-            (lambda: pen.rotate_transform(), 2),
-            (lambda: pen.rotate_transform("a"), 2),
-            (lambda: pen.translate_transform(1, 2, 3, 4), 2),
-            (lambda: pen.scale_transform(sx=1, sy=None), 2),
+        missing_angle = missing("angle", 1)
+        single_str = "can't build 'Single' from 'str'"
+        single_none = "can't build 'Single' from 'NoneType'"
+        rows = [  # call, the messages of its overloads in their order
+            (lambda: pen.rotate_transform(), [missing_angle, missing_angle]),
+            (lambda: pen.rotate_transform("a"), [single_str, single_str]),
+            (lambda: pen.translate_transform(1, 2, 3, 4),
+             ["function takes at most 2 arguments (4 given)",
+              "function takes at most 3 arguments (4 given)"]),
+            (lambda: pen.scale_transform(sx=1, sy=None), [single_none, single_none]),
         ]
-        for index, (call, count) in enumerate(rows):
+        for index, (call, expected) in enumerate(rows):
             with self.subTest(index=index):
                 ctl.tb_call_log_clear()
                 with self.assertRaises(TypeError) as caught:
                     call()
-                self.assertEqual(len(caught.exception.args), 1)
-                messages = caught.exception.args[0]
-                self.assertIsInstance(messages, list)
-                self.assertEqual(len(messages), count)
-                self.assertTrue(all(isinstance(m, str) for m in messages))
+                self.assertEqual(caught.exception.args, (expected,))
                 self.assertEqual(calls(PEN), [])
-        with self.assertRaises(TypeError) as caught:
-            pen.rotate_transform("a")
-        self.assertEqual(caught.exception.args[0][0], "can't build 'Single' from 'str'")
 
     def test_a_single_form_passes_its_own_error(self):
         pen = t.Pens.red

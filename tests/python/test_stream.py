@@ -202,6 +202,63 @@ class ReadingTest(HandleCase):
                 self.assertEqual(sizes, asked)
                 self.assertEqual(result, data[:returned])
 
+    def test_a_read_above_the_direct_size_returns_exactly_what_was_asked(self):
+        data = bytes(range(251)) * (3 * 2 ** 20 // 251 + 1)
+        for size in (2 ** 20 + 1, 3 * 2 ** 19, 2 ** 21 + 7):
+            for make in (memory, forwarding):
+                with self.subTest(size=size, kind=make.__name__):
+                    stream = make(data)
+                    self.assertEqual(stream.read(size), data[:size])
+                    self.assertEqual(stream.tell(), size)
+                    self.assertEqual(stream.read(size), data[size:2 * size])
+                    stream.close()
+
+    def test_sizes_a_memory_stream_cannot_hold_are_managed_errors(self):
+        too_long = ("System.ArgumentOutOfRangeException",
+                    "Stream length must be non-negative and less than 2^31 - 1 - origin.")
+        no_memory = ("System.OutOfMemoryException",
+                     "Insufficient memory to continue the execution of the program.")
+        rows = [  # operation, managed exception
+            (lambda s: s.seek(2 ** 40), too_long),
+            (lambda s: s.seek(2 ** 31), too_long),
+            (lambda s: s.truncate(2 ** 32), too_long),
+            (lambda s: s.truncate(2 ** 30), no_memory),
+            (lambda s: [s.seek(2 ** 31 - 1), s.write(b"xy")],
+             ("System.IO.IOException", "Stream was too long.")),
+            (lambda s: [s.seek(2 ** 30), s.write(b"x")], no_memory),
+        ]
+        for operation, (kind, text) in rows:
+            with self.subTest(exception=kind):
+                stream = memory()
+                with self.assertRaises(RuntimeError) as caught:
+                    operation(stream)
+                self.assertEqual(str(caught.exception), "Proxy error(%s): %s" % (kind, text))
+                self.assertEqual(contents(stream), DATA)
+                stream.close()
+
+    def test_readinto_stops_at_a_short_read_before_the_end(self):
+        class ShortReads(RawIo):
+            def readinto(self, buffer):
+                view = memoryview(buffer)
+                chunk = self.data[self.pos:self.pos + min(3, len(view))]
+                view[:len(chunk)] = chunk
+                view.release()
+                self.pos += len(chunk)
+                return len(chunk)
+
+        stream = wrap(managed_over(ShortReads(DATA)))
+        pieces = []
+        while True:
+            target = bytearray(b"." * 8)
+            got = stream.readinto(target)
+            self.assertEqual(target[got:], b"." * (8 - got))
+            if got == 0:
+                break
+            self.assertEqual(got, min(3, len(DATA) - len(b"".join(pieces))))
+            pieces.append(bytes(target[:got]))
+        self.assertEqual(b"".join(pieces), DATA)
+        stream.close()
+
     def test_a_line_seeks_back_past_its_newline(self):
         stream = memory(b"ab\ncd")
         CONTROL.tb_call_log_clear()

@@ -12,6 +12,7 @@ import unittest
 import korvex.tessaline as t
 import korvex_testbed
 import _korvex_rtprobe as probe
+from test_gen_patterns import missing
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."
@@ -323,23 +324,26 @@ class ManagedMembersTest(LeakFree):
         self.assertEqual(fields(r), (1, 2, 3, 4))
 
     def test_overload_failures_list_every_form(self):
-        rows = [
-            (lambda: t.Point(1, 2).offset("s"), 2, "argument should be Point, not 'str'"),
-            (lambda: t.Rectangle().contains("x"), 3, "argument should be Rectangle, not 'str'"),
-            (lambda: t.Rectangle().offset("x"), 2, None),
-            (lambda: t.Rectangle().inflate("x"), 2, "argument should be Size, not 'str'"),
-            (lambda: t.PointF.add(t.PointF(), t.Point()), 2, "argument should be SizeF, not 'korvex.tessaline.Point'"),
-            (lambda: t.Color.from_argb(1, 2), 4, None),
+        int32_str = "can't build 'Int32' from 'str'"
+        rows = [  # call, the messages of its overloads in their order
+            (lambda: t.Point(1, 2).offset("s"), [int32_str, "argument should be Point, not 'str'"]),
+            (lambda: t.Rectangle().contains("x"),
+             [int32_str, "argument should be Point, not 'str'",
+              "argument should be Rectangle, not 'str'"]),
+            (lambda: t.Rectangle().offset("x"), ["argument should be Point, not 'str'", int32_str]),
+            (lambda: t.Rectangle().inflate("x"), [int32_str, "argument should be Size, not 'str'"]),
+            (lambda: t.PointF.add(t.PointF(), t.Point()),
+             ["argument should be Size, not 'korvex.tessaline.Point'",
+              "argument should be SizeF, not 'korvex.tessaline.Point'"]),
+            (lambda: t.Color.from_argb(1, 2),
+             ["function takes at most 1 argument (2 given)", missing("green", 3),
+              "argument should be Color, not 'int'", missing("blue", 3)]),
         ]
-        for call, count, last in rows:
+        for call, expected in rows:
             with self.assertRaises(TypeError) as caught:
                 call()
-            messages = caught.exception.args[0]
-            with self.subTest(messages=messages):
-                self.assertIsInstance(messages, list)
-                self.assertEqual(len(messages), count)
-                if last:
-                    self.assertEqual(messages[-1], last)
+            with self.subTest(expected=expected):
+                self.assertEqual(caught.exception.args, (expected,))
 
     def test_single_forms_pass_the_converter_error(self):
         rows = [

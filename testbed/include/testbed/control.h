@@ -150,6 +150,19 @@ TB_API void tb_throw_next(const char* type, const char* method,
 TB_API int tb_throw_pending_count(void);
 TB_API void tb_throw_clear(void);
 
+/* Injected faults. The nth managed call from now (1: the next one), over
+ * every entry point of the interop assemblies but those releasing handles or
+ * arguments, fails: TB_FAULT_THROW reports the managed exception
+ * "Korvex.Testbed.InjectedFault", TB_FAULT_STATUS makes the entry point
+ * answer its failure result without reporting one. nth 0 (or an unknown
+ * mode) disarms. The environment knob KORVEX_TESTBED_FAULT=<nth>[,status]
+ * arms it when the runtime is loaded. */
+#define TB_FAULT_THROW  1
+#define TB_FAULT_STATUS 2
+TB_API void tb_fault_arm(int64_t nth, int mode);
+TB_API int64_t tb_fault_pending(void); /* calls left until the fault; 0: none armed */
+TB_API int64_t tb_fault_fired(void);   /* faults injected so far */
+
 /* Scripted answers of the object services, by the object's run-time type
  * name. tb_script_clear drops the scripted answers and results of one type (NULL: of all). */
 TB_API void tb_script_to_string(const char* type, const char* text); /* NULL: default */

@@ -41,6 +41,15 @@ TB_API void tbrt_call_log_append(const char* assembly, const char* type, const c
  * (NULL when absent) stay valid until the next call on the same thread. */
 TB_API int tbrt_take_throw(const char* type, const char* method, const char** exception_type,
                            const char** message);
+/* Native state that an assembly keeps for one of its objects, destroyed
+ * (destroy(data)) when the object's last handle is released. tbrt_attach
+ * replaces earlier state and returns 1, or 0 (nothing kept) when the handle
+ * is not alive; tbrt_attached gives the state, NULL when none. */
+TB_API int tbrt_attach(void* handle, void* data, void (*destroy)(void*));
+TB_API void* tbrt_attached(void* handle);
+/* TB_FAULT_* when this managed call is the one an armed fault hits (the
+ * fault is consumed), else 0. */
+TB_API int tbrt_take_fault(void);
 TB_API const char* tbrt_scripted_to_string(const char* type); /* NULL when not scripted */
 TB_API int tbrt_scripted_hash(const char* type, int32_t* value);
 TB_API int tbrt_scripted_equals(const char* type, int* answer);

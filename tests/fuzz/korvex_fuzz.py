@@ -1,0 +1,1027 @@
+"""Fuzzer over every public member of the built deliverables.
+
+It walks the modules `korvex.tessaline` and `korvex.kubrix` (those that
+import), their submodules, types, enumerations, static fields, properties and
+callables by introspection, and calls each member with arguments drawn from a
+table of hostile values. After every call it checks that the outcome is a
+value or an exception a user can meet (never SystemError), that the reference
+counts of the arguments and of the instance are unchanged, and that the
+stand-in runtime's live-handle count is back where it was.
+
+    ./kx py tests/fuzz/korvex_fuzz.py [--seed N] [--calls N | --seconds S]
+            [--subset REGEX] [--faults] [--call K] [--list]
+    ./kx py tests/fuzz/korvex_fuzz.py --leak N
+
+Call K of a run depends only on the seed, K, the subset and --faults, so a
+failure prints one command line that replays that call alone. The calls run
+in a child process: a crash names the call it happened in.
+
+With --faults every call also arms one injected managed failure (a managed
+exception, or a failure result without one) a few managed calls ahead.
+--leak N repeats a table of representative calls N times and fails when the
+process's memory, the live-handle count or the interpreter's allocated-block
+count keeps growing. Works on CPython 3.6 and later, standard library only
+(plus the testbed's own helpers).
+"""
+
+import argparse
+import datetime
+import decimal
+import enum
+import faulthandler
+import gc
+import io
+import os
+import random
+import re
+import subprocess
+import sys
+import time
+import types
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "python"))
+
+DELIVERABLES = ("korvex.tessaline", "korvex.kubrix")
+# Exit status of a worker that reported failures; any other non-zero status
+# (a signal, a sanitizer's report) is a death.
+FAILURES_FOUND = 3
+FAULT_THROW, FAULT_STATUS = 1, 2
+
+
+class HostileError(Exception):
+    """Raised by the hostile values themselves: passing it on is correct."""
+
+
+# Exceptions a user can meet. RuntimeError carries managed exceptions; the
+# decimal module's own signals come from hostile Decimal values themselves.
+ALLOWED = (TypeError, ValueError, OverflowError, IndexError, KeyError, AttributeError,
+           BufferError, MemoryError, StopIteration, RuntimeError, HostileError, OSError,
+           decimal.DecimalException)
+
+
+# ---------------------------------------------------------------------------
+# Hostile values
+
+class RaisingIndex(object):
+    def __index__(self):
+        raise HostileError("__index__")
+
+    def __int__(self):
+        raise HostileError("__int__")
+
+
+class RaisingFloat(object):
+    def __float__(self):
+        raise HostileError("__float__")
+
+
+class WrongFloat(object):
+    def __float__(self):
+        return "not a float"
+
+
+class WrongIndex(object):
+    def __index__(self):
+        return 1.5
+
+
+class RaisingIter(object):
+    def __iter__(self):
+        raise HostileError("__iter__")
+
+
+class RaisingEq(object):
+    def __eq__(self, other):
+        raise HostileError("__eq__")
+
+    def __hash__(self):
+        raise HostileError("__hash__")
+
+
+class RaisingBool(object):
+    def __bool__(self):
+        raise HostileError("__bool__")
+
+
+class LyingLength(object):
+    """A sequence whose length is not what its items say."""
+
+    def __init__(self, length, items):
+        self.length, self.items = length, items
+
+    def __len__(self):
+        return self.length
+
+    def __getitem__(self, index):
+        if isinstance(index, slice):
+            return self.items[index]
+        return self.items[index]
+
+    def __iter__(self):
+        return iter(self.items)
+
+
+class RaisingLength(object):
+    def __len__(self):
+        raise HostileError("__len__")
+
+    def __getitem__(self, index):
+        raise HostileError("__getitem__")
+
+
+def raising_generator(count):
+    for i in range(count):
+        yield i
+    raise HostileError("generator")
+
+
+def endless(limit=100000):
+    """An iterator that does not stop for a long time (bounded, so a run ends)."""
+    return iter(range(limit))
+
+
+class Imposter(object):
+    """A Python class that sets the marks of wrapper types."""
+    _korvex_clr_host = None
+    _korvex_clr_castable_obj = None
+    _additional_interfaces = set()
+    _implicit_interfaces = set()
+    _external_ancestor = None
+
+
+class StructImposter(object):
+    _korvex_clr_host = Ellipsis
+    _korvex_clr_castable_obj = None
+
+
+class FailingRawIo(io.RawIOBase):
+    def readable(self):
+        return True
+
+    def writable(self):
+        return True
+
+    def seekable(self):
+        raise HostileError("seekable")
+
+    def readinto(self, buffer):
+        raise HostileError("readinto")
+
+    def write(self, buffer):
+        raise HostileError("write")
+
+
+def _int_bounds():
+    values = [0, 1, -1, 2 ** 64, -2 ** 64, 10 ** 100, -10 ** 100]
+    for bits in (8, 16, 32, 64):
+        low, high = -2 ** (bits - 1), 2 ** (bits - 1) - 1
+        values += [low - 1, low, high, high + 1, 2 ** bits - 1, 2 ** bits]
+    return values
+
+
+def base_values():
+    """(description, factory) rows; each factory makes a fresh value."""
+    rows = [("None", lambda: None), ("True", lambda: True), ("False", lambda: False)]
+    for value in _int_bounds():
+        rows.append((repr(value), (lambda v: lambda: int(str(v)))(value)))
+    for text in ("nan", "inf", "-inf", "-0.0", "1e308", "5e-324", "2.5", "-1.5", "3e9"):
+        rows.append(("float(%r)" % text, (lambda t: lambda: float(t))(text)))
+    rows += [
+        ("complex", lambda: complex(1, 2)),
+        ("''", lambda: ""),
+        ("'a'", lambda: "a"),
+        ("lone surrogate", lambda: "a\ud800b"),
+        ("low surrogate", lambda: "\udfff"),
+        ("NUL inside", lambda: "a\x00b"),
+        ("astral", lambda: "\U0001F600x\U00010000"),
+        ("non-ASCII", lambda: "\u00e9\u4e2d"),
+        ("long str", lambda: "x" * 100000),
+        ("digits str", lambda: "12"),
+        ("b''", lambda: b""),
+        ("bytes", lambda: b"\x00\xff\x7f"),
+        ("bytearray", lambda: bytearray(b"abc\x00")),
+        ("memoryview", lambda: memoryview(b"abcd")),
+        ("writable memoryview", lambda: memoryview(bytearray(8))),
+        ("strided memoryview", lambda: memoryview(bytearray(8))[::2]),
+        ("[]", lambda: []),
+        ("()", lambda: ()),
+        ("{}", lambda: {}),
+        ("set", lambda: {1, 2}),
+        ("[1, 2, 3]", lambda: [1, 2, 3]),
+        ("(1, 2)", lambda: (1, 2)),
+        ("(1.5, 'a', None)", lambda: (1.5, "a", None)),
+        ("huge list", lambda: [None] * 100000),
+        ("huge tuple", lambda: (1,) * 100000),
+        ("list of hostiles", lambda: [RaisingIndex(), RaisingFloat(), None]),
+        ("nested lists", lambda: [[1, [2, [3]]], (4,)]),
+        ("raising generator", lambda: raising_generator(3)),
+        ("endless iterator", endless),
+        ("lying length (10, 2 items)", lambda: LyingLength(10, [1, 2])),
+        ("lying length (2**40)", lambda: LyingLength(2 ** 40, [1])),
+        ("lying length (0, 3 items)", lambda: LyingLength(0, [1, 2, 3])),
+        ("raising length", RaisingLength),
+        ("raising __index__", RaisingIndex),
+        ("raising __float__", RaisingFloat),
+        ("__float__ not float", WrongFloat),
+        ("__index__ not int", WrongIndex),
+        ("raising __iter__", RaisingIter),
+        ("raising __eq__", RaisingEq),
+        ("raising __bool__", RaisingBool),
+        ("object()", object),
+        ("imposter", Imposter),
+        ("struct imposter", StructImposter),
+        ("imposter class", lambda: Imposter),
+        ("Ellipsis", lambda: Ellipsis),
+        ("NotImplemented", lambda: NotImplemented),
+        ("type", lambda: int),
+        ("function", lambda: len),
+        ("module", lambda: sys),
+        ("Decimal", lambda: decimal.Decimal("12.5")),
+        ("Decimal NaN", lambda: decimal.Decimal("NaN")),
+        ("Decimal sNaN", lambda: decimal.Decimal("sNaN")),
+        ("Decimal huge", lambda: decimal.Decimal("1e1000")),
+        ("Decimal -inf", lambda: decimal.Decimal("-Infinity")),
+        ("datetime max", lambda: datetime.datetime.max),
+        ("datetime min", lambda: datetime.datetime.min),
+        ("aware datetime", lambda: datetime.datetime(2020, 1, 1, tzinfo=datetime.timezone.utc)),
+        ("date", lambda: datetime.date(2000, 2, 29)),
+        ("timedelta max", lambda: datetime.timedelta.max),
+        ("timedelta min", lambda: datetime.timedelta.min),
+        ("UUID", lambda: uuid.UUID(int=2 ** 128 - 1)),
+        ("BytesIO", lambda: io.BytesIO(b"abc\ndef")),
+        ("failing raw io", FailingRawIo),
+        ("closed BytesIO", lambda: (lambda f: (f.close(), f)[1])(io.BytesIO())),
+    ]
+    return rows
+
+
+# ---------------------------------------------------------------------------
+# Discovery
+
+class Member(object):
+    """One thing to fuzz: `kind` is "call" (a callable of a module or a
+    type), "method" (needs an instance of `owner`), "bound" (a method
+    descriptor bound to an instance of `owner`, then called), "get", "set" or
+    "del" (a property of instances of `owner`), "field" (a static field:
+    read, set and delete through the type)."""
+
+    def __init__(self, name, kind, owner, attr, obj):
+        self.name, self.kind, self.owner, self.attr, self.obj = name, kind, owner, attr, obj
+        self.keywords = set()
+        self.arities = set()
+        self.expects = set()
+
+
+def deliverable_modules():
+    found = []
+    for name in DELIVERABLES:
+        try:
+            found.append(__import__(name, fromlist=["_"]))
+        except ImportError:
+            pass
+    return found
+
+
+def _walk_modules(module, seen, out):
+    if module in seen:
+        return
+    seen.add(module)
+    out.append(module)
+    for name in sorted(vars(module)):
+        value = vars(module)[name]
+        if isinstance(value, types.ModuleType) and value.__name__.startswith(module.__name__ + "."):
+            _walk_modules(value, seen, out)
+
+
+def is_product_type(value, roots):
+    return isinstance(value, type) and any(
+        (value.__module__ or "").startswith(root) for root in roots)
+
+
+# Method and slot descriptors (types.MethodDescriptorType and
+# types.WrapperDescriptorType from 3.7 on).
+METHOD_KINDS = (type(str.join), type(object.__init__), types.BuiltinFunctionType,
+                types.FunctionType)
+SKIPPED_DUNDERS = frozenset(("__doc__", "__dict__", "__weakref__", "__module__",
+                             "__init_subclass__", "__subclasshook__", "__class_getitem__"))
+
+
+def discover(modules):
+    """(members, types, enum types) of the modules, sorted by name."""
+    roots = tuple(m.__name__ for m in modules)
+    all_modules, seen = [], set()
+    for module in modules:
+        _walk_modules(module, seen, all_modules)
+    members, wrapper_types, enums = {}, {}, {}
+    for module in all_modules:
+        for name in sorted(vars(module)):
+            value = vars(module)[name]
+            if name.startswith("__"):
+                continue
+            qual = "%s.%s" % (module.__name__, name)
+            if isinstance(value, enum.EnumMeta):
+                enums[qual] = value
+                members[qual] = Member(qual, "call", module, name, value)
+            elif isinstance(value, type) and is_product_type(value, roots):
+                wrapper_types[qual] = value
+                members[qual] = Member(qual, "call", module, name, value)
+            elif callable(value) and not isinstance(value, type):
+                members[qual] = Member(qual, "call", module, name, value)
+    classes = [(qual, cls, False) for qual, cls in wrapper_types.items()]
+    classes += [(qual, cls, True) for qual, cls in enums.items()]
+    for qual, cls, is_enum in sorted(classes, key=lambda row: row[0]):
+        for name, value in sorted(vars(cls).items()):
+            if name in SKIPPED_DUNDERS:
+                continue
+            if is_enum and not is_product_type(type(value), roots):
+                continue  # the enum machinery and the members themselves
+            full = "%s.%s" % (qual, name)
+            if isinstance(value, (staticmethod, classmethod)):
+                members[full] = Member(full, "call", cls, name, getattr(cls, name))
+            elif isinstance(value, METHOD_KINDS) and name != "__new__":
+                members[full] = Member(full, "method", cls, name, value)
+            elif isinstance(value, (types.GetSetDescriptorType, types.MemberDescriptorType,
+                                    property)):
+                for kind in ("get", "set", "del"):
+                    members[full + ":" + kind] = Member(full + ":" + kind, kind, cls, name, value)
+            elif hasattr(type(value), "__get__") and not callable(value):
+                try:
+                    on_class = getattr(cls, name)
+                except Exception:  # noqa: BLE001 - a descriptor that refuses the class
+                    on_class = None
+                if callable(on_class):  # a method descriptor of the deliverable's own
+                    members[full] = Member(full, "call", cls, name, on_class)
+                    members[full + ":bound"] = Member(full + ":bound", "bound", cls, name, value)
+                else:
+                    members[full] = Member(full, "field", cls, name, value)
+    return ([members[k] for k in sorted(members)], wrapper_types, enums)
+
+
+class Recipes(object):
+    """Ways to make instances: per type, (description, factory) rows that
+    make a fresh instance each time."""
+
+    def __init__(self):
+        self.by_type = {}
+
+    def add(self, description, factory):
+        try:
+            value = factory()
+        except Exception:
+            return
+        self.by_type.setdefault(type(value), []).append((description, factory))
+
+    def of(self, cls):
+        return self.by_type.get(cls, [])
+
+    def all(self):
+        rows = []
+        for cls in sorted(self.by_type, key=lambda c: c.__qualname__):
+            rows.extend(self.by_type[cls])
+        return rows
+
+
+def gather_recipes(members, wrapper_types, enums):
+    recipes = Recipes()
+    for qual, cls in sorted(wrapper_types.items()):
+        recipes.add("%s()" % qual, (lambda c: lambda: c())(cls))
+    for member in members:
+        if member.kind == "field":
+            getter = (lambda c, n: lambda: getattr(c, n))(member.owner, member.attr)
+            recipes.add(member.name, getter)
+    for qual, cls in sorted(enums.items()):
+        for name in list(cls.__members__)[:3]:
+            recipes.add("%s.%s" % (qual, name), (lambda c, n: lambda: c[n])(cls, name))
+    _placeholder_recipes(recipes)
+    # Constructors that need arguments: a few plain ones, or one instance.
+    for qual, cls in sorted(wrapper_types.items()):
+        if recipes.of(cls):
+            continue
+        candidates = [((1,), "1"), ((1, 1), "1, 1"), ((1, 1, 1), "1, 1, 1"), ((1.5,), "1.5"),
+                      (("a",), "'a'")]
+        candidates += [((factory(),), description) for description, factory in
+                       (rows[0] for rows in list(recipes.by_type.values()))]
+        for arguments, text in candidates:
+            before = len(recipes.of(cls))
+            recipes.add("%s(%s)" % (qual, text), (lambda c, a: lambda: c(*a))(cls, arguments))
+            if len(recipes.of(cls)) > before:
+                break
+    # Wrapper kinds that a cast of another instance gives.
+    for qual, cls in sorted(wrapper_types.items()):
+        if recipes.of(cls) or not hasattr(cls, "_cast_to"):
+            continue
+        for description, factory in [rows[0] for rows in list(recipes.by_type.values())]:
+            recipes.add("%s._cast_to(%s).value" % (qual, description),
+                        (lambda c, f: lambda: _cast_value(c, f()))(cls, factory))
+            if recipes.of(cls):
+                break
+    # Instances that only properties of other instances give.
+    for member in members:
+        if member.kind == "get" and recipes.of(member.owner):
+            for description, factory in recipes.of(member.owner)[:1]:
+                getter = (lambda f, d: lambda: d.__get__(f(), None))(factory, member.obj)
+                try:
+                    kind = type(getter())
+                except Exception:
+                    continue
+                if kind in wrapper_types.values() and not recipes.of(kind):
+                    recipes.add("%s.%s" % (description, member.attr), getter)
+    return recipes
+
+
+def _placeholder_recipes(recipes):
+    """Collection and stream wrappers over managed objects of the testbed."""
+    try:
+        import placeholder_testbed as pt
+    except Exception:
+        return
+    interop = pt.INTEROP
+    values = [1, "a", 2.5, None, True]
+    recipes.add("ilist(%r)" % (values,), lambda: pt.ilist(values))
+    for name in sorted(vars(interop)):
+        kind = vars(interop)[name]
+        if isinstance(kind, type) and name.endswith("Wrapper"):
+            recipes.add("cast(%s, %r)" % (name, values),
+                        (lambda k: lambda: _cast_or_raise(pt, k, values))(kind))
+    try:
+        from test_stream import memory  # noqa: WPS433 - the stream helpers live there
+        recipes.add("memory stream", lambda: memory(b"ab\ncd\nef"))
+    except Exception:
+        pass
+
+
+def _cast_value(kind, value):
+    result = kind._cast_to(value)
+    if getattr(result, "status", 0) != 1 or type(result.value) is not kind:
+        raise TypeError("no cast")
+    return result.value
+
+
+def _cast_or_raise(pt, kind, values):
+    result = kind._cast_to(pt.ilist(values))
+    if result.status != 1:
+        raise TypeError("no cast")
+    return result.value
+
+
+KEYWORD_NAME = re.compile(r"argument '([A-Za-z_]\w*)'")
+ARITY = re.compile(r"(?:at most|exactly|at least) (\d+) argument|\(pos (\d+)\)")
+EXPECTED_TYPE = re.compile(r"can't build '?(\w+)'?(?: value)? from|argument should be ([\w.]+), not")
+
+
+def harvest(member, text):
+    """Keyword names, argument counts and expected types that an error text
+    names."""
+    for name in KEYWORD_NAME.findall(text):
+        member.keywords.add(name)
+    for most, position in ARITY.findall(text):
+        member.arities.add(int(most or position))
+    for managed, wrapper in EXPECTED_TYPE.findall(text):
+        member.expects.add((managed or wrapper).rsplit(".", 1)[-1])
+
+
+INTEGRAL = frozenset(("SByte", "Byte", "Int16", "UInt16", "Int32", "UInt32", "Int64", "UInt64",
+                      "IntPtr", "UIntPtr", "Char"))
+FLOATING = frozenset(("Single", "Double", "Decimal"))
+
+
+def category_of(value):
+    """The kind of managed parameter a hostile value is aimed at."""
+    if isinstance(value, bool):
+        return "Boolean"
+    if isinstance(value, (int, enum.Enum)):
+        return "integral"
+    if isinstance(value, (float, decimal.Decimal)):
+        return "floating"
+    if isinstance(value, str):
+        return "String"
+    if isinstance(value, (datetime.date, datetime.timedelta)):
+        return "DateTime"
+    return type(value).__name__
+
+
+# ---------------------------------------------------------------------------
+# Calls
+
+class Failure(Exception):
+    pass
+
+
+class Fuzzer(object):
+    def __init__(self, seed, subset=None, faults=False):
+        import korvex_testbed
+        self.modules = deliverable_modules()
+        if not self.modules:
+            raise SystemExit("no deliverable imports")
+        self.control = korvex_testbed.control()
+        self.seed, self.subset, self.faults = seed, subset, faults
+        all_members, wrapper_types, enums = discover(self.modules)
+        self.recipes = gather_recipes(all_members, wrapper_types, enums)
+        self.base, self.instances = base_values(), self.recipes.all()
+        self.members = [m for m in all_members if not subset or re.search(subset, m.name)]
+        if not self.members:
+            raise SystemExit("no member matches %r" % subset)
+        self.outcomes = {}
+        self.progress = None  # a file descriptor that hears of each call first
+        self._harvest()
+        self.aimed = self._aimed()
+
+    def _harvest(self):
+        """Keyword names from the messages of calls without arguments."""
+        for member in self.members:
+            if member.kind == "set" and self.recipes.of(member.owner):
+                try:
+                    member.obj.__set__(self.recipes.of(member.owner)[0][1](), object())
+                except Exception as error:  # noqa: BLE001 - only its text is read
+                    harvest(member, str(error))
+                continue
+            if member.kind not in ("call", "method", "bound"):
+                continue
+            target = self._bound(member, random.Random(0))
+            if target is None:
+                continue
+            for count in range(4):
+                try:
+                    target(*[object() for _ in range(count)])
+                except Exception as error:  # noqa: BLE001 - only its text is read
+                    harvest(member, str(error))
+            self.control.tb_call_log_clear()
+
+    def _bound(self, member, rng):
+        if member.kind == "call":
+            return member.obj
+        rows = self.recipes.of(member.owner)
+        if not rows:
+            return None
+        try:
+            return getattr(rows[rng.randrange(len(rows))][1](), member.attr)
+        except Exception:  # noqa: BLE001 - a member its instance refuses
+            return None
+
+    def _aimed(self):
+        """Rows of values by the parameter kind they are aimed at."""
+        rows = {}
+        for row in self.base + self.instances:
+            try:
+                kind = category_of(row[1]())
+            except Exception:
+                continue
+            rows.setdefault(kind, []).append(row)
+        for name in INTEGRAL:
+            rows[name] = rows.get("integral", []) + rows.get("floating", [])[:3]
+        for name in FLOATING:
+            rows[name] = rows.get("floating", []) + rows.get("integral", [])[:3]
+        return rows
+
+    def value(self, rng, member=None):
+        if member is not None and member.expects and rng.random() < 0.6:
+            rows = self.aimed.get(rng.choice(sorted(member.expects)))
+            if rows:
+                description, factory = rows[rng.randrange(len(rows))]
+                return description, factory()
+        rows = self.base if rng.random() < 0.7 else self.instances
+        description, factory = rows[rng.randrange(len(rows))]
+        return description, factory()
+
+    def plan(self, index):
+        """The call `index` of this run: (member, description, thunk maker)."""
+        rng = random.Random("%d:%d" % (self.seed, index))
+        member = self.members[rng.randrange(len(self.members))]
+        # Members of types with no known instance mostly meet a wrong one:
+        # draw again most of the time.
+        for _ in range(3):
+            if member.kind == "call" or self.recipes.of(member.owner) or rng.random() < 0.1:
+                break
+            member = self.members[rng.randrange(len(self.members))]
+        return member, rng
+
+    def build(self, member, rng):
+        """(self description, self value, args, kwargs, descriptions)."""
+        self_desc, self_value = None, None
+        if member.kind in ("method", "bound", "get", "set", "del"):
+            rows = self.recipes.of(member.owner)
+            if rows and rng.random() < 0.9:
+                self_desc, factory = rows[rng.randrange(len(rows))]
+                self_value = factory()
+            else:
+                self_desc, self_value = self.value(rng)
+        args, kwargs, texts = [], {}, []
+        if member.kind == "set" or member.kind == "field":
+            desc, value = self.value(rng, member)
+            return self_desc, self_value, [value], {}, [desc]
+        if member.kind in ("get", "del"):
+            return self_desc, self_value, [], {}, []
+        if member.arities and rng.random() < 0.6:
+            count = rng.choice(sorted(member.arities))
+        else:
+            count = rng.choice((0, 1, 1, 2, 2, 3, 3, 4, 5))
+        for _ in range(count):
+            desc, value = self.value(rng, member)
+            args.append(value)
+            texts.append(desc)
+        names = sorted(member.keywords)
+        for _ in range(rng.choice((0, 0, 0, 1, 1, 2, 3))):
+            roll = rng.random()
+            if names and roll < 0.6:
+                name = rng.choice(names)
+            elif names and roll < 0.8:
+                name = rng.choice(names)[:-1] + "x"
+            else:
+                name = rng.choice(("value", "self", "bogus", "x", "\u00e9"))
+            desc, value = self.value(rng, member)
+            kwargs[name] = value
+            texts.append("%s=%s" % (name, desc))
+        return self_desc, self_value, args, kwargs, texts
+
+    def describe(self, member, self_desc, texts):
+        head = member.name
+        if self_desc is not None:
+            head += " on <%s>" % self_desc
+        return "%s(%s)" % (head, ", ".join(texts))
+
+    def run_one(self, index):
+        member, rng = self.plan(index)
+        control = self.control
+        live = control.tb_live_handles()
+        double = control.tb_double_frees()
+        self_desc, self_value, args, kwargs, texts = self.build(member, rng)
+        text = self.describe(member, self_desc, texts)
+        if self.progress is not None:
+            os.write(self.progress, ("%d\t%s\n" % (index, text[:2000].replace("\n", " "))).encode(
+                "utf-8", "backslashreplace"))
+        tracked = [o for o in [self_value] + args + list(kwargs.values()) if _trackable(o)]
+        before = [sys.getrefcount(o) for o in tracked]
+        fault = None
+        if self.faults:
+            fault = (rng.randint(1, 4), rng.choice((FAULT_THROW, FAULT_STATUS)))
+            fired = control.tb_fault_fired()
+            control.tb_fault_arm(*fault)
+        outcome = invoke(member, self_value, args, kwargs)
+        if self.faults:
+            control.tb_fault_arm(0, 0)
+        problem = check_outcome(outcome)
+        if self.faults and problem is None and outcome is None and fault[1] == FAULT_THROW \
+                and control.tb_fault_fired() > fired:
+            problem = "a managed exception was lost: the call returned normally"
+        key = "ok" if outcome is None else getattr(outcome, "chain", [(Failure, "")])[0][0].__name__
+        self.outcomes[key] = self.outcomes.get(key, 0) + 1
+        after = [sys.getrefcount(o) for o in tracked]
+        if problem is None and after != before:
+            gc.collect()  # an exception's traceback in a cycle may still hold them
+            after = [sys.getrefcount(o) for o in tracked]
+        if problem is None and after != before:
+            problem = "reference counts changed: %s" % ", ".join(
+                "%s %d -> %d" % (type(o).__name__, b, a)
+                for o, b, a in zip(tracked, before, after) if a != b)
+        del tracked, self_value, args, kwargs
+        if problem is None:
+            if control.tb_live_handles() != live:
+                gc.collect()  # a cycle may still hold a wrapper
+            if control.tb_live_handles() != live:
+                problem = "live handles %d -> %d" % (live, control.tb_live_handles())
+            elif control.tb_double_frees() != double:
+                problem = "handles freed twice: %d" % (control.tb_double_frees() - double)
+        if index % 256 == 0:
+            control.tb_call_log_clear()
+        return text, problem, fault
+
+
+def _trackable(obj):
+    """Objects whose reference count only this call can change."""
+    if obj is None or obj is True or obj is False or obj is Ellipsis or obj is NotImplemented:
+        return False
+    if isinstance(obj, (types.ModuleType, type, types.BuiltinFunctionType, enum.Enum)):
+        return False
+    if isinstance(obj, (int, float, str, bytes)) and sys.getrefcount(obj) > 3:
+        return False  # shared constants and cached values
+    return True
+
+
+def invoke(member, self_value, args, kwargs):
+    """None, or the exception raised (the result is consumed and dropped)."""
+    try:
+        if member.kind == "call":
+            result = member.obj(*args, **kwargs)
+        elif member.kind == "method":
+            result = member.obj(self_value, *args, **kwargs)
+        elif member.kind == "bound":
+            result = member.obj.__get__(self_value, member.owner)(*args, **kwargs)
+        elif member.kind == "get":
+            result = member.obj.__get__(self_value, member.owner)
+        elif member.kind == "set":
+            result = member.obj.__set__(self_value, args[0])
+        elif member.kind == "del":
+            result = member.obj.__delete__(self_value)
+        else:  # field: read, then set and delete through the type
+            result = getattr(member.owner, member.attr)
+            for action in (lambda: setattr(member.owner, member.attr, args[0]),
+                           lambda: delattr(member.owner, member.attr)):
+                try:
+                    action()
+                    return Failure("a static field of an immutable type was changed")
+                except (TypeError, AttributeError):
+                    pass
+        consume(result)
+        del result
+        return None
+    except Failure as error:
+        return error
+    except BaseException as error:  # noqa: BLE001 - checked by the caller
+        if isinstance(error, (KeyboardInterrupt, SystemExit)):
+            raise
+        return _Outcome(error)
+
+
+class _Outcome(object):
+    """What is kept of an exception: its type and texts, never the object
+    (it references the arguments)."""
+
+    def __init__(self, error):
+        chain, seen = [], set()
+        while error is not None and id(error) not in seen:
+            seen.add(id(error))
+            chain.append((type(error), _safe_str(error)))
+            error = error.__cause__ or error.__context__
+        self.chain = chain
+
+
+def _safe_str(error):
+    try:
+        return str(error)[:300]
+    except Exception:
+        return "<unprintable>"
+
+
+def consume(result):
+    """Touches a result the way a user would: repr, str, and a bounded walk
+    of an iterator."""
+    repr(result)
+    if isinstance(result, (list, tuple)):
+        for item in result[:20]:
+            repr(item)
+    elif hasattr(type(result), "__next__") and not isinstance(result, io.IOBase):
+        for _, item in zip(range(20), result):
+            repr(item)
+
+
+def check_outcome(outcome):
+    if outcome is None:
+        return None
+    if isinstance(outcome, Failure):
+        return str(outcome)
+    first_type, first_text = outcome.chain[0]
+    for kind, text in outcome.chain:
+        if issubclass(kind, SystemError) or "without exception set" in text \
+                or "with an error set" in text:
+            return "%s: %s" % (kind.__name__, text)
+    if not issubclass(first_type, ALLOWED):
+        return "unexpected %s: %s" % (first_type.__name__, first_text)
+    return None
+
+
+# ---------------------------------------------------------------------------
+# Runs
+
+def replay_line(args, index):
+    parts = ["%s=%s" % (name, os.environ[name]) for name in
+             ("PYTHONPATH", "NETCORE_WRAPPER_NETCORE_DIR_korvex", "LD_PRELOAD", "ASAN_OPTIONS",
+              "LSAN_OPTIONS", "UBSAN_OPTIONS") if os.environ.get(name)]
+    parts += [sys.executable, os.path.abspath(__file__), "--seed", str(args.seed), "--call",
+              str(index)]
+    if args.subset:
+        parts += ["--subset", repr(args.subset)]
+    if args.faults:
+        parts.append("--faults")
+    return " ".join(parts)
+
+
+def worker(args, progress):
+    """Runs the calls; writes "index\\n" to `progress` before each one."""
+    faulthandler.enable()
+    fuzzer = Fuzzer(args.seed, args.subset, args.faults)
+    fuzzer.progress = progress
+    gc.collect()
+    start_live = fuzzer.control.tb_live_handles()
+    deadline = time.time() + args.seconds if args.seconds else None
+    indexes = [args.call] if args.call is not None else None
+    index, failures, done = args.start, 0, 0
+    while True:
+        if indexes is not None:
+            if not indexes:
+                break
+            index = indexes.pop()
+        elif deadline is not None:
+            if time.time() >= deadline:
+                break
+        elif done >= args.calls:
+            break
+        text, problem, fault = fuzzer.run_one(index)
+        done += 1
+        if problem is not None:
+            failures += 1
+            print("FAIL call %d: %s\n  %s%s\n  replay: %s" % (
+                index, text, problem, " (fault %r)" % (fault,) if fault else "",
+                replay_line(args, index)), flush=True)
+            if failures >= args.max_failures:
+                break
+        index += 1
+    gc.collect()
+    end_live = fuzzer.control.tb_live_handles()
+    if end_live != start_live and args.call is None:
+        print("FAIL live handles %d at the start, %d at the end" % (start_live, end_live))
+        failures += 1
+    print("outcomes: %s" % ", ".join("%s %d" % kv for kv in sorted(fuzzer.outcomes.items())))
+    print("%d calls over %d members, seed %d%s: %d failures" % (
+        done, len(fuzzer.members), args.seed, " with faults" if args.faults else "", failures),
+        flush=True)
+    return FAILURES_FOUND if failures else 0
+
+
+def supervise(argv, args):
+    """Runs the worker in a child process; names the call of a crash."""
+    read_end, write_end = os.pipe()
+    child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--worker-fd",
+                              str(write_end)] + argv, pass_fds=(write_end,))
+    os.close(write_end)
+    last, pending = None, b""
+    with os.fdopen(read_end, "rb") as progress:
+        for chunk in iter(lambda: progress.read1(65536), b""):
+            pending += chunk
+            lines = pending.split(b"\n")
+            pending = lines.pop()
+            if lines:
+                last = lines[-1].decode("utf-8").split("\t", 1)
+    status = child.wait()
+    if status == FAILURES_FOUND:
+        return 1
+    if status != 0:
+        where = "" if last is None else " in call %s: %s\n  replay: %s" % (
+            last[0], last[1], replay_line(args, int(last[0])))
+        print("FAIL the fuzzer process died (status %d)%s" % (status, where), flush=True)
+        return 1
+    return 0
+
+
+# ---------------------------------------------------------------------------
+# Leak loop
+
+def leak_rows():
+    """Representative calls: (description, function)."""
+    import korvex.tessaline as t
+    rows = [
+        ("constructor", lambda: t.Pen(t.Color.red, 2.0)),
+        ("failing constructor", lambda: t.Pen("x")),
+        ("failing overload dispatch", lambda: t.Color.from_argb(1, 2)),
+        ("static field", lambda: t.Pens.red),
+        ("property round trip", lambda: setattr(t.Pens.blue, "width", 3.5)),
+        ("value type method", lambda: t.Rectangle(1, 2, 3, 4).contains(t.Point(2, 3))),
+        ("by-reference call", lambda: t.Rectangle(1, 2, 3, 4).offset(1, 1)),
+        ("cast helpers", lambda: (t.Pen._cast_to(t.Pens.red), t.Pen._is_assignable(t.Pens.red))),
+        ("managed exception", _leak_managed_exception(t)),
+        ("raising argument", lambda: t.Point(RaisingIndex(), 1)),
+        ("str conversion", lambda: t.Color.from_name("a\ud800\U0001F600" * 10)),
+    ]
+    try:
+        import placeholder_testbed as pt
+        from test_stream import memory
+        rows += [
+            ("list operations", lambda: _list_ops(pt)),
+            ("stream operations", lambda: _stream_ops(memory)),
+            ("list from a raising generator", lambda: pt.INTEROP._IListWrapper._cast_to(
+                pt.ilist([1])).value.extend(raising_generator(3))),
+        ]
+    except ImportError:
+        pass
+    return rows
+
+
+def _leak_managed_exception(t):
+    import korvex_testbed
+    control = korvex_testbed.control()
+
+    def run():
+        control.tb_throw_next("WrpNs_System.WrpNs_Drawing.WrpCs_Pen_5D9E8D69", "call_000_Clone",
+                              "Boom", "bad")
+        control.tb_fault_arm(1, FAULT_THROW)
+        try:
+            t.Pens.red.clone()
+        finally:
+            control.tb_fault_arm(0, 0)
+            control.tb_throw_clear()
+    return run
+
+
+def _list_ops(pt):
+    wrapper = pt.ilist([1, "two", 3.0])
+    wrapper.append("x")
+    wrapper.insert(0, None)
+    wrapper.remove("two")
+    wrapper.pop()
+    wrapper[0] = 5
+    del wrapper[0]
+    list(wrapper)
+    wrapper.extend([1, 2])
+    wrapper.clear()
+
+
+def _stream_ops(memory):
+    stream = memory(b"ab\ncd\n" * 100)
+    stream.read(3)
+    stream.readline()
+    stream.readinto(bytearray(10))
+    stream.seek(0)
+    stream.write(b"xyz")
+    stream.readlines()
+    stream.close()
+
+
+def rss_bytes():
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+def leak_loop(iterations):
+    import korvex_testbed
+    rows = leak_rows()
+    control = korvex_testbed.control()
+
+    def round_():
+        for _, function in rows:
+            try:
+                function()
+            except ALLOWED:
+                pass
+        control.tb_call_log_clear()
+
+    def snapshot():
+        gc.collect()
+        return rss_bytes(), control.tb_live_handles(), sys.getallocatedblocks()
+
+    # The warm-up lets the stand-in runtime's quarantine of released handle
+    # records fill (some 1500 rounds) and the allocators settle.
+    warm = 2000
+    for _ in range(warm):
+        round_()
+    start = snapshot()
+    for _ in range(iterations):
+        round_()
+    end = snapshot()
+    # Bounds: some memory for the allocators' own growth, no handle, and a
+    # few hundred blocks for the interpreter's caches.
+    limits = (2 ** 19, 0, 500)
+    names = ("process memory (bytes)", "live handles", "allocated blocks")
+    failed = False
+    for name, a, b, limit in zip(names, start, end, limits):
+        grew = b - a
+        print("%-24s %12d -> %12d  (%+d, limit %+d)" % (name, a, b, grew, limit))
+        failed |= grew > limit
+    print("%d rounds of %d calls: %s" % (iterations, len(rows), "FAIL" if failed else "ok"))
+    return 1 if failed else 0
+
+
+# ---------------------------------------------------------------------------
+
+def parse(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--seed", type=int, default=None, help="random seed (default: random)")
+    parser.add_argument("--calls", type=int, default=2000, help="calls to make (default 2000)")
+    parser.add_argument("--seconds", type=float, default=None,
+                        help="time budget instead of a call count")
+    parser.add_argument("--subset", default=None, help="regular expression on member names")
+    parser.add_argument("--faults", action="store_true", help="inject managed failures")
+    parser.add_argument("--call", type=int, default=None, help="replay this call alone")
+    parser.add_argument("--start", type=int, default=0, help="index of the first call")
+    parser.add_argument("--max-failures", type=int, default=20)
+    parser.add_argument("--list", action="store_true", help="list the members and exit")
+    parser.add_argument("--leak", type=int, default=None, metavar="N",
+                        help="run the leak loop N rounds instead")
+    parser.add_argument("--worker-fd", type=int, default=None, help=argparse.SUPPRESS)
+    return parser.parse_args(argv)
+
+
+def main(argv=None):
+    argv = list(sys.argv[1:] if argv is None else argv)
+    args = parse(argv)
+    if args.leak is not None:
+        return leak_loop(args.leak)
+    if args.list:
+        fuzzer = Fuzzer(0, args.subset)
+        for member in fuzzer.members:
+            print(member.name, member.kind, " ".join(sorted(member.keywords)),
+                  " ".join(sorted(member.expects)))
+        print("%d members, %d values, %d instance recipes" % (
+            len(fuzzer.members), len(fuzzer.base), len(fuzzer.instances)))
+        return 0
+    if args.seed is None:
+        args.seed = random.randrange(2 ** 31)
+        argv += ["--seed", str(args.seed)]
+    if args.worker_fd is not None:
+        return worker(args, args.worker_fd)
+    print("seed %d" % args.seed, flush=True)
+    return supervise(argv, args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
