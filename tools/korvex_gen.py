@@ -1452,7 +1452,7 @@ def testbed_unit(module, ns):
               "}  // namespace tb_%s_c%d" % (ns.name, index), "")
     for index, enum in enumerate(ns.enums):
         base = ENUM_BASES[enum.underlying][1]
-        u.add("namespace tb_e%d {" % index, "",
+        u.add("namespace tb_%s_e%d {" % (ns.name, index), "",
               "const char kType[] = %s;" % c_string(enum.binding),
               "const char kManaged[] = %s;" % c_string(enum.managed), "")
         regs = []
@@ -1471,7 +1471,7 @@ def testbed_unit(module, ns):
         for fn in regs:
             u.add("    {%s, tbm::entry(&%s)}," % (c_string(fn), fn))
         u.add("});", "", 'TB_MANAGED_TYPE(kManaged, "System.Enum", nullptr, TB_KIND_STRUCT);', "",
-              "}  // namespace tb_e%d" % index, "")
+              "}  // namespace tb_%s_e%d" % (ns.name, index), "")
     for index, vt in enumerate(ns.value_types):
         u.add(*tb_value_type(vt, index))
     return u
