@@ -359,6 +359,8 @@ class Module(object):
                 kind.waiting = "%s (needs %s)" % (name, ", ".join(missing))
             return kind
         key = name if "." in name or ns.is_root else "%s.%s" % (ns.name, name)
+        if key not in self.all_classes and key not in self.all_enums:
+            key = name  # a submodule names the root namespace's types bare
         if key in self.all_classes:
             return Kind(name, cls=self.all_classes[key])
         if key in self.all_enums:
@@ -1285,6 +1287,8 @@ def tb_arg_expr(kind, name):
         return "tbs::StrArg{%s}" % name
     if tb == "variant":
         return "tbs::VarArg{%s}" % name
+    if tb == "bytes":
+        return "tbs::BytesArg{%s}" % name
     if tb == "array":
         return "tbs::ArrArg{%s, %s}" % (c_string(kind.spec["array"]), name)
     if tb == "record":
@@ -1315,6 +1319,8 @@ def tb_store(kind, prop, value):
         return "tbs::put_object(self, %s, %s);" % (c_string(prop), value)
     if tb == "string":
         return "tbs::put_string(self, %s, %s);" % (c_string(prop), value)
+    if tb == "bytes":
+        return "tbs::put_bytes(self, %s, %s);" % (c_string(prop), value)
     if tb == "record":
         return "tbs::put_record(self, %s, %s, %d);" % (c_string(prop), value,
                                                         RECORD_SIZES[kind.spec["record"]])
@@ -1395,7 +1401,9 @@ def testbed_unit(module, ns):
             for i, p in enumerate(overload.params):
                 params.append("%s a%d" % (tb_native(p.kind), i))
                 arg_exprs.append(tb_arg_expr(p.kind, "a%d" % i))
-                if p.kind.byref is not None:
+                if is_record_byref(p.kind):
+                    params += ["%s /*a%d_out*/" % (t, i) for t in native_params(p.kind)[1:]]
+                elif p.kind.byref is not None:
                     params.append("%s* a%d_out" % (p.kind.native, i))
             ret = tb_result_type(overload.result)
             out = None
@@ -1490,6 +1498,8 @@ def tb_load(kind, name, ret):
         return "return tbs::get_object(self, %s);" % n
     if tb == "string":
         return "return tbs::get_string(self, %s);" % n
+    if tb == "bytes":
+        return "return tbs::get_bytes(self, %s);" % n
     if tb == "record":
         return "tbs::get_record(self, %s, out, %d);" % (n, RECORD_SIZES[kind.spec["record"]])
     if tb == "array":
@@ -1860,16 +1870,29 @@ def wait_for_interface_result(kind):
 def byref_kind(elem, where):
     """The kind of a by-reference parameter of element kind `elem`: a list
     in Python, the value then a pointer to it natively."""
-    if elem.byref is not None or (elem.cls is None and elem.enum is None and
-                                  elem.spec.get("native", "").endswith("*")):
+    if elem.byref is not None:
         fail(where, "%s cannot be passed by reference" % elem.name)
     kind = Kind(elem.name + "&", spec=elem.spec, cls=elem.cls, enum=elem.enum)
     kind.byref = elem
     kind.waiting = elem.waiting
+    if not kind.waiting and elem.cls is None and elem.enum is None and \
+            elem.spec.get("native", "").endswith("*"):
+        # Arrays and byte arrays by reference hand their in-value record
+        # and an out place of their own; the dispatcher has no such form yet.
+        kind.waiting = "%s& (by-reference records)" % elem.name
     return kind
 
 
+def is_record_byref(kind):
+    return kind.byref is not None and kind.byref.cls is None and kind.byref.enum is None and \
+        kind.native.endswith("*")
+
+
 def native_params(kind):
+    if is_record_byref(kind):
+        # An array's in-value record and its out handle; a byte array has
+        # no out place (its out value is a Python object of the guard slots).
+        return [kind.native] if kind.byref.name == "bytes" else [kind.native, "void**"]
     if kind.byref is not None:
         return [kind.native, kind.native + "*"]
     return [kind.native]
@@ -1913,7 +1936,7 @@ def tb_byref_writes(overload, fn):
     the in value."""
     lines = []
     for i, p in enumerate(overload.params):
-        if p.kind.byref is None:
+        if p.kind.byref is None or is_record_byref(p.kind):
             continue
         key = c_string("%s.%s" % (fn, p.keyword))
         tb, native = p.kind.tb(), p.kind.native

@@ -25,7 +25,11 @@ struct StrArg {
 struct VarArg {
     const void* record;  // VariantArg*
 };
+struct BytesArg {
+    const void* record;  // PyBytesArg*
+};
 std::string arg_text(StrArg s);  // the text quoted, or null
+std::string arg_text(BytesArg b);  // "bytes(<hex>)", or null
 std::string arg_text(VarArg v);  // "variant(<kind>)" with the handle for kinds 0 to 2
 using tbm::arg_text;
 
@@ -43,6 +47,8 @@ void put(void* self, const char* name, double value);
 void put(void* self, const char* name, bool value);
 void put_object(void* self, const char* name, void* value);
 void put_string(void* self, const char* name, const void* py_string_arg);
+// A byte[] argument (PyBytesArg), kept as a copy; null for None.
+void put_bytes(void* self, const char* name, const void* py_bytes_arg);
 // An array argument (VariantArg) of the catalogue row `m8`: a managed array
 // is kept as it is; a Python list or sequence is read whole through the
 // row's item readers into a new array, kept only when every read succeeded
@@ -65,6 +71,8 @@ double get_double(void* self, const char* name);
 bool get_bool(void* self, const char* name);
 void* get_object(void* self, const char* name);  // new handle, or null
 void* get_string(void* self, const char* name);  // new Python str (or None)
+// A new bytearray made by the bytes-builder callback (None when never set).
+void* get_bytes(void* self, const char* name);
 
 // Scripted results of (type, method), else the given default.
 int64_t result_int(const char* type, const char* method, int64_t fallback);
