@@ -519,7 +519,8 @@ class ReaderTest(unittest.TestCase):
         self.assertEqual(read(seq, -1, ctypes.byref(item), ctypes.byref(out)), 0)
         self.assertEqual((out.value, item.value), (value, id(value)))
         self.assertEqual(sys.getrefcount(value), before + 1)
-        ctypes.pythonapi.Py_DecRef(ctypes.py_object(value))
+        # Through its own prototype: another module sets the shared one's argtypes.
+        ctypes.PYFUNCTYPE(None, ctypes.py_object)(("Py_DecRef", ctypes.pythonapi))(value)
         refused = "not a number"
         before = sys.getrefcount(refused)
         with self.assertRaises(TypeError):
