@@ -106,6 +106,14 @@ int32_t value_cast_as(const char* binding, const char* type, void* handle, void*
 int32_t value_cast_from(const char* binding, const char* type, const void* record, int size,
                         void* target_type, void** out);
 
+// Generated collection classes (collections.cpp): the elements of a
+// constructor's collection or array argument (a VariantArg, or a handle as
+// kind 0) become the object's own; the item entry points read them (code 2
+// for an index out of range).
+void collection_fill(void* self, const void* variant);
+int32_t collection_item(void* self, int32_t index, void** out);
+void* collection_item_nocheck(void* self, int32_t index);
+
 // Enumeration members.
 int64_t enum_value(const char* type, const char* member, int64_t fallback);
 
