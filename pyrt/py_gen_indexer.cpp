@@ -26,7 +26,8 @@ PyObject* silent_failure(const char* entry) {
 }  // namespace
 
 PyObject* PyShIndexer_Item(const PyShIndexer& indexer, PyObject* self, Py_ssize_t index) {
-    if (index < 0 || index > std::numeric_limits<int32_t>::max())
+    if (index < std::numeric_limits<int32_t>::min() ||
+        index > std::numeric_limits<int32_t>::max())
         return out_of_range();
     auto entry = reinterpret_cast<GetItem>(indexer.slots()[indexer.item]);
     PyObject* out = nullptr;

@@ -15,10 +15,10 @@ struct PyShIndexer {
     uint16_t item_nocheck;  // slot of btp_SqGetItemNoCheck: (handle, index) -> object
 };
 
-// The element at `index` (already made non-negative by the caller): code 0
-// the element, 2 IndexError "list index out of range", any other code the
-// managed side's error (RuntimeError when none is set). An index outside
-// 32 bits raises the IndexError without a managed call.
+// The element at `index` (the length already added once to a negative
+// one): code 0 the element, 2 IndexError "list index out of range", any
+// other code the managed side's error (RuntimeError when none is set). An
+// index outside 32 bits raises the IndexError without a managed call.
 PyObject* PyShIndexer_Item(const PyShIndexer& indexer, PyObject* self, Py_ssize_t index);
 // `self[key]`: an index (negative ones count from the end) or a slice (a new
 // list); any other key raises TypeError "list indices must be integers or

@@ -135,7 +135,7 @@ CLASSES = [
      ["ctor_000_InstalledFontCollection"] + HELPERS),
     (TX + "WrpCs_PrivateF_B36E5C9A", tx.PrivateFontCollection,
      ["ctor_000_PrivateFontCollection", "call_000_AddFontFile"] + HELPERS),
-    (DS + "WrpCs_Category_1D6B641E", getattr(t.design, "CategoryNameCollection", None),
+    (DS + "WrpCs_Category_1D6B641E", t.design.CategoryNameCollection,
      ["ctor_000_CategoryNameCollection", "ctor_001_CategoryNameCollection", "call_000_CopyTo",
       "call_000_IndexOf", "btp_SqGetItem", "btp_SqGetItemNoCheck"] + HELPERS),
 ]
@@ -263,8 +263,6 @@ class BindingOrderTest(LeakFree):
 
     def test_each_class_binds_its_entry_points_in_order(self):
         for binding_class, cls, expected in CLASSES:
-            if cls is None:
-                continue  # a class not built yet binds nothing
             with self.subTest(binding_class):
                 cls._is_assignable(None)
                 self.assertEqual(bound(binding_class), expected)
@@ -334,6 +332,9 @@ class SubmoduleTest(LeakFree):
                     with self.assertRaises(TypeError):
                         type("Sub", (cls,), {})
         self.assertIs(t.drawing2d, d2)
+        names = [n for n in vars(t.design) if not n.startswith("__")]
+        self.assertEqual(names, ["CategoryNameCollection", "_C_APIT_CategoryNameCollection"])
+        self.assertNotIn("korvex.tessaline.design", sys.modules)
 
     def test_marks_and_bases(self):
         marked = {"HatchBrush", "LinearGradientBrush", "Matrix", "PathGradientBrush",
@@ -668,6 +669,102 @@ class BrushAndCapTest(LeakFree):
             with self.subTest(cls.__name__):
                 with self.assertRaisesRegex(TypeError, "type has no available constructor"):
                     cls()
+
+
+class CategoryNameCollectionTest(LeakFree):
+    BINDING = DS + "WrpCs_Category_1D6B641E"
+    C = t.design.CategoryNameCollection
+
+    def test_type(self):
+        c = self.C
+        self.assertEqual(c.__base__.__name__, "_RoColBaseWrapper")
+        for mark in ("_additional_interfaces", "_implicit_interfaces"):
+            self.assertEqual(sorted(x.__name__ for x in c.__dict__[mark]),
+                             ["_IColWrapper", "_IterableWrapper"])
+        self.assertNotIn("__enter__", dir(c))
+        self.assertIs(type(c(["a"]).clone() if hasattr(c, "clone") else c(c(["a"]))), c)
+
+    def test_constructors(self):
+        rows = [(["a", "b"], "ctor_001_CategoryNameCollection", ["a", "b"]),
+                (("a", "b"), "ctor_001_CategoryNameCollection", ["a", "b"]),
+                ("ab", "ctor_001_CategoryNameCollection", ["a", "b"]),
+                (self.C(["x"]), "ctor_000_CategoryNameCollection", ["x"]),
+                (None, "ctor_000_CategoryNameCollection", [])]
+        for value, entry, items in rows:
+            with self.subTest(repr(value)):
+                ctl.tb_call_log_clear()
+                c = self.C(value)
+                self.assertEqual([e for e, _ in calls(self.BINDING)], [entry])
+                self.assertEqual(list(c), items)
+        with self.assertRaises(TypeError) as caught:
+            self.C(5)
+        self.assertEqual(len(caught.exception.args[0]), 2)
+
+    def test_subscript_and_slices(self):
+        c = self.C(["a", "b", "c"])
+        rows = [(0, "a"), (-1, "c"), (True, "b"), (slice(None, None, -1), ["c", "b", "a"]),
+                (slice(5, 2), []), (slice(0, 3, 2), ["a", "c"]), (slice(-2, None), ["b", "c"])]
+        for key, expected in rows:
+            with self.subTest(key=key):
+                self.assertEqual(c[key], expected)
+        # (key, whether the managed side is asked): 32-bit indexes are.
+        for key, asked in ((3, True), (-4, True), (2 ** 40, False), (-2 ** 40, False)):
+            with self.subTest(key=key):
+                ctl.tb_call_log_clear()
+                with self.assertRaisesRegex(IndexError, r"^list index out of range$"):
+                    c[key]
+                self.assertEqual([e for e, _ in calls(self.BINDING)],
+                                 ["btp_SqGetItem"] if asked else [])
+        with self.assertRaisesRegex(TypeError, r"^list indices must be integers or slices, "
+                                               r"not float$"):
+            c[1.0]
+        with self.assertRaises(ValueError):
+            c[::0]
+        with self.assertRaises(TypeError):
+            c[0] = "x"
+        with self.assertRaises(TypeError):
+            del c[0]
+
+    def test_placeholder_operations(self):
+        c = self.C(["a", "b"])
+        self.assertEqual((len(c), c.length, list(c)), (2, 2, ["a", "b"]))
+        self.assertEqual(c + ["x"], ["a", "b", "x"])
+        self.assertEqual(c + ("x",), ["a", "b", "x"])
+        self.assertEqual((c * 0, c * 2, c.copy()), ([], ["a", "b", "a", "b"], ["a", "b"]))
+        self.assertEqual(("b" in c, "z" in c, c.contains("a"), c.count("a")),
+                         (True, False, True, 1))
+        with self.assertRaisesRegex(ValueError, r"^argument must be iterable or sequence$"):
+            c + 5
+        alias = c
+        alias += ["x"]
+        self.assertEqual((type(alias), len(c)), (list, 2))
+        self.assertEqual(c.index_of(None), 0)
+        with self.assertRaisesRegex(TypeError, r"^can't build String from 'int'$"):
+            c.index_of(1)
+        c.copy_to(["x", "y"], 0)
+        self.assertEqual([e for e, _ in calls(self.BINDING)][-2:],
+                         ["call_000_IndexOf", "call_000_CopyTo"])
+
+    def test_item_codes_and_silent_failures(self):
+        c = self.C(["a", "b"])
+        rows = [("btp_SqGetItem", "2", lambda: c[0], IndexError, r"^list index out of range$"),
+                ("btp_SqGetItem", "7", lambda: c[0], RuntimeError, "without reporting why"),
+                ("btp_SqGetItemNoCheck", "1", lambda: c[0:2], RuntimeError,
+                 "without reporting why")]
+        for entry, code, call, error, text in rows:
+            with self.subTest(entry=entry, code=code):
+                ctl.tb_script_result(self.BINDING, entry, code)
+                try:
+                    with self.assertRaisesRegex(error, text):
+                        call()
+                finally:
+                    ctl.tb_script_result(self.BINDING, entry, None)
+        ctl.tb_throw_next(self.BINDING, "btp_SqGetItem", "Boom", "bad")
+        with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(Boom\): bad$"):
+            c[1]
+        ctl.tb_throw_next(self.BINDING, "btp_SqGetItemNoCheck", "Boom", "bad")
+        with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(Boom\): bad$"):
+            c[:]
 
 
 if __name__ == "__main__":
