@@ -121,6 +121,12 @@ class SubmoduleBindingFailureTest(unittest.TestCase):
                 ("t.text.PrivateFontCollection._cast_to(None)", "chained"),
                 ("t.text.FontCollection._type_of()", "own"),
                 ("t.text.HotkeyPrefix.SHOW + 0", None)]),
+            ("Korvex.Marlux.Interop.SiApiReadOnlyCollectionBase", "btp_TypeOf", [
+                ("t.design.CategoryNameCollection(['a'])", "chained"),
+                ("t.design.CategoryNameCollection._is_assignable(None)", "chained")]),
+            (NS + "WrpNs_Design.WrpCs_Category_1D6B641E", "btp_SqGetItemNoCheck", [
+                ("t.design.CategoryNameCollection(['a'])", "own"),
+                ("t.text.FontCollection._type_of()", None)]),
             (NS + "WrpCs_Brush_2E8C6935", "call_000_Clone", [
                 ("t.drawing2d.HatchBrush(1, t.Color.red)", "chained"),
                 ("t.drawing2d.LinearGradientBrush._type_of()", "chained"),
