@@ -153,14 +153,7 @@ bool get_bool(void* self, const char* name) { return tb_prop_bool(self, name) !=
 void* get_object(void* self, const char* name) { return tb_prop_object(self, name); }
 
 void* get_string(void* self, const char* name) {
-    if (tb_prop_kind(self, name) != TB_VAL_STRING) {
-        auto none = reinterpret_cast<tbm::GetNone>(tbm::callbacks().obj_api[0]);
-        auto incref = reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1]);
-        if (!none) return nullptr;
-        void* obj = none();
-        if (incref) incref(obj);
-        return obj;
-    }
+    if (tb_prop_kind(self, name) != TB_VAL_STRING) return py_none();
     int32_t count = 0;
     const uint16_t* units = tb_prop_string16(self, name, &count);
     return tbm::py_str(std::u16string(reinterpret_cast<const char16_t*>(units), count));
