@@ -112,6 +112,40 @@ def case_static_field():
             (t.Brushes, "red"), (probe.floor_static_obj, ()))
 
 
+FLOAT_ARRAY = "Korvex.Marlux.Generic.SiApiArray_FCB07591"
+THOUSAND = [float(i) for i in range(1000)]
+
+
+def a_float_array():
+    pen = t.Pen(t.Color.red)
+    pen.dash_pattern = THOUSAND
+    return pen.dash_pattern
+
+
+def case_array_item():
+    array = a_float_array()
+    probe.bench_bind("arr_item", ASSEMBLY, FLOAT_ARRAY, "SqGetItem", type(array), None)
+    names = {"a": array, "floor": probe.floor_arr_item}
+    return (names, "a[500]", "floor(a, 500)",
+            (array.__getitem__, (500,)), (probe.floor_arr_item, (array, 500)))
+
+
+def case_array_slice():
+    array = a_float_array()
+    probe.bench_bind("arr_slice", ASSEMBLY, FLOAT_ARRAY, "SqGetItemNoCheck", type(array), None)
+    names = {"a": array, "floor": probe.floor_arr_slice}
+    return (names, "a[:]", "floor(a, 1000)",
+            (array.__getitem__, (slice(None),)), (probe.floor_arr_slice, (array, 1000)))
+
+
+def case_array_argument():
+    pen = t.Pen(t.Color.red)
+    probe.bench_bind("set_list", ASSEMBLY, PEN, "set_DashPattern", t.Pen, None)
+    names = {"pen": pen, "floats": THOUSAND, "floor": probe.floor_set_list}
+    return (names, "pen.dash_pattern = floats", "floor(pen, floats)",
+            (setattr, (pen, "dash_pattern", THOUSAND)), (probe.floor_set_list, (pen, THOUSAND)))
+
+
 CASES = [
     ("property get       Pen.width", True, case_property),
     ("3 int args         Pen.set_line_cap", True, case_int_args),
@@ -119,6 +153,9 @@ CASES = [
     ("2nd overload       Pen.rotate_transform", False, case_second_overload),
     ("ctor + dealloc     Pen(color)", True, case_constructor),
     ("static field       Brushes.red", True, case_static_field),
+    ("array item         a[i] (float)", True, case_array_item),
+    ("array slice        a[:] (1000 floats)", True, case_array_slice),
+    ("array argument     pen.dash_pattern = 1000", True, case_array_argument),
 ]
 
 

@@ -70,30 +70,14 @@ PyObject* wrpPygn_tybm_fetch_sequence_item(PyObject* seq, int32_t index, int* co
 
 int wrpPygn_tybm_read_list_bytes(PyObject* list, int32_t index, Py_buffer* view,
                                  PyBytesArg* arg) {
-    return PyShClbk_Guard(-1, [&] {
-        int code = 0;
-        PyObject* item = wrpPygn_tybm_fetch_list_item(list, index, &code);
-        if (item == nullptr)
-            return code;
-        Py_INCREF(item);
-        const int converted = fn_conv_py_bytes_to_clr_bytes_value(item, view, arg);
-        Py_DECREF(item);
-        return converted == 1 ? 0 : -1;
+    return wrpPygn_tybm_read_list(list, index, [view, arg](PyObject* item) {
+        return fn_conv_py_bytes_to_clr_bytes_value(item, view, arg);
     });
 }
 
 int wrpPygn_tybm_read_sequence_bytes(PyObject* seq, int32_t index, PyObject** item,
                                      Py_buffer* view, PyBytesArg* arg) {
-    return PyShClbk_Guard(-1, [&] {
-        int code = 0;
-        PyObject* fetched = wrpPygn_tybm_fetch_sequence_item(seq, index, &code);
-        if (fetched == nullptr)
-            return code;
-        if (fn_conv_py_bytes_to_clr_bytes_value(fetched, view, arg) != 1) {
-            Py_DECREF(fetched);
-            return -1;
-        }
-        *item = fetched;
-        return 0;
+    return wrpPygn_tybm_read_sequence(seq, index, item, [view, arg](PyObject* value) {
+        return fn_conv_py_bytes_to_clr_bytes_value(value, view, arg);
     });
 }

@@ -537,8 +537,10 @@ struct PyShGnIterable {
 PyObject* wrpPygn_tybm_fetch_list_item(PyObject* list, int32_t index, int* code);
 PyObject* wrpPygn_tybm_fetch_sequence_item(PyObject* seq, int32_t index, int* code);
 
-template <typename F>
-int wrpPygn_tybm_read_list_item(PyObject* list, int32_t index, typename F::Read* out) {
+// The reader algorithms; `convert(item)` fills the caller's records ("O&":
+// 1, or 0 with an error set).
+template <typename Convert>
+int wrpPygn_tybm_read_list(PyObject* list, int32_t index, Convert convert) {
     return PyShClbk_Guard(-1, [&] {
         int code = 0;
         PyObject* item = wrpPygn_tybm_fetch_list_item(list, index, &code);
@@ -547,27 +549,38 @@ int wrpPygn_tybm_read_list_item(PyObject* list, int32_t index, typename F::Read*
         // Held while the converter runs: Python code it calls may drop the
         // list's reference.
         Py_INCREF(item);
-        const int converted = F::read(item, out);
+        const int converted = convert(item);
         Py_DECREF(item);
         return converted == 1 ? 0 : -1;
     });
 }
 
-template <typename F>
-int wrpPygn_tybm_read_sequence_item(PyObject* seq, int32_t index, PyObject** item,
-                                    typename F::Read* out) {
+template <typename Convert>
+int wrpPygn_tybm_read_sequence(PyObject* seq, int32_t index, PyObject** item, Convert convert) {
     return PyShClbk_Guard(-1, [&] {
         int code = 0;
         PyObject* fetched = wrpPygn_tybm_fetch_sequence_item(seq, index, &code);
         if (fetched == nullptr)
             return code;
-        if (F::read(fetched, out) != 1) {
+        if (convert(fetched) != 1) {
             Py_DECREF(fetched);
             return -1;
         }
         *item = fetched;
         return 0;
     });
+}
+
+template <typename F>
+int wrpPygn_tybm_read_list_item(PyObject* list, int32_t index, typename F::Read* out) {
+    return wrpPygn_tybm_read_list(list, index, [out](PyObject* item) { return F::read(item, out); });
+}
+
+template <typename F>
+int wrpPygn_tybm_read_sequence_item(PyObject* seq, int32_t index, PyObject** item,
+                                    typename F::Read* out) {
+    return wrpPygn_tybm_read_sequence(seq, index, item,
+                                      [out](PyObject* value) { return F::read(value, out); });
 }
 
 // The byte[] element's readers: the caller's view and record are filled.

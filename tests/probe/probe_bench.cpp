@@ -38,9 +38,13 @@ Floor g_floors[] = {
     {"call_fi", nullptr, nullptr, nullptr},     // (self, float, int) -> None
     {"static_obj", nullptr, nullptr, nullptr},  // () -> wrapper of target_type
     {"new_rec8", nullptr, nullptr, nullptr},    // (value of arg_type) -> new target_type
+    {"arr_item", nullptr, nullptr, nullptr},    // (float array, index) -> float (SqGetItem)
+    {"arr_slice", nullptr, nullptr, nullptr},   // (float array, n) -> list (SqGetItemNoCheck)
+    {"set_list", nullptr, nullptr, nullptr},    // (self, list) -> None, the list as kind 2
 };
 
-enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8 };
+enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8, kArrItem, kArrSlice,
+                  kSetList };
 
 void* handle_of(PyObject* obj) {
     return reinterpret_cast<PyClrObject*>(obj)->handle;
@@ -212,6 +216,61 @@ PyObject* floor_new_rec8(PyObject*, PyObject* args) {
                 reinterpret_cast<void* (*)(const void*)>(entry)(record));
 }
 
+PyObject* floor_arr_item(PyObject*, PyObject* args) {
+    void* entry = entry_of(kArrItem);
+    PyObject* self;
+    Py_ssize_t index;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!n:floor_arr_item", g_floors[kArrItem].target_type, &self,
+                          &index))
+        return nullptr;
+    float value = 0;
+    const int32_t status = reinterpret_cast<int32_t (*)(void*, int32_t, float*)>(entry)(
+        handle_of(self), static_cast<int32_t>(index), &value);
+    if (status != 0) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_IndexError, "list index out of range");
+        return nullptr;
+    }
+    return PyFloat_FromDouble(static_cast<double>(value));
+}
+
+PyObject* floor_arr_slice(PyObject*, PyObject* args) {
+    void* entry = entry_of(kArrSlice);
+    PyObject* self;
+    Py_ssize_t n;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!n:floor_arr_slice", g_floors[kArrSlice].target_type, &self, &n))
+        return nullptr;
+    PyObject* list = PyList_New(n);
+    if (list == nullptr)
+        return nullptr;
+    auto read = reinterpret_cast<float (*)(void*, int32_t)>(entry);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = PyFloat_FromDouble(read(handle_of(self), static_cast<int32_t>(i)));
+        if (item == nullptr) {
+            Py_DECREF(list);
+            return nullptr;
+        }
+        PyList_SET_ITEM(list, i, item);
+    }
+    return list;
+}
+
+PyObject* floor_set_list(PyObject*, PyObject* args) {
+    void* entry = entry_of(kSetList);
+    PyObject *self, *list;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!O!:floor_set_list", g_floors[kSetList].target_type, &self,
+                          &PyList_Type, &list))
+        return nullptr;
+    const VariantArg arg{2, list};
+    reinterpret_cast<void (*)(void*, const VariantArg*)>(entry)(handle_of(self), &arg);
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
 // ---------------------------------------------------------------------------
 // Allocation counter: a hook in front of the object and memory allocators
 // while it counts; frees are not counted.
@@ -300,6 +359,9 @@ PyMethodDef bench_functions[] = {
     {"floor_call_fi", floor_call_fi, METH_VARARGS, nullptr},
     {"floor_static_obj", floor_static_obj, METH_NOARGS, nullptr},
     {"floor_new_rec8", floor_new_rec8, METH_VARARGS, nullptr},
+    {"floor_arr_item", floor_arr_item, METH_VARARGS, nullptr},
+    {"floor_arr_slice", floor_arr_slice, METH_VARARGS, nullptr},
+    {"floor_set_list", floor_set_list, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -356,6 +356,13 @@ class ListBehaviourTest(LeakFree):
         with self.assertRaises(TypeError):
             a < a  # noqa: B015
 
+    def test_a_null_handle_is_the_managed_side_s_error(self):
+        cls = GENERIC._ArrayWrapper_FCB07591
+        empty = cls.__new__(cls)
+        for action in (len, lambda a: a[0], list):
+            with self.assertRaisesRegex(RuntimeError, "NullReferenceException"):
+                action(empty)
+
     def test_type_helpers(self):
         a = managed_array("FCB07591", [1.0])
         cls = GENERIC._ArrayWrapper_FCB07591
@@ -467,6 +474,14 @@ class ArgumentTest(LeakFree):
         self.assertTrue(logged[0][1].split(", ", 1)[1].startswith("variant(2, [System.Drawing"))
         with self.assertRaisesRegex(TypeError, "can't build Array value from 'korvex.tessaline.CharacterRange'"):
             fmt.set_measurable_character_ranges(ranges[0])
+        # An input-only array asks the managed side about a wrapped object.
+        floats = managed_array("FCB07591", [1.0])
+        CONTROL.tb_call_log_clear()
+        with self.assertRaisesRegex(TypeError, "can't build Array value from 'korvex.tessaline."
+                                               "_marlux._generic._ArrayWrapper_FCB07591'"):
+            fmt.set_measurable_character_ranges(floats)
+        self.assertEqual([m for m, _ in calls(HELPERS + "SiApiArray_C678D6A4")],
+                         ["btp_IsAssignable"])
 
 
 # ---------------------------------------------------------------------------
@@ -482,6 +497,22 @@ def reader(entry, out_type):
         proto = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object, ctypes.c_int32,
                                   ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(out_type))
     return proto(address)
+
+
+# The reference the sequence reader handed over, given back (a function
+# object of its own: other tests set the argument types of pythonapi's).
+PY_DECREF = ctypes.PyDLL(None).Py_DecRef
+PY_DECREF.argtypes = [ctypes.py_object]
+PY_DECREF.restype = None
+
+
+PY_BUFFER_RELEASE = ctypes.PyDLL(None).PyBuffer_Release
+PY_BUFFER_RELEASE.argtypes = [ctypes.c_void_p]
+PY_BUFFER_RELEASE.restype = None
+
+
+class PyBytesArg(ctypes.Structure):
+    _fields_ = [("held", ctypes.c_int32), ("length", ctypes.c_int32), ("data", ctypes.c_void_p)]
 
 
 class VariantArg(ctypes.Structure):
@@ -519,8 +550,7 @@ class ReaderTest(unittest.TestCase):
         self.assertEqual(read(seq, -1, ctypes.byref(item), ctypes.byref(out)), 0)
         self.assertEqual((out.value, item.value), (value, id(value)))
         self.assertEqual(sys.getrefcount(value), before + 1)
-        # Through its own prototype: another module sets the shared one's argtypes.
-        ctypes.PYFUNCTYPE(None, ctypes.py_object)(("Py_DecRef", ctypes.pythonapi))(value)
+        PY_DECREF(value)
         refused = "not a number"
         before = sys.getrefcount(refused)
         with self.assertRaises(TypeError):
@@ -528,6 +558,25 @@ class ReaderTest(unittest.TestCase):
         self.assertEqual(sys.getrefcount(refused), before)
         with self.assertRaises(IndexError):
             read(seq, 2, ctypes.byref(item), ctypes.byref(out))
+
+    def test_byte_array_readers_lend_a_view(self):
+        read = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object, ctypes.c_int32, ctypes.c_void_p,
+                                 ctypes.POINTER(PyBytesArg))(ARRAYS.tbg_generic_reader(0))
+        view = ctypes.create_string_buffer(256)
+        data = bytearray(b"abc")
+        record = PyBytesArg(0, 0, None)
+        self.assertEqual(read([data], 0, ctypes.addressof(view), ctypes.byref(record)), 0)
+        self.assertEqual((record.held, record.length), (1, 3))
+        self.assertEqual(ctypes.string_at(record.data, 3), b"abc")
+        with self.assertRaises(BufferError):
+            data.append(1)  # exported while the view is held
+        PY_BUFFER_RELEASE(ctypes.addressof(view))
+        data.append(1)
+        record = PyBytesArg(0, 0, None)
+        self.assertEqual(read([None], 0, ctypes.addressof(view), ctypes.byref(record)), 0)
+        self.assertEqual((record.held, record.length), (0, -1))
+        with self.assertRaisesRegex(TypeError, "can't build byte\\[\\] from 'int'"):
+            read([5], 0, ctypes.addressof(view), ctypes.byref(record))
 
     def test_float_rows_nest(self):
         read = reader(self.ROWS, VariantArg)
@@ -559,6 +608,18 @@ class IteratorTest(LeakFree):
             with self.assertRaises(StopIteration):
                 next(it)
         self.assertEqual(list(managed_array("FCB07591", [])), [])
+
+    def test_iterators_compare_by_their_enumerators(self):
+        a = managed_array("FCB07591", [1.0])
+        it, other = iter(a), iter(a)
+        self.assertTrue(it == it)
+        self.assertFalse(it == other)
+        self.assertFalse(it == 5)
+        with self.assertRaises(TypeError):
+            it < other  # noqa: B015
+        cls = GENERIC._IterWrapper_FCB07591
+        self.assertFalse(cls._is_assignable(3))
+        self.assertEqual(it._cast_from(a).status, 0)
 
     def test_null_elements_are_none(self):
         r = region()
