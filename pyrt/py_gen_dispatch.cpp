@@ -42,6 +42,9 @@ public:
             case PyShArgPrep::Interim:
                 new (m_args[i].raw) PyInterimArgBuilder();
                 break;
+            case PyShArgPrep::Bytes:
+                new (m_args[i].raw) PyBytesArgBuilder();
+                break;
             }
         }
     }
@@ -49,6 +52,8 @@ public:
         for (std::size_t i = 0; i < m_overload.argc; ++i) {
             if (m_overload.params[i].prep == PyShArgPrep::Interim)
                 reinterpret_cast<PyInterimArgBuilder*>(m_args[i].raw)->~PyInterimArgBuilder();
+            else if (m_overload.params[i].prep == PyShArgPrep::Bytes)
+                reinterpret_cast<PyBytesArgBuilder*>(m_args[i].raw)->~PyBytesArgBuilder();
         }
     }
     TrialSlots(const TrialSlots&) = delete;

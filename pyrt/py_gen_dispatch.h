@@ -17,6 +17,7 @@
 #include "py_host_class.h"
 #include "py_placeholder.h"
 #include "py_records.h"
+#include "py_str_convert.h"
 
 // Storage of one converted argument, or of a native result. Records that
 // the managed side reads by pointer (strings, variants, value records) live
@@ -33,7 +34,8 @@ union alignas(8) PyShArgSlot {
     PyStringArg string;
     VariantArg variant;
     PyBytesArg bytes;
-    unsigned char raw[32];
+    // A byte[] argument's builder (view and record) lives in its slot.
+    unsigned char raw[sizeof(PyBytesArgBuilder) > 32 ? sizeof(PyBytesArgBuilder) : 32];
 };
 
 // "O&" converter of one parameter into its slot.
@@ -49,6 +51,7 @@ enum class PyShArgPrep : uint8_t {
     Zero,     // all bits zero (handles, numbers, variants, value records)
     String,   // PyStringArg {length -1}: None and absent alike
     Interim,  // PyInterimArgBuilder, released after the call
+    Bytes,    // PyBytesArgBuilder {length -1}; its view is released after the attempt
 };
 
 // A cheap test of an argument before any conversion of its overload runs:

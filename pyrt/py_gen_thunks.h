@@ -6,7 +6,7 @@
 // calls an entry point `void* (void* self, float, const PyStringArg*)` with
 // the arguments read from their slots. Parameter tags: val<T> passes the
 // slot's value, ref<R> a pointer to the record in the slot, interim the
-// value of a PyInterimArgBuilder. Result tags: none, ret<T> (stored in the
+// value of a PyInterimArgBuilder, bytes the record of a PyBytesArgBuilder. Result tags: none, ret<T> (stored in the
 // result slot), out<R> (a trailing pointer to the record in the result slot).
 #pragma once
 
@@ -33,6 +33,14 @@ struct interim {
     using native = void*;
     static void* get(PyShArgSlot& slot) {
         return reinterpret_cast<PyInterimArgBuilder*>(slot.raw)->value;
+    }
+};
+
+// A byte[] argument: the record of the PyBytesArgBuilder in the slot.
+struct bytes {
+    using native = const PyBytesArg*;
+    static const PyBytesArg* get(PyShArgSlot& slot) {
+        return reinterpret_cast<PyBytesArgBuilder*>(slot.raw)->get_info();
     }
 };
 

@@ -25,5 +25,7 @@ PyTypeObject PyShType_Make(const PyShTypeSlots& slots) {
     type.tp_init = slots.init;
     type.tp_alloc = PyType_GenericAlloc;
     type.tp_new = slots.new_;
+    type.tp_as_sequence = slots.sequence;
+    type.tp_as_mapping = slots.mapping;
     return type;
 }

@@ -18,6 +18,8 @@ struct PyShTypeSlots {
     initproc init = nullptr;
     newfunc new_ = nullptr;
     richcmpfunc richcompare = nullptr;
+    PySequenceMethods* sequence = nullptr;  // NULL: the base's
+    PyMappingMethods* mapping = nullptr;
 };
 
 // A static type object: basic size of a PyClrObject, Py_TPFLAGS_DEFAULT (not

@@ -175,6 +175,8 @@ class Class(object):
         self.capsule = raw.get("capsule")
         self.outer_name = raw.get("nested_in")
         self.base = None
+        self.base_placeholder = None  # a runtime placeholder as base type
+        self.indexer = list(raw.get("indexer", []))  # sequence item entry points
         self.outer = None
         self.interfaces = []  # (name, runtime spec or Class)
         self.ctors = []
@@ -283,6 +285,7 @@ class Module(object):
         kinds = read_literal(kinds_path)
         self.kind_specs = kinds["kinds"]
         self.interface_specs = kinds["interfaces"]
+        self.placeholder_bases = kinds.get("placeholder_bases", {})
         self.symbols = scan_symbols(include_dirs)
         base = os.path.dirname(os.path.abspath(path))
         self.catalogue = None
@@ -361,6 +364,8 @@ class Module(object):
                 kind.waiting = "%s (needs %s)" % (name, ", ".join(missing))
             return kind
         key = name if "." in name or ns.is_root else "%s.%s" % (ns.name, name)
+        if key not in self.all_classes and key not in self.all_enums:
+            key = name  # a submodule names the root namespace's types bare
         if key in self.all_classes:
             return Kind(name, cls=self.all_classes[key])
         if key in self.all_enums:
@@ -404,7 +409,13 @@ class Module(object):
             fail(where, "unknown host kind %r" % cls.host)
         if cls.kind == "static" and cls.capsule:
             fail(where, "a static class publishes no capsule")
-        if cls.base_name:
+        if cls.base_name in self.placeholder_bases:
+            spec = self.placeholder_bases[cls.base_name]
+            missing = self.missing([spec["type"], spec["valid"]])
+            if missing:
+                fail(where, "base %s needs %s" % (cls.base_name, ", ".join(missing)))
+            cls.base_placeholder = spec
+        elif cls.base_name:
             key = cls.base_name
             if key not in self.all_classes:
                 fail(where, "unknown base class %r" % key)
@@ -418,7 +429,7 @@ class Module(object):
                 spec = self.interface_specs[name]
                 missing = self.missing([spec["type"], spec["valid"]])
                 cls.interfaces.append((name, spec, missing))
-                if not missing and self.missing([spec["enter"], spec["exit"]]):
+                if not missing and "enter" in spec and self.missing([spec["enter"], spec["exit"]]):
                     cls.waiting_context = self.missing([spec["enter"], spec["exit"]])
             elif name in self.all_classes:
                 cls.interfaces.append((name, self.all_classes[name], []))
@@ -462,6 +473,7 @@ class Module(object):
             if prop.setter:
                 entries.append(prop.setter)
         entries.extend(f.getter for f in cls.static_fields)
+        entries.extend(Overload(name, [], None) for name in cls.indexer)
         helpers = helpers_of(cls)
         for name in helpers:
             entries.append(Overload(name, [], None))
@@ -510,6 +522,8 @@ class Module(object):
                 note("<%s>" % name, ["interface %s (needs %s)" % (name, ", ".join(missing))])
         if cls.waiting_context:
             note("__enter__/__exit__", ["needs %s" % ", ".join(cls.waiting_context)])
+        if cls.indexer and self.missing(["PyShIndexer_Item"]):
+            note("[]", ["indexer %s (needs PyShIndexer_Item)" % ", ".join(cls.indexer)])
 
     def _link_value_type(self, ns, vt):
         where = "%s: %s" % (ns.relpath, vt.name)
@@ -954,6 +968,8 @@ class TypeUnitWriter(object):
         deps = []
         if cls.base is not None:
             deps.append("&%s" % names_of(cls.base)["valid"])
+        if cls.base_placeholder is not None:
+            deps.append("&%s" % cls.base_placeholder["valid"])
         for name, spec in module.usable_interfaces(cls):
             if isinstance(spec, dict):
                 deps.append("&%s" % spec["valid"])
@@ -1083,6 +1099,36 @@ class TypeUnitWriter(object):
                 ("_cast_as", b + "cast_as", "METH_O | METH_STATIC"),
                 ("_is_assignable", b + "is_assignable", "METH_O | METH_STATIC"),
             ]
+        # Item access of a read-only collection: own item and subscript
+        # slots; length, concatenation, repetition and contains of the
+        # collection placeholder.
+        indexed = bool(cls.indexer) and not module.missing(["PyShIndexer_Item"])
+        if indexed:
+            slots = dict((e.entry, e.slot) for e in cls.entries)
+            body += ["const PyShIndexer k_indexer = {&host_slots, %d, %d};" % (
+                         slots["btp_SqGetItem"], slots["btp_SqGetItemNoCheck"]), "",
+                     "PyObject* wrpPy_tybm_sq_item(PyObject* self, Py_ssize_t index) {",
+                     "    return PyShIndexer_Item(k_indexer, self, index);", "}", "",
+                     "PyObject* wrpPy_tybm_mp_subscript(PyObject* self, PyObject* key) {",
+                     "    return PyShIndexer_Subscript(k_indexer, self, key);", "}", "",
+                     "PySequenceMethods make_sequence() {",
+                     "    PySequenceMethods s{};",
+                     "    s.sq_length = wrpPye_bltp_icol_sq_length;",
+                     "    s.sq_concat = wrpPye_bltp_icol_sq_concat;",
+                     "    s.sq_repeat = wrpPye_bltp_icol_sq_repeat;",
+                     "    s.sq_item = wrpPy_tybm_sq_item;",
+                     "    s.sq_contains = wrpPye_bltp_icol_sq_contains;",
+                     "    return s;", "}", "",
+                     "PyMappingMethods make_mapping() {",
+                     "    PyMappingMethods m{};",
+                     "    m.mp_length = wrpPye_bltp_icol_sq_length;",
+                     "    m.mp_subscript = wrpPy_tybm_mp_subscript;",
+                     "    return m;", "}", "",
+                     "PySequenceMethods wrpPy_tysq_%s = make_sequence();" % cls.name,
+                     "PyMappingMethods wrpPy_tymp_%s = make_mapping();" % cls.name, ""]
+            method_rows = [("contains", "wrpPye_bltp_icol_contains", "METH_O"),
+                           ("count", "wrpPye_bltp_icol_count", "METH_O"),
+                           ("copy", "wrpPye_bltp_icol_copy", "METH_NOARGS")] + method_rows
         # Method table.
         rows = []
         if module.is_disposable(cls):
@@ -1111,6 +1157,8 @@ class TypeUnitWriter(object):
             body += ["};", ""]
         # Type object.
         base = "&%s" % names_of(cls.base)["type"] if cls.base is not None else "nullptr"
+        if cls.base_placeholder is not None:
+            base = "&%s" % cls.base_placeholder["type"]
         body += ["PyTypeObject make_type() {",
                  "    PyShTypeSlots slots;",
                  "    slots.name = %s;" % c_string(cls.tp_name),
@@ -1120,7 +1168,9 @@ class TypeUnitWriter(object):
                  "    slots.base = %s;" % base,
                  "    slots.init = %s;" % ("wrpPy_tybm_tp_init" if has_init else "wrapClrObject_tp_init_fault"),
                  "    slots.new_ = wrpPy_tybm_tp_new;",
-                 "    slots.richcompare = wrpPy_tybm_tp_richcompare;",
+                 "    slots.richcompare = wrpPy_tybm_tp_richcompare;"] + ([
+                 "    slots.sequence = &wrpPy_tysq_%s;" % cls.name,
+                 "    slots.mapping = &wrpPy_tymp_%s;" % cls.name] if indexed else []) + [
                  "    return PyShType_Make(slots);", "}", ""]
         # Emit.
         headers = sorted(needed_headers(module, self.kinds))
@@ -1138,6 +1188,12 @@ class TypeUnitWriter(object):
         for name, spec in module.usable_interfaces(cls):
             if isinstance(spec, dict):
                 u.add('#include "%s"' % module.header_of(spec["valid"]))
+        if cls.base_placeholder is not None:
+            for symbol in ("type", "valid"):
+                u.add('#include "%s"' % module.header_of(cls.base_placeholder[symbol]))
+        if indexed:
+            u.add('#include "%s"' % module.header_of("PyShIndexer_Item"),
+                  '#include "%s"' % module.header_of("wrpPye_bltp_icol_sq_length"))
         for h in context_headers(module, cls):
             u.add('#include "%s"' % h)
         u.add('#include "PyH_%s.h"' % cls.unit_stem, '#include "%s"' % module.decls_header, "")
@@ -1336,6 +1392,8 @@ def tb_arg_expr(kind, name):
         return "tbs::StrArg{%s}" % name
     if tb == "variant":
         return "tbs::VarArg{%s}" % name
+    if tb == "bytes":
+        return "tbs::BytesArg{%s}" % name
     if tb == "array":
         return "tbs::ArrArg{%s, %s}" % (c_string(kind.spec["array"]), name)
     if tb == "record":
@@ -1366,6 +1424,8 @@ def tb_store(kind, prop, value):
         return "tbs::put_object(self, %s, %s);" % (c_string(prop), value)
     if tb == "string":
         return "tbs::put_string(self, %s, %s);" % (c_string(prop), value)
+    if tb == "bytes":
+        return "tbs::put_bytes(self, %s, %s);" % (c_string(prop), value)
     if tb == "record":
         return "tbs::put_record(self, %s, %s, %d);" % (c_string(prop), value,
                                                         RECORD_SIZES[kind.spec["record"]])
@@ -1439,6 +1499,9 @@ def testbed_unit(module, ns):
             if overload.entry in CLASS_HELPERS:
                 u.add(*tb_class_helper_of(cls, overload.entry))
                 continue
+            if overload.entry in cls.indexer:
+                u.add(*TB_INDEXER[overload.entry])
+                continue
             instance = is_instance_entry(cls, overload)
             params = []
             arg_exprs = []
@@ -1448,7 +1511,9 @@ def testbed_unit(module, ns):
             for i, p in enumerate(overload.params):
                 params.append("%s a%d" % (tb_native(p.kind), i))
                 arg_exprs.append(tb_arg_expr(p.kind, "a%d" % i))
-                if p.kind.byref is not None:
+                if is_record_byref(p.kind):
+                    params += ["%s /*a%d_out*/" % (t, i) for t in native_params(p.kind)[1:]]
+                elif p.kind.byref is not None:
                     params.append("%s* a%d_out" % (p.kind.native, i))
             ret = tb_result_type(overload.result)
             out = None
@@ -1463,6 +1528,14 @@ def testbed_unit(module, ns):
             if overload.entry.startswith("ctor_"):
                 u.add("    if (call.threw() && !tbs::despite_throw(kType, %s)) return nullptr;" % c_string(fn),
                       "    void* self = tb_object_new(kManaged, 0);")
+                if cls.indexer and overload.params:
+                    # A collection takes the elements of its argument.
+                    p0 = overload.params[0].kind
+                    if p0.cls is not None and not p0.cls.is_variant:
+                        u.add("    const struct { int32_t kind; void* value; } source{0, a0};",
+                              "    tbs::collection_fill(self, &source);")
+                    else:
+                        u.add("    tbs::collection_fill(self, a0);")
                 for i, p in enumerate(overload.params):
                     if p.keyword in prop_names:
                         stmt = tb_store(p.kind, prop_names[p.keyword], "a%d" % i)
@@ -1493,6 +1566,8 @@ def testbed_unit(module, ns):
             u.add("}", "")
         interfaces = ";".join(spec["managed"] if isinstance(spec, dict) else spec.managed
                               for _, spec, _ in cls.interfaces)
+        base_managed = cls.base.managed if cls.base is not None else (
+            cls.base_placeholder["managed"] if cls.base_placeholder is not None else None)
         kind = "TB_KIND_STRUCT" if cls.host == "struct" else (
             "TB_KIND_INTERFACE" if cls.kind == "interface" else "TB_KIND_OBJECT")
         u.add("TB_BINDING_CLASS(kType, {")
@@ -1500,12 +1575,12 @@ def testbed_unit(module, ns):
             u.add("    {%s, tbm::entry(&%s)}," % (c_string(fn), fn))
         u.add("});", "",
               "TB_MANAGED_TYPE(kManaged, %s, %s, %s);" % (
-                  c_string(cls.base.managed) if cls.base is not None else "nullptr",
+                  c_string(base_managed) if base_managed else "nullptr",
                   c_string(interfaces) if interfaces else "nullptr", kind), "",
               "}  // namespace tb_%s_c%d" % (ns.name, index), "")
     for index, enum in enumerate(ns.enums):
         base = ENUM_BASES[enum.underlying][1]
-        u.add("namespace tb_e%d {" % index, "",
+        u.add("namespace tb_%s_e%d {" % (ns.name, index), "",
               "const char kType[] = %s;" % c_string(enum.binding),
               "const char kManaged[] = %s;" % c_string(enum.managed), "")
         regs = []
@@ -1524,7 +1599,7 @@ def testbed_unit(module, ns):
         for fn in regs:
             u.add("    {%s, tbm::entry(&%s)}," % (c_string(fn), fn))
         u.add("});", "", 'TB_MANAGED_TYPE(kManaged, "System.Enum", nullptr, TB_KIND_STRUCT);', "",
-              "}  // namespace tb_e%d" % index, "")
+              "}  // namespace tb_%s_e%d" % (ns.name, index), "")
     for index, vt in enumerate(ns.value_types):
         u.add(*tb_value_type(vt, index))
     return u
@@ -1543,6 +1618,8 @@ def tb_load(kind, name, ret):
         return "return tbs::get_object(self, %s);" % n
     if tb == "string":
         return "return tbs::get_string(self, %s);" % n
+    if tb == "bytes":
+        return "return tbs::get_bytes(self, %s);" % n
     if tb == "record":
         return "tbs::get_record(self, %s, out, %d);" % (n, RECORD_SIZES[kind.spec["record"]])
     if kind.name == "object":
@@ -1552,6 +1629,23 @@ def tb_load(kind, name, ret):
     if ret == "void":
         return "return;"
     return "return {};"
+
+
+# The sequence item entry points of a collection class: bound and logged;
+# the item slots that call them are not generated yet.
+TB_INDEXER = {
+    "btp_SqGetItem": ["int32_t btp_SqGetItem(void* self, int32_t index, void** out) {",
+                      "    tbm::Call call(kType, \"btp_SqGetItem\", tbs::log_args(self, static_cast<int64_t>(index)));",
+                      "    if (call.threw()) return 1;",
+                      "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_SqGetItem\",",
+                      "                                                tbs::collection_item(self, index, out)));",
+                      "}", ""],
+    "btp_SqGetItemNoCheck": ["void* btp_SqGetItemNoCheck(void* self, int32_t index) {",
+                             "    tbm::Call call(kType, \"btp_SqGetItemNoCheck\", tbs::log_args(self, static_cast<int64_t>(index)));",
+                             "    if (call.threw() || tbs::result_int(kType, \"btp_SqGetItemNoCheck\", 0) != 0)",
+                             "        return nullptr;",
+                             "    return tbs::collection_item_nocheck(self, index);", "}", ""],
+}
 
 
 def tb_class_helper(name):
@@ -1915,16 +2009,29 @@ def wait_for_interface_result(kind):
 def byref_kind(elem, where):
     """The kind of a by-reference parameter of element kind `elem`: a list
     in Python, the value then a pointer to it natively."""
-    if elem.byref is not None or (elem.cls is None and elem.enum is None and
-                                  elem.spec.get("native", "").endswith("*")):
+    if elem.byref is not None:
         fail(where, "%s cannot be passed by reference" % elem.name)
     kind = Kind(elem.name + "&", spec=elem.spec, cls=elem.cls, enum=elem.enum)
     kind.byref = elem
     kind.waiting = elem.waiting
+    if not kind.waiting and elem.cls is None and elem.enum is None and \
+            elem.spec.get("native", "").endswith("*"):
+        # Arrays and byte arrays by reference hand their in-value record
+        # and an out place of their own; the dispatcher has no such form yet.
+        kind.waiting = "%s& (by-reference records)" % elem.name
     return kind
 
 
+def is_record_byref(kind):
+    return kind.byref is not None and kind.byref.cls is None and kind.byref.enum is None and \
+        kind.native.endswith("*")
+
+
 def native_params(kind):
+    if is_record_byref(kind):
+        # An array's in-value record and its out handle; a byte array has
+        # no out place (its out value is a Python object of the guard slots).
+        return [kind.native] if kind.byref.name == "bytes" else [kind.native, "void**"]
     if kind.byref is not None:
         return [kind.native, kind.native + "*"]
     return [kind.native]
@@ -1968,7 +2075,7 @@ def tb_byref_writes(overload, fn):
     the in value."""
     lines = []
     for i, p in enumerate(overload.params):
-        if p.kind.byref is None:
+        if p.kind.byref is None or is_record_byref(p.kind):
             continue
         key = c_string("%s.%s" % (fn, p.keyword))
         tb, native = p.kind.tb(), p.kind.native

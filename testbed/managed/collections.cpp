@@ -1088,6 +1088,30 @@ void* get_variant(void* self, const char* name) {
     return to_python(load_value(self, name));
 }
 
+// The model of generated collection classes (stubs.hpp).
+
+void collection_fill(void* self, const void* variant) {
+    const auto* v = static_cast<const VariantArg*>(variant);
+    void* source = nullptr;
+    bool owned = true;
+    if (v && v->kind == 2) source = from_py_list("Korvex.Testbed.Model", "Fill", v->value);
+    else if (v && v->kind == 3) source = from_py_sequence("Korvex.Testbed.Model", "Fill", v->value);
+    else if (v && v->kind == 0 && v->value) { source = v->value; owned = false; }
+    if (!source) return;
+    store_all(self, load_all(source));
+    if (owned) tb_handle_free(source);
+}
+
+int32_t collection_item(void* self, int32_t index, void** out) {
+    if (index < 0 || index >= count_of(self)) return 2;
+    *out = to_python(load(self, index));
+    return *out ? 0 : 1;
+}
+
+void* collection_item_nocheck(void* self, int32_t index) {
+    return to_python(load(self, index));
+}
+
 }  // namespace tbs
 
 extern "C" {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "testbed/utf.hpp"
 
@@ -20,6 +21,23 @@ struct VariantArg {
     int32_t kind;
     void* value;
 };
+struct BytesArgRecord {
+    int32_t held;
+    int32_t length;
+    const uint8_t* data;
+};
+
+// Bytes are kept as a string property of one unit per byte.
+std::string bytes_key(const char* name) { return std::string(name) + ".Bytes"; }
+
+void* py_none() {
+    auto none = reinterpret_cast<tbm::GetNone>(tbm::callbacks().obj_api[0]);
+    auto incref = reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1]);
+    if (!none) return nullptr;
+    void* obj = none();
+    if (incref) incref(obj);
+    return obj;
+}
 
 std::u16string decode(const StringArg& s) {
     std::u16string units;
@@ -56,6 +74,39 @@ std::string arg_text(VarArg v) {
     std::string text = "variant(" + std::to_string(record->kind);
     if (record->kind <= 1) text += ", " + tbm::arg_text(record->value);
     return text + ")";
+}
+
+std::string arg_text(BytesArg b) {
+    const auto* record = static_cast<const BytesArgRecord*>(b.record);
+    if (!record || record->length < 0) return "null";
+    static const char digits[] = "0123456789abcdef";
+    std::string text = "bytes(";
+    for (int32_t i = 0; i < record->length; ++i) {
+        text += digits[record->data[i] >> 4];
+        text += digits[record->data[i] & 15];
+    }
+    return text + ")";
+}
+
+void put_bytes(void* self, const char* name, const void* py_bytes_arg) {
+    const auto* record = static_cast<const BytesArgRecord*>(py_bytes_arg);
+    if (!record || record->length < 0) {
+        tb_prop_set_object(self, bytes_key(name).c_str(), nullptr);
+        return;
+    }
+    std::vector<uint16_t> units(record->data, record->data + record->length);
+    tb_prop_set_string16(self, bytes_key(name).c_str(), units.data(),
+                         static_cast<int32_t>(units.size()));
+}
+
+void* get_bytes(void* self, const char* name) {
+    const std::string key = bytes_key(name);
+    auto builder = reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder);
+    if (tb_prop_kind(self, key.c_str()) != TB_VAL_STRING || !builder) return py_none();
+    int32_t count = 0;
+    const uint16_t* units = tb_prop_string16(self, key.c_str(), &count);
+    std::vector<uint8_t> bytes(units, units + count);
+    return builder(bytes.data(), count);
 }
 
 void put(void* self, const char* name, int64_t value) { tb_prop_set_int(self, name, value); }
@@ -102,14 +153,7 @@ bool get_bool(void* self, const char* name) { return tb_prop_bool(self, name) !=
 void* get_object(void* self, const char* name) { return tb_prop_object(self, name); }
 
 void* get_string(void* self, const char* name) {
-    if (tb_prop_kind(self, name) != TB_VAL_STRING) {
-        auto none = reinterpret_cast<tbm::GetNone>(tbm::callbacks().obj_api[0]);
-        auto incref = reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1]);
-        if (!none) return nullptr;
-        void* obj = none();
-        if (incref) incref(obj);
-        return obj;
-    }
+    if (tb_prop_kind(self, name) != TB_VAL_STRING) return py_none();
     int32_t count = 0;
     const uint16_t* units = tb_prop_string16(self, name, &count);
     return tbm::py_str(std::u16string(reinterpret_cast<const char16_t*>(units), count));

@@ -26,7 +26,11 @@ struct StrArg {
 struct VarArg {
     const void* record;  // VariantArg*
 };
+struct BytesArg {
+    const void* record;  // PyBytesArg*
+};
 std::string arg_text(StrArg s);  // the text quoted, or null
+std::string arg_text(BytesArg b);  // "bytes(<hex>)", or null
 std::string arg_text(VarArg v);  // "variant(<kind>)" with the handle for kinds 0 to 2
 
 // Property bag of the managed object behind a handle.
@@ -35,6 +39,8 @@ void put(void* self, const char* name, double value);
 void put(void* self, const char* name, bool value);
 void put_object(void* self, const char* name, void* value);
 void put_string(void* self, const char* name, const void* py_string_arg);
+// A byte[] argument (PyBytesArg), kept as a copy; null for None.
+void put_bytes(void* self, const char* name, const void* py_bytes_arg);
 // An array argument (VariantArg) of the catalogue row `m8`: a managed array
 // is kept as it is; a Python list or sequence is read whole through the
 // row's item readers into a new array, kept only when every read succeeded
@@ -64,6 +70,8 @@ void* get_string(void* self, const char* name);  // new Python str (or None)
 // set), or NULL with a Python error set.
 void put_variant(void* self, const char* name, const void* variant);
 void* get_variant(void* self, const char* name);
+// A new bytearray made by the bytes-builder callback (None when never set).
+void* get_bytes(void* self, const char* name);
 
 // Scripted results of (type, method), else the given default.
 int64_t result_int(const char* type, const char* method, int64_t fallback);
@@ -96,6 +104,14 @@ int32_t value_cast_as(const char* binding, const char* type, void* handle, void*
 // System.ValueType or System.Object; else the scripted code (default 0).
 int32_t value_cast_from(const char* binding, const char* type, const void* record, int size,
                         void* target_type, void** out);
+
+// Generated collection classes (collections.cpp): the elements of a
+// constructor's collection or array argument (a VariantArg, or a handle as
+// kind 0) become the object's own; the item entry points read them (code 2
+// for an index out of range).
+void collection_fill(void* self, const void* variant);
+int32_t collection_item(void* self, int32_t index, void** out);
+void* collection_item_nocheck(void* self, int32_t index);
 
 // Enumeration members.
 int64_t enum_value(const char* type, const char* member, int64_t fallback);

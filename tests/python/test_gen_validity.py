@@ -90,5 +90,58 @@ class BindingFailureTest(unittest.TestCase):
         ]])
 
 
+D2 = NS + "WrpNs_Drawing2D."
+TX = NS + "WrpNs_Text."
+
+
+class SubmoduleBindingFailureTest(unittest.TestCase):
+    def test_a_missing_enumeration_getter_fails_the_import(self):
+        combine = D2 + "WrpCs_CombineM_7AD374C0"
+        results = run(combine + "::getsa_Complement", [])
+        self.assertEqual(results, [[
+            ["ImportError", "One or more errors occurred while loading the module "
+                            "'korvex.tessaline' (-1006)"],
+            ["ImportError", "Type initialization internal error (-1013) "
+                            "<korvex.tessaline.drawing2d.CombineMode>"],
+            ["ImportError", "enum type 'korvex.tessaline.drawing2d.CombineMode' is not "
+                            "initialized"],
+            ["TypeError", text(combine, "getsa_Complement")],
+        ]])
+
+    def test_a_failed_class_fails_on_use_and_through_its_dependents(self):
+        rows = [
+            (D2 + "WrpCs_CustomLi_D74B26F2", "get_WidthScale", [
+                ("t.drawing2d.CustomLineCap(None, None)", "own"),
+                ("t.drawing2d.AdjustableArrowCap(1, 2)", "chained"),
+                ("t.drawing2d.AdjustableArrowCap._type_of()", "chained"),
+                ("setattr(t.Pen(t.Color.red), 'custom_start_cap', t.Pens.red)", "own"),
+                ("t.drawing2d.Matrix()", None)]),
+            (TX + "WrpCs_FontColl_CEEB5CC6", "get_Families", [
+                ("t.text.InstalledFontCollection()", "chained"),
+                ("t.text.PrivateFontCollection._cast_to(None)", "chained"),
+                ("t.text.FontCollection._type_of()", "own"),
+                ("t.text.HotkeyPrefix.SHOW + 0", None)]),
+            ("Korvex.Marlux.Interop.SiApiReadOnlyCollectionBase", "btp_TypeOf", [
+                ("t.design.CategoryNameCollection(['a'])", "chained"),
+                ("t.design.CategoryNameCollection._is_assignable(None)", "chained")]),
+            (NS + "WrpNs_Design.WrpCs_Category_1D6B641E", "btp_SqGetItemNoCheck", [
+                ("t.design.CategoryNameCollection(['a'])", "own"),
+                ("t.text.FontCollection._type_of()", None)]),
+            (NS + "WrpCs_Brush_2E8C6935", "call_000_Clone", [
+                ("t.drawing2d.HatchBrush(1, t.Color.red)", "chained"),
+                ("t.drawing2d.LinearGradientBrush._type_of()", "chained"),
+                ("t.drawing2d.PathGradientBrush._is_assignable(None)", "chained")]),
+        ]
+        for binding_class, method, lines in rows:
+            with self.subTest(binding_class):
+                own = [["TypeError", text(binding_class, method)]]
+                chained = [["TypeError", "one or more refereced type is not initialized"]] + own
+                expected = {"own": own, "chained": chained, None: None}
+                results = run(binding_class + "::" + method, [line for line, _ in lines])
+                for (line, outcome), result in zip(lines, results):
+                    with self.subTest(line):
+                        self.assertEqual(result, expected[outcome])
+
+
 if __name__ == "__main__":
     unittest.main()
