@@ -1635,13 +1635,13 @@ def tb_load(kind, name, ret):
 # the item slots that call them are not generated yet.
 TB_INDEXER = {
     "btp_SqGetItem": ["int32_t btp_SqGetItem(void* self, int32_t index, void** out) {",
-                      "    tbm::Call call(kType, \"btp_SqGetItem\", tbs::log_args(self, static_cast<int64_t>(index)));",
+                      "    tbm::Call call(kType, \"btp_SqGetItem\", self, static_cast<int64_t>(index));",
                       "    if (call.threw()) return 1;",
                       "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_SqGetItem\",",
                       "                                                tbs::collection_item(self, index, out)));",
                       "}", ""],
     "btp_SqGetItemNoCheck": ["void* btp_SqGetItemNoCheck(void* self, int32_t index) {",
-                             "    tbm::Call call(kType, \"btp_SqGetItemNoCheck\", tbs::log_args(self, static_cast<int64_t>(index)));",
+                             "    tbm::Call call(kType, \"btp_SqGetItemNoCheck\", self, static_cast<int64_t>(index));",
                              "    if (call.threw() || tbs::result_int(kType, \"btp_SqGetItemNoCheck\", 0) != 0)",
                              "        return nullptr;",
                              "    return tbs::collection_item_nocheck(self, index);", "}", ""],

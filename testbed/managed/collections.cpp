@@ -108,6 +108,7 @@ Fn static_callback(int table, int entry) {
 }
 
 bool callbacks_missing() {
+    if (tbm::callback_failed()) return true;  // an earlier read of this call failed
     if (tbm::callbacks().static_tables && tbm::callbacks().obj_api[0]) return false;
     tbm::raise("System.InvalidOperationException", "The Python callbacks were not handed over.");
     return true;

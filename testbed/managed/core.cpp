@@ -150,6 +150,16 @@ bool may_fail(const char* method) {
 
 }  // namespace
 
+bool& callback_failed() {
+    thread_local bool failed = false;
+    return failed;
+}
+
+int& Call::depth() {
+    thread_local int calls = 0;
+    return calls;
+}
+
 // An injected fault first (a managed exception, or a failure result without
 // one), then a scripted exception.
 bool Call::report_scripted_throw(const char* type, const char* method) {

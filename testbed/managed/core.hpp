@@ -150,17 +150,28 @@ std::string args(T first, Rest... rest) {
 // (arg_text of each), unless the runtime's call logging is off; threw() is
 // true when a scripted exception was reported (the entry point returns a
 // default).
+// Set when a Python callback failed during the current managed call (its
+// error is pending on the Python side): like managed code whose callback
+// threw, the call reads nothing more from Python.
+bool& callback_failed();
+
 class Call {
 public:
     template <typename... Args>
     Call(const char* type, const char* method, const Args&... arguments) {
+        if (depth()++ == 0) callback_failed() = false;
         if (tb_call_logging())
             tbrt_call_log_append(assembly_name(), type, method, args(arguments...).c_str());
         m_threw = report_scripted_throw(type, method);
     }
+    ~Call() { --depth(); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
     bool threw() const { return m_threw; }
 
 private:
+    // Calls made while one runs (the model's own steps) are part of it.
+    static int& depth();
     static bool report_scripted_throw(const char* type, const char* method);
     bool m_threw = false;
 };

@@ -204,14 +204,16 @@ bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* 
         for (int64_t i = 0; i < count_of(arg->value); ++i) items->push_back(load(arg->value, i));
         return true;
     }
+    if (tbm::callback_failed()) return false;
     const int64_t n = ucol_length(arg->kind, arg->value);
-    if (n < 0) return false;
-    for (int64_t i = 0; i < n; ++i) {
+    bool read = n >= 0;
+    for (int64_t i = 0; read && i < n; ++i) {
         Val v;
-        if (row.read(row, arg->kind, arg->value, static_cast<int32_t>(i), &v) != 0) return false;
-        items->push_back(v);
+        read = row.read(row, arg->kind, arg->value, static_cast<int32_t>(i), &v) == 0;
+        if (read) items->push_back(v);
     }
-    return true;
+    if (!read) tbm::callback_failed() = true;
+    return read;
 }
 
 template <typename Traits>

@@ -699,6 +699,12 @@ class CategoryNameCollectionTest(LeakFree):
         with self.assertRaises(TypeError) as caught:
             self.C(5)
         self.assertEqual(len(caught.exception.args[0]), 2)
+        # An element the managed side cannot read as a string is that call's
+        # error, and nothing is read after it.
+        for value in ([[1]], [["x"]], ("a", ())):
+            with self.subTest(value=value):
+                with self.assertRaisesRegex(TypeError, r"^can't build String from '(list|tuple)'$"):
+                    self.C(value)
 
     def test_subscript_and_slices(self):
         c = self.C(["a", "b", "c"])

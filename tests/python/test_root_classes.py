@@ -401,13 +401,39 @@ class RegionTest(LeakFree):
             r.is_empty(1)
         self.assertIs(r.__eq__(5), NotImplemented)
 
-    def test_waiting_members_are_absent(self):
-        for name in ("intersect", "union", "xor", "exclude", "complement", "transform",
-                     "get_region_data", "get_region_scans"):
-            with self.subTest(name):
-                self.assertFalse(hasattr(t.Region, name))
-        with self.assertRaisesRegex(TypeError, "^type has no available constructor$"):
-            t.Region()
+    def test_members_taking_drawing2d_types(self):
+        d2 = t.drawing2d
+        path, matrix = d2.GraphicsPath(), d2.Matrix()
+        other = t.Region()
+        rect, rectf = t.Rectangle(1, 2, 3, 4), t.RectangleF(1.5, 2, 3, 4)
+        ctl.tb_call_log_clear()
+        rows = [
+            (lambda: t.Region(), "ctor_000_Region"),
+            (lambda: t.Region(rectf), "ctor_001_Region"),
+            (lambda: t.Region(rect), "ctor_002_Region"),
+            (lambda: t.Region(path), "ctor_003_Region"),
+            (lambda: t.Region(path=path), "ctor_003_Region"),
+        ]
+        for name in ("Intersect", "Union", "Xor", "Exclude", "Complement"):
+            method = name.lower()
+            rows += [
+                (lambda m=method: getattr(other, m)(rectf), "call_000_" + name),
+                (lambda m=method: getattr(other, m)(rect), "call_001_" + name),
+                (lambda m=method: getattr(other, m)(path), "call_002_" + name),
+                (lambda m=method: getattr(other, m)(region=other), "call_003_" + name),
+            ]
+        rows += [(lambda: other.transform(matrix), "call_000_Transform"),
+                 (lambda: other.get_region_data(), "call_000_GetRegionData"),
+                 (lambda: other.get_region_scans(matrix), "call_000_GetRegionScans")]
+        for index, (call, entry) in enumerate(rows):
+            with self.subTest(index=index, entry=entry):
+                ctl.tb_call_log_clear()
+                call()
+                self.assertEqual(methods(REGION), [entry])
+        ctl.tb_call_log_clear()
+        refused = messages(self, lambda: other.union(matrix), 4)
+        self.assertEqual(refused[3], "can't build Region value from 'korvex.tessaline.drawing2d.Matrix'")
+        self.assertEqual(methods(REGION), [])
 
 
 class FontTest(LeakFree):
@@ -536,6 +562,19 @@ class FontFamilyTest(LeakFree):
         with self.assertRaises(TypeError):
             t.FontFamily.generic_serif = None
         self.assertIs(type(t.FontFamily.generic_serif), t.FontFamily)
+        # The constructor, whole now that font collections are built; the
+        # first form that converts wins, so an int name is the generic family.
+        fonts = t.text.InstalledFontCollection()
+        for index, (call, entry) in enumerate([
+                (lambda: t.FontFamily("Serif"), "ctor_000_FontFamily"),
+                (lambda: t.FontFamily("Serif", fonts), "ctor_001_FontFamily"),
+                (lambda: t.FontFamily(name="Serif", font_collection=None), "ctor_001_FontFamily"),
+                (lambda: t.FontFamily(t.text.GenericFontFamilies.SERIF), "ctor_002_FontFamily")]):
+            with self.subTest(index=index):
+                ctl.tb_call_log_clear()
+                self.assertIs(type(call()), t.FontFamily)
+                self.assertEqual(methods(FAMILY), [entry])
+        del fonts
         # The array members: the stand-in answers a null array.
         ctl.tb_call_log_clear()
         self.assertIsNone(t.FontFamily.families)
