@@ -51,15 +51,7 @@ def handle_text(obj):
     return args[0].split(",")[0]
 
 
-class LeakFree(unittest.TestCase):
-    def setUp(self):
-        gc.collect()
-        self.handles = ctl.tb_live_handles()
-        ctl.tb_call_log_clear()
-
-    def tearDown(self):
-        gc.collect()
-        self.assertEqual(ctl.tb_live_handles(), self.handles, "live handles changed")
+LeakFree = korvex_testbed.LeakFree
 
 
 # The entry points of each class in binding order, as the class tables list

@@ -94,19 +94,7 @@ def managed_object(type_name):
     return wrap("90ED2467", carrier)[0]
 
 
-class LeakFree(unittest.TestCase):
-    """Each test leaves the live-handle count where it found it."""
-
-    def setUp(self):
-        gc.collect()
-        CONTROL.tb_script_clear(None)
-        self.handles = CONTROL.tb_live_handles()
-        CONTROL.tb_call_log_clear()
-
-    def tearDown(self):
-        CONTROL.tb_script_clear(None)
-        gc.collect()
-        self.assertEqual(CONTROL.tb_live_handles(), self.handles, "live handles changed")
+LeakFree = korvex_testbed.LeakFree
 
 
 # ---------------------------------------------------------------------------

@@ -32,16 +32,7 @@ def fields(value):
     return tuple(getattr(value, n) for n in names[type(value)].split())
 
 
-class LeakFree(unittest.TestCase):
-    """Each test leaves the live-handle count where it found it."""
-
-    def setUp(self):
-        gc.collect()
-        self.handles = ctl.tb_live_handles()
-
-    def tearDown(self):
-        gc.collect()
-        self.assertEqual(ctl.tb_live_handles(), self.handles, "live handles changed")
+LeakFree = korvex_testbed.LeakFree
 
 
 class ConstructionTest(LeakFree):

@@ -13,8 +13,10 @@ import ctypes
 import json
 import os
 import re
+import gc
 import subprocess
 import sys
+import unittest
 
 __all__ = [
     "RUNTIME_DIR_VARIABLE",
@@ -291,3 +293,21 @@ def run_fresh_json(code, env=None, python=None, timeout=120):
     except ValueError:
         raise AssertionError("last output line is not JSON: %r\n--- stderr\n%s"
                              % (lines[-1], result.stderr))
+
+
+class LeakFree(unittest.TestCase):
+    """A test case that leaves the stand-ins' live-handle count where it found
+    it; each test starts with an empty call log and leaves no scripted
+    exception or answer behind."""
+
+    def setUp(self):
+        gc.collect()
+        self.handles = control().tb_live_handles()
+        control().tb_call_log_clear()
+
+    def tearDown(self):
+        ctl = control()
+        ctl.tb_throw_clear()
+        ctl.tb_script_clear(None)
+        gc.collect()
+        self.assertEqual(ctl.tb_live_handles(), self.handles, "live handles changed")
