@@ -5,7 +5,6 @@ their types."""
 
 import array
 import decimal
-import gc
 import sys
 import unittest
 

@@ -5,7 +5,6 @@ method whose last form is its base class's, and a constructible class's
 handles across failed and repeated construction."""
 
 import ctypes
-import gc
 import unittest
 
 import korvex.tessaline as t

@@ -3,7 +3,6 @@ by name in their order, validity, overload dispatch, properties, converters
 and type helpers of instance classes, static classes with static fields,
 and enumerations built at import."""
 
-import gc
 import pickle
 import sys
 import unittest

@@ -4,7 +4,6 @@ lists, array arguments, the item readers of the generic callback table,
 iterators, and the members that take or return arrays."""
 
 import ctypes
-import gc
 import os
 import struct
 import sys

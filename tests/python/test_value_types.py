@@ -4,7 +4,6 @@ managed members (computed by the stand-in's real behaviour), comparison,
 converters and capsules, the built-ins, and a binding failure that leaves
 the native parts working."""
 
-import gc
 import struct
 import sys
 import unittest
