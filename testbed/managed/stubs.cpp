@@ -182,12 +182,7 @@ void* result_python(void* self, const char* method) {
         void* copy = tb_object_new(tb_handle_type_name(self), 0);
         return write(copy, static_cast<int64_t>(tb_handle_type_key(copy)));
     }
-    auto none = reinterpret_cast<tbm::GetNone>(tbm::callbacks().obj_api[0]);
-    auto incref = reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1]);
-    if (!none) return nullptr;
-    void* obj = none();
-    if (incref) incref(obj);
-    return obj;
+    return py_none();
 }
 
 void* result_py_string(const char* type, const char* method) {

@@ -29,28 +29,14 @@ def setUpModule():
     ctl = korvex_testbed.control()
 
 
-def calls(binding_class):
-    rows = [ctl.tb_call_log_entry(i).split("\t") for i in range(ctl.tb_call_log_count())]
-    return [(r[2], r[3]) for r in rows if r[1] == binding_class]
-
-
-def bound(binding_class):
-    rows = [ctl.tb_bind_log_entry(i).split("\t") for i in range(ctl.tb_bind_log_count())]
-    return [r[2] for r in rows if r[1] == binding_class]
-
-
 def forms(name, count, first=0):
     return ["call_%03d_%s" % (i, name) for i in range(first, first + count)]
 
 
-def handle_text(obj):
-    ctl.tb_call_log_clear()
-    obj.get_type()
-    args = [a for m, a in calls("Korvex.Marlux.Interop.ObjectHost") if m == "GetObjType"]
-    return args[0].split(",")[0]
-
-
 LeakFree = korvex_testbed.LeakFree
+calls = korvex_testbed.calls
+bound = korvex_testbed.bound
+handle_text = korvex_testbed.handle_text
 
 
 # The entry points of each class in binding order, as the class tables list

@@ -57,19 +57,9 @@ def cr_handle(obj):
     return ctypes.c_void_p.from_address(id(obj) + object.__basicsize__).value
 
 
-def calls(binding_class):
-    rows = [ctl.tb_call_log_entry(i).split("\t") for i in range(ctl.tb_call_log_count())]
-    return [(r[2], r[3]) for r in rows if r[1] == binding_class]
-
-
-def handle_text(obj):
-    ctl.tb_call_log_clear()
-    obj.get_type()
-    args = [a for m, a in calls("Korvex.Marlux.Interop.ObjectHost") if m == "GetObjType"]
-    return args[0].split(",")[0]
-
-
 LeakFree = korvex_testbed.LeakFree
+calls = korvex_testbed.calls
+handle_text = korvex_testbed.handle_text
 
 
 class DisposableTest(LeakFree):

@@ -25,21 +25,6 @@ def setUpModule():
     ctl = korvex_testbed.control()
 
 
-def log(getter_count, getter_entry):
-    return [getter_entry(i) for i in range(getter_count())]
-
-
-def calls(binding_class):
-    """(method, arguments) of the call-log lines of one binding class."""
-    rows = [line.split("\t") for line in log(ctl.tb_call_log_count, ctl.tb_call_log_entry)]
-    return [(r[2], r[3]) for r in rows if r[1] == binding_class]
-
-
-def bound(binding_class):
-    rows = [line.split("\t") for line in log(ctl.tb_bind_log_count, ctl.tb_bind_log_entry)]
-    return [r[2] for r in rows if r[1] == binding_class]
-
-
 def missing(name, position):
     """The interpreter's own text for a required argument not given."""
     if sys.version_info < (3, 7):
@@ -47,15 +32,10 @@ def missing(name, position):
     return "function missing required argument '%s' (pos %d)" % (name, position)
 
 
-def handle_text(obj):
-    """How the call log names the managed object of a wrapper."""
-    ctl.tb_call_log_clear()
-    obj.get_type()
-    args = [a for m, a in calls("Korvex.Marlux.Interop.ObjectHost") if m == "GetObjType"]
-    return args[0].split(",")[0]
-
-
 LeakFree = korvex_testbed.LeakFree
+calls = korvex_testbed.calls
+bound = korvex_testbed.bound
+handle_text = korvex_testbed.handle_text
 
 
 class BindingOrderTest(LeakFree):

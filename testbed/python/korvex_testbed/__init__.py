@@ -311,3 +311,26 @@ class LeakFree(unittest.TestCase):
         ctl.tb_script_clear(None)
         gc.collect()
         self.assertEqual(ctl.tb_live_handles(), self.handles, "live handles changed")
+
+
+def calls(binding_class):
+    """(method, arguments) of the call-log lines of one binding class."""
+    ctl = control()
+    rows = [ctl.tb_call_log_entry(i).split("\t") for i in range(ctl.tb_call_log_count())]
+    return [(r[2], r[3]) for r in rows if r[1] == binding_class]
+
+
+def bound(binding_class):
+    """The entry points one binding class was asked for, in order."""
+    ctl = control()
+    rows = [ctl.tb_bind_log_entry(i).split("\t") for i in range(ctl.tb_bind_log_count())]
+    return [r[2] for r in rows if r[1] == binding_class]
+
+
+def handle_text(obj):
+    """How the call log names the managed object of a wrapper (clears the
+    call log)."""
+    control().tb_call_log_clear()
+    obj.get_type()
+    args = [a for m, a in calls("Korvex.Marlux.Interop.ObjectHost") if m == "GetObjType"]
+    return args[0].split(",")[0]
