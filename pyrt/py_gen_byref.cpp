@@ -11,12 +11,73 @@ PyShByRefSlot& slot_of(PyShArgSlot* args, std::size_t param) {
     return *reinterpret_cast<PyShByRefSlot*>(args[param].raw);
 }
 
-// The out value of one parameter as a result slot of its kind.
+// The out place of one parameter as a result slot of its kind.
 PyShArgSlot out_value(PyShArgSlot* args, const PyShByRefOut& out) {
     PyShArgSlot value;
     std::memset(&value, 0, sizeof value);
-    std::memcpy(value.raw, slot_of(args, out.param).value, sizeof slot_of(args, out.param).value);
+    std::memcpy(value.raw, slot_of(args, out.param).out, sizeof slot_of(args, out.param).out);
     return value;
+}
+
+// The guards of one call. Object slots 0 to count-1 hold the out values and
+// slot count the result; handle slot k the handle of the k-th out value
+// that is a managed handle.
+struct Guards {
+    PyTrPinHandleStack<k_max_outs> pins;
+    PyTrPyObjStack<k_max_outs + 1> values;
+};
+
+// After the call: converts the result and the out values into the guards
+// and pushes the out values into their lists; the result, or NULL with an
+// error set.
+PyObject* finish(const PyShOverload& overload, const PyShByRefSpec& spec, PyShArgSlot* args,
+                 PyShArgSlot& raw, Guards& guards) {
+    // Out handles written only through their out places are owned here
+    // until converted.
+    for (std::size_t i = 0, k = 0; i < spec.count; ++i) {
+        if (spec.outs[i].value.kind != PyShResKind::Handle)
+            continue;
+        if (guards.pins[k] == nullptr)
+            guards.pins[k] = out_value(args, spec.outs[i]).handle;
+        ++k;
+    }
+    if (PyErr_Occurred()) {
+        PyShResult_Drop(spec.result, raw);
+        return nullptr;
+    }
+    auto& values = guards.values;
+    values[spec.count] = PyShResult_Convert(spec.result, raw);
+    if (values[spec.count] == nullptr)
+        return nullptr;
+    for (std::size_t i = 0, k = 0; i < spec.count; ++i) {
+        const PyShByRefOut& out = spec.outs[i];
+        if (out.value.kind == PyShResKind::Object) {
+            // Placed by the entry point into the object guard.
+            if (values[i] == nullptr) {
+                PyErr_Format(PyExc_RuntimeError,
+                             "the managed call gave no value for the by-reference argument '%s'",
+                             overload.keywords[out.param]);
+                return nullptr;
+            }
+            continue;
+        }
+        PyShArgSlot value = out_value(args, out);
+        if (out.value.kind == PyShResKind::Handle) {
+            value.handle = guards.pins[k++];
+            ++guards.pins;  // the converter takes the handle over
+        }
+        values[i] = PyShResult_Convert(out.value, value);
+        if (values[i] == nullptr)
+            return nullptr;
+    }
+    for (std::size_t i = 0; i < spec.count; ++i) {
+        if (fn_push_parbyref_outvalue(slot_of(args, spec.outs[i].param).ref.list, values[i]) < 0)
+            return nullptr;
+        ++values;  // the list took the reference
+    }
+    PyObject* result = values[spec.count];
+    ++values;
+    return result;
 }
 
 }  // namespace
@@ -25,44 +86,29 @@ int PyShByRef_Convert(PyObject* obj, void* slot, PyShConverter element) {
     auto* record = static_cast<PyShByRefSlot*>(slot);
     record->ref.converter = element;
     record->ref.target = record->value;
+    if (PyList_CheckExact(obj) && PyList_GET_SIZE(obj) > 0) {
+        // Held before its conversion runs any Python code.
+        record->held = PyList_GET_ITEM(obj, 0);
+        Py_INCREF(record->held);
+    }
     return fn_conv_py_parbyref_to_clr_parbyref(obj, &record->ref);
 }
 
-void PyShByRef_Finish(const PyShByRefSpec& spec, PyShArgSlot* args, PyShArgSlot& result) {
-    PyShArgSlot raw = result;
-    result.object = nullptr;
+void PyShByRef_Call(const PyShOverload& overload, void* entry, void* self, PyShArgSlot* args,
+                    PyShArgSlot& result) {
+    const auto& spec = *static_cast<const PyShByRefSpec*>(overload.result.convert);
+    std::memset(&result, 0, sizeof result);
     if (spec.count > k_max_outs) {
-        PyShResult_Drop(spec.result, raw);
         PyErr_SetString(PyExc_SystemError, "too many by-reference parameters");
         return;
     }
-    // Out values that are managed handles are owned here until converted.
-    PyTrPinHandleStack<k_max_outs> pins;
-    for (std::size_t i = 0; i < spec.count; ++i) {
-        if (spec.outs[i].value.kind == PyShResKind::Handle)
-            pins[i] = out_value(args, spec.outs[i]).handle;
+    Guards guards;
+    if (spec.guarded) {
+        auto* arrays = reinterpret_cast<PyShGuardArrays*>(args[overload.argc].raw);
+        arrays->objects = guards.values.get_buffer();
+        arrays->handles = guards.pins.get_buffer();
     }
-    if (PyErr_Occurred()) {
-        PyShResult_Drop(spec.result, raw);
-        return;
-    }
-    // Slots 0 to count-1: the out values; slot count: the result.
-    PyTrPyObjStack<k_max_outs + 1> values;
-    values[spec.count] = PyShResult_Convert(spec.result, raw);
-    if (values[spec.count] == nullptr)
-        return;
-    for (std::size_t i = 0; i < spec.count; ++i) {
-        PyShArgSlot value = out_value(args, spec.outs[i]);
-        ++pins;  // the converter takes the handle over
-        values[i] = PyShResult_Convert(spec.outs[i].value, value);
-        if (values[i] == nullptr)
-            return;
-    }
-    for (std::size_t i = 0; i < spec.count; ++i) {
-        if (fn_push_parbyref_outvalue(slot_of(args, spec.outs[i].param).ref.list, values[i]) < 0)
-            return;
-        ++values;  // the list took the reference
-    }
-    result.object = values[spec.count];
-    ++values;
+    overload.thunk(entry, self, args, &result);
+    PyShArgSlot raw = result;
+    result.object = finish(overload, spec, args, raw, guards);
 }

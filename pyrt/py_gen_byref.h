@@ -1,55 +1,93 @@
 // By-reference (out and ref) parameters of generated calls.
 //
-// Such a parameter is one Python list and two native arguments: the value
-// in its native kind (the list's first item, or zero), then a pointer
-// through which the managed side writes the new value. Its argument slot
-// holds the PyParamByRef record and the value; the in value is read from it
-// and the slot is zeroed before the managed call writes the out value
-// there. After the call (PyShByRef_Finish, while the slots live) the
-// result is converted first, then each out value in parameter order, then
-// each is put into its list; only when all of that succeeded is the result
-// handed over.
+// Such a parameter is one Python list and, natively, its in value followed
+// by its out place. Its argument slot holds the PyParamByRef record, a
+// strong reference to the list's first item (so that Python code run during
+// the call cannot free the object the in value refers to), the out place and
+// the in value: a number, a record of the parameter's kind (an array's
+// VariantArg), or a PyBytesArgBuilder for a byte[], which has no out place.
 //
-// Overloads with by-reference parameters use PyShFlatThunkOf (each tag may
-// stand for several native arguments) and the result kind ByRef.
+// Entry points with by-reference arrays or byte arrays also take the
+// wrapper's scope guards, after every other argument: the slot array of the
+// object guard (one slot per by-reference parameter, then the result), where
+// they place a new reference to each byte[] out value, and the slot array of
+// the handle guard (one slot per by-reference array), where they place the
+// handle they also write through the array's out place.
+//
+// After the call (while the slots live) the result is converted first, then
+// each out value in parameter order, then each is put into its list; only
+// when all of that succeeded is the result handed over. Overloads with
+// by-reference parameters use PyShFlatThunkOf (each tag may stand for several
+// native arguments) and the result kind ByRef.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <tuple>
 #include <utility>
 
 #include "py_args.h"
 #include "py_gen_dispatch.h"
 #include "py_gen_thunks.h"
+#include "py_str_convert.h"
 
 // The argument slot of a by-reference parameter.
 struct PyShByRefSlot {
     PyParamByRef ref;
-    alignas(8) unsigned char value[8];  // the in value, then the out value
+    PyObject* held;                    // the list's first item while the call runs
+    alignas(8) unsigned char out[8];   // the out place (a number or a handle)
+    alignas(8) unsigned char value[sizeof(PyBytesArgBuilder)];  // the in value
 };
 static_assert(sizeof(PyShByRefSlot) <= sizeof(PyShArgSlot), "by-reference slot too large");
+
+// The slot that, past the last parameter, carries the guards' slot arrays to
+// an entry point taking them.
+struct PyShGuardArrays {
+    PyObject** objects;
+    void** handles;
+};
+
+// Preparation and release of a by-reference slot (PyShArgPrep ByRef and
+// ByRefBytes); the slot is zeroed before.
+inline void PyShByRef_Prepare(void* slot, bool bytes) {
+    if (bytes)
+        new (static_cast<PyShByRefSlot*>(slot)->value) PyBytesArgBuilder();
+}
+inline void PyShByRef_Release(void* slot, bool bytes) {
+    auto* record = static_cast<PyShByRefSlot*>(slot);
+    if (bytes)
+        reinterpret_cast<PyBytesArgBuilder*>(record->value)->~PyBytesArgBuilder();
+    Py_CLEAR(record->held);
+}
 
 // The parameter's "O&" converter: `element` converts the list's first item.
 int PyShByRef_Convert(PyObject* obj, void* slot, PyShConverter element);
 
-// One out value: its parameter and the conversion of its native kind.
+// One out value: its parameter and the conversion of its native kind. A
+// Handle value comes from the handle guard, an Object value (a byte[]) from
+// the object guard, any other from the out place.
 struct PyShByRefOut {
     uint8_t param;
     PyShResult value;
 };
 
-// The `convert` of a ByRef result: the overload's own result and its outs.
+// The `convert` of a ByRef result: the overload's own result and its outs;
+// `guarded`: the entry point takes the guards' slot arrays.
 struct PyShByRefSpec {
     PyShResult result;
     uint8_t count;
     const PyShByRefOut* outs;
+    bool guarded;
 };
 
-// Leaves in result.object the converted result with every out value pushed
-// into its list, or NULL with an error set (everything released).
-void PyShByRef_Finish(const PyShByRefSpec& spec, PyShArgSlot* args, PyShArgSlot& result);
+// Calls the entry point of a ByRef overload whose arguments converted
+// (PyShGuardArrays goes into args[overload.argc] when the spec is guarded)
+// and leaves in result.object the converted result with every out value
+// pushed into its list, or NULL with an error set (everything released).
+void PyShByRef_Call(const PyShOverload& overload, void* entry, void* self, PyShArgSlot* args,
+                    PyShArgSlot& result);
 
 namespace pysh {
 
@@ -65,14 +103,47 @@ struct flat {
 
 template <typename T>
 struct flat<byref<T>> {
-    static_assert(sizeof(T) <= 8, "by-reference value larger than its storage");
+    static_assert(sizeof(T) <= sizeof(PyShByRefSlot::out), "by-reference value larger than its storage");
     using natives = std::tuple<T, T*>;
     static natives get(PyShArgSlot& slot) {
         auto* record = reinterpret_cast<PyShByRefSlot*>(slot.raw);
         T in;
         std::memcpy(&in, record->value, sizeof(T));
-        std::memset(record->value, 0, sizeof record->value);
-        return natives(in, reinterpret_cast<T*>(record->value));
+        return natives(in, reinterpret_cast<T*>(record->out));
+    }
+};
+
+// A by-reference array: its VariantArg, then the place of the out handle.
+struct byref_array {};
+template <>
+struct flat<byref_array> {
+    using natives = std::tuple<const VariantArg*, void**>;
+    static natives get(PyShArgSlot& slot) {
+        auto* record = reinterpret_cast<PyShByRefSlot*>(slot.raw);
+        return natives(reinterpret_cast<const VariantArg*>(record->value),
+                       reinterpret_cast<void**>(record->out));
+    }
+};
+
+// A by-reference byte[]: the record of its builder; no out place.
+struct byref_bytes {};
+template <>
+struct flat<byref_bytes> {
+    using natives = std::tuple<const PyBytesArg*>;
+    static natives get(PyShArgSlot& slot) {
+        auto* record = reinterpret_cast<PyShByRefSlot*>(slot.raw);
+        return natives(reinterpret_cast<PyBytesArgBuilder*>(record->value)->get_info());
+    }
+};
+
+// The guards' slot arrays, after the last parameter.
+struct guards {};
+template <>
+struct flat<guards> {
+    using natives = std::tuple<PyObject**, void**>;
+    static natives get(PyShArgSlot& slot) {
+        auto* arrays = reinterpret_cast<PyShGuardArrays*>(slot.raw);
+        return natives(arrays->objects, arrays->handles);
     }
 };
 

@@ -45,15 +45,30 @@ public:
             case PyShArgPrep::Bytes:
                 new (m_args[i].raw) PyBytesArgBuilder();
                 break;
+            case PyShArgPrep::ByRef:
+            case PyShArgPrep::ByRefBytes:
+                PyShByRef_Prepare(m_args[i].raw, overload.params[i].prep == PyShArgPrep::ByRefBytes);
+                break;
             }
         }
     }
     ~TrialSlots() {
         for (std::size_t i = 0; i < m_overload.argc; ++i) {
-            if (m_overload.params[i].prep == PyShArgPrep::Interim)
+            switch (m_overload.params[i].prep) {
+            case PyShArgPrep::Zero:
+            case PyShArgPrep::String:
+                break;
+            case PyShArgPrep::Interim:
                 reinterpret_cast<PyInterimArgBuilder*>(m_args[i].raw)->~PyInterimArgBuilder();
-            else if (m_overload.params[i].prep == PyShArgPrep::Bytes)
+                break;
+            case PyShArgPrep::Bytes:
                 reinterpret_cast<PyBytesArgBuilder*>(m_args[i].raw)->~PyBytesArgBuilder();
+                break;
+            case PyShArgPrep::ByRef:
+            case PyShArgPrep::ByRefBytes:
+                PyShByRef_Release(m_args[i].raw, m_overload.params[i].prep == PyShArgPrep::ByRefBytes);
+                break;
+            }
         }
     }
     TrialSlots(const TrialSlots&) = delete;
@@ -62,7 +77,9 @@ public:
 
 private:
     const PyShOverload& m_overload;
-    PyShArgSlot m_args[k_max_params];
+    // One slot past the parameters: the guards' slot arrays of by-reference
+    // calls that take them.
+    PyShArgSlot m_args[k_max_params + 1];
 };
 
 // --------------------------------------------------------------------------
@@ -316,10 +333,10 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
         if (!overload.params[i].convert(items[i], &args_slots[i]))
             return PyErr_Occurred() ? Trial::Failed : Trial::Refused;
     }
-    invoke(overload, entries, self, args_slots, result);
     if (overload.result.kind == PyShResKind::ByRef)
-        PyShByRef_Finish(*static_cast<const PyShByRefSpec*>(overload.result.convert), args_slots,
-                         result);
+        PyShByRef_Call(overload, entries[overload.slot], self, args_slots, result);
+    else
+        invoke(overload, entries, self, args_slots, result);
     return Trial::Called;
 }
 

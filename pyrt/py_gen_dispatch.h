@@ -34,8 +34,10 @@ union alignas(8) PyShArgSlot {
     PyStringArg string;
     VariantArg variant;
     PyBytesArg bytes;
-    // A byte[] argument's builder (view and record) lives in its slot.
-    unsigned char raw[sizeof(PyBytesArgBuilder) > 32 ? sizeof(PyBytesArgBuilder) : 32];
+    // A byte[] argument's builder (view and record) lives in its slot; a
+    // by-reference byte[] keeps its list record, held item and out place
+    // beside the builder (py_gen_byref.h).
+    unsigned char raw[sizeof(PyBytesArgBuilder) + 48];
 };
 
 // "O&" converter of one parameter into its slot.
@@ -52,6 +54,8 @@ enum class PyShArgPrep : uint8_t {
     String,   // PyStringArg {length -1}: None and absent alike
     Interim,  // PyInterimArgBuilder, released after the call
     Bytes,    // PyBytesArgBuilder {length -1}; its view is released after the attempt
+    ByRef,    // a by-reference parameter (PyShByRefSlot): its held item released after the attempt
+    ByRefBytes,  // a by-reference byte[]: ByRef with a PyBytesArgBuilder as its in value
 };
 
 // A cheap test of an argument before any conversion of its overload runs:

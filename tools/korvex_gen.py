@@ -700,6 +700,8 @@ def needed_headers(module, kinds):
 
 
 def param_tag(kind):
+    if is_record_byref(kind):
+        return "pysh::byref_bytes" if kind.byref.name == "bytes" else "pysh::byref_array"
     if kind.byref is not None:
         return "pysh::byref<%s>" % kind.native
     if kind.cls is not None:
@@ -721,6 +723,8 @@ def param_convert(kind):
 
 
 def param_prep(kind):
+    if kind.byref is not None:
+        return "ByRefBytes" if kind.byref.name == "bytes" else "ByRef"
     if kind.cls is not None or kind.enum is not None:
         return "Zero"
     return kind.spec["prep"]
@@ -785,6 +789,8 @@ def native_signature(cls, overload, instance):
     params = ["void*"] if instance else []
     for p in overload.params:
         params += native_params(p.kind)
+    if is_guarded(overload):
+        params += ["PyObject**", "void**"]
     if out:
         params.append(out)
     return ret, params
@@ -1512,9 +1518,11 @@ def testbed_unit(module, ns):
                 params.append("%s a%d" % (tb_native(p.kind), i))
                 arg_exprs.append(tb_arg_expr(p.kind, "a%d" % i))
                 if is_record_byref(p.kind):
-                    params += ["%s /*a%d_out*/" % (t, i) for t in native_params(p.kind)[1:]]
+                    params += ["%s a%d_out" % (t, i) for t in native_params(p.kind)[1:]]
                 elif p.kind.byref is not None:
                     params.append("%s* a%d_out" % (p.kind.native, i))
+            if is_guarded(overload):
+                params += ["void** objects", "void** handles"]
             ret = tb_result_type(overload.result)
             out = None
             if overload.result is not None and overload.result.cls is None and \
@@ -1557,6 +1565,8 @@ def testbed_unit(module, ns):
             elif fn.startswith("set_") and instance:
                 stmt = tb_store(overload.params[0].kind, fn[len("set_"):], "a0")
                 u.add("    " + (stmt or "(void)a0;"))
+            elif is_guarded(overload):
+                u.add(*tb_guarded_body(overload, fn, ret))
             else:
                 u.add(*tb_byref_writes(overload, fn))
                 if out:
@@ -2014,17 +2024,27 @@ def byref_kind(elem, where):
     kind = Kind(elem.name + "&", spec=elem.spec, cls=elem.cls, enum=elem.enum)
     kind.byref = elem
     kind.waiting = elem.waiting
-    if not kind.waiting and elem.cls is None and elem.enum is None and \
-            elem.spec.get("native", "").endswith("*"):
-        # Arrays and byte arrays by reference hand their in-value record
-        # and an out place of their own; the dispatcher has no such form yet.
-        kind.waiting = "%s& (by-reference records)" % elem.name
+    if not kind.waiting and is_record_byref(kind):
+        # Arrays pass their VariantArg and an out handle, byte arrays their
+        # PyBytesArg; other records have no by-reference form.
+        if elem.name == "bytes":
+            pass
+        elif not elem.spec.get("array"):
+            kind.waiting = "%s& (by-reference records)" % elem.name
+        elif "convert" not in elem.spec or "result" not in elem.spec:
+            kind.waiting = "%s& (no array converters)" % elem.name
     return kind
 
 
 def is_record_byref(kind):
     return kind.byref is not None and kind.byref.cls is None and kind.byref.enum is None and \
         kind.native.endswith("*")
+
+
+def is_guarded(overload):
+    """Whether the entry point takes the wrapper's guard slot arrays (it has
+    by-reference arrays or byte arrays)."""
+    return any(is_record_byref(p.kind) for p in overload.params)
 
 
 def native_params(kind):
@@ -2062,9 +2082,11 @@ def byref_record(writer, overload, instance):
             for i, p in enumerate(overload.params) if p.kind.byref is not None]
     tag, result = result_of(overload.result)
     writer.tables.append("const PyShByRefOut k_byref_outs_%d[] = {%s};" % (number, ", ".join(outs)))
-    writer.tables.append("const PyShByRefSpec k_byref_spec_%d = {%s, %d, k_byref_outs_%d};" % (
-        number, result, len(outs), number))
-    tags = ", ".join([tag, "true" if instance else "false"] + [param_tag(p.kind) for p in overload.params])
+    guarded = is_guarded(overload)
+    writer.tables.append("const PyShByRefSpec k_byref_spec_%d = {%s, %d, k_byref_outs_%d, %s};" % (
+        number, result, len(outs), number, "true" if guarded else "false"))
+    tags = ", ".join([tag, "true" if instance else "false"] + [param_tag(p.kind) for p in overload.params] +
+                     (["pysh::guards"] if guarded else []))
     return "{%s, %s, %s, %d, %d, PyShFlatThunkOf<%s>, {PyShResKind::ByRef, &k_byref_spec_%d}}" % (
         c_string("O&" * len(overload.params)), writer.keyword_array(overload),
         writer.param_array(overload), len(overload.params), overload.slot, tags, number)
@@ -2089,6 +2111,26 @@ def tb_byref_writes(overload, fn):
             value = "a%d" % i
         lines.append("    *a%d_out = static_cast<%s>(%s);" % (i, native, value))
     return lines
+
+
+def tb_guarded_body(overload, fn, ret):
+    """The testbed's answer of an entry point taking the guard slot arrays:
+    each by-reference array and byte array given back (tbs::byref_array,
+    tbs::byref_bytes), the result scripted, else the first array's length."""
+    byrefs = [(i, p) for i, p in enumerate(overload.params) if p.kind.byref is not None]
+    if ret != "int32_t" or not all(is_record_byref(p.kind) for _, p in byrefs):
+        fail(fn, "the testbed answers by-reference arrays only beside an int32 result")
+    lines = ["    int64_t count = 0;"]
+    handle = 0
+    for slot, (i, p) in enumerate(byrefs):
+        if p.kind.byref.name == "bytes":
+            lines.append("    tbs::byref_bytes(kType, %s, a%d, &objects[%d]);" % (
+                c_string("%s.%s" % (fn, p.keyword)), i, slot))
+        else:
+            lines.append("    if (!tbs::byref_array(%s, a%d, a%d_out, &handles[%d], %s)) return {};" % (
+                c_string(p.kind.byref.spec["array"]), i, i, handle, "&count" if handle == 0 else "nullptr"))
+            handle += 1
+    return lines + ["    return static_cast<int32_t>(tbs::result_int(kType, %s, count));" % c_string(fn[9:])]
 
 
 def link_base_forms(module):

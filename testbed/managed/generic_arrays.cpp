@@ -305,6 +305,29 @@ void put_array(void* self, const char* name, const char* m8, const void* variant
     }
 }
 
+bool byref_array(const char* m8, const void* variant, void** out, void** handle_slot,
+                 int64_t* count) {
+    const tbg::RowInfo* row = tbg::find_row(m8);
+    std::vector<tbg::Val> items;
+    bool is_null = false;
+    const auto* arg = static_cast<const VariantArg*>(variant);
+    if (!row || !tbg::read_argument(*row, arg, &items, &is_null)) return false;
+    void* array = nullptr;
+    if (!is_null)
+        array = arg->kind <= 1 ? tb_handle_dup(arg->value) : tbg::new_array(row->array_type, items);
+    *out = array;
+    *handle_slot = array;
+    if (count) *count = static_cast<int64_t>(items.size());
+    return true;
+}
+
+void byref_bytes(const char* type, const char* key, const void* py_bytes_arg, void** object_slot) {
+    const char* scripted = tb_scripted_result(type, key);
+    if (scripted && std::strcmp(scripted, "absent") == 0) return;
+    tbg::Bytes::write(tbg::Bytes::from_arg(static_cast<const tbg::PyBytesArg*>(py_bytes_arg)),
+                      object_slot);
+}
+
 std::string arg_text(ArrArg a) {
     const tbg::RowInfo* row = tbg::find_row(a.m8);
     const auto* arg = static_cast<const VariantArg*>(a.record);

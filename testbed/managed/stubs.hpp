@@ -54,6 +54,18 @@ struct ArrArg {
     const void* record;  // VariantArg*
 };
 std::string arg_text(ArrArg a);
+// Entry points with by-reference arrays and byte arrays take the caller's
+// guard slot arrays, and their managed methods hand back what they were
+// given. byref_array: a new handle to the array in value (or to a new array
+// read from a Python list or sequence), null for a null in value, written
+// through `out` and into `handle_slot`; the element count into `count`
+// (when not null). false, with the reader's Python error pending, when the
+// in value cannot be read. byref_bytes: a new bytearray of the in value's
+// bytes (None for None) into `object_slot`, unless (type, key) is scripted
+// "absent" (the slot then stays empty).
+bool byref_array(const char* m8, const void* variant, void** out, void** handle_slot,
+                 int64_t* count);
+void byref_bytes(const char* type, const char* key, const void* py_bytes_arg, void** object_slot);
 // A value record kept as its bytes; reading one never stored leaves the
 // caller's (zeroed) record alone.
 void put_record(void* self, const char* name, const void* record, int size);

@@ -594,6 +594,147 @@ class ByReferenceTest(LeakFree):
                          ["call_000_NextSubpath", "call_001_NextSubpath", "call_001_NextMarker"])
 
 
+class IteratorArrayTest(LeakFree):
+    """enumerate and copy_data: a by-reference PointF array and byte array
+    beside the guard slot arrays the entry point fills."""
+    ITER = D2 + "WrpCs_Graphics_0AD13766"
+
+    def setUp(self):
+        super().setUp()
+        self.it = d2.GraphicsPathIterator(d2.GraphicsPath())
+        self.double_frees = ctl.tb_double_frees()
+
+    def tearDown(self):
+        del self.it
+        super().tearDown()
+        self.assertEqual(ctl.tb_double_frees(), self.double_frees, "handles freed twice")
+
+    def test_routing_and_results(self):
+        pts = [t.PointF(1, 2), t.PointF(3, 4)]
+        # (call, points list, types list, entry, logged arguments after the
+        # handle, result, elements of the points out value, types out value)
+        two = r"\[\w+, \w+\]"
+        rows = [(lambda p, b: self.it.enumerate(p, b), [], [], "call_000_Enumerate",
+                 r"variant\(0, null\), null", 0, None, None),
+                (lambda p, b: self.it.enumerate(p, b), [None], [None], "call_000_Enumerate",
+                 r"variant\(0, null\), null", 0, None, None),
+                (lambda p, b: self.it.enumerate(p, b), [pts, "kept"], [b"\x01\x02", "kept"],
+                 "call_000_Enumerate", r"variant\(2, %s\), bytes\(0102\)" % two, 2, pts,
+                 bytearray(b"\x01\x02")),
+                (lambda p, b: self.it.copy_data(p, b, 1, 2.9), [tuple(pts)],
+                 [memoryview(b"\x05")], "call_000_CopyData",
+                 r"variant\(3, %s\), bytes\(05\), 1, 2" % two, 2, pts, bytearray(b"\x05")),
+                (lambda p, b: self.it.copy_data(points=p, types=b, start_index=0, end_index=-1),
+                 [None], [bytearray()], "call_000_CopyData",
+                 r"variant\(0, null\), bytes\(\), 0, -1", 0, None, bytearray())]
+        for index, (call, points, types, entry, logged, result, items, data) in enumerate(rows):
+            with self.subTest(index=index):
+                tail = points[1:], types[1:]
+                ctl.tb_call_log_clear()
+                self.assertEqual(call(points, types), result)
+                [(method, args)] = calls(self.ITER)
+                self.assertEqual(method, entry)
+                self.assertRegex(args, r"^[^,]+, %s$" % logged)
+                self.assertEqual((points[1:], types[1:]), tail)
+                if items is None:
+                    self.assertIsNone(points[0])
+                else:
+                    self.assertEqual(type(points[0]).__name__, "_ArrayWrapper_2A1D6ECF")
+                    self.assertEqual(list(points[0]), items)
+                self.assertEqual((type(types[0]), types[0]), (type(data), data))
+
+    def test_by_value_indexes_and_a_wrapped_array(self):
+        points, types = [[t.PointF(5, 6)]], [None]
+        self.it.enumerate(points, types)
+        array = points[0]
+        ctl.tb_call_log_clear()
+        ctl.tb_script_result(self.ITER, "CopyData", "7")
+        self.assertEqual(self.it.copy_data(points, types, 1, 2.9), 7)
+        [(_, args)] = calls(self.ITER)
+        self.assertTrue(args.endswith("variant(0, %s), null, 1, 2" % handle_text(array)), args)
+        self.assertIsNot(points[0], array)
+        self.assertEqual(list(points[0]), [t.PointF(5, 6)])
+        self.assertEqual(types, [None])
+
+    def test_refusals_and_failures_change_no_list(self):
+        # (points, types, error): refused before any call.
+        rows = [((t.PointF(0, 0),), [None], TypeError),
+                ([None], (b"",), TypeError),
+                ([5], [None], TypeError),
+                ([None], [[0, 1]], TypeError),
+                ([None], ["ab"], TypeError),
+                ([None], [memoryview(b"abcd")[::2]], BufferError)]
+        for points, types, error in rows:
+            with self.subTest(points=points, types=types):
+                before = list(points), list(types)
+                ctl.tb_call_log_clear()
+                with self.assertRaises(error):
+                    self.it.enumerate(points, types)
+                self.assertEqual((list(points), list(types)), before)
+                self.assertEqual(calls(self.ITER), [])
+        for entry, call in (("call_000_Enumerate", lambda p, b: self.it.enumerate(p, b)),
+                            ("call_000_CopyData", lambda p, b: self.it.copy_data(p, b, 0, 1))):
+            with self.subTest(entry):
+                points, types = [[t.PointF(1, 1)]], [b"\x01"]
+                ctl.tb_throw_next(self.ITER, entry, "Boom", "bad")
+                with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(Boom\): bad$"):
+                    call(points, types)
+                self.assertEqual((points, types), ([[t.PointF(1, 1)]], [b"\x01"]))
+
+    def test_no_types_object_is_an_error(self):
+        def absent():
+            ctl.tb_script_result(self.ITER, "call_000_Enumerate.types", "absent")
+
+        def failure_without_error():
+            ctl.tb_fault_arm(1, 2)
+
+        for arm in (absent, failure_without_error):
+            with self.subTest(arm.__name__):
+                handles = ctl.tb_live_handles()
+                points, types = [[t.PointF(1, 1), t.PointF(2, 2)]], [b"\x01\x02"]
+                arm()
+                with self.assertRaisesRegex(RuntimeError, r"^the managed call gave no value for "
+                                                          r"the by-reference argument 'types'$"):
+                    self.it.enumerate(points, types)
+                ctl.tb_script_clear(None)
+                self.assertEqual((points, types),
+                                 ([[t.PointF(1, 1), t.PointF(2, 2)]], [b"\x01\x02"]))
+                self.assertEqual(ctl.tb_live_handles(), handles)
+
+    def test_the_in_value_is_held_through_the_call(self):
+        events = []
+
+        class Points(object):
+            def __init__(self, holder):
+                self.holder = holder
+
+            def __len__(self):
+                return 2
+
+            def __getitem__(self, index):
+                if index >= 2:
+                    raise IndexError(index)
+                events.append(index)
+                self.holder[0] = None  # the list no longer keeps the sequence
+                return t.PointF(index, index)
+
+        for logging in (1, 0):
+            with self.subTest(call_log=logging):
+                del events[:]
+                points = []
+                points.append(Points(points))
+                import weakref
+                weakref.finalize(points[0], events.append, "freed")
+                ctl.tb_set_call_logging(logging)
+                try:
+                    self.assertEqual(self.it.enumerate(points, []), 2)
+                finally:
+                    ctl.tb_set_call_logging(1)
+                self.assertEqual(events[-1], "freed")
+                self.assertEqual(events.count("freed"), 1)
+                self.assertEqual(list(points[0]), [t.PointF(0, 0), t.PointF(1, 1)])
+
+
 class BrushAndCapTest(LeakFree):
     def test_brushes(self):
         brush = d2.LinearGradientBrush(t.PointF(0, 0), t.PointF(1, 1), t.Color.red, t.Color.blue)
