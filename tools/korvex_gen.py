@@ -1542,6 +1542,8 @@ def testbed_unit(module, ns):
                     if p0.cls is not None and not p0.cls.is_variant:
                         u.add("    const struct { int32_t kind; void* value; } source{0, a0};",
                               "    tbs::collection_fill(self, &source);")
+                    elif p0.name == "string[]":
+                        u.add("    tbs::collection_fill_strings(self, %s, a0);" % c_string(p0.spec["array"]))
                     else:
                         u.add("    tbs::collection_fill(self, a0);")
                 for i, p in enumerate(overload.params):

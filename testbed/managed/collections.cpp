@@ -324,20 +324,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
             if (static_callback<int (*)(void*, PyStringArg*)>(kRead, 1)(v->value, &text) != 1)
                 return false;
             out->kind = TB_VAL_STRING;
-            out->s.clear();
-            for (int32_t i = 0; i < text.length; ++i) {
-                uint32_t c = text.char_width == 1
-                                 ? static_cast<const uint8_t*>(text.data)[i]
-                                 : (text.char_width == 2 ? static_cast<const uint16_t*>(text.data)[i]
-                                                         : static_cast<const uint32_t*>(text.data)[i]);
-                if (c >= 0x10000) {
-                    c -= 0x10000;
-                    out->s.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-                    out->s.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-                } else {
-                    out->s.push_back(static_cast<char16_t>(c));
-                }
-            }
+            out->s = testbed::code_units_to_utf16(text.data, text.length, text.char_width);
             return true;
         }
         case 5: {
@@ -1101,6 +1088,16 @@ void collection_fill(void* self, const void* variant) {
     if (!source) return;
     store_all(self, load_all(source));
     if (owned) tb_handle_free(source);
+}
+
+void collection_set_strings(void* self, const std::vector<std::optional<std::u16string>>& items) {
+    std::vector<Elem> elements(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i]) continue;
+        elements[i].kind = TB_VAL_STRING;
+        elements[i].s = *items[i];
+    }
+    store_all(self, elements);
 }
 
 int32_t collection_item(void* self, int32_t index, void** out) {

@@ -136,14 +136,7 @@ Val Var::from_read(const Read* r) {
 
 Val Str::from_read(const Read* r) {
     if (r->length < 0) return Val();
-    std::u16string text;
-    for (int32_t i = 0; i < r->length; ++i) {
-        const auto* data = static_cast<const unsigned char*>(r->data);
-        uint32_t unit = r->char_width == 1 ? data[i]
-                        : r->char_width == 2 ? reinterpret_cast<const uint16_t*>(data)[i]
-                                             : reinterpret_cast<const uint32_t*>(data)[i];
-        text += static_cast<char16_t>(unit);
-    }
+    const std::u16string text = testbed::code_units_to_utf16(r->data, r->length, r->char_width);
     return bytes_val(text.data(), text.size() * 2);
 }
 
@@ -326,6 +319,21 @@ void byref_bytes(const char* type, const char* key, const void* py_bytes_arg, vo
     if (scripted && std::strcmp(scripted, "absent") == 0) return;
     tbg::Bytes::write(tbg::Bytes::from_arg(static_cast<const tbg::PyBytesArg*>(py_bytes_arg)),
                       object_slot);
+}
+
+void collection_fill_strings(void* self, const char* m8, const void* variant) {
+    const tbg::RowInfo* row = tbg::find_row(m8);
+    std::vector<tbg::Val> items;
+    bool is_null = false;
+    if (!row || !tbg::read_argument(*row, static_cast<const VariantArg*>(variant), &items, &is_null))
+        return;
+    std::vector<std::optional<std::u16string>> strings(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].null)
+            strings[i].emplace(reinterpret_cast<const char16_t*>(items[i].bytes.data()),
+                               items[i].bytes.size() / 2);
+    }
+    collection_set_strings(self, strings);
 }
 
 std::string arg_text(ArrArg a) {

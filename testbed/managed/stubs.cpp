@@ -40,22 +40,7 @@ void* py_none() {
 }
 
 std::u16string decode(const StringArg& s) {
-    std::u16string units;
-    if (s.length <= 0 || !s.data) return units;
-    for (int32_t i = 0; i < s.length; ++i) {
-        uint32_t c = 0;
-        if (s.char_width == 1) c = static_cast<const uint8_t*>(s.data)[i];
-        else if (s.char_width == 2) c = static_cast<const uint16_t*>(s.data)[i];
-        else c = static_cast<const uint32_t*>(s.data)[i];
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(c));
-        }
-    }
-    return units;
+    return testbed::code_units_to_utf16(s.data, s.length, s.char_width);
 }
 
 using WritePyObject = void* (*)(void* handle, int64_t key);

@@ -12,7 +12,9 @@
 #define KORVEX_TESTBED_MANAGED_STUBS_HPP
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core.hpp"
 
@@ -122,6 +124,11 @@ int32_t value_cast_from(const char* binding, const char* type, const void* recor
 // kind 0) become the object's own; the item entry points read them (code 2
 // for an index out of range).
 void collection_fill(void* self, const void* variant);
+// A string collection's constructor: the elements of its string array
+// argument (catalogue row `m8`), read as strings however it is passed
+// (generic_arrays.cpp); the elements set (null where a value is missing).
+void collection_fill_strings(void* self, const char* m8, const void* variant);
+void collection_set_strings(void* self, const std::vector<std::optional<std::u16string>>& items);
 int32_t collection_item(void* self, int32_t index, void** out);
 void* collection_item_nocheck(void* self, int32_t index);
 

@@ -824,6 +824,20 @@ class CategoryNameCollectionTest(LeakFree):
                 with self.assertRaisesRegex(TypeError, r"^can't build String from '(list|tuple)'$"):
                     self.C(value)
 
+    def test_elements_are_read_as_strings_with_the_call_log_off(self):
+        self.addCleanup(ctl.tb_set_call_logging, 1)
+        rows = [(["a", None, "\xe9\U0001F600"], ["a", None, "\xe9\U0001F600"]),
+                (("a", "b"), ["a", "b"]), ("ab", ["a", "b"])]
+        for logging in (1, 0):
+            ctl.tb_set_call_logging(logging)
+            for value, items in rows:
+                with self.subTest(call_log=logging, value=value):
+                    self.assertEqual(list(self.C(value)), items)
+            for value in ([[1]], ("a", ())):
+                with self.subTest(call_log=logging, value=value):
+                    with self.assertRaisesRegex(TypeError, r"^can't build String from "):
+                        self.C(value)
+
     def test_subscript_and_slices(self):
         c = self.C(["a", "b", "c"])
         rows = [(0, "a"), (-1, "c"), (True, "b"), (slice(None, None, -1), ["c", "b", "a"]),

@@ -98,6 +98,26 @@ inline std::string utf16_to_utf8(const std::u16string& text) {
     return utf16_to_utf8(text.data(), text.size());
 }
 
+// The UTF-16 units of a string the product lends in its own width (1, 2 or
+// 4 bytes a character, as CPython stores it): code points above the BMP
+// become surrogate pairs.
+inline std::u16string code_units_to_utf16(const void* data, int32_t length, int32_t char_width) {
+    std::u16string units;
+    for (int32_t i = 0; data && i < length; ++i) {
+        uint32_t c = char_width == 1 ? static_cast<const uint8_t*>(data)[i]
+                     : char_width == 2 ? static_cast<const uint16_t*>(data)[i]
+                                       : static_cast<const uint32_t*>(data)[i];
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return units;
+}
+
 // FNV-1a, 64 and 32 bits.
 inline uint64_t fnv1a64(const void* data, size_t size, uint64_t hash = 14695981039346656037ull) {
     const auto* p = static_cast<const unsigned char*>(data);
