@@ -630,8 +630,15 @@ class IteratorArrayTest(LeakFree):
         for index, (call, points, types, entry, logged, result, items, data) in enumerate(rows):
             with self.subTest(index=index):
                 tail = points[1:], types[1:]
+                ins = [x[0] for x in (points, types) if x and x[0] is not None]
+                counts = [sys.getrefcount(x) for x in ins]
                 ctl.tb_call_log_clear()
                 self.assertEqual(call(points, types), result)
+                # Each in value was let go (the list no longer holds it) and
+                # each out value is held by its list alone.
+                self.assertEqual([sys.getrefcount(x) for x in ins], [n - 1 for n in counts])
+                outs = [sys.getrefcount(x[0]) for x in (points, types) if x[0] is not None]
+                self.assertEqual(outs, [2] * len(outs))
                 [(method, args)] = calls(self.ITER)
                 self.assertEqual(method, entry)
                 self.assertRegex(args, r"^[^,]+, %s$" % logged)
