@@ -878,6 +878,7 @@ def leak_rows():
         ("property round trip", lambda: setattr(t.Pens.blue, "width", 3.5)),
         ("value type method", lambda: t.Rectangle(1, 2, 3, 4).contains(t.Point(2, 3))),
         ("by-reference call", lambda: t.Rectangle(1, 2, 3, 4).offset(1, 1)),
+        ("by-reference arrays", _leak_byref_arrays(t)),
         ("cast helpers", lambda: (t.Pen._cast_to(t.Pens.red), t.Pen._is_assignable(t.Pens.red))),
         ("managed exception", _leak_managed_exception(t)),
         ("raising argument", lambda: t.Point(RaisingIndex(), 1)),
@@ -910,6 +911,26 @@ def _leak_managed_exception(t):
         finally:
             control.tb_fault_arm(0, 0)
             control.tb_throw_clear()
+    return run
+
+
+def _leak_byref_arrays(t):
+    import korvex_testbed
+    control = korvex_testbed.control()
+    it = t.drawing2d.GraphicsPathIterator(t.drawing2d.GraphicsPath())
+    binding = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_Graphics_0AD13766"
+
+    def run():
+        it.copy_data([[t.PointF(1, 2)] * 3], [b"\x01\x02\x03"], 0, 2)
+        # An entry point that leaves no types object: the points array it
+        # gave back is released.
+        control.tb_script_result(binding, "call_000_Enumerate.types", "absent")
+        try:
+            it.enumerate([(t.PointF(1, 2),)], [bytearray(3)])
+        except RuntimeError:
+            pass
+        finally:
+            control.tb_script_result(binding, "call_000_Enumerate.types", None)
     return run
 
 
