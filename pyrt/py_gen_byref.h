@@ -66,8 +66,10 @@ inline void PyShByRef_Release(void* slot, bool bytes) {
 int PyShByRef_Convert(PyObject* obj, void* slot, PyShConverter element);
 
 // One out value: its parameter and the conversion of its native kind. A
-// Handle value comes from the handle guard, an Object value (a byte[]) from
-// the object guard, any other from the out place.
+// Handle value is owned by the handle guard (placed there by the entry
+// point, or else taken from the out place), an Object value (a byte[]) is
+// the one the entry point placed in the object guard, any other is read
+// from the out place.
 struct PyShByRefOut {
     uint8_t param;
     PyShResult value;

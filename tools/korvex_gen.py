@@ -2026,12 +2026,10 @@ def byref_kind(elem, where):
     kind = Kind(elem.name + "&", spec=elem.spec, cls=elem.cls, enum=elem.enum)
     kind.byref = elem
     kind.waiting = elem.waiting
-    if not kind.waiting and is_record_byref(kind):
+    if not kind.waiting and is_record_byref(kind) and elem.name != "bytes":
         # Arrays pass their VariantArg and an out handle, byte arrays their
         # PyBytesArg; other records have no by-reference form.
-        if elem.name == "bytes":
-            pass
-        elif not elem.spec.get("array"):
+        if not elem.spec.get("array"):
             kind.waiting = "%s& (by-reference records)" % elem.name
         elif "convert" not in elem.spec or "result" not in elem.spec:
             kind.waiting = "%s& (no array converters)" % elem.name
