@@ -84,25 +84,30 @@ def constructible(argument):
     return argument
 
 
-def int_call(target, method, binding, entry, keywords=None, arity=None):
+def int_call(target, method, binding, entry, keywords=None, arity=None, bound=False):
     """A call of `method` with int32 arguments 1, 2, ... on what `target()`
     returns, positionally, or by keyword when `keywords` names them; against
-    the positional floor of `entry` (floor call_<n>i)."""
+    the positional floor of `entry` (floor call_<n>i). With `bound`, the
+    statement calls the method bound once beforehand: CPython 3.7 to 3.10
+    bind a method anew for every call that passes keywords (their
+    method-call instructions take positional arguments only), so the bound
+    row shows the dispatch without that binding."""
     def setup():
         obj = target()
         count = len(keywords) if keywords else arity
         values = tuple(range(1, count + 1))
         floor = getattr(probe, "floor_call_%di" % count)
         probe.bench_bind("call_%di" % count, ASSEMBLY, binding, entry, type(obj), None)
-        names = {"obj": obj, "floor": floor}
+        names = {"obj": obj, "floor": floor, "m": getattr(obj, method)}
+        callee = "m" if bound else "obj.%s" % method
         floor_statement = "floor(obj, %s)" % ", ".join(map(str, values))
         floor_target = (floor, (obj,) + values)
         if keywords:
             given = dict(zip(keywords, values))
-            statement = "obj.%s(%s)" % (method, ", ".join("%s=%d" % kv for kv in given.items()))
+            statement = "%s(%s)" % (callee, ", ".join("%s=%d" % kv for kv in given.items()))
             return Setup(names, statement, floor_statement,
                          (getattr(obj, method), (), given), floor_target)
-        statement = "obj.%s(%s)" % (method, ", ".join(map(str, values)))
+        statement = "%s(%s)" % (callee, ", ".join(map(str, values)))
         return Setup(names, statement, floor_statement, (getattr(obj, method), values),
                      floor_target)
     return setup
@@ -198,6 +203,9 @@ CASES = [
      RULED, int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", arity=3)),
     ("3 int keywords         Pen.set_line_cap",
      INFO, int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", keywords=LINE_CAPS)),
+    ("3 int keywords, bound  Pen.set_line_cap",
+     INFO, int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", keywords=LINE_CAPS,
+                    bound=True)),
     ("later overload, count  Pen.rotate_transform", INFO, case_later_overload_by_count),
     ("ctor + dealloc         Pen(color)", RULED, case_constructor),
     ("ctor by type, later overload  Pen(brush)", INFO, case_constructor_by_type),

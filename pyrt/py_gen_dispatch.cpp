@@ -132,16 +132,43 @@ enum class Trial : uint8_t {
     Failed,   // a converter failed; its error is pending
 };
 
+Py_ssize_t keyword_count(const PyShArgs& args) {
+    if (args.kwnames != nullptr)
+        return PyTuple_GET_SIZE(args.kwnames);
+    return args.kwds == nullptr ? 0 : PyDict_Size(args.kwds);
+}
+
+// Calls `visit(name, value)` for each keyword argument while it answers
+// true; false when a visit answered false.
+template <typename Visit>
+bool each_keyword(const PyShArgs& args, Visit visit) {
+    if (args.kwnames != nullptr) {
+        const Py_ssize_t count = PyTuple_GET_SIZE(args.kwnames);
+        for (Py_ssize_t i = 0; i < count; ++i) {
+            if (!visit(PyTuple_GET_ITEM(args.kwnames, i), args.items[args.nargs + i]))
+                return false;
+        }
+        return true;
+    }
+    Py_ssize_t pos = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(args.kwds, &pos, &key, &value)) {
+        if (!visit(key, value))
+            return false;
+    }
+    return true;
+}
+
 // Fills `items` with the argument of each parameter: 1; 0 when the counts
 // or keywords do not fit (no error set); -1 when interning failed.
-int bind(const PyShOverload& overload, PyObject* args, PyObject* kwds, PyObject** items) {
+int bind(const PyShOverload& overload, const PyShArgs& args, PyObject** items) {
     const std::size_t argc = overload.argc;
-    const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
-    const Py_ssize_t nkwds = kwds == nullptr ? 0 : PyDict_Size(kwds);
+    const Py_ssize_t nargs = args.nargs;
+    const Py_ssize_t nkwds = keyword_count(args);
     if (static_cast<std::size_t>(nargs + nkwds) > argc)
         return 0;
     for (Py_ssize_t i = 0; i < nargs; ++i)
-        items[i] = PyTuple_GET_ITEM(args, i);
+        items[i] = args.items[i];
     if (nkwds == 0)
         return static_cast<std::size_t>(nargs) == argc ? 1 : 0;
     for (std::size_t i = static_cast<std::size_t>(nargs); i < argc; ++i)
@@ -149,14 +176,16 @@ int bind(const PyShOverload& overload, PyObject* args, PyObject* kwds, PyObject*
     PyObject* const* names = keyword_names(overload);
     if (names == nullptr)
         return -1;
-    Py_ssize_t pos = 0;
-    PyObject *key, *value;
-    while (PyDict_Next(kwds, &pos, &key, &value)) {
+    const bool fits = each_keyword(args, [&](PyObject* key, PyObject* value) {
         const Py_ssize_t index = keyword_index(names, argc, key);
-        if (index < nargs)  // unknown (-1), or given by position as well
-            return 0;
+        // Unknown (-1), given by position as well, or named twice.
+        if (index < nargs || items[index] != nullptr)
+            return false;
         items[index] = value;
-    }
+        return true;
+    });
+    if (!fits)
+        return 0;
     for (std::size_t i = static_cast<std::size_t>(nargs); i < argc; ++i) {
         if (items[i] == nullptr)
             return 0;
@@ -215,10 +244,58 @@ int convert_checked(PyObject* value, void* address) {
     return checked.param->convert(value, checked.slot);
 }
 
+// The arguments of a call as CPython's parser takes them: the tuple form's
+// own tuple and dict, or both built from the vector form. Made only for
+// messages.
+class ParserArgs {
+public:
+    explicit ParserArgs(const PyShArgs& args) {
+        if (args.tuple != nullptr) {
+            m_tuple = args.tuple;
+            m_kwds = args.kwds;
+            Py_INCREF(m_tuple);
+            Py_XINCREF(m_kwds);
+            return;
+        }
+        m_tuple = PyTuple_New(args.nargs);
+        if (m_tuple == nullptr)
+            return;
+        for (Py_ssize_t i = 0; i < args.nargs; ++i) {
+            Py_INCREF(args.items[i]);
+            PyTuple_SET_ITEM(m_tuple, i, args.items[i]);
+        }
+        if (args.kwnames == nullptr || PyTuple_GET_SIZE(args.kwnames) == 0)
+            return;
+        m_kwds = PyDict_New();
+        if (m_kwds == nullptr || !each_keyword(args, [&](PyObject* key, PyObject* value) {
+                return PyDict_SetItem(m_kwds, key, value) == 0;
+            })) {
+            Py_CLEAR(m_tuple);
+        }
+    }
+    ~ParserArgs() {
+        Py_XDECREF(m_tuple);
+        Py_XDECREF(m_kwds);
+    }
+    ParserArgs(const ParserArgs&) = delete;
+    ParserArgs& operator=(const ParserArgs&) = delete;
+    // NULL with an error set when building failed.
+    PyObject* tuple() const { return m_tuple; }
+    PyObject* kwds() const { return m_kwds; }
+
+private:
+    PyObject* m_tuple = nullptr;
+    PyObject* m_kwds = nullptr;
+};
+
 // Sets the error that `overload` gives for these arguments, as CPython's
 // parser words it for counts and keywords, or as the refusing converter
 // does.
-void raise_refusal(const PyShOverload& overload, PyObject* args, PyObject* kwds) {
+void raise_refusal(const PyShOverload& overload, const ParserArgs& parser_args) {
+    if (parser_args.tuple() == nullptr)
+        return;
+    PyObject* args = parser_args.tuple();
+    PyObject* kwds = parser_args.kwds();
     if (overload.argc > k_max_params) {
         PyErr_SetString(PyExc_SystemError, "too many parameters for the dispatcher");
         return;
@@ -310,7 +387,7 @@ struct Outcome {
 // leaves its error pending (Failed), or none (Refused: its message is made
 // later like the others').
 Trial try_overload(const PyShOverload& overload, void* const* entries, void* self,
-                   PyObject* args, PyObject* kwds, PyShArgSlot& result) {
+                   const PyShArgs* args, PyShArgSlot& result) {
     if (args == nullptr) {  // a METH_NOARGS form: nothing to bind
         TrialSlots slots(overload);
         invoke(overload, entries, self, slots.get(), result);
@@ -319,7 +396,7 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
     if (overload.argc > k_max_params)
         return Trial::Refused;
     PyObject* items[k_max_params];
-    const int bound = bind(overload, args, kwds, items);
+    const int bound = bind(overload, *args, items);
     if (bound <= 0)
         return bound == 0 ? Trial::Refused : Trial::Failed;
     for (std::size_t i = 0; i < overload.argc; ++i) {
@@ -358,7 +435,7 @@ PyObject* fetch_value() {
 // refused overload whose message is made only when the list is raised.
 class FailureList {
 public:
-    FailureList(PyObject* args, PyObject* kwds) : m_args(args), m_kwds(kwds) {}
+    explicit FailureList(const PyShArgs* args) : m_args(args) {}
     FailureList(const FailureList&) = delete;
     FailureList& operator=(const FailureList&) = delete;
     ~FailureList() {
@@ -380,13 +457,16 @@ public:
     }
     // TypeError whose single argument is the list of the failures' texts.
     void raise() {
+        ParserArgs parser_args(*m_args);
+        if (parser_args.tuple() == nullptr)
+            return;
         PyObject* list = PyList_New(static_cast<Py_ssize_t>(m_count));
         if (list == nullptr)
             return;
         for (std::size_t i = 0; i < m_count; ++i) {
             PyObject* value = m_items[i].value;
             if (value == nullptr) {
-                raise_refusal(*m_items[i].refused, m_args, m_kwds);
+                raise_refusal(*m_items[i].refused, parser_args);
                 value = m_items[i].value = fetch_value();
             }
             PyObject* text = PyObject_Str(value);
@@ -406,30 +486,36 @@ private:
         const PyShOverload* refused;     // when value is NULL
     };
     static constexpr std::size_t k_capacity = 64;
-    PyObject* m_args;
-    PyObject* m_kwds;
+    const PyShArgs* m_args;
     Item m_items[k_capacity] = {};
     std::size_t m_count = 0;
 };
 
+// The error of a single overload refused before any conversion.
+void raise_single_refusal(const PyShOverload& overload, const PyShArgs& args) {
+    ParserArgs parser_args(args);
+    raise_refusal(overload, parser_args);
+}
+
 // Runs the dispatch; true when an overload was called (its raw result in
 // `result`, `chosen` the overload), false with an error pending.
-bool dispatch(const PyShMethod& method, void* self, PyObject* args, PyObject* kwds,
-              PyShArgSlot& result, const PyShOverload*& chosen) {
+
+bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShArgSlot& result,
+              const PyShOverload*& chosen) {
     void* const* entries = method.slots();
     if (method.count == 1 && method.inherited == nullptr) {
         chosen = &method.overloads[0];
-        const Trial trial = try_overload(*chosen, entries, self, args, kwds, result);
+        const Trial trial = try_overload(*chosen, entries, self, args, result);
         if (trial == Trial::Refused)
-            raise_refusal(*chosen, args, kwds);
+            raise_single_refusal(*chosen, *args);
         return trial == Trial::Called;
     }
-    FailureList failures(args, kwds);
+    FailureList failures(args);
     for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
         void* const* set_entries = set == &method ? entries : set->slots();
         for (std::size_t i = 0; i < set->count; ++i) {
             chosen = &set->overloads[i];
-            const Trial trial = try_overload(*chosen, set_entries, self, args, kwds, result);
+            const Trial trial = try_overload(*chosen, set_entries, self, args, result);
             if (trial == Trial::Called)
                 return true;
             failures.keep(trial, *chosen);
@@ -437,6 +523,31 @@ bool dispatch(const PyShMethod& method, void* self, PyObject* args, PyObject* kw
     }
     failures.raise();
     return false;
+}
+
+// The tuple form of a call, or NULL for a method without parameters.
+const PyShArgs* tuple_args(PyShArgs& storage, PyObject* args, PyObject* kwds) {
+    if (args == nullptr)
+        return nullptr;
+    storage = PyShArgs::Tuple(args, kwds);
+    return &storage;
+}
+
+PyObject* call_on(const PyShMethod& method, void* target, const PyShArgs* args) {
+    PyShArgSlot result;
+    const PyShOverload* chosen = nullptr;
+    if (!dispatch(method, target, args, result, chosen))
+        return nullptr;
+    return convert_result(chosen->result, result);
+}
+
+// The target of a method call: false with an error set when a static
+// method's type is not valid.
+bool method_target(const PyShMethod& method, PyObject* self, void*& target) {
+    if (method.is_static && method.invalidate() != 0)
+        return false;
+    target = method.is_static ? nullptr : handle_of(self);
+    return true;
 }
 
 }  // namespace
@@ -461,26 +572,34 @@ bool PyShAccepts_InterfaceArg(PyObject* value) {
 // ----------------------------------------------------------------------------
 // Calls
 
+PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* const* args,
+                          Py_ssize_t nargs, PyObject* kwnames) {
+    void* target = nullptr;
+    if (!method_target(method, self, target))
+        return nullptr;
+    const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+    return call_on(method, target, &vector);
+}
+
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
                           PyObject* kwds) {
-    if (method.is_static && method.invalidate() != 0)
+    void* target = nullptr;
+    if (!method_target(method, self, target))
         return nullptr;
-    return PyShCall_MethodOn(method, method.is_static ? nullptr : handle_of(self), args, kwds);
+    return PyShCall_MethodOn(method, target, args, kwds);
 }
 
 PyObject* PyShCall_MethodOn(const PyShMethod& method, void* target, PyObject* args,
                             PyObject* kwds) {
-    PyShArgSlot result;
-    const PyShOverload* chosen = nullptr;
-    if (!dispatch(method, target, args, kwds, result, chosen))
-        return nullptr;
-    return convert_result(chosen->result, result);
+    PyShArgs storage;
+    return call_on(method, target, tuple_args(storage, args, kwds));
 }
 
 int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyObject* kwds) {
     PyShArgSlot result;
     const PyShOverload* chosen = nullptr;
-    if (!dispatch(method, nullptr, args, kwds, result, chosen))
+    PyShArgs storage;
+    if (!dispatch(method, nullptr, tuple_args(storage, args, kwds), result, chosen))
         return -1;
     // A constructor that left an error gives back whatever handle it
     // returned, and the object keeps the handle it had. A second
@@ -500,34 +619,36 @@ int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyOb
 }
 
 PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyObject* self,
-                               PyObject* args, PyObject* kwds, PyObject** error_value) {
+                               const PyShArgs& args, PyObject** error_value) {
     const PyShOverload& overload = method.overloads[index];
     PyShArgSlot result;
-    const Trial trial = try_overload(overload, method.slots(), handle_of(self), args, kwds, result);
+    const Trial trial = try_overload(overload, method.slots(), handle_of(self), &args, result);
     if (trial != Trial::Called) {
         if (trial == Trial::Refused)
-            raise_refusal(overload, args, kwds);
+            raise_single_refusal(overload, args);
         *error_value = fetch_value();
         return nullptr;
     }
     return convert_result(overload.result, result);
 }
 
-PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyObject* args,
-                                  PyObject* kwds, const PyShBaseForm* forms, std::size_t count) {
+PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyObject* const* args,
+                                  Py_ssize_t nargs, PyObject* kwnames, const PyShBaseForm* forms,
+                                  std::size_t count) {
+    const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
     void* const* entries = method.slots();
-    FailureList failures(args, kwds);
+    FailureList failures(&vector);
     for (std::size_t i = 0; i < method.count; ++i) {
         PyShArgSlot result;
         const Trial trial =
-            try_overload(method.overloads[i], entries, handle_of(self), args, kwds, result);
+            try_overload(method.overloads[i], entries, handle_of(self), &vector, result);
         if (trial == Trial::Called)
             return convert_result(method.overloads[i].result, result);
         failures.keep(trial, method.overloads[i]);
     }
     for (std::size_t i = 0; i < count; ++i) {
         PyObject* error_value = nullptr;
-        PyObject* object = forms[i](reinterpret_cast<PyClrObject*>(self), args, kwds, &error_value);
+        PyObject* object = forms[i](reinterpret_cast<PyClrObject*>(self), vector, &error_value);
         if (object != nullptr || error_value == nullptr)
             return object;
         failures.keep_value(error_value);

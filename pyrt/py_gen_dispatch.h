@@ -139,6 +139,25 @@ struct PyShMethod {
     const PyShMethod* inherited;
 };
 
+// The arguments of one call as the dispatcher binds them: the positional
+// items, then either the values of the keywords that `kwnames` names (the
+// vector form of CPython's fast calls) or the keyword dict `kwds` (the
+// tuple form of tp_call and tp_init, `tuple` holding the items).
+struct PyShArgs {
+    PyObject* const* items;
+    Py_ssize_t nargs;
+    PyObject* kwnames;  // vector form: tuple of names, or NULL
+    PyObject* tuple;    // tuple form: the positional tuple
+    PyObject* kwds;     // tuple form: dict, or NULL
+
+    static PyShArgs Vector(PyObject* const* items, Py_ssize_t nargs, PyObject* kwnames) {
+        return PyShArgs{items, nargs, kwnames, nullptr, nullptr};
+    }
+    static PyShArgs Tuple(PyObject* tuple, PyObject* kwds) {
+        return PyShArgs{&PyTuple_GET_ITEM(tuple, 0), PyTuple_GET_SIZE(tuple), nullptr, tuple, kwds};
+    }
+};
+
 // Method and constructor calls: the first overload whose arguments all
 // convert is called and its outcome is final; when none converts, TypeError
 // whose single argument is the list of per-overload messages (a single form
@@ -151,6 +170,12 @@ struct PyShMethod {
 // through CPython's own argument parser, where a parameter that passes its
 // `accepts` test counts as converted (the managed side is never asked for a
 // message).
+//
+// Generated methods take the vector form (PYSH_FASTCALL): CPython then
+// passes keywords without building a dict. A NULL `args` (tuple form) calls
+// a single form without binding (a method without parameters).
+PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* const* args,
+                          Py_ssize_t nargs, PyObject* kwnames);
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
                           PyObject* kwds);
 int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyObject* kwds);
@@ -164,16 +189,17 @@ PyObject* PyShCall_MethodOn(const PyShMethod& method, void* target, PyObject* ar
 // result; or NULL with *error_value holding the parse failure's value (owned
 // by the caller); or NULL with an error pending after the call.
 PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyObject* self,
-                               PyObject* args, PyObject* kwds, PyObject** error_value);
+                               const PyShArgs& args, PyObject** error_value);
 // An overload form a base class exports (`wrpPy_htgn_...`): the converted
 // result; or NULL with *error_value set (the parse failed); or NULL with an
 // error pending after the call.
-using PyShBaseForm = PyObject* (*)(PyClrObject* self, PyObject* args, PyObject* kwds,
+using PyShBaseForm = PyObject* (*)(PyClrObject* self, const PyShArgs& args,
                                    PyObject** error_value);
 // An instance method whose overload set ends with `count` forms of its base
 // class, tried after its own overloads; the TypeError list names them last.
-PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyObject* args,
-                                  PyObject* kwds, const PyShBaseForm* forms, std::size_t count);
+PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyObject* const* args,
+                                  Py_ssize_t nargs, PyObject* kwnames, const PyShBaseForm* forms,
+                                  std::size_t count);
 
 // The Python value of a native result (NULL with the result given back when
 // an error is pending), and the giving back alone.

@@ -29,6 +29,14 @@ PyTypeObject PyShType_Make(const PyShTypeSlots& slots);
 
 // A function of any method signature as a PyMethodDef entry.
 #define PYSH_METH(fn) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(fn))
+// The flags of a generated method in the fast-call form,
+//     PyObject* (PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
+// (CPython 3.6 names that form METH_FASTCALL alone).
+#if PY_VERSION_HEX < 0x03070000
+#define PYSH_FASTCALL METH_FASTCALL
+#else
+#define PYSH_FASTCALL (METH_FASTCALL | METH_KEYWORDS)
+#endif
 // A getset name (char* before CPython 3.7).
 #define PYSH_NAME(text) const_cast<char*>(text)
 // A table record as a getset closure.

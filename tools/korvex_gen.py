@@ -631,6 +631,16 @@ def fn_cast(name):
     return "PYSH_METH(%s)" % name
 
 
+# A method in the fast-call form: CPython passes the argument vector, its
+# count and the tuple of keyword names, and builds no dict for keywords.
+FAST_FLAGS = "PYSH_FASTCALL"
+
+
+def fast_forward(fname, call):
+    return ["PyObject* %s(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {" % fname,
+            "    return %s;" % call, "}", ""]
+
+
 class Unit(object):
     def __init__(self, path):
         self.path = path
@@ -1039,12 +1049,11 @@ class TypeUnitWriter(object):
                 flags = "METH_NOARGS"
             elif method.base_method is not None:
                 body += base_form_method(method, fname)
-                flags = "METH_VARARGS | METH_KEYWORDS"
+                flags = FAST_FLAGS
             else:
-                body += ["PyObject* %s(PyObject* self, PyObject* args, PyObject* kwds) {" % fname,
-                         "    return PyShCall_Method(k_m_%s, self, args, kwds);" % method.py_name,
-                         "}", ""]
-                flags = "METH_VARARGS | METH_KEYWORDS"
+                body += fast_forward(fname, "PyShCall_Method(k_m_%s, self, args, nargs, kwnames)" % (
+                    method.py_name))
+                flags = FAST_FLAGS
             if method.is_static:
                 flags += " | METH_STATIC"
             method_rows.append((method.py_name, fname, flags))
@@ -2163,9 +2172,9 @@ def exported_methods(cls):
 
 
 def base_form_decls(cls):
-    decls = ["PyObject* %s(PyClrObject* self, PyObject* args, PyObject* kwds, PyObject** error_value);"
+    decls = ["PyObject* %s(PyClrObject* self, const PyShArgs& args, PyObject** error_value);"
              % base_form_name(cls, m, i) for m in exported_methods(cls) for i in range(len(m.overloads))]
-    return ["struct PyClrObject;"] + decls if decls else []
+    return ["struct PyClrObject;", "struct PyShArgs;"] + decls if decls else []
 
 
 def base_form_exports(cls, local):
@@ -2173,10 +2182,10 @@ def base_form_exports(cls, local):
     lines = []
     for method in exported_methods(cls):
         for index in range(len(method.overloads)):
-            lines += ["", "PyObject* %s(PyClrObject* self, PyObject* args, PyObject* kwds," % (
+            lines += ["", "PyObject* %s(PyClrObject* self, const PyShArgs& args," % (
                           base_form_name(cls, method, index)),
                       "                     PyObject** error_value) {",
-                      "    return PyShCall_TryExported(%sk_m_%s, %d, reinterpret_cast<PyObject*>(self), args, kwds," % (
+                      "    return PyShCall_TryExported(%sk_m_%s, %d, reinterpret_cast<PyObject*>(self), args," % (
                           local, method.py_name, index),
                       "                                error_value);", "}"]
     return lines
@@ -2188,11 +2197,9 @@ def base_form_method(method, fname):
     if any(o.waiting() for o in base.overloads):
         fail(owner.ns.relpath, "%s.%s waits: its derived forms cannot be built" % (owner.name, base.py_name))
     forms = ", ".join("&" + base_form_name(owner, base, i) for i in range(len(base.overloads)))
-    return ["const PyShBaseForm k_base_%s[] = {%s};" % (method.py_name, forms), "",
-            "PyObject* %s(PyObject* self, PyObject* args, PyObject* kwds) {" % fname,
-            "    return PyShCall_MethodWithBase(k_m_%s, self, args, kwds, k_base_%s, %d);" % (
-                method.py_name, method.py_name, len(base.overloads)),
-            "}", ""]
+    return ["const PyShBaseForm k_base_%s[] = {%s};" % (method.py_name, forms), ""] + fast_forward(
+        fname, "PyShCall_MethodWithBase(k_m_%s, self, args, nargs, kwnames, k_base_%s, %d)" % (
+            method.py_name, method.py_name, len(base.overloads)))
 
 
 def tb_class_helper_of(cls, name):

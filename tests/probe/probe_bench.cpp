@@ -455,10 +455,63 @@ void constructors_remove() {
     g_constructors.clear();
 }
 
+// A call as the interpreter makes it for `target(a, b, k=c)`: from CPython
+// 3.8 on, an argument vector with the keyword names apart (no dict is built
+// for the callee); before, the argument tuple and keyword dict.
+class InterpreterCall {
+public:
+    // 0, or -1 with an error set.
+    int prepare(PyObject* target, PyObject* args, PyObject* kwargs) {
+        m_target = target;
+        m_args = args;
+        m_kwargs = kwargs;
+#if PY_VERSION_HEX >= 0x03080000
+        const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+        m_nargs = nargs;
+        for (Py_ssize_t i = 0; i < nargs; ++i)
+            m_stack.push_back(PyTuple_GET_ITEM(args, i));
+        if (kwargs != nullptr && PyDict_Size(kwargs) != 0) {
+            m_kwnames = PyTuple_New(PyDict_Size(kwargs));
+            if (m_kwnames == nullptr)
+                return -1;
+            Py_ssize_t pos = 0, index = 0;
+            PyObject *key, *value;
+            while (PyDict_Next(kwargs, &pos, &key, &value)) {
+                Py_INCREF(key);
+                PyTuple_SET_ITEM(m_kwnames, index++, key);
+                m_stack.push_back(value);
+            }
+        }
+#endif
+        return 0;
+    }
+    ~InterpreterCall() { Py_XDECREF(m_kwnames); }
+    PyObject* operator()() const {
+#if PY_VERSION_HEX >= 0x03090000
+        return PyObject_Vectorcall(m_target, m_stack.data(), static_cast<size_t>(m_nargs),
+                                   m_kwnames);
+#elif PY_VERSION_HEX >= 0x03080000
+        return _PyObject_Vectorcall(m_target, m_stack.data(), static_cast<size_t>(m_nargs),
+                                    m_kwnames);
+#else
+        return PyObject_Call(m_target, m_args, m_kwargs);
+#endif
+    }
+
+private:
+    PyObject* m_target = nullptr;
+    PyObject* m_args = nullptr;
+    PyObject* m_kwargs = nullptr;
+    std::vector<PyObject*> m_stack;
+    Py_ssize_t m_nargs = 0;
+    PyObject* m_kwnames = nullptr;
+};
+
 // bench_count_allocations(n, target, what[, kwargs]): what is an attribute
 // name (n reads of target.what) or an argument tuple (n calls
-// target(*what, **kwargs)); the results are dropped as they come. The
-// numbers of allocations and of exception objects made, as a pair.
+// target(*what, **kwargs), made as the interpreter makes them); the results
+// are dropped as they come. The numbers of allocations and of exception
+// objects made, as a pair.
 PyObject* bench_count_allocations(PyObject*, PyObject* args) {
     Py_ssize_t n;
     PyObject *target, *what, *kwargs = nullptr;
@@ -470,6 +523,9 @@ PyObject* bench_count_allocations(PyObject*, PyObject* args) {
         PyErr_SetString(PyExc_TypeError, "bench_count_allocations() expects a name or a tuple");
         return nullptr;
     }
+    InterpreterCall call;
+    if (!is_read && call.prepare(target, what, kwargs) < 0)
+        return nullptr;
     if (!constructors_install())
         return nullptr;
     g_allocations = 0;
@@ -478,7 +534,7 @@ PyObject* bench_count_allocations(PyObject*, PyObject* args) {
     bool failed = false;
     for (Py_ssize_t i = 0; i < n && !failed; ++i) {
         PyObject* result =
-            is_read ? PyObject_GetAttr(target, what) : PyObject_Call(target, what, kwargs);
+            is_read ? PyObject_GetAttr(target, what) : call();
         failed = result == nullptr;
         Py_XDECREF(result);
     }
