@@ -154,7 +154,8 @@ struct PyShArgs {
         return PyShArgs{items, nargs, kwnames, nullptr, nullptr};
     }
     static PyShArgs Tuple(PyObject* tuple, PyObject* kwds) {
-        return PyShArgs{&PyTuple_GET_ITEM(tuple, 0), PyTuple_GET_SIZE(tuple), nullptr, tuple, kwds};
+        return PyShArgs{reinterpret_cast<PyTupleObject*>(tuple)->ob_item, PyTuple_GET_SIZE(tuple),
+                        nullptr, tuple, kwds};
     }
 };
 
