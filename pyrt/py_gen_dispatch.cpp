@@ -499,7 +499,6 @@ void raise_single_refusal(const PyShOverload& overload, const PyShArgs& args) {
 
 // Runs the dispatch; true when an overload was called (its raw result in
 // `result`, `chosen` the overload), false with an error pending.
-
 bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShArgSlot& result,
               const PyShOverload*& chosen) {
     void* const* entries = method.slots();
