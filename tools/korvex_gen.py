@@ -1504,9 +1504,14 @@ def testbed_unit(module, ns):
         u.add("namespace tb_%s_c%d {" % (ns.name, index), "",
               "const char kType[] = %s;" % c_string(cls.binding),
               "const char kManaged[] = %s;" % c_string(cls.managed), "")
+        # A constructor keeps its arguments under the properties of the
+        # class and of its base classes that they name.
         prop_names = {}
-        for prop in cls.properties:
-            prop_names[prop.py_name] = prop.getter.entry[len("get_"):]
+        owner = cls
+        while owner is not None:
+            for prop in owner.properties:
+                prop_names.setdefault(prop.py_name, prop.getter.entry[len("get_"):])
+            owner = owner.base
         registrations = []
         for overload in cls.entries:
             fn = overload.entry
@@ -1541,6 +1546,7 @@ def testbed_unit(module, ns):
                 arg_exprs.append("tbm::Ptr{out}")
             u.add("%s %s(%s) {" % (ret, fn, ", ".join(params)),
                   "    tbm::Call call(kType, %s);" % ", ".join([c_string(fn)] + arg_exprs))
+            u.add(*tb_zeroed_outs(overload, out))
             fallback = "return;" if ret == "void" else "return {};"
             if overload.entry.startswith("ctor_"):
                 u.add("    if (call.threw() && !tbs::despite_throw(kType, %s)) return nullptr;" % c_string(fn),
@@ -1888,13 +1894,16 @@ def tb_value_type(vt, index):
             params.append("%s a%d" % (tb_native(p.kind), i))
             arg_exprs.append(tb_arg_expr(p.kind, "a%d" % i))
         ret = tb_result_type(overload.result)
+        out = None
         if overload.result is not None and overload.result.spec.get("result") == "Record":
             params.append("void* out")
             arg_exprs.append("tbm::Ptr{out}")
+            out = "out"
         fallback = "return;" if ret == "void" else "return {};"
         lines += ["%s %s(%s) {" % (ret, fn, ", ".join(params)),
-                  "    tbm::Call call(kType, %s);" % ", ".join([c_string(fn)] + arg_exprs),
-                  "    if (call.threw()) %s" % fallback]
+                  "    tbm::Call call(kType, %s);" % ", ".join([c_string(fn)] + arg_exprs)]
+        lines += tb_zeroed_outs(overload, out)
+        lines += ["    if (call.threw()) %s" % fallback]
         if ret == "void" and "void* out" in params:
             lines.append("    (void)out;")
         lines += ["    " + tb_default_result(None, overload.result, fn, "nullptr"), "}", ""]
@@ -2099,6 +2108,18 @@ def byref_record(writer, overload, instance):
     return "{%s, %s, %s, %d, %d, PyShFlatThunkOf<%s>, {PyShResKind::ByRef, &k_byref_spec_%d}}" % (
         c_string("O&" * len(overload.params)), writer.keyword_array(overload),
         writer.param_array(overload), len(overload.params), overload.slot, tags, number)
+
+
+def tb_zeroed_outs(overload, out):
+    """The testbed's checks that the out record and the by-reference
+    outputs of an entry point arrive zeroed."""
+    lines = []
+    if out:
+        lines.append("    tbs::expect_zeroed(%s, %d);" % (out, RECORD_SIZES[overload.result.spec["record"]]))
+    for i, p in enumerate(overload.params):
+        if p.kind.byref is not None and not is_record_byref(p.kind):
+            lines.append("    tbs::expect_zeroed(a%d_out, sizeof *a%d_out);" % (i, i))
+    return lines
 
 
 def tb_byref_writes(overload, fn):

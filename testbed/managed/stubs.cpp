@@ -144,6 +144,17 @@ void* get_string(void* self, const char* name) {
     return tbm::py_str(std::u16string(reinterpret_cast<const char16_t*>(units), count));
 }
 
+void expect_zeroed(const void* out, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(out);
+    if (!bytes) return;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] != 0) {
+            tbrt_note_unzeroed_out();
+            return;
+        }
+    }
+}
+
 int64_t result_int(const char* type, const char* method, int64_t fallback) {
     const char* scripted = tb_scripted_result(type, method);
     return scripted ? std::strtoll(scripted, nullptr, 0) : fallback;

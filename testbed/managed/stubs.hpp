@@ -11,6 +11,7 @@
 #ifndef KORVEX_TESTBED_MANAGED_STUBS_HPP
 #define KORVEX_TESTBED_MANAGED_STUBS_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,6 +87,11 @@ void put_variant(void* self, const char* name, const void* variant);
 void* get_variant(void* self, const char* name);
 // A new bytearray made by the bytes-builder callback (None when never set).
 void* get_bytes(void* self, const char* name);
+
+// Counts (tb_unzeroed_outs) an out record or by-reference output that
+// arrives holding anything but zero bytes: the native side zeroes each one
+// before it hands it over.
+void expect_zeroed(const void* out, std::size_t size);
 
 // Scripted results of (type, method), else the given default.
 int64_t result_int(const char* type, const char* method, int64_t fallback);

@@ -178,6 +178,16 @@ TB_API int64_t tb_unknown_frees(void) {
     return st.unknown_frees;
 }
 
+TB_API int64_t tb_unzeroed_outs(void) {
+    TB_LOCK;
+    return st.unzeroed_outs;
+}
+
+TB_API void tbrt_note_unzeroed_out(void) {
+    TB_LOCK;
+    ++st.unzeroed_outs;
+}
+
 TB_API int tb_handle_free(void* handle) {
     if (!handle) return 0;
     std::shared_ptr<Object> released;  // destroyed after the lock is dropped

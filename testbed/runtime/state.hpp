@@ -120,6 +120,7 @@ struct State {
     std::unordered_set<HandleRecord*> live, retired;
     std::deque<HandleRecord*> retired_order;  // oldest first
     int64_t double_frees = 0, unknown_frees = 0;
+    int64_t unzeroed_outs = 0;
     int64_t next_object_id = 1;
     std::map<std::string, std::shared_ptr<Object>> type_objects;
 

@@ -646,6 +646,7 @@ class Fuzzer(object):
         control = self.control
         live = control.tb_live_handles()
         double = control.tb_double_frees()
+        unzeroed = control.tb_unzeroed_outs()
         self_desc, self_value, args, kwargs, texts = self.build(member, rng)
         text = self.describe(member, self_desc, texts)
         if self.progress is not None:
@@ -683,6 +684,8 @@ class Fuzzer(object):
                 problem = "live handles %d -> %d" % (live, control.tb_live_handles())
             elif control.tb_double_frees() != double:
                 problem = "handles freed twice: %d" % (control.tb_double_frees() - double)
+            elif control.tb_unzeroed_outs() != unzeroed:
+                problem = "out values not zeroed: %d" % (control.tb_unzeroed_outs() - unzeroed)
         if index % 256 == 0:
             control.tb_call_log_clear()
         return text, problem, fault

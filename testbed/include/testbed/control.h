@@ -57,6 +57,9 @@ TB_API int tb_count_shutdown(void);
 TB_API int64_t tb_live_handles(void);
 TB_API int64_t tb_double_frees(void);  /* frees of a handle not alive */
 TB_API int64_t tb_unknown_frees(void); /* of those, handles never issued */
+/* Out records and by-reference outputs that reached an entry point holding
+ * something other than zero bytes. */
+TB_API int64_t tb_unzeroed_outs(void);
 /* A handle is an opaque pointer; nothing but the runtime reads it.
  * tb_handle_free: 1 when released, 0 (counted) when it was not alive;
  * freeing NULL does nothing. */

@@ -50,6 +50,9 @@ TB_API void* tbrt_attached(void* handle);
 /* TB_FAULT_* when this managed call is the one an armed fault hits (the
  * fault is consumed), else 0. */
 TB_API int tbrt_take_fault(void);
+/* Counts an out record or by-reference output that reached managed code
+ * without being zeroed first. */
+TB_API void tbrt_note_unzeroed_out(void);
 TB_API const char* tbrt_scripted_to_string(const char* type); /* NULL when not scripted */
 TB_API int tbrt_scripted_hash(const char* type, int32_t* value);
 TB_API int tbrt_scripted_equals(const char* type, int* answer);

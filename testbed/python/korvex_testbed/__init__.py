@@ -303,6 +303,7 @@ class LeakFree(unittest.TestCase):
     def setUp(self):
         gc.collect()
         self.handles = control().tb_live_handles()
+        self.unzeroed = control().tb_unzeroed_outs()
         control().tb_call_log_clear()
 
     def tearDown(self):
@@ -311,6 +312,7 @@ class LeakFree(unittest.TestCase):
         ctl.tb_script_clear(None)
         gc.collect()
         self.assertEqual(ctl.tb_live_handles(), self.handles, "live handles changed")
+        self.assertEqual(ctl.tb_unzeroed_outs(), self.unzeroed, "out values not zeroed")
 
 
 def calls(binding_class):
