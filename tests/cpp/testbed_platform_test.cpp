@@ -424,6 +424,45 @@ TEST(TestbedHandles, FreeInstanceReleasesBothKinds) {
     });
 }
 
+// The generated stubs count every out record and by-reference output that
+// reaches them holding anything but zero bytes.
+TEST(TestbedHandles, UnzeroedOutsAreCounted) {
+    in_fresh_process("unzeroed outs", [] {
+        Wrapper w = start();
+        hand_over(w, kTessaline);
+        const char graphics[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Graphics_8D427901";
+        auto clip_bounds = bind<void (*)(void*, void*)>(w, kTessaline, graphics, "get_ClipBounds");
+        auto measure = bind<void (*)(void*, const void*, void*, const void*, void*, int32_t,
+                                     int32_t*, int32_t, int32_t*, void*)>(
+            w, kTessaline, graphics, "call_000_MeasureString");
+        void* g = tb_object_new("System.Drawing.Graphics", TB_KIND_OBJECT);
+        const struct { int32_t length, width; const void* data; } no_text{-1, 1, nullptr};
+        const unsigned char layout[16] = {};
+        struct Row {
+            const char* name;
+            int record_byte, fitted, filled;
+            int64_t counted;
+        };
+        const Row rows[] = {{"all zero", -1, 0, 0, 0},
+                            {"the two records", 31, 0, 0, 2},
+                            {"second by-reference output", -1, 0, 3, 1},
+                            {"every out", 0, 1, 1, 4}};
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            const int64_t before = tb_unzeroed_outs();
+            alignas(8) unsigned char record[32] = {};
+            if (row.record_byte >= 0) record[row.record_byte] = 1;
+            clip_bounds(g, record);
+            int32_t fitted = row.fitted, filled = row.filled;
+            alignas(8) unsigned char size[16] = {};
+            if (row.record_byte >= 0) size[row.record_byte % 16] = 1;
+            measure(g, &no_text, nullptr, layout, nullptr, 5, &fitted, 6, &filled, size);
+            EXPECT_EQ(tb_unzeroed_outs() - before, row.counted);
+        }
+        tb_handle_free(g);
+    });
+}
+
 TEST(TestbedTypes, AssignabilityAndKeys) {
     in_fresh_process("types", [] {
         tb_type_register("N.IBase", nullptr, nullptr, TB_KIND_INTERFACE);
