@@ -73,7 +73,8 @@ def best_of(loops, calls, runs, ctl):
     return best
 
 
-def main(argv=None):
+def main(argv=None, rows=cases):
+    """Times the rows that `rows(ctl)` gives (the cases above by default)."""
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--calls", type=int, default=20000)
     parser.add_argument("--runs", type=int, default=7)
@@ -84,7 +85,7 @@ def main(argv=None):
     handles_at_start = ctl.tb_live_handles()
     empty = make_loop("pass", {})
     print("%-46s %10s %10s %7s" % ("case", "generated", "floor", "ratio"))
-    for label, names, generated, floor in cases(ctl):
+    for label, names, generated, floor in rows(ctl):
         loop_cost, gen_time, floor_time = best_of(
             [empty, make_loop(generated, names), make_loop(floor, names)], args.calls, args.runs,
             ctl)

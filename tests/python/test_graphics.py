@@ -16,6 +16,8 @@ import korvex_testbed
 
 from test_gen_forms import capsule
 from test_gen_forms import cr_handle as handle_of
+from test_root_classes import bench_rows_run
+from test_gen_validity import run as run_fresh
 from test_gen_validity import text as binding_text
 
 D = decimal.Decimal
@@ -455,7 +457,8 @@ class GraphicsTest(Rows):
         icon = t.Icon("a.ico")
         pen_text = handle_text(pen) + ", "
         rows = [
-            (lambda: g.draw_line(pen, 0, 0, 10, 10), "call_001_DrawLine", pen_text + "0, 0, 10, 10"),
+            (lambda: g.draw_line(pen, 0, 0, 10, 10), "call_001_DrawLine",
+             pen_text + "0, 0, 10, 10"),
             (lambda: g.draw_line(pen, 0.9, 0.9, 10.9, 10.9), "call_001_DrawLine",
              pen_text + "0, 0, 10, 10"),
             (lambda: g.draw_line(pen, t.PointF(0, 0), t.PointF(1, 1)), "call_000_DrawLine", None),
@@ -508,7 +511,8 @@ class GraphicsTest(Rows):
         self.run_rows(GRAPHICS, rows, self.me)
         ctl.tb_call_log_clear()
         texts = messages(self, lambda: g.draw_rectangle(pen, t.RectangleF(0, 0, 1, 1)), 3)
-        self.assertEqual(texts[0], "argument should be Rectangle, not 'korvex.tessaline.RectangleF'")
+        self.assertEqual(texts[0],
+                         "argument should be Rectangle, not 'korvex.tessaline.RectangleF'")
         with self.assertRaisesRegex(TypeError, r"^argument should be Color, not 'NoneType'$"):
             g.clear(None)
         self.assertEqual(entries(GRAPHICS), [])
@@ -724,66 +728,54 @@ class PropertiesTest(LeakFree):
 
 
 class FreshInterpreterTest(unittest.TestCase):
-    ASSEMBLY = "WrpInterop.Korvex.Tessaline"
-    # Runs the lines after the import (the snippet's `ctl` the stand-ins'
-    # control); prints what each raised, then the change of live handles.
-    PROBE = r"""
-import ctypes, gc, json
-import korvex.tessaline as t
-import korvex_testbed
-ctl = korvex_testbed.control()
-def handle(obj):
-    return ctypes.c_void_p(ctypes.c_void_p.from_address(id(obj) + object.__basicsize__).value)
-buf = t.BufferedGraphicsContext().allocate(None, t.Rectangle(0, 0, 1, 1))
-made = ctypes.c_void_p(ctl.tb_object_new("System.Drawing.Graphics", 0))
-ctl.tb_prop_set_object(handle(buf), "Graphics", made)
-ctl.tb_handle_free(made)
-gc.collect()
-live = ctl.tb_live_handles()
-results = []
-for line in %r:
-    try:
-        eval(line)
-        results.append(None)
-    except BaseException as error:
-        chain = []
-        while error is not None:
-            chain.append([type(error).__name__, str(error)])
-            error = error.__cause__
-        results.append(chain)
-gc.collect()
-print(json.dumps([results, ctl.tb_live_handles() - live]))
-"""
+    # Run first in the fresh interpreter: a BufferedGraphics whose managed
+    # Graphics is set, and the live-handle count; the check is run last.
+    SETUP = "\n".join([
+        "import ctypes, gc, korvex_testbed",
+        "ctl = korvex_testbed.control()",
+        "buf = t.BufferedGraphicsContext().allocate(None, t.Rectangle(0, 0, 1, 1))",
+        "here = ctypes.c_void_p.from_address(id(buf) + object.__basicsize__).value",
+        "made = ctypes.c_void_p(ctl.tb_object_new('System.Drawing.Graphics', 0))",
+        "ctl.tb_prop_set_object(ctypes.c_void_p(here), 'Graphics', made)",
+        "ctl.tb_handle_free(made)",
+        "gc.collect()",
+        "live = ctl.tb_live_handles()"])
+    CHECK = "gc.collect()\nassert ctl.tb_live_handles() == live, 'live handles changed'"
 
     def run_probe(self, removed, lines):
-        env = {"KORVEX_TESTBED_REMOVE": "%s!%s" % (self.ASSEMBLY, removed)}
-        return korvex_testbed.run_fresh_json(self.PROBE % (lines,), env=env)
+        results = run_fresh(removed, ["exec(%r, globals())" % self.SETUP] + lines +
+                            ["exec(%r, globals())" % self.CHECK])
+        self.assertEqual((results[0], results[-1]), (None, None), results)
+        return results[1:-1]
 
     def test_a_removed_graphics_entry_point(self):
         lines = ["t.Graphics.from_image(None)", "t.Graphics.from_image(1, 2)",
                  "t.Graphics._type_of()", "t.Graphics()", "buf.graphics",
                  "t.Bitmap(1, 1, t.Pens.red)"]
-        results, handles = self.run_probe(GRAPHICS + "::call_000_GetContextInfo", lines)
+        results = self.run_probe(GRAPHICS + "::call_000_GetContextInfo", lines)
         failure = [["TypeError", binding_text(GRAPHICS, "call_000_GetContextInfo")]]
         self.assertEqual(results[:5], [failure] * 5)
         # The converter asks the class's validity of another wrapper: that form fails.
         self.assertIn(failure[0][1], results[5][0][1])
-        self.assertEqual(handles, 0)
 
     def test_the_device_context_takes_no_part_in_graphics(self):
         lines = ["t.Graphics.from_image(t.Bitmap(1, 1))", "buf.graphics.flush()",
                  "t.IDeviceContext._type_of()"]
-        results, handles = self.run_probe(IDC + "::btp_IsAssignable", lines)
-        self.assertEqual(results[:2], [None, None])
-        self.assertEqual(results[2], [["TypeError", binding_text(IDC, "btp_IsAssignable")]])
-        self.assertEqual(handles, 0)
+        results = self.run_probe(IDC + "::btp_IsAssignable", lines)
+        self.assertEqual(results, [None, None,
+                                   [["TypeError", binding_text(IDC, "btp_IsAssignable")]]])
 
     def test_a_removed_image_entry_point_fails_bitmap_chained(self):
         lines = ["t.Bitmap(1, 1)", "t.Bitmap._type_of()", "t.Bitmap._cast_to(None)"]
-        results, _ = self.run_probe(IMAGE + "::get_PropertyItems", lines)
+        results = self.run_probe(IMAGE + "::get_PropertyItems", lines)
         chained = [["TypeError", "one or more refereced type is not initialized"],
                    ["TypeError", binding_text(IMAGE, "get_PropertyItems")]]
         self.assertEqual(results, [chained] * 3)
+
+
+class BenchRowsSmokeTest(unittest.TestCase):
+    def test_the_rows_run(self):
+        bench_rows_run(self, "graphics.py", 3)
 
 
 if __name__ == "__main__":

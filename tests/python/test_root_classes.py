@@ -831,18 +831,24 @@ class FreshInterpreterTest(unittest.TestCase):
         self.assertEqual(results[len(failing):], [None] * len(working))
 
 
+def bench_rows_run(test, name, rows):
+    """The benchmark bench/<name> runs briefly in a fresh interpreter, prints
+    its rows and leaves no managed handle behind."""
+    script = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__)))), "bench", name)
+    code = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1']; "
+            "runpy.run_path(%r, run_name='__main__')" % (script, script))
+    result = korvex_testbed.run_fresh(code, timeout=300)
+    test.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+    lines = result.stdout.splitlines()
+    test.assertEqual(len([line for line in lines if line.endswith(tuple("0123456789"))
+                          and "ns " in line]), rows, result.stdout)
+    test.assertIn("live managed handles after the run: +0", lines)
+
+
 class BenchRowsSmokeTest(unittest.TestCase):
     def test_the_rows_run(self):
-        script = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-            os.path.abspath(__file__)))), "bench", "root_classes.py")
-        code = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1']; "
-                "runpy.run_path(%r, run_name='__main__')" % (script, script))
-        result = korvex_testbed.run_fresh(code, timeout=300)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        lines = result.stdout.splitlines()
-        self.assertEqual(len([line for line in lines if line.endswith(tuple("0123456789"))
-                              and "ns " in line]), 2, result.stdout)
-        self.assertIn("live managed handles after the run: +0", lines)
+        bench_rows_run(self, "root_classes.py", 2)
 
 
 if __name__ == "__main__":
