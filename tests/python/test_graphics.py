@@ -16,12 +16,11 @@ import korvex_testbed
 
 from test_gen_forms import capsule
 from test_gen_forms import cr_handle as handle_of
-from test_root_classes import bench_rows_run
 from test_gen_validity import run as run_fresh
 from test_gen_validity import text as binding_text
+from test_root_classes import HELPERS, IMAGE, NS, bench_rows_run, messages
 
 D = decimal.Decimal
-NS = "WrpNs_System.WrpNs_Drawing."
 BITMAP = NS + "WrpCs_Bitmap_DB30973A"
 SAME = NS + "WrpCs_BitmapSu_ABE1A1FB"
 SATELLITE = NS + "WrpCs_BitmapSu_A26CE332"
@@ -30,8 +29,6 @@ CONTEXT = NS + "WrpCs_Buffered_DB2A678C"
 CHARRANGE = NS + "WrpCs_Characte_C678D6A4"
 IDC = NS + "WrpCs_IDeviceC_0EF5A1E0"
 GRAPHICS = NS + "WrpCs_Graphics_8D427901"
-IMAGE = NS + "WrpCs_Image_E71BF8B3"
-HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 
 # Graphics's binding order as its class frame states it: each method with
 # the count of its overloads, then the property accessors, then the helpers.
@@ -79,16 +76,6 @@ handle_text = korvex_testbed.handle_text
 def entries(binding_class):
     """The entry points called, type helpers left out."""
     return [m for m, _ in calls(binding_class) if not m.startswith("btp_")]
-
-
-def messages(test, call, count):
-    """The TypeError list that `call` raises, checked for its length."""
-    with test.assertRaises(TypeError) as caught:
-        call()
-    texts = caught.exception.args[0]
-    test.assertIsInstance(texts, list)
-    test.assertEqual(len(texts), count, texts)
-    return texts
 
 
 class Rows(LeakFree):
