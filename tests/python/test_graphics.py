@@ -714,6 +714,63 @@ class PropertiesTest(LeakFree):
         self.assertEqual(calls(GRAPHICS), [])
 
 
+class HandleAndIdentityTest(LeakFree):
+    """Handles across repeated construction and failed calls, and what counts
+    as a wrapper."""
+
+    def test_a_second_init_releases_the_first_handle(self):
+        bitmap = t.Bitmap(1, 1)
+        first = ctypes.c_void_p(handle_of(bitmap))
+        live = ctl.tb_live_handles()
+        bitmap.__init__(2, 3)
+        self.assertFalse(ctl.tb_handle_is_live(first))
+        self.assertEqual(ctl.tb_live_handles(), live)
+        self.assertEqual((bitmap.width, bitmap.height), (2, 3))
+
+    def test_a_handle_returned_with_an_exception_is_released(self):
+        g = t.Graphics.from_image(None)
+        context = t.BufferedGraphicsContext()
+        rows = [(GRAPHICS, "call_000_FromImage", lambda: t.Graphics.from_image(None)),
+                (GRAPHICS, "call_000_Save", g.save),
+                (GRAPHICS, "call_000_BeginContainer", g.begin_container),
+                (CONTEXT, "call_000_Allocate",
+                 lambda: context.allocate(g, t.Rectangle(0, 0, 1, 1)))]
+        for binding_class, entry, call in rows:
+            with self.subTest(entry):
+                live = ctl.tb_live_handles()
+                ctl.tb_script_result(binding_class, entry + "#despite_throw", "1")
+                ctl.tb_throw_next(binding_class, entry, "Boom", "bad")
+                with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(Boom\): bad$"):
+                    call()
+                self.assertEqual(ctl.tb_live_handles(), live)
+
+    def test_only_genuine_wrappers_pass(self):
+        class Forged:
+            _korvex_clr_host = None
+
+        g, forged = t.Graphics.from_image(None), Forged()
+        ctl.tb_call_log_clear()
+        with self.assertRaisesRegex(TypeError, "^can't build Image value from 'Forged'$"):
+            t.Graphics.from_image(forged)
+        texts = messages(self, lambda: g.set_clip(forged), 9)
+        self.assertEqual(texts[0], "can't build Graphics value from 'Forged'")
+        self.assertIs(t.Graphics._is_assignable(forged), False)
+        self.assertIs(g.__eq__(forged), NotImplemented)
+        self.assertEqual(entries(GRAPHICS), [])
+
+    def test_a_failure_status_without_an_error_is_an_error(self):
+        g = t.Graphics.from_image(None)
+        for name, call in (("_cast_to", lambda: t.Graphics._cast_to(g)),
+                           ("_cast_as", lambda: t.Graphics._cast_as(g))):
+            with self.subTest(name):
+                ctl.tb_fault_arm(1, 2)  # the next managed call fails without an exception
+                try:
+                    with self.assertRaises(RuntimeError):
+                        call()
+                finally:
+                    ctl.tb_fault_arm(0, 0)
+
+
 class FreshInterpreterTest(unittest.TestCase):
     # Run first in the fresh interpreter: a BufferedGraphics whose managed
     # Graphics is set, and the live-handle count; the check is run last.

@@ -841,8 +841,8 @@ def bench_rows_run(test, name, rows):
     result = korvex_testbed.run_fresh(code, timeout=300)
     test.assertEqual(result.returncode, 0, result.stdout + result.stderr)
     lines = result.stdout.splitlines()
-    test.assertEqual(len([line for line in lines if line.endswith(tuple("0123456789"))
-                          and "ns " in line]), rows, result.stdout)
+    # A row's ratio reads "nan" when a brief run measures no time beyond the loop's.
+    test.assertEqual(len([line for line in lines if "ns " in line]), rows, result.stdout)
     test.assertIn("live managed handles after the run: +0", lines)
 
 
