@@ -765,7 +765,7 @@ class HandleAndIdentityTest(LeakFree):
             with self.subTest(name):
                 ctl.tb_fault_arm(1, 2)  # the next managed call fails without an exception
                 try:
-                    with self.assertRaises(RuntimeError):
+                    with self.assertRaisesRegex(RuntimeError, "^the managed cast failed"):
                         call()
                 finally:
                     ctl.tb_fault_arm(0, 0)
