@@ -2117,7 +2117,8 @@ def tb_zeroed_outs(overload, out):
     if out:
         lines.append("    tbs::expect_zeroed(%s, %d);" % (out, RECORD_SIZES[overload.result.spec["record"]]))
     for i, p in enumerate(overload.params):
-        if p.kind.byref is not None and not is_record_byref(p.kind):
+        # A by-reference array's out handle too; a byte array has no out place.
+        if p.kind.byref is not None and len(native_params(p.kind)) > 1:
             lines.append("    tbs::expect_zeroed(a%d_out, sizeof *a%d_out);" % (i, i))
     return lines
 
