@@ -4,10 +4,15 @@ routing, metafiles and their mixed header reader, the record classes, and
 the root members that take or return its types."""
 
 import ctypes
+import decimal
 import gc
 import io
+import os
+import re
 import sys
+import unittest
 import uuid
+import weakref
 
 import korvex.tessaline as t
 import korvex_testbed
@@ -470,7 +475,6 @@ class EncoderParameterTest(LeakFree):
 
     def test_the_sixteen_forms(self):
         e = im.Encoder.QUALITY
-        import decimal
         rows = [((e, 90), {}, 0), ((e, 1.9), {}, 0), ((e, 300), {}, 2), ((e, 300.0), {}, 2),
                 ((e, -1), {}, 2), ((e, 70000), {}, 3), ((e, decimal.Decimal("7.5")), {}, 0),
                 ((e, im.EncoderValue.FLUSH), {}, 0), ((e, 1, True), {}, 1), ((e, 1, 1), {}, 4),
@@ -588,8 +592,7 @@ class ImageAttributesTest(LeakFree):
                 messages = caught.exception.args[0]
                 self.assertEqual(len(messages), count)
                 if text is not None:
-                    self.assertTrue(any(__import__("re").match(text, m) for m in messages),
-                                    messages)
+                    self.assertTrue(any(re.match(text, m) for m in messages), messages)
                 self.assertEqual(calls(self.ENTRY), [])
         with self.assertRaisesRegex(TypeError, r"^can't build ColorMap value from 'int'$"):
             ia.set_remap_table([5])
@@ -687,7 +690,7 @@ class MetafileTest(LeakFree):
         m = im.Metafile(f)
         self.assertEqual(f.reads, 1)
         self.assertEqual(sys.getrefcount(f), before + 1)
-        ref = __import__("weakref").ref(f)
+        ref = weakref.ref(f)
         del f
         self.assertIsNotNone(ref())
         m.get_metafile_header()
@@ -897,6 +900,16 @@ class RootMembersTest(LeakFree):
                                   if e.startswith("ctor_")], [entry])
 
 
+class BenchRowsSmokeTest(unittest.TestCase):
+    def test_the_rows_run(self):
+        script = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+            os.path.abspath(__file__)))), "bench", "imaging.py")
+        code = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1']; "
+                "runpy.run_path(%r, run_name='__main__')" % (script, script))
+        result = korvex_testbed.run_fresh(code, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("live managed handles after the run: +0", result.stdout)
+
+
 if __name__ == "__main__":
-    import unittest
     unittest.main()
