@@ -797,7 +797,48 @@ class RecordTest(LeakFree):
         self.assertIs(im.ColorMatrix() == im.ColorMap(), False)
 
 
+class CodecInfoTest(LeakFree):
+    ENTRY = IM + "WrpCs_ImageCod_0B12C88A"
+
+    def test_signatures_and_codec_lists(self):
+        codec = made("ImageCodecInfo")
+        for value in ([b"ab", bytearray(b"cd")], (b"ab", memoryview(b"cd"))):
+            codec.signature_patterns = value
+            patterns = codec.signature_patterns
+            self.assertEqual(type(patterns).__name__, "_ArrayWrapper_8A028265")
+            self.assertEqual(list(patterns), [bytearray(b"ab"), bytearray(b"cd")])
+            self.assertIs(type(patterns[0]), bytearray)
+        codec.signature_masks = None
+        self.assertIsNone(codec.signature_masks)
+        with self.assertRaisesRegex(TypeError, r"^can't build Array value from 'int'$"):
+            codec.signature_masks = 5
+        codec.mime_type = None
+        self.assertEqual(calls(self.ENTRY)[-1], ("set_MimeType", handle_text(codec) + ", null"))
+        ctl.tb_call_log_clear()
+        self.assertIsNone(im.ImageCodecInfo.get_image_encoders())  # the stand-in has none
+        self.assertIsNone(codec.get_image_decoders())
+        self.assertEqual(calls(self.ENTRY),
+                         [("call_000_GetImageEncoders", ""), ("call_000_GetImageDecoders", "")])
+
+
+def upper_snake(managed):
+    """The members' naming rule: a word starts at a capital after a lower-case
+    letter, at a capital after a capital or a digit when a lower-case letter
+    follows it, and at digits after a lower-case letter unless they end the
+    name."""
+    words = re.sub(r"(?<=[a-z])(?=[A-Z])|(?<=[A-Z0-9])(?=[A-Z][a-z])|(?<=[a-z])(?=[0-9]+[^0-9])",
+                   "_", managed)
+    return words.upper()
+
+
 class EnumerationTest(LeakFree):
+    def test_the_names_follow_the_rule_but_three(self):
+        apart = [(name, py) for name, _, members in ENUMS for py, managed in
+                 (m.split(":") for m in members) if upper_snake(managed) != py]
+        self.assertEqual(apart, [("PixelFormat", "FORMAT_16BPP_RGB_555"),
+                                 ("PixelFormat", "FORMAT_16BPP_RGB_565"),
+                                 ("PixelFormat", "FORMAT_16BPP_ARGB_1555")])
+
     def test_members_and_aliases(self):
         for name, _, members in ENUMS:
             enum_type = getattr(im, name)
