@@ -924,14 +924,17 @@ class RootMembersTest(LeakFree):
         self.assertIs(type(image.palette), im.ColorPalette)
         with self.assertRaises(TypeError) as caught:
             image.save("b", "png")
-        self.assertEqual(caught.exception.args[0][1:3], ["can't build ImageFormat value from 'str'",
-                                                         "can't build ImageCodecInfo value from 'str'"])
+        self.assertEqual(caught.exception.args[0][1:3],
+                         ["can't build ImageFormat value from 'str'",
+                          "can't build ImageCodecInfo value from 'str'"])
 
     def test_texture_brush_takes_image_attributes(self):
         image = t.Image.from_file("a.png")
         ia = im.ImageAttributes()
-        rows = [(lambda: t.TextureBrush(image, t.RectangleF(0, 0, 1, 1), ia), "ctor_005_TextureBrush"),
-                (lambda: t.TextureBrush(image, t.Rectangle(0, 0, 1, 1), ia), "ctor_007_TextureBrush"),
+        rows = [(lambda: t.TextureBrush(image, t.RectangleF(0, 0, 1, 1), ia),
+                 "ctor_005_TextureBrush"),
+                (lambda: t.TextureBrush(image, t.Rectangle(0, 0, 1, 1), ia),
+                 "ctor_007_TextureBrush"),
                 (lambda: t.TextureBrush(image), "ctor_000_TextureBrush")]
         for make, entry in rows:
             with self.subTest(entry):
