@@ -547,6 +547,7 @@ class ImageAttributesTest(LeakFree):
         m = im.ColorMatrix()
         red = t.Color.red
         cm = im.ColorMap()
+        palette = made("ColorPalette")
         rows = [(lambda: ia.set_color_matrix(m, 1), "call_001_SetColorMatrix", None),
                 (lambda: ia.set_color_matrix(m, 1, 2), "call_002_SetColorMatrix", None),
                 (lambda: ia.set_color_matrix(m, flags=1), "call_001_SetColorMatrix", None),
@@ -566,7 +567,9 @@ class ImageAttributesTest(LeakFree):
                 (lambda: ia.set_remap_table((cm,), 1), "call_001_SetRemapTable", None),
                 (lambda: ia.set_remap_table(None), "call_000_SetRemapTable", None),
                 (lambda: ia.set_brush_remap_table(map=[cm]), "call_000_SetBrushRemapTable", None),
-                (lambda: ia.clear_brush_remap_table(), "call_000_ClearBrushRemapTable", "")]
+                (lambda: ia.clear_brush_remap_table(), "call_000_ClearBrushRemapTable", ""),
+                (lambda: ia.get_adjusted_palette(palette, type=1), "call_000_GetAdjustedPalette",
+                 handle_text(palette) + ", 1")]
         for call, entry, args in rows:
             with self.subTest(entry=entry, args=args):
                 ctl.tb_call_log_clear()
@@ -679,10 +682,12 @@ class MetafileTest(LeakFree):
         me = handle_text(m)
         m.width
         self.assertEqual(calls(NS + "WrpCs_Image_E71BF8B3"), [("get_Width", me)])
+        ctl.tb_call_log_clear()
         with self.assertRaisesRegex(KeyError, "inside"):
             with m as entered:
                 self.assertIs(entered, m)
                 raise KeyError("inside")
+        self.assertEqual(calls("Korvex.Marlux.Interop.ObjectHost"), [("Dispose", me)])
 
     def test_a_stream_stays_readable_while_the_metafile_lives(self):
         f = CountingFile()
