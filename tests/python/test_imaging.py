@@ -435,7 +435,7 @@ class GuidAndStaticFieldTest(LeakFree):
                 with self.assertRaisesRegex(TypeError, r"^can't build Guid from '%s'$"
                                             % type(value).__name__):
                     im.ImageFormat(value)
-        with self.assertRaisesRegex(TypeError, "required|missing"):
+        with self.assertRaisesRegex(TypeError, "(?i)required|missing"):
             im.ImageFormat()
         self.assertEqual(calls(IM + "WrpCs_ImageFor_880E0B3C"), [])
 
