@@ -393,6 +393,15 @@ class SubmoduleTest(LeakFree):
             with self.assertRaisesRegex(TypeError, "^type has no available constructor$"):
                 getattr(im, name)()
 
+    def test_classes_bind_on_first_use(self):
+        code = ("import json, korvex_testbed\n"
+                "import korvex.tessaline as t\n"
+                "b = lambda: len(korvex_testbed.bound(%r))\n"
+                "before = [b(), 'QUALITY' in vars(t.imaging.Encoder)]\n"
+                "t.imaging.Encoder.QUALITY\n"
+                "print(json.dumps(before + [b()]))\n" % (IM + "WrpCs_Encoder_204592F5"))
+        self.assertEqual(korvex_testbed.run_fresh_json(code), [0, True, 20])
+
     def test_the_image_format_capsule(self):
         to_clr = image_format_capsule()
         handle = ctypes.c_void_p(1)
