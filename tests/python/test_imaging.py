@@ -829,10 +829,13 @@ class CodecInfoTest(LeakFree):
         codec.mime_type = None
         self.assertEqual(calls(self.ENTRY)[-1], ("set_MimeType", handle_text(codec) + ", null"))
         ctl.tb_call_log_clear()
-        self.assertIsNone(im.ImageCodecInfo.get_image_encoders())  # the stand-in has none
-        self.assertIsNone(codec.get_image_decoders())
-        self.assertEqual(calls(self.ENTRY),
-                         [("call_000_GetImageEncoders", ""), ("call_000_GetImageDecoders", "")])
+        encoders = im.ImageCodecInfo.get_image_encoders()
+        self.assertEqual(type(encoders).__name__, "_ArrayWrapper_0B12C88A")
+        self.assertEqual([type(c) for c in encoders], [im.ImageCodecInfo] * 2)
+        decoders = encoders[0].get_image_decoders()  # static: the same on an instance
+        self.assertIs(type(decoders), type(encoders))
+        self.assertEqual([m for m, _ in calls(self.ENTRY) if m.startswith("call_")],
+                         ["call_000_GetImageEncoders", "call_000_GetImageDecoders"])
 
 
 def upper_snake(managed):

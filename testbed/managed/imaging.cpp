@@ -1,11 +1,15 @@
-// The metafiles of the drawing interop assembly: a metafile opened from a
-// Python file object reads its first bytes through the product's raw IO
-// callbacks, keeps the file object (holding a reference) as long as the
-// managed metafile lives, and reads it again when its header is read or a
-// record is played, as a metafile that loads lazily does.
+// The imaging namespace of the drawing interop assembly, where it does more
+// than the generated stubs:
+// - a metafile opened from a Python file object reads its first bytes
+//   through the product's raw IO callbacks, keeps the file object (holding a
+//   reference) as long as the managed metafile lives, and reads it again
+//   when its header is read or a record is played, as a metafile that loads
+//   lazily does;
+// - the installed codecs are two, listed anew (new objects) on every call.
 #include <cstdint>
 
 #include "core.hpp"
+#include "generic_control.h"
 #include "helper_types.hpp"
 #include "stubs.hpp"
 
@@ -14,6 +18,8 @@ namespace {
 const char kType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Imaging.WrpCs_Metafile_BFDACD80";
 const char kManaged[] = "System.Drawing.Imaging.Metafile";
 const char kHeader[] = "System.Drawing.Imaging.MetafileHeader";
+const char kCodecType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Imaging.WrpCs_ImageCod_0B12C88A";
+const char kCodec[] = "System.Drawing.Imaging.ImageCodecInfo";
 
 // Raw IO callbacks of the product (sub-table 9): read is entry 3.
 using RawRead = int32_t (*)(void*, void*, int32_t);
@@ -70,6 +76,27 @@ void call_000_PlayRecord(void* self, int32_t record_type, int32_t flags, int32_t
     if (call.threw() || !tbm::require_live(self)) return;
     read_some(self);
 }
+
+// A new array of two new codecs.
+void* codec_list(const char* method) {
+    tbm::Call call(kCodecType, method);
+    if (call.threw()) return nullptr;
+    void* array = tbg_array_new("0B12C88A", 2);
+    for (int64_t i = 0; array && i < 2; ++i) {
+        void* codec = tb_object_new(kCodec, 0);
+        tbg_array_set_object(array, i, codec);
+        tb_handle_free(codec);
+    }
+    return array;
+}
+
+void* call_000_GetImageDecoders() { return codec_list("call_000_GetImageDecoders"); }
+void* call_000_GetImageEncoders() { return codec_list("call_000_GetImageEncoders"); }
+
+TB_BINDING_OVERRIDE(kCodecType, {
+    {"call_000_GetImageDecoders", tbm::entry(&call_000_GetImageDecoders)},
+    {"call_000_GetImageEncoders", tbm::entry(&call_000_GetImageEncoders)},
+});
 
 TB_BINDING_OVERRIDE(kType, {
     {"ctor_001_Metafile", tbm::entry(&ctor_001_Metafile)},
