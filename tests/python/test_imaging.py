@@ -762,6 +762,9 @@ class RecordTest(LeakFree):
                         setattr(obj, name, value)
                 with self.assertRaisesRegex(TypeError, r"^can't build '%s' from 'bool'$" % kind):
                     setattr(obj, name, True)
+        header = im.MetaHeader()  # the managed field's top bit reads as the sign
+        ctl.tb_prop_set_int(ctypes.c_void_p(handle_of(header)), "NoObjects", 0x8000)
+        self.assertEqual(header.no_objects, -0x8000)
         for cls in (im.MetaHeader, im.WmfPlaceableFileHeader, im.BitmapData):
             with self.assertRaises(TypeError) as caught:
                 cls(1)
