@@ -1324,14 +1324,9 @@ class TypeUnitWriter(object):
                 steps.append("PyShMixedMethod_Install(&%s, &%swrpPy_mxml_001_%s, &%swrpPy_mxml_000_%s)" % (
                     names["type"], local, method.py_name, local, method.py_name))
             u.add("", "int %s() {" % names["installer"])
-            if len(steps) == 1:
-                u.add("    return %s;" % steps[0])
-            else:
-                u.add("    if (%s < 0)" % steps[0], "        return -1;")
-                for step in steps[1:-1]:
-                    u.add("    if (%s < 0)" % step, "        return -1;")
-                u.add("    return %s;" % steps[-1])
-            u.add("}")
+            for step in steps[:-1]:
+                u.add("    if (%s < 0)" % step, "        return -1;")
+            u.add("    return %s;" % steps[-1], "}")
         return u
 
 
