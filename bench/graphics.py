@@ -23,7 +23,7 @@ GRAPHICS = root_classes.NS + "WrpCs_Graphics_8D427901"
 
 
 def cases(ctl):
-    """(label, names, generated statement, floor statement) of each row."""
+    """(label, names, generated statement, floor statement, (callable, args)) of each row."""
     bind = probe.bench_graphics_bind
     bind("draw_line_i4", root_classes.ASSEMBLY, GRAPHICS, "call_001_DrawLine", (t.Graphics, t.Pen))
     bind("draw_string_f2", root_classes.ASSEMBLY, GRAPHICS, "call_000_DrawString",
@@ -36,16 +36,19 @@ def cases(ctl):
     return [
         ("method, 2nd form    draw_line(pen, 4 ints)",
          dict(names, floor=probe.floor_draw_line_i4),
-         "g.draw_line(pen, 0, 0, 10, 10)", "floor(g, pen, 0, 0, 10, 10)"),
+         "g.draw_line(pen, 0, 0, 10, 10)", "floor(g, pen, 0, 0, 10, 10)",
+         (g.draw_line, (names["pen"], 0, 0, 10, 10))),
         ("method, 1st form    draw_string(str, .., x, y)",
          dict(names, floor=probe.floor_draw_string_f2),
-         "g.draw_string('Hello', font, brush, 1, 2)", "floor(g, 'Hello', font, brush, 1, 2)"),
+         "g.draw_string('Hello', font, brush, 1, 2)", "floor(g, 'Hello', font, brush, 1, 2)",
+         (g.draw_string, ("Hello", names["font"], names["brush"], 1, 2))),
         ("by-reference lists  measure_string(.., [], [])",
          dict(names, floor=probe.floor_measure_byref),
          "g.measure_string('Hello', font, size, fmt, [], [])",
-         "floor(g, 'Hello', font, size, fmt, [], [])"),
+         "floor(g, 'Hello', font, size, fmt, [], [])",
+         (g.measure_string, ("Hello", names["font"], names["size"], names["fmt"], [], []))),
     ]
 
 
 if __name__ == "__main__":
-    raise SystemExit(root_classes.main(rows=cases))
+    raise SystemExit(root_classes.run(cases, __doc__.split("\n")[0]))

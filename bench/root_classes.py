@@ -6,7 +6,9 @@ forms. Each is timed against its floor: a minimal hand-written CPython
 function (in the test-only module _korvex_rtprobe) that calls the same
 managed entry point with CPython's plain argument parser. Both run in the
 same process, interleaved; the best of several runs counts, and the loop's
-own cost is subtracted before the ratio generated / floor.
+own cost is subtracted before the ratio generated / floor. The last column
+counts the exception objects a generated call makes (a refused form makes
+none). bench/imaging.py times its rows through `run` below.
 
     ./kx py [--py X.Y] bench/root_classes.py [--calls N] [--runs R]
 """
@@ -44,7 +46,8 @@ def a_region(ctl):
 
 
 def cases(ctl):
-    """(label, names, generated statement, floor statement) of each row."""
+    """(label, names, generated statement, floor statement, counted call) of
+    each row."""
     probe.bench_root_bind("new_str_f32", ASSEMBLY, FONT, "ctor_008_Font", t.Font, None)
     probe.bench_root_bind("call_rec8_bool", ASSEMBLY, REGION, "call_009_IsVisible", t.Region,
                           t.Point)
@@ -52,10 +55,10 @@ def cases(ctl):
     return [
         ("ctor, 9th form      Font(name, 10)",
          {"Font": t.Font, "floor": probe.floor_new_str_f32},
-         "Font('Arial', 10)", "floor('Arial', 10)"),
+         "Font('Arial', 10)", "floor('Arial', 10)", (t.Font, ("Arial", 10))),
         ("method, 10th form   Region.is_visible(Point)",
          {"region": region, "point": point, "floor": probe.floor_call_rec8_bool},
-         "region.is_visible(point)", "floor(region, point)"),
+         "region.is_visible(point)", "floor(region, point)", (region.is_visible, (point,))),
     ]
 
 
@@ -73,9 +76,9 @@ def best_of(loops, calls, runs, ctl):
     return best
 
 
-def main(argv=None, rows=cases):
-    """Times the rows that `rows(ctl)` gives (the cases above by default)."""
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+def run(rows, description, argv=None):
+    """Times the rows that `rows(ctl)` makes; the process's exit status."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--calls", type=int, default=20000)
     parser.add_argument("--runs", type=int, default=7)
     args = parser.parse_args(argv)
@@ -84,19 +87,25 @@ def main(argv=None, rows=cases):
     gc.collect()
     handles_at_start = ctl.tb_live_handles()
     empty = make_loop("pass", {})
-    print("%-46s %10s %10s %7s" % ("case", "generated", "floor", "ratio"))
-    for label, names, generated, floor in rows(ctl):
+    print("%-46s %10s %10s %7s %5s" % ("case", "generated", "floor", "ratio", "exc"))
+    for label, names, generated, floor, counted in rows(ctl):
         loop_cost, gen_time, floor_time = best_of(
             [empty, make_loop(generated, names), make_loop(floor, names)], args.calls, args.runs,
             ctl)
         gen_ns = max(gen_time - loop_cost, 0.0) * 1e9
         floor_ns = max(floor_time - loop_cost, 0.0) * 1e9
         ratio = gen_ns / floor_ns if floor_ns > 0 else float("nan")
-        print("%-46s %8.0fns %8.0fns %7.2f" % (label, gen_ns, floor_ns, ratio))
-    del names
+        _, exceptions = probe.bench_count_allocations(args.calls, *counted)
+        print("%-46s %8.0fns %8.0fns %7.2f %5.2f" % (label, gen_ns, floor_ns, ratio,
+                                                     exceptions / args.calls))
+    del names, counted
     gc.collect()
     print("live managed handles after the run: %+d" % (ctl.tb_live_handles() - handles_at_start))
     return 0
+
+
+def main(argv=None):
+    return run(cases, __doc__.split("\n")[0], argv)
 
 
 if __name__ == "__main__":

@@ -715,6 +715,31 @@ int PyShStaticFields_Install(PyTypeObject* type, PyGetSetDef* records, std::size
     return status;
 }
 
+int PyShMixedMethod_Install(PyTypeObject* type, PyMethodDef* static_def,
+                            PyMethodDef* instance_def) {
+    PyObject* descriptor = PyShDescr_NewMixedMethod(type, static_def, instance_def);
+    int status = 0;
+    if (descriptor == nullptr ||
+        PyDict_SetItemString(type->tp_dict, static_def->ml_name, descriptor) < 0) {
+        PyShlErr_TypeInitializationInternalError(kPyShInit_InstallStatic, type->tp_name,
+                                                 static_def->ml_name);
+        status = -1;
+    }
+    Py_XDECREF(descriptor);
+    PyType_Modified(type);
+    return status;
+}
+
+bool PyShBytes_SizeFits(int32_t size, PyShArgSlot& data) {
+    const PyBytesArg* bytes = reinterpret_cast<PyBytesArgBuilder*>(data.raw)->get_info();
+    const int32_t length = bytes->length < 0 ? 0 : bytes->length;
+    if (size >= 0 && size <= length)
+        return true;
+    PyErr_Format(PyExc_ValueError, "size %d does not fit a buffer of %d bytes",
+                 static_cast<int>(size), static_cast<int>(length));
+    return false;
+}
+
 // ----------------------------------------------------------------------------
 // Type slots, converters and type helpers
 

@@ -228,6 +228,12 @@ PyObject* PyShStaticField_Get(PyObject* ignored, void* closure);
 // or -1 with ImportError "Type initialization internal error (%i) <%s,%s>"
 // (-1020, tp_name, field) set; the fields installed before stay.
 int PyShStaticFields_Install(PyTypeObject* type, PyGetSetDef* records, std::size_t count);
+// Installs a mixed method (the static form on class access, the instance
+// form bound on instance access) under the records' name. 0, or -1 with
+// ImportError "Type initialization internal error (%i) <%s,%s>" (-1020,
+// tp_name, name) set.
+int PyShMixedMethod_Install(PyTypeObject* type, PyMethodDef* static_def,
+                            PyMethodDef* instance_def);
 
 // A generated class, struct-less: what its type slots, converters and type
 // helpers need.

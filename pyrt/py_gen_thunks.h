@@ -102,3 +102,16 @@ struct thunk<out<R>, Self, A...> {
 // The thunk of one native signature.
 template <typename Result, bool Self, typename... A>
 constexpr PyShThunk PyShThunkOf = &pysh::thunk<Result, Self, A...>::call;
+
+// A byte[] argument passed with its size in bytes: the size must lie within
+// the buffer (None counts 0 bytes); otherwise ValueError, and the entry point
+// is not called. False with the error set.
+bool PyShBytes_SizeFits(int32_t size, PyShArgSlot& data);
+
+// The thunk `Inner`, called only when the int32 argument `Size` fits the
+// byte[] argument `Data`.
+template <std::size_t Size, std::size_t Data, PyShThunk Inner>
+void PyShThunkSizedBytes(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
+    if (PyShBytes_SizeFits(args[Size].i32, args[Data]))
+        Inner(entry, self, args, result);
+}

@@ -72,3 +72,11 @@ void fn_read_py_guid(PyObject* object, uint8_t* guid) {
 PyObject* fn_write_py_guid(const uint8_t* guid) {
     return fn_conv_clr_guid_to_py_uuid(guid);
 }
+
+int pygn_conv_py_to_clr_guid(PyObject* value, PyGnGuid* out) {
+    return fn_conv_py_uuid_to_clr_guid(value, out->bytes);
+}
+
+PyObject* pygn_conv_clr_to_py_guid(const PyGnGuid& guid) {
+    return fn_conv_clr_guid_to_py_uuid(guid.bytes);
+}

@@ -14,6 +14,14 @@ int fn_conv_py_uuid_to_clr_guid_value(PyObject* object, uint8_t* guid);
 // A new uuid.UUID of 16 bytes, or NULL with an error set.
 PyObject* fn_conv_clr_guid_to_py_uuid(const uint8_t* guid);
 
+// A Guid as a value record (array elements, results written through an out
+// pointer): its 16 bytes in the order of uuid.UUID.bytes_le.
+struct PyGnGuid {
+    uint8_t bytes[16];
+};
+int pygn_conv_py_to_clr_guid(PyObject* value, PyGnGuid* out);
+PyObject* pygn_conv_clr_to_py_guid(const PyGnGuid& guid);
+
 // Callback entries for managed code.
 
 // read 11: the value step on an object classified as a UUID; a failure

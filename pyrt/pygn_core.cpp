@@ -1,15 +1,6 @@
 #include "pygn_core.h"
 
 #include "py_callbacks.h"
-#include "py_uuid_convert.h"
-
-int pygn_conv_py_to_clr_guid(PyObject* value, PyGnGuid* out) {
-    return fn_conv_py_uuid_to_clr_guid(value, out->bytes);
-}
-
-PyObject* pygn_conv_clr_to_py_guid(const PyGnGuid& guid) {
-    return fn_conv_clr_guid_to_py_uuid(guid.bytes);
-}
 
 PyObject* pygn::Bytes::to_py(Out* value) {
     if (*value == nullptr && !PyErr_Occurred())

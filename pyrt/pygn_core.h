@@ -32,6 +32,7 @@
 #include "py_ph_classes.h"
 #include "py_placeholder.h"
 #include "py_str_convert.h"
+#include "py_uuid_convert.h"
 
 // ---------------------------------------------------------------------------
 // Element forms
@@ -142,13 +143,6 @@ constexpr PyShElemConv elem_conv() {
 }
 
 }  // namespace pygn
-
-// A Guid as a value record: its 16 bytes in the order of uuid.UUID.bytes_le.
-struct PyGnGuid {
-    uint8_t bytes[16];
-};
-int pygn_conv_py_to_clr_guid(PyObject* value, PyGnGuid* out);
-PyObject* pygn_conv_clr_to_py_guid(const PyGnGuid& guid);
 
 // ---------------------------------------------------------------------------
 // Host classes

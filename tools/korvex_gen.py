@@ -138,6 +138,16 @@ class Method(object):
         self.base_class = None   # a base class whose method of this name ends the set
         self.base_method = None  # that method, once linked
         self.exported = False    # a derived class takes its forms (htgn)
+        self.mixed = False       # static forms on the class, instance forms on instances
+        self.sized = None        # (size, bytes) parameter positions checked before the call
+
+    @property
+    def instance_forms(self):
+        return [o for o in self.overloads if not o.is_static]
+
+    @property
+    def static_forms(self):
+        return [o for o in self.overloads if o.is_static]
 
     @property
     def is_static(self):
@@ -443,11 +453,23 @@ class Module(object):
             cls.ctors.append(ctor)
         for row in raw.get("methods", []):
             py_name, forms = row[0], row[1]
+            extra = row[2] if len(row) > 2 else None
+            options = extra if isinstance(extra, dict) else {}
+            unknown = sorted(set(options) - {"mixed", "sized"})
+            if unknown:
+                fail(where, "method %s: unknown options %s" % (py_name, ", ".join(unknown)))
             overloads = [self.parse_signature(ns, text, where) for text in forms]
-            if len(set(o.is_static for o in overloads)) != 1:
+            statics = [o.is_static for o in overloads]
+            if options.get("mixed"):
+                if statics != sorted(statics) or len(set(statics)) != 2:
+                    fail(where, "mixed method %s: instance forms, then static forms" % py_name)
+            elif len(set(statics)) != 1:
                 fail(where, "method %s mixes static and instance forms" % py_name)
             method = Method(py_name, overloads)
-            method.base_class = row[2] if len(row) > 2 else None
+            method.base_class = extra if isinstance(extra, str) else None
+            method.mixed = bool(options.get("mixed"))
+            if options.get("sized"):
+                method.sized = sized_positions(overloads, options["sized"], "%s.%s" % (where, py_name))
             cls.methods.append(method)
         for row in raw.get("properties", []):
             py_name, kind_name, getter, setter = row
@@ -573,6 +595,22 @@ class Module(object):
     def is_disposable(self, cls):
         return not cls.waiting_context and \
             any(n == "IDisposable" for n, _ in self.usable_interfaces(cls))
+
+
+def sized_positions(overloads, keywords, where):
+    """(size, bytes) parameter positions of a single form whose int32 size
+    must lie within its byte[] argument."""
+    if len(overloads) != 1:
+        fail(where, "a sized method has one form")
+    params = overloads[0].params
+    names = [p.keyword for p in params]
+    size, data = keywords
+    if size not in names or data not in names:
+        fail(where, "sized: no parameters %s and %s" % (size, data))
+    i, j = names.index(size), names.index(data)
+    if params[i].kind.name != "int32" or params[j].kind.name != "bytes":
+        fail(where, "sized: %s is int32 and %s bytes" % (size, data))
+    return i, j
 
 
 def array_side(kind, as_argument):
@@ -815,7 +853,7 @@ def is_instance_entry(cls, overload):
 
 
 RECORD_TYPES = ["ShlColorObject", "ShlPointObject", "ShlPointFObject", "ShlSizeObject",
-                "ShlSizeFObject", "ShlRectangleObject", "ShlRectangleFObject"]
+                "ShlSizeFObject", "ShlRectangleObject", "ShlRectangleFObject", "PyGnGuid"]
 
 
 def host_header(module, ns, item, names, entries, forwarders, extra=()):
@@ -923,12 +961,22 @@ def enum_forwarders(enum):
 # Type units of classes
 
 
-def overload_record(cls, overload, instance, params_name, kw_name):
+def overload_record(cls, overload, instance, params_name, kw_name, sized=None):
     tag, result = result_of(overload.result)
     tags = ", ".join([tag, "true" if instance else "false"] + [param_tag(p.kind) for p in overload.params])
     fmt = "O&" * len(overload.params)
-    return "{%s, %s, %s, %d, %d, PyShThunkOf<%s>, %s}" % (
-        c_string(fmt), kw_name, params_name, len(overload.params), overload.slot, tags, result)
+    thunk = "PyShThunkOf<%s>" % tags
+    if sized is not None:
+        thunk = "&PyShThunkSizedBytes<%d, %d, %s>" % (sized[0], sized[1], thunk)
+    return "{%s, %s, %s, %d, %d, %s, %s}" % (
+        c_string(fmt), kw_name, params_name, len(overload.params), overload.slot, thunk, result)
+
+
+def has_installer(cls):
+    """Whether the namespace initialisation calls the class's installer
+    (static fields and mixed methods)."""
+    return bool(cls.static_fields) or any(
+        m.mixed and not any(o.waiting() for o in m.overloads) for m in cls.methods)
 
 
 class TypeUnitWriter(object):
@@ -966,13 +1014,45 @@ class TypeUnitWriter(object):
             self.tables.append("const char* const %s[] = {%s};" % (name, items))
         return self.keywords[key]
 
-    def record(self, overload, instance):
+    def record(self, overload, instance, sized=None):
         self.kinds.extend(p.kind.byref or p.kind for p in overload.params)
         self.kinds.append(overload.result)
         if any(p.kind.byref is not None for p in overload.params):
             return byref_record(self, overload, instance)
         return overload_record(self.cls, overload, instance, self.param_array(overload),
-                               self.keyword_array(overload))
+                               self.keyword_array(overload), sized)
+
+    def mixed_method(self, method):
+        """The two method records of a mixed method, kept out of the method
+        table: 000 the instance forms, 001 the static forms (validity first)."""
+        lines = []
+        name = method.py_name
+        for number, forms, instance in (("000", method.instance_forms, True),
+                                         ("001", method.static_forms, False)):
+            records = [self.record(o, instance) for o in forms]
+            table = "k_ov_%s_%s" % (name, number)
+            fname = "wrpPy_mxfn_%s_%s" % (number, name)
+            no_args = instance and len(forms) == 1 and not forms[0].params
+            lines += ["const PyShOverload %s[] = {" % table] + ["    %s," % r for r in records] + [
+                "};", "",
+                "const PyShMethod k_m_%s_%s = {%s, %d, %s, &wrpPy_tybm_invalidate, &host_slots," % (
+                    name, number, table, len(records), "false" if instance else "true"),
+                "                              nullptr};", ""]
+            if no_args:
+                lines += ["PyObject* %s(PyObject* self, PyObject*) {" % fname,
+                          "    return PyShCall_Method(k_m_%s_%s, self, nullptr, nullptr);" % (name, number),
+                          "}", ""]
+                flags = "METH_NOARGS"
+            else:
+                lines += ["PyObject* %s(PyObject* self, PyObject* args, PyObject* kwds) {" % fname,
+                          "    return PyShCall_Method(k_m_%s_%s, self, args, kwds);" % (name, number),
+                          "}", ""]
+                flags = "METH_VARARGS | METH_KEYWORDS"
+            if not instance:
+                flags += " | METH_STATIC"
+            lines += ["PyMethodDef wrpPy_mxml_%s_%s = {%s, %s, %s, nullptr};" % (
+                number, name, c_string(name), fn_cast(fname), flags), ""]
+        return lines
 
     def write(self):
         module, ns, cls, names = self.module, self.ns, self.cls, self.names
@@ -1027,11 +1107,16 @@ class TypeUnitWriter(object):
                      "    return PyShCall_Init(k_ctors, self, args, kwds);", "}", ""]
         # Methods.
         method_rows = []
+        mixed = []
         for method in cls.methods:
             if any(o.waiting() for o in method.overloads):
                 continue
+            if method.mixed:
+                body += self.mixed_method(method)
+                mixed.append(method)
+                continue
             instance = not method.is_static
-            records = [self.record(o, instance) for o in method.overloads]
+            records = [self.record(o, instance, method.sized) for o in method.overloads]
             tname = "k_ov_%s" % method.py_name
             single = len(records) == 1 and method.base_method is None
             no_args = single and not method.overloads[0].params
@@ -1229,11 +1314,19 @@ class TypeUnitWriter(object):
                   "    return PyShClass_ToClr(%sk_spec, value, handle);" % local, "}", "",
                   "PyObject* %s(void* handle) {" % names["to_py"],
                   "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % names["type"], "}")
-        if cls.static_fields:
-            u.add("", "int %s() {" % names["installer"],
-                  "    return PyShStaticFields_Install(&%s, %s, %d);" % (
-                      names["type"], local + "wrpPy_sgsf_%s" % cls.name if field_rows else "nullptr",
-                      len(field_rows)), "}")
+        if has_installer(cls):
+            steps = []
+            if cls.static_fields:
+                steps.append("PyShStaticFields_Install(&%s, %s, %d)" % (
+                    names["type"], local + "wrpPy_sgsf_%s" % cls.name if field_rows else "nullptr",
+                    len(field_rows)))
+            for method in mixed:
+                steps.append("PyShMixedMethod_Install(&%s, &%swrpPy_mxml_001_%s, &%swrpPy_mxml_000_%s)" % (
+                    names["type"], local, method.py_name, local, method.py_name))
+            u.add("", "int %s() {" % names["installer"])
+            for step in steps[:-1]:
+                u.add("    if (%s < 0)" % step, "        return -1;")
+            u.add("    return %s;" % steps[-1], "}")
         return u
 
 
@@ -1309,7 +1402,7 @@ def decls_unit(module):
             elif cls.has_converters:
                 u.add("int %s(PyObject* value, void** handle);" % n["to_clr"],
                       "PyObject* %s(void* handle);" % n["to_py"])
-            if cls.static_fields:
+            if has_installer(cls):
                 u.add("int %s();" % n["installer"])
             u.add(*base_form_decls(cls))
         u.add("")
@@ -1380,7 +1473,7 @@ def namespace_unit(module, ns):
                 "k_ifcs_%s" % cls.h8 if has_ifcs else "{}",
                 "Struct" if cls.host == "struct" else "Object",
                 "&%s" % names_of(cls.outer)["type"] if cls.outer is not None else "nullptr",
-                "&%s" % n["installer"] if cls.static_fields else "nullptr",
+                "&%s" % n["installer"] if has_installer(cls) else "nullptr",
                 "&" + cls.capsule_record if cls.capsule and cls.has_converters else "nullptr",
                 c_string("%s.%s" % (ns.package, cls.capsule)) if cls.capsule and cls.has_converters
                 else "nullptr"))
@@ -1413,6 +1506,8 @@ def tb_arg_expr(kind, name):
         return "tbs::ArrArg{%s, %s}" % (c_string(kind.spec["array"]), name)
     if tb == "record":
         return "tbm::Ptr{%s}" % name
+    if tb == "guid":
+        return "tbs::GuidArg{%s}" % name
     if tb == "double":
         return "static_cast<double>(%s)" % name
     if tb == "int":
@@ -1441,7 +1536,7 @@ def tb_store(kind, prop, value):
         return "tbs::put_string(self, %s, %s);" % (c_string(prop), value)
     if tb == "bytes":
         return "tbs::put_bytes(self, %s, %s);" % (c_string(prop), value)
-    if tb == "record":
+    if tb in ("record", "guid"):
         return "tbs::put_record(self, %s, %s, %d);" % (c_string(prop), value,
                                                         RECORD_SIZES[kind.spec["record"]])
     if kind.name == "object":
@@ -1647,7 +1742,7 @@ def tb_load(kind, name, ret):
         return "return tbs::get_string(self, %s);" % n
     if tb == "bytes":
         return "return tbs::get_bytes(self, %s);" % n
-    if tb == "record":
+    if tb in ("record", "guid"):
         return "tbs::get_record(self, %s, out, %d);" % (n, RECORD_SIZES[kind.spec["record"]])
     if kind.name == "object":
         return "return tbs::get_variant(self, %s);" % n
@@ -1766,7 +1861,7 @@ VALUE_HELPERS = {
 # Sizes of the records, for the testbed (which does not see their layouts).
 RECORD_SIZES = {"ShlColorObject": 8, "ShlPointObject": 8, "ShlPointFObject": 16,
                 "ShlSizeObject": 8, "ShlSizeFObject": 16, "ShlRectangleObject": 16,
-                "ShlRectangleFObject": 32}
+                "ShlRectangleFObject": 32, "PyGnGuid": 16}
 
 
 def value_names(vt):

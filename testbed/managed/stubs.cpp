@@ -73,6 +73,22 @@ std::string arg_text(BytesArg b) {
     return text + ")";
 }
 
+std::string arg_text(GuidArg g) {
+    const auto* bytes = static_cast<const uint8_t*>(g.bytes);
+    if (!bytes) return "null";
+    // The managed layout (uuid's bytes_le): the first three fields are
+    // little-endian; the text is the usual one.
+    static const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    static const char digits[] = "0123456789abcdef";
+    std::string text = "guid(";
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        text += digits[bytes[order[i]] >> 4];
+        text += digits[bytes[order[i]] & 15];
+    }
+    return text + ")";
+}
+
 void put_bytes(void* self, const char* name, const void* py_bytes_arg) {
     const auto* record = static_cast<const BytesArgRecord*>(py_bytes_arg);
     if (!record || record->length < 0) {

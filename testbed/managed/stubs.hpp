@@ -35,6 +35,10 @@ struct BytesArg {
 std::string arg_text(StrArg s);  // the text quoted, or null
 std::string arg_text(BytesArg b);  // "bytes(<hex>)", or null
 std::string arg_text(VarArg v);  // "variant(<kind>)" with the handle for kinds 0 to 2
+struct GuidArg {
+    const void* bytes;  // 16 bytes in the order of uuid.UUID.bytes_le
+};
+std::string arg_text(GuidArg g);  // "guid(<the UUID's text>)", or null
 
 // Property bag of the managed object behind a handle.
 void put(void* self, const char* name, int64_t value);

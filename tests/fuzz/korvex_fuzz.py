@@ -886,6 +886,12 @@ def leak_rows():
         ("managed exception", _leak_managed_exception(t)),
         ("raising argument", lambda: t.Point(RaisingIndex(), 1)),
         ("str conversion", lambda: t.Color.from_name("a\ud800\U0001F600" * 10)),
+        ("Guid round trip", lambda: t.imaging.ImageFormat(uuid.UUID(int=7)).guid),
+        ("metafile over a file object",
+         lambda: t.imaging.Metafile(io.BytesIO(b"EMF+")).get_metafile_header()),
+        ("byte[] with its size", lambda: t.imaging.Metafile("a").play_record(1, 0, 2, b"ab")),
+        ("failing dispatch over a buffer",
+         lambda: t.imaging.EncoderParameter(t.imaging.Encoder.QUALITY, bytearray(b"ab"), 1)),
     ]
     try:
         import placeholder_testbed as pt

@@ -1,8 +1,10 @@
-// Floors of the root classes' benchmark rows (bench/root_classes.py): a
-// constructor taking a string and a float, and an instance method taking a
-// value record and answering a truth value, each calling its managed entry
-// point, bound by name through the host, after CPython's plain argument
-// parser and nothing else.
+// Floors of the root classes' and the imaging namespace's benchmark rows
+// (bench/root_classes.py, bench/imaging.py): a constructor taking a string
+// and a float, an instance method taking a value record and answering a
+// truth value, a Guid property (16 bytes made into a uuid.UUID), and an
+// instance method taking an int, or an int, a colour record and a bool,
+// each calling its managed entry point, bound by name through the host,
+// after CPython's plain argument parser and nothing else.
 #include "probe.h"
 
 #include <cstdint>
@@ -23,9 +25,12 @@ struct RootFloor {
 RootFloor g_root_floors[] = {
     {"new_str_f32", nullptr, nullptr, nullptr},     // (str, float) -> new target_type
     {"call_rec8_bool", nullptr, nullptr, nullptr},  // (self, value of arg_type) -> bool
+    {"get_guid", nullptr, nullptr, nullptr},        // (self) -> uuid.UUID
+    {"call_i", nullptr, nullptr, nullptr},          // (self, int) -> None
+    {"call_i_rec8_b", nullptr, nullptr, nullptr},   // (self, int, value of arg_type, bool) -> None
 };
 
-enum RootFloorIndex { kNewStrF32, kCallRec8Bool };
+enum RootFloorIndex { kNewStrF32, kCallRec8Bool, kGetGuid, kCallI, kCallIRec8B };
 
 void* root_entry(RootFloorIndex index) {
     void* entry = g_root_floors[index].entry;
@@ -51,10 +56,10 @@ PyObject* bench_root_bind(PyObject*, PyObject* args) {
         return nullptr;
     }
     // A value is read as its 8 record bytes right after the header.
-    if (floor == &g_root_floors[kCallRec8Bool] &&
+    if ((floor == &g_root_floors[kCallRec8Bool] || floor == &g_root_floors[kCallIRec8B]) &&
         (!PyType_Check(arg_type) || reinterpret_cast<PyTypeObject*>(arg_type)->tp_basicsize !=
                                         static_cast<Py_ssize_t>(sizeof(PyObject) + 8))) {
-        PyErr_SetString(PyExc_TypeError, "call_rec8_bool needs a value type of 8 record bytes");
+        PyErr_Format(PyExc_TypeError, "%s needs a value type of 8 record bytes", kind);
         return nullptr;
     }
     void* entry = probe_bench_entry(assembly, binding_class, method);
@@ -110,10 +115,85 @@ PyObject* floor_call_rec8_bool(PyObject*, PyObject* args) {
     return PyBool_FromLong(answer);
 }
 
+PyObject* floor_get_guid(PyObject*, PyObject* self) {
+    void* entry = root_entry(kGetGuid);
+    if (entry == nullptr)
+        return nullptr;
+    if (!PyObject_TypeCheck(self, g_root_floors[kGetGuid].target_type)) {
+        PyErr_SetString(PyExc_TypeError, "floor_get_guid() expects the bound type");
+        return nullptr;
+    }
+    static PyObject* uuid_type = nullptr;
+    if (uuid_type == nullptr) {
+        PyObject* module = PyImport_ImportModule("uuid");
+        if (module == nullptr)
+            return nullptr;
+        uuid_type = PyObject_GetAttrString(module, "UUID");
+        Py_DECREF(module);
+        if (uuid_type == nullptr)
+            return nullptr;
+    }
+    unsigned char guid[16] = {};
+    reinterpret_cast<void (*)(void*, unsigned char*)>(entry)(
+        reinterpret_cast<PyClrObject*>(self)->handle, guid);
+    if (PyErr_Occurred())
+        return nullptr;
+    PyObject* bytes = PyBytes_FromStringAndSize(reinterpret_cast<const char*>(guid),
+                                                static_cast<Py_ssize_t>(sizeof guid));
+    PyObject* empty = PyTuple_New(0);
+    PyObject* kwds = PyDict_New();
+    PyObject* result = nullptr;
+    if (bytes != nullptr && empty != nullptr && kwds != nullptr &&
+        PyDict_SetItemString(kwds, "bytes_le", bytes) == 0)
+        result = PyObject_Call(uuid_type, empty, kwds);
+    Py_XDECREF(bytes);
+    Py_XDECREF(empty);
+    Py_XDECREF(kwds);
+    return result;
+}
+
+PyObject* floor_call_i(PyObject*, PyObject* args) {
+    void* entry = root_entry(kCallI);
+    PyObject* self;
+    int value;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!i:floor_call_i", g_root_floors[kCallI].target_type, &self,
+                          &value))
+        return nullptr;
+    reinterpret_cast<void (*)(void*, int32_t)>(entry)(reinterpret_cast<PyClrObject*>(self)->handle,
+                                                      value);
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* floor_call_i_rec8_b(PyObject*, PyObject* args) {
+    void* entry = root_entry(kCallIRec8B);
+    PyObject *self, *value, *flag;
+    int mode;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!iO!O!:floor_call_i_rec8_b",
+                          g_root_floors[kCallIRec8B].target_type, &self, &mode,
+                          g_root_floors[kCallIRec8B].arg_type, &value, &PyBool_Type, &flag))
+        return nullptr;
+    unsigned char record[8];
+    std::memcpy(record, reinterpret_cast<const unsigned char*>(value) + sizeof(PyObject),
+                sizeof record);
+    void* handle = reinterpret_cast<PyClrObject*>(self)->handle;
+    reinterpret_cast<void (*)(void*, int32_t, const void*, bool)>(entry)(handle, mode, record,
+                                                                         flag == Py_True);
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
 PyMethodDef bench_root_functions[] = {
     {"bench_root_bind", bench_root_bind, METH_VARARGS, nullptr},
     {"floor_new_str_f32", floor_new_str_f32, METH_VARARGS, nullptr},
     {"floor_call_rec8_bool", floor_call_rec8_bool, METH_VARARGS, nullptr},
+    {"floor_get_guid", floor_get_guid, METH_O, nullptr},
+    {"floor_call_i", floor_call_i, METH_VARARGS, nullptr},
+    {"floor_call_i_rec8_b", floor_call_i_rec8_b, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,0 +1,68 @@
+"""Call overhead of the imaging namespace's rows.
+
+`Encoder.QUALITY` (a static field: a new wrapper per read), the `guid`
+property of an `ImageFormat` (16 bytes made into a uuid.UUID), and
+`ImageAttributes.set_wrap_mode` resolved at its first and at its third
+form (the two forms before it are refused on their number of arguments).
+Each is timed against its floor: a minimal hand-written CPython function
+(in the test-only module _korvex_rtprobe) that calls the same managed entry
+point with CPython's plain argument parser. Both run in the same process,
+interleaved; the best of several runs counts, and the loop's own cost is
+subtracted before the ratio generated / floor (bench/root_classes.py's
+`run`). The last column counts the exception objects a generated call makes
+(a refused form makes none).
+
+    ./kx py [--py X.Y] bench/imaging.py [--calls N] [--runs R]
+"""
+
+import os
+import sys
+import uuid
+
+import korvex.tessaline as t
+import _korvex_rtprobe as probe
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from root_classes import run  # noqa: E402  (beside this script)
+
+ASSEMBLY = "WrpInterop.Korvex.Tessaline"
+IM = "WrpNs_System.WrpNs_Drawing.WrpNs_Imaging."
+ENCODER = IM + "WrpCs_Encoder_204592F5"
+FORMAT = IM + "WrpCs_ImageFor_880E0B3C"
+ATTRIBUTES = IM + "WrpCs_ImageAtt_0C843815"
+
+
+def cases(ctl):
+    """(label, names, generated statement, floor statement, counted call) of
+    each row."""
+    im = t.imaging
+    probe.bench_bind("static_obj", ASSEMBLY, ENCODER, "getsa_Quality", im.Encoder, None)
+    probe.bench_root_bind("get_guid", ASSEMBLY, FORMAT, "get_Guid", im.ImageFormat, None)
+    probe.bench_root_bind("call_i", ASSEMBLY, ATTRIBUTES, "call_000_SetWrapMode",
+                          im.ImageAttributes, None)
+    probe.bench_root_bind("call_i_rec8_b", ASSEMBLY, ATTRIBUTES, "call_002_SetWrapMode",
+                          im.ImageAttributes, t.Color)
+    fmt = im.ImageFormat(uuid.UUID("00112233-4455-6677-8899-aabbccddeeff"))
+    ia, red = im.ImageAttributes(), t.Color.red
+    return [
+        ("static field       Encoder.QUALITY",
+         {"Encoder": im.Encoder, "floor": probe.floor_static_obj},
+         "Encoder.QUALITY", "floor()", (im.Encoder, "QUALITY")),
+        ("property           ImageFormat.guid",
+         {"fmt": fmt, "floor": probe.floor_get_guid}, "fmt.guid", "floor(fmt)", (fmt, "guid")),
+        ("method, 1st form   set_wrap_mode(0)",
+         {"ia": ia, "floor": probe.floor_call_i}, "ia.set_wrap_mode(0)", "floor(ia, 0)",
+         (ia.set_wrap_mode, (0,))),
+        ("method, 3rd form   set_wrap_mode(0, c, True)",
+         {"ia": ia, "red": red, "floor": probe.floor_call_i_rec8_b},
+         "ia.set_wrap_mode(0, red, True)", "floor(ia, 0, red, True)",
+         (ia.set_wrap_mode, (0, red, True))),
+    ]
+
+
+def main(argv=None):
+    return run(cases, __doc__.split("\n")[0], argv)
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())

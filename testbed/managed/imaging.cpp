@@ -1,0 +1,107 @@
+// The imaging namespace of the drawing interop assembly, where it does more
+// than the generated stubs:
+// - a metafile opened from a Python file object reads its first bytes
+//   through the product's raw IO callbacks, keeps the file object (holding a
+//   reference) as long as the managed metafile lives, and reads it again
+//   when its header is read or a record is played, as a metafile that loads
+//   lazily does;
+// - the installed codecs are two, listed anew (new objects) on every call.
+#include <cstdint>
+
+#include "core.hpp"
+#include "generic_control.h"
+#include "helper_types.hpp"
+#include "stubs.hpp"
+
+namespace {
+
+const char kType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Imaging.WrpCs_Metafile_BFDACD80";
+const char kManaged[] = "System.Drawing.Imaging.Metafile";
+const char kHeader[] = "System.Drawing.Imaging.MetafileHeader";
+const char kCodecType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Imaging.WrpCs_ImageCod_0B12C88A";
+const char kCodec[] = "System.Drawing.Imaging.ImageCodecInfo";
+
+// Raw IO callbacks of the product (sub-table 9): read is entry 3.
+using RawRead = int32_t (*)(void*, void*, int32_t);
+
+RawRead raw_read() {
+    void*** tables = tbm::callbacks().static_tables;
+    return tables ? reinterpret_cast<RawRead>(tables[8][2]) : nullptr;
+}
+
+// The Python file object a metafile reads, held until the metafile dies.
+struct KeptFile {
+    void* file;
+};
+
+void release_kept(void* kept) {
+    auto* k = static_cast<KeptFile*>(kept);
+    reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[2])(k->file);
+    delete k;
+}
+
+// Reads a few bytes of the metafile's file object, if it has one; false
+// with the Python error pending when the file failed.
+bool read_some(void* self) {
+    auto* kept = static_cast<KeptFile*>(tbrt_attached(self));
+    if (!kept) return true;
+    char buffer[4];
+    RawRead read = raw_read();
+    return read && read(kept->file, buffer, sizeof buffer) >= 0;
+}
+
+void* ctor_001_Metafile(const void* a0) {
+    tbm::Call call(kType, "ctor_001_Metafile", tbs::VarArg{a0});
+    if (call.threw()) return nullptr;
+    const auto* v = static_cast<const VariantArg*>(a0);
+    void* self = tb_object_new(kManaged, 0);
+    if (v && v->kind == 2) {
+        reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1])(v->value);
+        tbrt_attach(self, new KeptFile{v->value}, &release_kept);
+        read_some(self);
+    }
+    return self;
+}
+
+void* call_000_GetMetafileHeader(void* self) {
+    tbm::Call call(kType, "call_000_GetMetafileHeader", self);
+    if (call.threw() || !tbm::require_live(self) || !read_some(self)) return nullptr;
+    return tbs::result_object(kType, "GetMetafileHeader", kHeader);
+}
+
+void call_000_PlayRecord(void* self, int32_t record_type, int32_t flags, int32_t size,
+                         const void* data) {
+    tbm::Call call(kType, "call_000_PlayRecord", self, static_cast<int64_t>(record_type),
+                   static_cast<int64_t>(flags), static_cast<int64_t>(size), tbs::BytesArg{data});
+    if (call.threw() || !tbm::require_live(self)) return;
+    read_some(self);
+}
+
+// A new array of two new codecs.
+void* codec_list(const char* method) {
+    tbm::Call call(kCodecType, method);
+    if (call.threw()) return nullptr;
+    void* array = tbg_array_new("0B12C88A", 2);
+    for (int64_t i = 0; array && i < 2; ++i) {
+        void* codec = tb_object_new(kCodec, 0);
+        tbg_array_set_object(array, i, codec);
+        tb_handle_free(codec);
+    }
+    return array;
+}
+
+void* call_000_GetImageDecoders() { return codec_list("call_000_GetImageDecoders"); }
+void* call_000_GetImageEncoders() { return codec_list("call_000_GetImageEncoders"); }
+
+TB_BINDING_OVERRIDE(kCodecType, {
+    {"call_000_GetImageDecoders", tbm::entry(&call_000_GetImageDecoders)},
+    {"call_000_GetImageEncoders", tbm::entry(&call_000_GetImageEncoders)},
+});
+
+TB_BINDING_OVERRIDE(kType, {
+    {"ctor_001_Metafile", tbm::entry(&ctor_001_Metafile)},
+    {"call_000_GetMetafileHeader", tbm::entry(&call_000_GetMetafileHeader)},
+    {"call_000_PlayRecord", tbm::entry(&call_000_PlayRecord)},
+});
+
+}  // namespace
