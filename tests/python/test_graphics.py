@@ -136,8 +136,7 @@ class BindingOrderTest(LeakFree):
         names = [k for k, v in vars(t.Graphics).items() if k in ("__enter__", "__exit__") or
                  not k.startswith("__") and (callable(v) or isinstance(v, staticmethod))]
         own = [n for n in names if not n.startswith("_") and n != "get_type"]
-        # draw_image waits for the imaging namespace (its ImageAttributes forms).
-        expected = [py_name(name) for name, _ in GRAPHICS_METHODS if name != "DrawImage"]
+        expected = [py_name(name) for name, _ in GRAPHICS_METHODS]
         self.assertEqual(own, expected)
         self.assertEqual(names[:2], ["__enter__", "__exit__"])
         self.assertEqual(names[-7:], ["get_type", "_type_of", "_cast_to", "_cast_from",
@@ -533,6 +532,65 @@ class GraphicsTest(Rows):
             "call_000_MeasureCharacterRanges"])
         with self.assertRaisesRegex(TypeError, "^can't build GraphicsState value from "):
             g.restore(container)
+
+
+class ImagingMembersTest(Rows):
+    """The members that take imaging types: draw_image's forms and the
+    locked bits of a bitmap."""
+
+    def setUp(self):
+        super().setUp()
+        self.image = t.Bitmap(8, 8)
+        self.g = t.Graphics.from_image(self.image)
+        self.attrs = t.imaging.ImageAttributes()
+
+    def tearDown(self):
+        self.image = self.g = self.attrs = None
+        super().tearDown()
+
+    def test_draw_image_routes_by_count_and_type(self):
+        g, img, attrs = self.g, self.image, self.attrs
+        r, rf = t.Rectangle(0, 0, 2, 2), t.RectangleF(0, 0, 2, 2)
+        ptfs, pts = [t.PointF(0, 0)], [t.Point(0, 0)]
+        rows = [
+            (lambda: g.draw_image(img, t.PointF(1, 2)), "call_000_DrawImage", None),
+            # The single-precision pair comes first and takes ints.
+            (lambda: g.draw_image(img, 1, 2), "call_001_DrawImage", None),
+            (lambda: g.draw_image(img, rf), "call_002_DrawImage", None),
+            (lambda: g.draw_image(img, t.Point(1, 2)), "call_004_DrawImage", None),
+            (lambda: g.draw_image(img, r), "call_006_DrawImage", None),
+            (lambda: g.draw_image(img, ptfs), "call_008_DrawImage", None),
+            (lambda: g.draw_image(img, ptfs, rf, 2), "call_014_DrawImage", None),
+            (lambda: g.draw_image(img, ptfs, rf, 2, attrs), "call_015_DrawImage", None),
+            (lambda: g.draw_image(img, r, 1, 2, 3, 4, 2), "call_018_DrawImage", None),
+            (lambda: g.draw_image(img, r, 1, 2, 3, 4, 2, None), "call_019_DrawImage", None),
+            (lambda: g.draw_image(img, r, 1, 2, 3, 4, 2, image_attr=attrs),
+             "call_021_DrawImage", None),
+        ]
+        self.run_rows(GRAPHICS, rows)
+        self.assertEqual(calls(GRAPHICS)[-1][1].split(", ")[-1], handle_text(attrs))
+        ctl.tb_call_log_clear()
+        texts = messages(self, lambda: g.draw_image(img, r, 1, 2, 3, 4, 2, img), 22)
+        self.assertIn("ImageAttributes", texts[19])
+        self.assertEqual(entries(GRAPHICS), [])
+
+    def test_lock_and_unlock_bits(self):
+        bmp, r = self.image, t.Rectangle(0, 0, 2, 2)
+        ctl.tb_call_log_clear()
+        data = bmp.lock_bits(r, 1, 2)
+        self.assertIs(type(data), t.imaging.BitmapData)
+        again = bmp.lock_bits(r, 1, 2, data)
+        self.assertIs(type(again), t.imaging.BitmapData)
+        bmp.unlock_bits(data)
+        self.assertEqual(entries(BITMAP), ["call_000_LockBits", "call_001_LockBits",
+                                           "call_000_UnlockBits"])
+        self.assertEqual(calls(BITMAP)[-1][1], "%s, %s" % (handle_text(bmp), handle_text(data)))
+        ctl.tb_call_log_clear()
+        messages(self, lambda: bmp.lock_bits(r, 1, 2, bmp), 2)
+        with self.assertRaises(TypeError):
+            bmp.unlock_bits(r)
+        self.assertEqual(entries(BITMAP), [])
+        data = again = None
 
 
 class MeasureStringTest(Rows):
