@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "py_exception_extensions.h"
+#include "py_module_protocol.h"
 
 int (*wrpPyl_convcaps_py_to_clr_C08ECFAB_Type)(PyObject*, PyInterimArgBuilder*) = nullptr;
 PyObject* (*wrpPyl_convcaps_clr_to_py_C08ECFAB_Type)(void*) = nullptr;
@@ -35,4 +36,32 @@ int PyShCapsule_ImportSlots(const char* name, const PyShCapsuleSlot* slots, std:
         std::memcpy(slots[i].slot, &record[slots[i].entry - 1], sizeof(void*));
     }
     return 0;
+}
+
+int PyShImport_ReflectionCapsules(const char* importing) {
+    static const int k_ref_version[4] = {22, 11, 0, 0};
+    PyObject* mirrolite = PyShImport_ImportRefModule(importing, "korvex.mirrolite", k_ref_version);
+    if (mirrolite == nullptr) {
+        return -1;
+    }
+    const PyShCapsuleSlot type_slots[] = {
+        PyShCapsule_Slot(1, &wrpPyl_convcaps_py_to_clr_C08ECFAB_Type),
+        PyShCapsule_Slot(2, &wrpPyl_convcaps_clr_to_py_C08ECFAB_Type),
+        PyShCapsule_Slot(3, &wrpPyl_trancaps_py_to_clr_C08ECFAB_Type),
+    };
+    const PyShCapsuleSlot object_slots[] = {
+        PyShCapsule_Slot(2, &wrpPyl_convcaps_clr_to_py_359C4ED8_Object),
+        PyShCapsule_Slot(3, &wrpPyl_trancaps_py_to_clr_359C4ED8_Object),
+    };
+    const PyShCapsuleSlot enum_slots[] = {
+        PyShCapsule_Slot(2, &wrpPyl_convcaps_clr_to_py_738AFABA_Enum),
+    };
+    const int result =
+        PyShCapsule_ImportSlots("korvex.mirrolite._C_APIT_Type", type_slots) < 0 ||
+                PyShCapsule_ImportSlots("korvex.mirrolite._C_APIT_Object", object_slots) < 0 ||
+                PyShCapsule_ImportSlots("korvex.mirrolite._C_APIT_Enum", enum_slots) < 0
+            ? -1
+            : 0;
+    Py_DECREF(mirrolite);
+    return result;
 }

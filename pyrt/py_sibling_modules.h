@@ -47,3 +47,8 @@ template <std::size_t N>
 int PyShCapsule_ImportSlots(const char* name, const PyShCapsuleSlot (&slots)[N]) {
     return PyShCapsule_ImportSlots(name, slots, N);
 }
+
+// Imports korvex.mirrolite for the module `importing` with its version
+// checks and fills the Type, Object and Enum slots above from its three
+// capsules; the module reference is released. 0, or -1 with an ImportError.
+int PyShImport_ReflectionCapsules(const char* importing);

@@ -61,6 +61,16 @@ SIGNATURE = re.compile(r"^(static\s+)?([A-Za-z_][A-Za-z0-9_]*)\((.*)\)\s*(?:->\s
 PARAM = re.compile(r"^([A-Za-z_][A-Za-z0-9_]*)\s*:\s*(\S+)$")
 HEX8 = re.compile(r"^[0-9A-F]{8}$")
 
+# A module's profile: the forms in which its generated code differs.
+#   class_unit      one type unit per namespace (PyHT_<namespace unit stem>)
+#                   holding every class and enumeration of the namespace
+#   local_suffix    class-local names carry "_<H8>" (wrpPy_tymd_<Class>_<H8>)
+#   ascii_order     classes stand in ASCII order of their names (checked)
+#   listed_validity a class's validity asks its own host, its base, then the
+#                   dependencies its 'depends' lists; interfaces give marks only
+PROFILE_KEYS = ("class_unit", "local_suffix", "ascii_order", "listed_validity")
+CONVERTERS = ("to_clr", "to_py")
+
 
 class DescriptionError(Exception):
     pass
@@ -184,6 +194,8 @@ class Class(object):
         self.host = raw.get("host", "object")
         self.capsule = raw.get("capsule")
         self.outer_name = raw.get("nested_in")
+        self.converters = tuple(raw.get("converters", CONVERTERS))
+        self.depends = list(raw.get("depends", []))
         self.base = None
         self.base_placeholder = None  # a runtime placeholder as base type
         self.indexer = list(raw.get("indexer", []))  # sequence item entry points
@@ -203,7 +215,10 @@ class Class(object):
 
     @property
     def has_converters(self):
-        return self.kind != "static"
+        return self.kind != "static" and bool(self.converters)
+
+    def converts(self, direction):
+        return self.kind != "static" and direction in self.converters
 
     @property
     def is_variant(self):
@@ -292,8 +307,17 @@ class Module(object):
         self.assembly = raw["assembly"]
         self.decls_header = raw["decls_header"]
         self.pending = set(raw.get("pending_namespaces", []))
+        self.profile = dict(raw.get("profile", {}))
+        unknown = sorted(set(self.profile) - set(PROFILE_KEYS))
+        if unknown:
+            fail(path, "unknown profile keys: %s" % ", ".join(unknown))
         kinds = read_literal(kinds_path)
-        self.kind_specs = kinds["kinds"]
+        self.kind_specs = dict(kinds["kinds"])
+        if raw.get("kinds"):
+            # The module's own kinds: the same value names mapped to this
+            # module's converters, and the kinds only this module has.
+            own = read_literal(os.path.join(os.path.dirname(os.path.abspath(path)), raw["kinds"]))
+            self.kind_specs.update(own["kinds"])
         self.interface_specs = kinds["interfaces"]
         self.placeholder_bases = kinds.get("placeholder_bases", {})
         self.symbols = scan_symbols(include_dirs)
@@ -350,6 +374,9 @@ class Module(object):
                     fail(where, "binding class %r does not end in its managed identifier %s"
                          % (item.binding, item.m8))
         for ns in self.namespaces:
+            names = [c.name for c in ns.classes]
+            if self.profile.get("ascii_order") and names != sorted(names):
+                fail(ns.relpath, "classes stand in ASCII order of their names")
             for cls in ns.classes:
                 self._link_class(ns, cls)
             for enum in ns.enums:
@@ -401,6 +428,7 @@ class Module(object):
                     fail(where, "cannot read the parameter %r of %s" % (item, entry))
                 params.append(Param(pm.group(1), array_side(self.kind(ns, pm.group(2), where),
                                                             True)))
+                self.check_direction(params[-1].kind, "to_clr", where)
         keywords = [p.keyword for p in params]
         if len(set(keywords)) != len(keywords):
             fail(where, "%s repeats a keyword" % entry)
@@ -408,7 +436,12 @@ class Module(object):
         if result and result != "void":
             result_kind = array_side(
                 wait_for_interface_result(self.kind(ns, result, where)), False)
+            self.check_direction(result_kind, "to_py", where)
         return Overload(entry, params, result_kind, bool(is_static))
+
+    def check_direction(self, kind, direction, where):
+        if kind.cls is not None and not kind.cls.converts(direction):
+            fail(where, "%s has no %s converter" % (kind.cls.name, direction))
 
     def _link_class(self, ns, cls):
         where = "%s: %s" % (ns.relpath, cls.name)
@@ -419,6 +452,15 @@ class Module(object):
             fail(where, "unknown host kind %r" % cls.host)
         if cls.kind == "static" and cls.capsule:
             fail(where, "a static class publishes no capsule")
+        unknown = [c for c in cls.converters if c not in CONVERTERS]
+        if unknown:
+            fail(where, "unknown converters %s" % ", ".join(unknown))
+        if cls.capsule and len(cls.converters) != 2:
+            fail(where, "a capsule publishes both converters")
+        if cls.is_variant and len(cls.converters) == 1:
+            fail(where, "a struct or an interface has both converters or none")
+        if cls.depends and not self.profile.get("listed_validity"):
+            fail(where, "validity dependencies are listed only where the profile says so")
         if cls.base_name in self.placeholder_bases:
             spec = self.placeholder_bases[cls.base_name]
             missing = self.missing([spec["type"], spec["valid"]])
@@ -474,8 +516,10 @@ class Module(object):
         for row in raw.get("properties", []):
             py_name, kind_name, getter, setter = row
             kind = array_side(wait_for_interface_result(self.kind(ns, kind_name, where)), False)
+            self.check_direction(kind, "to_py", where)
             if setter:
                 kind = array_side(kind, True)
+                self.check_direction(kind, "to_clr", where)
             get = Overload(getter, [], kind)
             put = Overload(setter, [Param("value", kind)], None) if setter else None
             cls.properties.append(Property(py_name, kind, get, put))
@@ -544,6 +588,12 @@ class Module(object):
                 note("<%s>" % name, ["interface %s (needs %s)" % (name, ", ".join(missing))])
         if cls.waiting_context:
             note("__enter__/__exit__", ["needs %s" % ", ".join(cls.waiting_context)])
+        for name in cls.depends:
+            spec = self.interface_specs.get(name)
+            if spec is None:
+                note("<validity>", ["dependency %s (not built)" % name])
+            elif self.missing([spec["valid"]]):
+                note("<validity>", ["dependency %s (needs %s)" % (name, spec["valid"])])
         if cls.indexer and self.missing(["PyShIndexer_Item"]):
             note("[]", ["indexer %s (needs PyShIndexer_Item)" % ", ".join(cls.indexer)])
 
@@ -588,6 +638,13 @@ class Module(object):
                 fail(where, "member %r: (Python name, getter, testbed value or None)" % (member,))
 
     # -- queries -----------------------------------------------------------
+
+    def listed_dependencies(self, cls):
+        """The validity functions of a class's listed dependencies that
+        exist; the others wait (the generator lists them)."""
+        return [self.interface_specs[name]["valid"] for name in cls.depends
+                if name in self.interface_specs and
+                not self.missing([self.interface_specs[name]["valid"]])]
 
     def usable_interfaces(self, cls):
         return [(n, s) for n, s, missing in cls.interfaces if not missing]
@@ -723,9 +780,21 @@ def names_of(cls):
     }
 
 
+def local_table(stem, cls):
+    """A class-local table's name: "<stem>_<Class>", with "_<H8>" where the
+    module's profile says so."""
+    name = "%s_%s" % (stem, cls.name)
+    if cls.ns.module.profile.get("local_suffix"):
+        name += "_" + cls.h8
+    return name
+
+
 def enum_names(enum):
     p = "%s_%s" % (enum.h8, enum.name)
-    return {"host": "PyHost_cs_" + p, "type": "wrpPy_tyds_" + p, "builder": "wrpPy_eypi_" + p,
+    slot = "wrpPy_tyds_" + p
+    if enum.ns.module.profile.get("local_suffix"):
+        slot += "_" + enum.h8
+    return {"host": "PyHost_cs_" + p, "type": slot, "builder": "wrpPy_eypi_" + p,
             "blts": "wrpPy_blts_%s_000_" % p}
 
 
@@ -1066,9 +1135,12 @@ class TypeUnitWriter(object):
             deps.append("&%s" % names_of(cls.base)["valid"])
         if cls.base_placeholder is not None:
             deps.append("&%s" % cls.base_placeholder["valid"])
-        for name, spec in module.usable_interfaces(cls):
-            if isinstance(spec, dict):
-                deps.append("&%s" % spec["valid"])
+        if module.profile.get("listed_validity"):
+            deps += ["&%s" % v for v in module.listed_dependencies(cls)]
+        else:
+            for name, spec in module.usable_interfaces(cls):
+                if isinstance(spec, dict):
+                    deps.append("&%s" % spec["valid"])
         body += ["bool own_host_is_not_valid(std::string& text) {",
                  "    const %s* host = %s::get_instance();" % (host, host),
                  "    if (host->is_not_valid())",
@@ -1224,8 +1296,8 @@ class TypeUnitWriter(object):
                      "    m.mp_length = wrpPye_bltp_icol_sq_length;",
                      "    m.mp_subscript = wrpPy_tybm_mp_subscript;",
                      "    return m;", "}", "",
-                     "PySequenceMethods wrpPy_tysq_%s = make_sequence();" % cls.name,
-                     "PyMappingMethods wrpPy_tymp_%s = make_mapping();" % cls.name, ""]
+                     "PySequenceMethods %s = make_sequence();" % local_table("wrpPy_tysq", cls),
+                     "PyMappingMethods %s = make_mapping();" % local_table("wrpPy_tymp", cls), ""]
             method_rows = [("contains", "wrpPye_bltp_icol_contains", "METH_O"),
                            ("count", "wrpPye_bltp_icol_count", "METH_O"),
                            ("copy", "wrpPye_bltp_icol_copy", "METH_NOARGS")] + method_rows
@@ -1239,18 +1311,18 @@ class TypeUnitWriter(object):
         rows.append(("get_type", "wrapClrStruct_get_type" if cls.host == "struct"
                      else "wrapClrObject_get_type", "METH_NOARGS"))
         rows += helper_rows
-        body.append("PyMethodDef wrpPy_tymd_%s[] = {" % cls.name)
+        body.append("PyMethodDef %s[] = {" % local_table("wrpPy_tymd", cls))
         for name, fn, flags in rows:
             body.append("    {%s, %s, %s, nullptr}," % (c_string(name), fn_cast(fn), flags))
         body += ["    {nullptr, nullptr, 0, nullptr},", "};", ""]
         if getset_rows:
-            body.append("PyGetSetDef wrpPy_typd_%s[] = {" % cls.name)
+            body.append("PyGetSetDef %s[] = {" % local_table("wrpPy_typd", cls))
             for prop in getset_rows:
                 body.append("    {PYSH_NAME(%s), PyShProperty_Get, %s, nullptr, PYSH_CLOSURE(k_prop_%s)}," % (
                     c_string(prop.py_name), "PyShProperty_Set" if prop.setter else "nullptr", prop.py_name))
             body += ["    {nullptr, nullptr, nullptr, nullptr, nullptr},", "};", ""]
         if field_rows:
-            body.append("PyGetSetDef wrpPy_sgsf_%s[] = {" % cls.name)
+            body.append("PyGetSetDef %s[] = {" % local_table("wrpPy_sgsf", cls))
             for field in field_rows:
                 body.append("    {PYSH_NAME(%s), PyShStaticField_Get, nullptr, nullptr, PYSH_CLOSURE(k_sfield_%s)}," % (
                     c_string(field.py_name), field.py_name))
@@ -1263,14 +1335,14 @@ class TypeUnitWriter(object):
                  "    PyShTypeSlots slots;",
                  "    slots.name = %s;" % c_string(cls.tp_name),
                  "    slots.is_struct = %s;" % ("true" if cls.host == "struct" else "false"),
-                 "    slots.methods = wrpPy_tymd_%s;" % cls.name,
-                 "    slots.getset = %s;" % ("wrpPy_typd_%s" % cls.name if getset_rows else "nullptr"),
+                 "    slots.methods = %s;" % local_table("wrpPy_tymd", cls),
+                 "    slots.getset = %s;" % (local_table("wrpPy_typd", cls) if getset_rows else "nullptr"),
                  "    slots.base = %s;" % base,
                  "    slots.init = %s;" % ("wrpPy_tybm_tp_init" if has_init else "wrapClrObject_tp_init_fault"),
                  "    slots.new_ = wrpPy_tybm_tp_new;",
                  "    slots.richcompare = wrpPy_tybm_tp_richcompare;"] + ([
-                 "    slots.sequence = &wrpPy_tysq_%s;" % cls.name,
-                 "    slots.mapping = &wrpPy_tymp_%s;" % cls.name] if indexed else []) + [
+                 "    slots.sequence = &%s;" % local_table("wrpPy_tysq", cls),
+                 "    slots.mapping = &%s;" % local_table("wrpPy_tymp", cls)] if indexed else []) + [
                  "    return PyShType_Make(slots);", "}", ""]
         # Emit.
         headers = sorted(needed_headers(module, self.kinds))
@@ -1309,16 +1381,18 @@ class TypeUnitWriter(object):
         u.add(*base_form_exports(cls, local))
         if cls.is_variant:
             u.add(*variant_converters(cls, local))
-        elif cls.has_converters:
-            u.add("", "int %s(PyObject* value, void** handle) {" % names["to_clr"],
-                  "    return PyShClass_ToClr(%sk_spec, value, handle);" % local, "}", "",
-                  "PyObject* %s(void* handle) {" % names["to_py"],
-                  "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % names["type"], "}")
+        else:
+            if cls.converts("to_clr"):
+                u.add("", "int %s(PyObject* value, void** handle) {" % names["to_clr"],
+                      "    return PyShClass_ToClr(%sk_spec, value, handle);" % local, "}")
+            if cls.converts("to_py"):
+                u.add("", "PyObject* %s(void* handle) {" % names["to_py"],
+                      "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % names["type"], "}")
         if has_installer(cls):
             steps = []
             if cls.static_fields:
                 steps.append("PyShStaticFields_Install(&%s, %s, %d)" % (
-                    names["type"], local + "wrpPy_sgsf_%s" % cls.name if field_rows else "nullptr",
+                    names["type"], local + local_table("wrpPy_sgsf", cls) if field_rows else "nullptr",
                     len(field_rows)))
             for method in mixed:
                 steps.append("PyShMixedMethod_Install(&%s, &%swrpPy_mxml_001_%s, &%swrpPy_mxml_000_%s)" % (
@@ -1399,9 +1473,11 @@ def decls_unit(module):
                   "bool %s(std::string& text);" % n["valid"])
             if cls.is_variant:
                 u.add(*variant_converter_decls(cls))
-            elif cls.has_converters:
-                u.add("int %s(PyObject* value, void** handle);" % n["to_clr"],
-                      "PyObject* %s(void* handle);" % n["to_py"])
+            else:
+                if cls.converts("to_clr"):
+                    u.add("int %s(PyObject* value, void** handle);" % n["to_clr"])
+                if cls.converts("to_py"):
+                    u.add("PyObject* %s(void* handle);" % n["to_py"])
             if has_installer(cls):
                 u.add("int %s();" % n["installer"])
             u.add(*base_form_decls(cls))
@@ -2081,6 +2157,8 @@ def variant_helpers(cls, b, first):
 
 
 def variant_converter_decls(cls):
+    if not cls.has_converters:
+        return []
     n = names_of(cls)
     lines = ["struct VariantArg;", "struct PyObjectOutArg;",
              "int %s(PyObject* value, VariantArg* out);" % n["to_clr"]]
@@ -2094,6 +2172,8 @@ def variant_converter_decls(cls):
 def variant_converters(cls, local):
     """The exported converters of a struct or an interface (their capsule's
     two entries)."""
+    if not cls.has_converters:
+        return []
     n = names_of(cls)
     if cls.kind == "interface":
         return ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
@@ -2336,18 +2416,24 @@ def product_units(module):
     for ns in module.namespaces:
         first = len(units)
         units.append(namespace_unit(module, ns))
+        type_units = []
         for enum in ns.enums:
             names = enum_names(enum)
             entries = [m[1] for m in enum.members] + ENUM_HELPERS
             units.append(host_header(module, ns, enum, names, entries, enum_forwarders(enum)))
             units.append(host_source(module, ns, enum, names, entries))
-            units.append(enum_type_unit(module, ns, enum))
+            type_units.append(enum_type_unit(module, ns, enum))
         for cls in ns.classes:
             names = names_of(cls)
             entries = [e.entry for e in cls.entries]
             units.append(host_header(module, ns, cls, names, entries, class_forwarders(cls)))
             units.append(host_source(module, ns, cls, names, entries))
-            units.append(TypeUnitWriter(module, ns, cls).write())
+            type_units.append(TypeUnitWriter(module, ns, cls).write())
+        if module.profile.get("class_unit"):
+            if type_units:
+                units.append(class_unit(ns, type_units))
+        else:
+            units.extend(type_units)
         for vt in ns.value_types:
             units.extend(value_host_units(module, ns, vt))
         for unit in units[first:]:
@@ -2355,6 +2441,28 @@ def product_units(module):
     if module.catalogue is not None:
         units.extend(module.catalogue.units(Unit, header))
     return units
+
+
+def class_unit(ns, type_units):
+    """The namespace's one class unit: its type units one after the other
+    (each keeps its file-local names in its own namespace), their includes
+    gathered at the top."""
+    stem = ns.unit.split("_", 1)[1]
+    u = Unit("PyHT_%s.cpp" % stem)
+    includes = []
+    body = []
+    for unit in type_units:
+        for line in unit.lines[1:]:
+            if line.startswith("#include"):
+                if line not in includes:
+                    includes.append(line)
+            else:
+                body.append(line)
+        body.append("")
+    u.add(type_units[0].lines[0],
+          "// Python types of the namespace %s." % ns.package, *includes)
+    u.add("", *body[:-1])
+    return u
 
 
 def testbed_units(module):
