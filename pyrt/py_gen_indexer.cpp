@@ -8,6 +8,7 @@ namespace {
 
 using GetItem = int32_t (*)(void* handle, int32_t index, PyObject** out);
 using GetItemNoCheck = PyObject* (*)(void* handle, int32_t index);
+using GetItemHandle = int32_t (*)(void* handle, int32_t index, void** out);
 
 void* handle_of(PyObject* self) { return reinterpret_cast<PyClrObject*>(self)->handle; }
 
@@ -79,4 +80,20 @@ PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyOb
     PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
                  Py_TYPE(key)->tp_name);
     return nullptr;
+}
+
+PyObject* PyShIndexer_HandleItem(const PyShHandleIndexer& indexer, PyObject* self,
+                                 Py_ssize_t index) {
+    if (index < std::numeric_limits<int32_t>::min() ||
+        index > std::numeric_limits<int32_t>::max())
+        return out_of_range();
+    auto entry = reinterpret_cast<GetItemHandle>(indexer.slots()[indexer.item]);
+    void* out = nullptr;
+    const int32_t code = entry(handle_of(self), static_cast<int32_t>(index), &out);
+    if (code == 0 && !PyErr_Occurred())
+        return indexer.to_py(out);
+    PyShClrHandle_Release(out, 0);
+    if (code == 2 && !PyErr_Occurred())
+        return out_of_range();
+    return silent_failure("the managed item access");
 }

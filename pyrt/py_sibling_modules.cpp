@@ -17,6 +17,10 @@ int fn_conv_py_type_to_clr_type(PyObject* object, PyInterimArgBuilder* builder) 
     return wrpPyl_convcaps_py_to_clr_C08ECFAB_Type(object, builder);
 }
 
+PyObject* fn_conv_clr_type_to_py_type(void* handle) {
+    return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(handle);
+}
+
 int PyShCapsule_ImportSlots(const char* name, const PyShCapsuleSlot* slots, std::size_t count) {
     auto* record = static_cast<void* const*>(PyCapsule_Import(name, 0));
     if (record == nullptr) {

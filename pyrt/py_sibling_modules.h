@@ -18,6 +18,10 @@ extern int (*wrpPyl_trancaps_py_to_clr_C08ECFAB_Type)(PyObject* object, void** h
 // were initialised). 1 with the builder holding the Type's handle and a
 // reference released with the builder, or 0 with an error set.
 int fn_conv_py_type_to_clr_type(PyObject* object, PyInterimArgBuilder* builder);
+// Result converter of the managed type Type: the reflection module's Type
+// object, which takes over the handle, through the slot above. A new
+// reference, or NULL with an error set.
+PyObject* fn_conv_clr_type_to_py_type(void* handle);
 // korvex.mirrolite._C_APIT_Object: entries 2 and 3.
 extern PyObject* (*wrpPyl_convcaps_clr_to_py_359C4ED8_Object)(void* handle);
 extern int (*wrpPyl_trancaps_py_to_clr_359C4ED8_Object)(PyObject* object, void** handle);

@@ -199,6 +199,8 @@ class Class(object):
         self.base = None
         self.base_placeholder = None  # a runtime placeholder as base type
         self.indexer = list(raw.get("indexer", []))  # sequence item entry points
+        self.item_name = raw.get("item")  # an indexer over wrapped objects: their class
+        self.item_kind = None
         self.outer = None
         self.interfaces = []  # (name, runtime spec or Class)
         self.ctors = []
@@ -472,6 +474,13 @@ class Module(object):
             if key not in self.all_classes:
                 fail(where, "unknown base class %r" % key)
             cls.base = self.all_classes[key]
+        if cls.item_name:
+            if cls.indexer != ["btp_SqGetItem"]:
+                fail(where, "an indexer over objects binds btp_SqGetItem alone")
+            cls.item_kind = self.kind(ns, cls.item_name, where)
+            if cls.item_kind.cls is None:
+                fail(where, "the items of an indexer over objects are a class's")
+            self.check_direction(cls.item_kind, "to_py", where)
         if cls.outer_name:
             if cls.outer_name not in self.all_classes:
                 fail(where, "unknown outer class %r" % cls.outer_name)
@@ -594,7 +603,10 @@ class Module(object):
                 note("<validity>", ["dependency %s (not built)" % name])
             elif self.missing([spec["valid"]]):
                 note("<validity>", ["dependency %s (needs %s)" % (name, spec["valid"])])
-        if cls.indexer and self.missing(["PyShIndexer_Item"]):
+        if cls.item_kind is not None:
+            if self.missing(["PyShIndexer_HandleItem"]):
+                note("[]", ["indexer (needs PyShIndexer_HandleItem)"])
+        elif cls.indexer and self.missing(["PyShIndexer_Item"]):
             note("[]", ["indexer %s (needs PyShIndexer_Item)" % ", ".join(cls.indexer)])
 
     def _link_value_type(self, ns, vt):
@@ -867,6 +879,10 @@ def result_of(kind):
         return "pysh::none", "{PyShResKind::Void, nullptr}"
     if kind.cls is not None and kind.cls.kind == "interface":
         return interface_result_of(kind.cls)
+    if kind.cls is not None and not kind.cls.converts("to_py"):
+        # A constructor of a class without a result converter: the new
+        # handle is stored, never converted.
+        return "pysh::ret<void*>", "{PyShResKind::Handle, nullptr}"
     if kind.cls is not None:
         return "pysh::ret<void*>", "{PyShResKind::Handle, PYSH_TOPY(%s)}" % names_of(kind.cls)["to_py"]
     if kind.enum is not None:
@@ -1274,7 +1290,21 @@ class TypeUnitWriter(object):
         # Item access of a read-only collection: own item and subscript
         # slots; length, concatenation, repetition and contains of the
         # collection placeholder.
-        indexed = bool(cls.indexer) and not module.missing(["PyShIndexer_Item"])
+        indexed = bool(cls.indexer) and cls.item_kind is None and \
+            not module.missing(["PyShIndexer_Item"])
+        item_indexed = cls.item_kind is not None and not module.missing(["PyShIndexer_HandleItem"])
+        if item_indexed:
+            # An indexer over wrapped objects: the item slot alone.
+            slots = dict((e.entry, e.slot) for e in cls.entries)
+            body += ["const PyShHandleIndexer k_indexer = {&host_slots, %d, &%s};" % (
+                         slots["btp_SqGetItem"], names_of(cls.item_kind.cls)["to_py"]), "",
+                     "PyObject* wrpPy_bltp_sq_item(PyObject* self, Py_ssize_t index) {",
+                     "    return PyShIndexer_HandleItem(k_indexer, self, index);", "}", "",
+                     "PySequenceMethods make_sequence() {",
+                     "    PySequenceMethods s{};",
+                     "    s.sq_item = wrpPy_bltp_sq_item;",
+                     "    return s;", "}", "",
+                     "PySequenceMethods %s = make_sequence();" % local_table("wrpPy_tysd", cls), ""]
         if indexed:
             slots = dict((e.entry, e.slot) for e in cls.entries)
             body += ["const PyShIndexer k_indexer = {&host_slots, %d, %d};" % (
@@ -1342,7 +1372,8 @@ class TypeUnitWriter(object):
                  "    slots.new_ = wrpPy_tybm_tp_new;",
                  "    slots.richcompare = wrpPy_tybm_tp_richcompare;"] + ([
                  "    slots.sequence = &%s;" % local_table("wrpPy_tysq", cls),
-                 "    slots.mapping = &%s;" % local_table("wrpPy_tymp", cls)] if indexed else []) + [
+                 "    slots.mapping = &%s;" % local_table("wrpPy_tymp", cls)] if indexed else []) + ([
+                 "    slots.sequence = &%s;" % local_table("wrpPy_tysd", cls)] if item_indexed else []) + [
                  "    return PyShType_Make(slots);", "}", ""]
         # Emit.
         headers = sorted(needed_headers(module, self.kinds))
@@ -1363,6 +1394,8 @@ class TypeUnitWriter(object):
         if cls.base_placeholder is not None:
             for symbol in ("type", "valid"):
                 u.add('#include "%s"' % module.header_of(cls.base_placeholder[symbol]))
+        if item_indexed:
+            u.add('#include "%s"' % module.header_of("PyShIndexer_HandleItem"))
         if indexed:
             u.add('#include "%s"' % module.header_of("PyShIndexer_Item"),
                   '#include "%s"' % module.header_of("wrpPye_bltp_icol_sq_length"))
@@ -1691,7 +1724,10 @@ def testbed_unit(module, ns):
                 u.add(*tb_class_helper_of(cls, overload.entry))
                 continue
             if overload.entry in cls.indexer:
-                u.add(*TB_INDEXER[overload.entry])
+                if cls.item_kind is not None:
+                    u.add(*tb_object_indexer(cls.item_kind.cls))
+                else:
+                    u.add(*TB_INDEXER[overload.entry])
                 continue
             instance = is_instance_entry(cls, overload)
             params = []
@@ -1844,6 +1880,15 @@ TB_INDEXER = {
                              "        return nullptr;",
                              "    return tbs::collection_item_nocheck(self, index);", "}", ""],
 }
+
+
+def tb_object_indexer(item):
+    """The stub of an indexer over objects of the class `item`."""
+    return ["int32_t btp_SqGetItem(void* self, int32_t index, void** out) {",
+            "    tbm::Call call(kType, \"btp_SqGetItem\", self, static_cast<int64_t>(index));",
+            "    if (call.threw() && !tbs::despite_throw(kType, \"btp_SqGetItem\")) return 1;",
+            "    return tbs::indexer_object(kType, %s, index, out);" % c_string(item.managed),
+            "}", ""]
 
 
 def tb_class_helper(name):

@@ -202,6 +202,17 @@ void* result_py_string(const char* type, const char* method) {
     return tbm::py_str(testbed::utf8_to_utf16(scripted ? scripted : ""));
 }
 
+int32_t indexer_object(const char* type, const char* item_type, int32_t index, void** out) {
+    const char* code = tb_scripted_result(type, "btp_SqGetItem#code");
+    if (code != nullptr) {
+        *out = tb_object_new(item_type, 0);
+        return static_cast<int32_t>(std::strtol(code, nullptr, 0));
+    }
+    if (index < 0 || index >= result_int(type, "btp_SqGetItem#count", 3)) return 2;
+    *out = tb_object_new(item_type, 0);
+    return 0;
+}
+
 bool despite_throw(const char* type, const char* method) {
     return tb_scripted_result(type, (std::string(method) + "#despite_throw").c_str()) != nullptr;
 }

@@ -142,6 +142,12 @@ void collection_set_strings(void* self, const std::vector<std::optional<std::u16
 int32_t collection_item(void* self, int32_t index, void** out);
 void* collection_item_nocheck(void* self, int32_t index);
 
+// The item entry point of a managed indexer over objects: a new object of
+// `item_type` for an index from 0 below the scripted count (result
+// "btp_SqGetItem#count" of `type`, default 3), code 2 for any other index; a
+// scripted code ("btp_SqGetItem#code") is answered instead, with an item.
+int32_t indexer_object(const char* type, const char* item_type, int32_t index, void** out);
+
 // Enumeration members.
 int64_t enum_value(const char* type, const char* member, int64_t fallback);
 
