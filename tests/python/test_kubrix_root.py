@@ -1,0 +1,432 @@
+"""The 3D root namespace: its enumerations, the registration of its classes,
+the binding lists of the classes built so far, their dispatch as the call
+log sees it, their values and failures, and the item slot of
+PropertyCollection."""
+
+import ctypes
+import pickle
+import unittest
+
+import korvex.kubrix as k
+import korvex_testbed
+
+from korvex_testbed import LeakFree, bound, calls
+
+NS = "WrpNs_Korvex.WrpNs_Kubrix."
+ASSEMBLY = "WrpInterop.Korvex.Kubrix"
+A3D = NS + "WrpCs_A3DObjec_37375028"
+SCENE_OBJECT = NS + "WrpCs_SceneObj_7F751523"
+ENTITY = NS + "WrpCs_Entity_4F4F4155"
+NAMED = NS + "WrpCs_INamedOb_3B88EFA9"
+PROPERTY = NS + "WrpCs_Property_ABC6A3BD"
+COLLECTION = NS + "WrpCs_Property_751C85F6"
+CUSTOM = NS + "WrpCs_CustomOb_8A107839"
+POSE = NS + "WrpCs_Pose_FD7D0633"
+BONE_POSE = NS + "WrpCs_BonePose_8B4B1CEE"
+IMPORT_EXC = NS + "WrpCs_ImportEx_0E3137DB"
+EXPORT_EXC = NS + "WrpCs_ExportEx_77515A8D"
+HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
+
+# Each class's entry points in binding order, as its table lists them.
+BIND_ORDER = {
+    "A3DObject": (A3D, ["ctor_000_A3DObject", "ctor_001_A3DObject", "call_000_RemoveProperty",
+                        "call_001_RemoveProperty", "call_000_GetProperty",
+                        "call_000_SetProperty", "call_000_FindProperty", "get_Name", "set_Name",
+                        "get_Properties"] + HELPERS),
+    "SceneObject": (SCENE_OBJECT, ["get_Scene"] + HELPERS),
+    "Entity": (ENTITY, ["call_000_GetBoundingBox", "call_000_GetEntityRendererKey",
+                        "get_ParentNodes", "get_Excluded", "set_Excluded", "get_ParentNode",
+                        "set_ParentNode"] + HELPERS),
+    "INamedObject": (NAMED, ["get_Name", "btp_TypeOf", "btp_CastTo", "btp_CastAs",
+                             "btp_IsAssignable"]),
+    "Property": (PROPERTY, ["call_000_GetBindPoint", "call_000_GetKeyframeSequence", "get_Value",
+                            "set_Value", "get_Name", "set_Name", "get_ValueType"] + HELPERS),
+    "PropertyCollection": (COLLECTION, ["call_000_RemoveProperty", "call_001_RemoveProperty",
+                                        "call_000_FindProperty", "get_Count",
+                                        "btp_SqGetItem"] + HELPERS),
+    "CustomObject": (CUSTOM, ["ctor_000_CustomObject", "ctor_001_CustomObject"] + HELPERS),
+    "Pose": (POSE, ["ctor_000_Pose", "ctor_001_Pose", "call_000_AddBonePose",
+                    "call_001_AddBonePose", "get_PoseType", "set_PoseType",
+                    "get_BonePoses"] + HELPERS),
+    "BonePose": (BONE_POSE, ["ctor_000_BonePose", "get_Node", "set_Node", "get_Matrix",
+                             "set_Matrix", "get_IsLocal", "set_IsLocal"] + HELPERS),
+    "ImportException": (IMPORT_EXC, ["ctor_000_ImportException"] + HELPERS),
+    "ExportException": (EXPORT_EXC, ["ctor_000_ExportException"] + HELPERS),
+}
+
+ctl = None
+
+
+def setUpModule():
+    global ctl
+    ctl = korvex_testbed.control()
+
+
+def handle_of(obj):
+    return ctypes.c_void_p.from_address(id(obj) + object.__basicsize__).value
+
+
+def wrap(name):
+    """A new wrapper of exactly k.<name> over a new managed object of that
+    class: read back as a PropertyCollection, then cast."""
+    handle = ctl.tb_object_new("Korvex.Kubrix." + name, 0)
+    carrier = k.A3DObject()
+    ctl.tb_prop_set_object(handle_of(carrier), "Properties", handle)
+    ctl.tb_handle_free(handle)
+    collection = carrier.properties
+    if name == "PropertyCollection":
+        return collection
+    return getattr(k, name)._cast_to(collection).value
+
+
+def type_error(call):
+    with unittest.TestCase().assertRaises(TypeError) as caught:
+        call()
+    return caught.exception.args
+
+
+class Enumerations(LeakFree):
+    TABLE = [
+        (k.Axis, [("X_AXIS", 0), ("Y_AXIS", 1), ("Z_AXIS", 2)]),
+        (k.CoordinatedSystem, [("RIGHT_HANDED", 0), ("LEFT_HANDED", 1)]),
+        (k.FileContentType, [("BINARY", 0), ("ASCII", 1)]),
+        (k.PoseType, [("BIND_POSE", 0), ("SNAPSHOT", 1)]),
+        (k.PropertyFlags, [("NONE", 0), ("NOT_SERIALIZABLE", 1), ("USER_DEFINED", 2),
+                           ("ANIMATABLE", 4), ("ANIMATED", 8), ("HIDDEN", 16)]),
+    ]
+
+    def test_members_and_marks(self):
+        import enum
+        for enum_type, members in self.TABLE:
+            with self.subTest(enum=enum_type.__name__):
+                self.assertTrue(issubclass(enum_type, enum.IntEnum))
+                self.assertEqual([(m.name, m.value) for m in enum_type], members)
+                self.assertEqual(enum_type.__module__, "korvex.kubrix")
+                self.assertIs(vars(enum_type)["_korvex_clr_castable_obj"], Ellipsis)
+                member = list(enum_type)[-1]
+                self.assertIs(pickle.loads(pickle.dumps(member)), member)
+
+    def test_builtins(self):
+        self.assertIs(k.Axis._type_of, k.Axis.X_AXIS._type_of)
+        self.assertEqual(type(k.Axis.X_AXIS.get_type()).__name__, "Type")
+        self.assertEqual(type(k.Axis.Y_AXIS._as_uni_enum()).__name__, "Enum")
+        with self.assertRaises(TypeError):
+            k.Axis.get_type()
+        ctl.tb_call_log_clear()
+        for value in (k.Axis._cast_to(5), k.Axis._cast_as(None), k.Axis.X_AXIS._cast_from(1)):
+            self.assertEqual((value.status, value.value), (0, None))
+        self.assertEqual(calls(NS + "WrpCs_Axis_4F601FE9"), [])
+        self.assertEqual(type_error(lambda: k.Axis._reinterpret_obj(1)),
+                         ("_reinterpret_obj() expects a .Net Object argument, got a int object",))
+
+    def test_a_cast_to_no_member_raises(self):
+        binding = NS + "WrpCs_Property_0C71FCBC"
+        ctl.tb_script_result(binding, "btp_CastTo", "1")
+        ctl.tb_script_result(binding, "btp_CastTo.value", "3")
+        with self.assertRaises(ValueError):
+            k.PropertyFlags._cast_to(k.A3DObject())
+        ctl.tb_script_result(binding, "btp_CastTo.value", "8")
+        self.assertIs(k.PropertyFlags._cast_to(None).value, k.PropertyFlags.ANIMATED)
+
+    def test_testbed_values_are_read_at_import(self):
+        # 255 fits the byte-based PropertyFlags; a repeated value is an alias.
+        code = ("import json, korvex.tessaline, korvex_testbed as tb\n"
+                "c = tb.control()\n"
+                "c.tb_enum_set_value('Korvex.Kubrix.PropertyFlags', 'Hidden', 255)\n"
+                "c.tb_enum_set_value('Korvex.Kubrix.Axis', 'ZAxis', 1)\n"
+                "import korvex.kubrix as k\n"
+                "print(json.dumps([int(k.PropertyFlags.HIDDEN), k.Axis.Z_AXIS is k.Axis.Y_AXIS,"
+                " [m.name for m in k.Axis]]))")
+        self.assertEqual(korvex_testbed.run_fresh_json(code), [255, True, ["X_AXIS", "Y_AXIS"]])
+
+
+class Registration(unittest.TestCase):
+    def test_marks(self):
+        named = {"A3DObject", "AssetInfo", "CustomObject", "Entity", "ImageRenderOptions", "Node",
+                 "Pose", "Property", "Scene", "SceneObject", "Transform"}
+        plain = {"BonePose", "ExportException", "FileFormat", "FileFormatType",
+                 "GlobalTransform", "INamedObject", "ImportException"}
+        iterable = k._marlux._interop._IterableWrapper
+        for name in named | plain | {"PropertyCollection"}:
+            with self.subTest(name=name):
+                own = vars(getattr(k, name))
+                self.assertIsNone(own["_korvex_clr_host"])
+                self.assertIsNone(own["_korvex_clr_castable_obj"])
+                if name in plain:
+                    self.assertNotIn("_additional_interfaces", own)
+                    self.assertNotIn("_implicit_interfaces", own)
+                    continue
+                mark = k.INamedObject if name in named else iterable
+                self.assertEqual(own["_additional_interfaces"], {mark})
+                self.assertEqual(own["_implicit_interfaces"], {mark})
+
+    def test_bases_and_closed_types(self):
+        for name, base in (("SceneObject", k.A3DObject), ("Entity", k.SceneObject),
+                           ("Node", k.SceneObject), ("Scene", k.SceneObject),
+                           ("Transform", k.A3DObject), ("Pose", k.A3DObject),
+                           ("BonePose", object), ("PropertyCollection", object)):
+            with self.subTest(name=name):
+                self.assertIs(getattr(k, name).__base__, base)
+                with self.assertRaises(TypeError):
+                    type("Sub", (getattr(k, name),), {})
+
+    def test_types_map_keys(self):
+        # A managed object comes back as the Python type its name maps to.
+        prop = wrap("Property")
+        for name in ("Node", "Scene", "INamedObject", "PropertyCollection"):
+            with self.subTest(name=name):
+                carrier = k.A3DObject()
+                handle = ctl.tb_object_new("Korvex.Kubrix." + name, 0)
+                ctl.tb_prop_set_object(handle_of(carrier), "Properties", handle)
+                ctl.tb_handle_free(handle)
+                prop.value = carrier.properties
+                self.assertIs(type(prop.value), getattr(k, name))
+
+    def test_no_constructor(self):
+        for name in ("SceneObject", "Entity", "INamedObject", "Property", "PropertyCollection"):
+            with self.subTest(name=name):
+                self.assertEqual(type_error(getattr(k, name)),
+                                 ("type has no available constructor",))
+
+
+class Binding(unittest.TestCase):
+    def test_import_binds_enumerations_only(self):
+        code = ("import json, korvex.tessaline, korvex_testbed as tb\n"
+                "c = tb.control(); c.tb_bind_log_clear()\n"
+                "import korvex.kubrix\n"
+                "rows = [c.tb_bind_log_entry(i).split('\\t') for i in range(c.tb_bind_log_count())]\n"
+                "print(json.dumps(sorted(set(r[1] for r in rows if r[1].startswith('WrpNs_')))))")
+        self.assertEqual(korvex_testbed.run_fresh_json(code), sorted(
+            NS + "WrpCs_" + b for b in ("Axis_4F601FE9", "Coordina_17D28947", "FileCont_7324C577",
+                                        "PoseType_8594A584", "Property_0C71FCBC")))
+
+    def test_bind_order(self):
+        for name, (binding, entries) in sorted(BIND_ORDER.items()):
+            with self.subTest(name=name):
+                getattr(k, name)._type_of()
+                self.assertEqual(bound(binding), entries)
+
+
+class Validity(unittest.TestCase):
+    PROBE = ("import json, korvex.kubrix as k\n"
+             "def chain(call):\n"
+             "    try:\n        call()\n        return None\n"
+             "    except TypeError as e:\n        out = []\n"
+             "        while e is not None:\n            out.append(str(e)); e = e.__cause__\n"
+             "        return out\n"
+             "print(json.dumps([chain(c) for c in (lambda: k.A3DObject(), lambda: k.Pose(),"
+             " lambda: k.Entity._type_of(), lambda: k.Pose(), lambda: k.BonePose(),"
+             " lambda: k.INamedObject._type_of())]))")
+
+    def test_an_unbound_base(self):
+        env = {"KORVEX_TESTBED_REMOVE": "%s!%s::call_000_FindProperty" % (ASSEMBLY, A3D)}
+        own = ("While initializing the host for the '%s (Assembly=%s)' type, an error occurred"
+               " - Method 'call_000_FindProperty' not found (error=%d)"
+               % (A3D, ASSEMBLY, 0x80131513 - 2 ** 32))
+        chained = ["one or more refereced type is not initialized", own]
+        self.assertEqual(korvex_testbed.run_fresh_json(self.PROBE, env=env),
+                         [[own], chained, chained, chained, None, None])
+
+
+class Objects(LeakFree):
+    def test_a3dobject_dispatch(self):
+        ctl.tb_call_log_clear()
+        a = k.A3DObject("b\U0001F600\u00e9")
+        k.A3DObject()
+        k.A3DObject(name=None)
+        a.remove_property(None)
+        a.remove_property("c")
+        a.find_property(None)
+        self.assertEqual([c[:2] for c in calls(A3D)], [
+            ("ctor_000_A3DObject", '"b\U0001F600\u00e9"'), ("ctor_001_A3DObject", ""),
+            ("ctor_000_A3DObject", "null"),
+            ("call_000_RemoveProperty", handle_text(a) + ", null"),
+            ("call_001_RemoveProperty", handle_text(a) + ', "c"'),
+            ("call_000_FindProperty", handle_text(a) + ", null")])
+
+    def test_a3dobject_refusals(self):
+        a = k.A3DObject()
+        ctl.tb_call_log_clear()
+        rows = [
+            (lambda: k.A3DObject(1), (["can't build String from 'int'",
+                                       "function takes at most 0 arguments (1 given)"],)),
+            (lambda: a.remove_property(1), (["can't build Property value from 'int'",
+                                             "can't build String from 'int'"],)),
+            (lambda: a.set_property("v", object()), ("unknown variant type",)),
+            (lambda: setattr(a, "name", 1), ("can't build String from 'int'",)),
+        ]
+        for call, args in rows:
+            with self.subTest(args=args):
+                self.assertEqual(type_error(call), args)
+        with self.assertRaises(TypeError):
+            del a.name
+        self.assertEqual(calls(A3D), [])
+
+    def test_values(self):
+        a = k.A3DObject()
+        for text in ("", "plain", "\u00e9\u4e2d", "\U0001F600", "x\ud800y"):
+            with self.subTest(text=text):
+                a.name = text
+                self.assertEqual(a.name, text)
+        ctl.tb_call_log_clear()
+        for value in (True, 1, [1, 2], None):
+            a.set_property("p", value)
+        self.assertEqual([c[1].split(", ", 2)[-1] for c in calls(A3D)],
+                         ["variant(5)", "variant(6)", "variant(15)", "variant(0, <invalid>)"])
+
+    def test_entity_properties(self):
+        entity, node = wrap("Entity"), wrap("Node")
+        entity.excluded = True
+        self.assertIs(entity.excluded, True)
+        self.assertEqual(type_error(lambda: setattr(entity, "excluded", 1)),
+                         ("can't build bool from 'int'",))
+        entity.parent_node = node
+        first, second = entity.parent_node, entity.parent_node
+        self.assertIsNot(first, second)
+        self.assertEqual(first, second)
+        self.assertIs(type(first), k.Node)
+        entity.parent_node = None
+        self.assertIsNone(entity.parent_node)
+
+    def test_inamedobject(self):
+        a = k.A3DObject("n")
+        named = k.INamedObject._cast_to(a).value
+        self.assertIs(type(named), k.INamedObject)
+        self.assertEqual(named.name, "n")
+        self.assertNotEqual(named, a)
+        self.assertTrue(k.INamedObject._is_assignable(a))
+        self.assertFalse(k.INamedObject._is_assignable(1))
+        ctl.tb_call_log_clear()
+        for value in (k.INamedObject._cast_as(None), k.INamedObject._cast_as(5)):
+            self.assertEqual((value.status, value.value), (0, None))
+        self.assertEqual(calls(NAMED), [])
+        for value, name in ((None, "NoneType"), (a, "korvex.kubrix.A3DObject"), (1, "int")):
+            with self.subTest(name=name):
+                self.assertEqual(type_error(lambda: k.INamedObject._reinterpret_obj(value)),
+                                 ("cannot convert from  '%s' to 'korvex.kubrix.INamedObject'"
+                                  % name,))
+
+    def test_property(self):
+        prop = wrap("Property")
+        prop.value = 2.5
+        self.assertEqual(prop.value, 2.5)
+        type_handle = ctl.tb_type_object("System.Int32")
+        ctl.tb_prop_set_object(handle_of(prop), "ValueType", type_handle)
+        ctl.tb_handle_free(type_handle)
+        self.assertEqual(type(prop.value_type).__name__, "Type")
+        with self.assertRaises(AttributeError):
+            prop.value_type = None
+
+    def test_pose_and_bone_pose(self):
+        ctl.tb_call_log_clear()
+        pose = k.Pose()
+        k.Pose("n")
+        self.assertEqual([c[:2] for c in calls(POSE)],
+                         [("ctor_001_Pose", ""), ("ctor_000_Pose", '"n"')])
+        pose.pose_type = k.PoseType.SNAPSHOT
+        self.assertIs(type(pose.pose_type), int)
+        self.assertEqual(pose.pose_type, 1)
+        pose.pose_type = 2.9
+        self.assertEqual(pose.pose_type, 2)
+        for value in (True, None, 2 ** 31):
+            with self.subTest(value=value):
+                with self.assertRaises((TypeError, OverflowError)):
+                    pose.pose_type = value
+        bone = k.BonePose()
+        self.assertIsNone(bone.node)
+        bone.is_local = True
+        self.assertIs(bone.is_local, True)
+        self.assertFalse(hasattr(bone, "name"))
+        # One signature: the parser's own error, no list.
+        self.assertIsInstance(type_error(lambda: k.BonePose(1))[0], str)
+
+    def test_custom_object_and_exceptions(self):
+        ctl.tb_call_log_clear()
+        k.CustomObject()
+        k.CustomObject("x")
+        k.CustomObject(name=None)
+        self.assertEqual([c[0] for c in calls(CUSTOM)],
+                         ["ctor_000_CustomObject", "ctor_001_CustomObject",
+                          "ctor_001_CustomObject"])
+        self.assertEqual(len(type_error(lambda: k.CustomObject("a", "b"))[0]), 2)
+        for cls, binding in ((k.ImportException, IMPORT_EXC), (k.ExportException, EXPORT_EXC)):
+            with self.subTest(cls=cls.__name__):
+                ctl.tb_call_log_clear()
+                error = cls("m")
+                cls(None)
+                self.assertEqual([c[1] for c in calls(binding)], ['"m"', "null"])
+                self.assertNotIsInstance(error, BaseException)
+                self.assertEqual(type_error(cls),
+                                 ("function missing required argument 'msg' (pos 1)",))
+                with self.assertRaises(TypeError):
+                    raise error
+
+    def test_reinit_releases_the_old_handle(self):
+        a = k.A3DObject("one")
+        a.__init__("two")
+        a.__init__()
+        self.assertEqual(type(a).__name__, "A3DObject")
+
+
+def handle_text(obj):
+    return korvex_testbed.handle_text(obj)
+
+
+class Collection(LeakFree):
+    def setUp(self):
+        super().setUp()
+        self.collection = wrap("PropertyCollection")
+
+    def tearDown(self):
+        del self.collection
+        super().tearDown()
+
+    def test_items(self):
+        self.assertIs(type(self.collection[0]), k.Property)
+        with self.assertRaises(TypeError):
+            len(self.collection)
+        with self.assertRaises(TypeError):
+            self.collection["a"]
+        with self.assertRaises(TypeError):
+            self.collection[0:1]
+        # -1 reaches the managed side as it is; beyond 32 bits nothing is called.
+        for index, logged in ((3, True), (-1, True), (2 ** 31, False), (-2 ** 31 - 1, False)):
+            with self.subTest(index=index):
+                ctl.tb_call_log_clear()
+                with self.assertRaises(IndexError) as caught:
+                    self.collection[index]
+                self.assertEqual(str(caught.exception), "list index out of range")
+                logged_calls = [c for c in calls(COLLECTION) if c[0] == "btp_SqGetItem"]
+                self.assertEqual(logged_calls, [("btp_SqGetItem", "%s, %d" % (
+                    handle_text(self.collection), index))] if logged else [])
+
+    def test_statuses(self):
+        ctl.tb_script_result(COLLECTION, "btp_SqGetItem#code", "2")
+        with self.assertRaises(IndexError):
+            self.collection[0]
+        # A status 0 that comes with an error raises it, the item given back.
+        ctl.tb_script_result(COLLECTION, "btp_SqGetItem#code", "0")
+        ctl.tb_script_result(COLLECTION, "btp_SqGetItem#despite_throw", "1")
+        ctl.tb_throw_next(COLLECTION, "btp_SqGetItem", "System.InvalidOperationException", "gone")
+        with self.assertRaises(RuntimeError) as caught:
+            self.collection[0]
+        self.assertIn("gone", str(caught.exception))
+        # A failure status without an error is an error too.
+        ctl.tb_script_result(COLLECTION, "btp_SqGetItem#despite_throw", None)
+        ctl.tb_script_result(COLLECTION, "btp_SqGetItem#code", "7")
+        with self.assertRaises(RuntimeError):
+            self.collection[0]
+
+    def test_members(self):
+        ctl.tb_call_log_clear()
+        self.collection.remove_property(None)
+        self.collection.remove_property("p")
+        self.assertIs(type(self.collection.find_property("p")), k.Property)
+        self.assertEqual(self.collection.count, 0)
+        self.assertEqual([c[0] for c in calls(COLLECTION)], [
+            "call_000_RemoveProperty", "call_001_RemoveProperty", "call_000_FindProperty",
+            "get_Count"])
+
+
+if __name__ == "__main__":
+    unittest.main()
