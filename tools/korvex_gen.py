@@ -68,7 +68,11 @@ HEX8 = re.compile(r"^[0-9A-F]{8}$")
 #   ascii_order     classes stand in ASCII order of their names (checked)
 #   listed_validity a class's validity asks its own host, its base, then the
 #                   dependencies its 'depends' lists; interfaces give marks only
-PROFILE_KEYS = ("class_unit", "local_suffix", "ascii_order", "listed_validity")
+#   testbed_static_objects
+#                   the testbed's static fields of class type hold one managed
+#                   object each (a new handle per read), not a new object
+PROFILE_KEYS = ("class_unit", "local_suffix", "ascii_order", "listed_validity",
+                "testbed_static_objects")
 CONVERTERS = ("to_clr", "to_py")
 
 
@@ -383,6 +387,7 @@ class Module(object):
                 self._link_class(ns, cls)
             for enum in ns.enums:
                 self._check_enum(ns, enum)
+            self._check_totals(ns)
             for vt in ns.value_types:
                 self._link_value_type(ns, vt)
         link_base_forms(self)
@@ -634,6 +639,20 @@ class Module(object):
                              for r in e.waiting()))
         if reasons:
             fail(where, "a value type cannot wait: %s" % "; ".join(reasons))
+
+    def _check_totals(self, ns):
+        """A namespace may state the entry points its classes and its
+        enumerations bind in all (waiting members and type helpers
+        included)."""
+        stated = ns.raw.get("entry_points")
+        if stated is None:
+            return
+        counted = {"classes": sum(len(c.entries) for c in ns.classes),
+                   "enums": sum(len(e.members) + len(ENUM_HELPERS) for e in ns.enums)}
+        for key in ("classes", "enums"):
+            if stated.get(key) != counted[key]:
+                fail(ns.relpath, "the namespace states %s entry points for its %s; they bind %d"
+                     % (stated.get(key), key, counted[key]))
 
     def _check_enum(self, ns, enum):
         where = "%s: %s" % (ns.relpath, enum.name)
@@ -1661,6 +1680,9 @@ def tb_default_result(cls, kind, method, self_expr):
     t = "kType"
     if kind is None:
         return "return;"
+    if kind.cls is not None and method.startswith("getsa_") and not kind.cls.is_variant and \
+            cls.ns.module.profile.get("testbed_static_objects"):
+        return "return tbs::static_field(%s, %s, %s);" % (t, c_string(method), c_string(kind.cls.managed))
     if kind.cls is not None:
         return "return tbs::result_object(%s, %s, %s);" % (t, c_string(method), c_string(kind.cls.managed))
     tb = kind.tb()

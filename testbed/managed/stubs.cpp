@@ -187,6 +187,11 @@ void* result_object(const char* type, const char* method, const char* result_typ
     return tb_object_new(scripted && *scripted ? scripted : result_type, 0);
 }
 
+void* static_field(const char* type, const char* method, const char* result_type) {
+    if (tb_scripted_result(type, method) != nullptr) return result_object(type, method, result_type);
+    return tb_static_object((std::string(type) + "::" + method).c_str(), result_type);
+}
+
 void* result_python(void* self, const char* method) {
     void*** tables = tbm::callbacks().static_tables;
     if (std::strcmp(method, "Clone") == 0 && tables && tables[1] && tb_handle_is_live(self)) {

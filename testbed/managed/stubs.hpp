@@ -102,6 +102,9 @@ int64_t result_int(const char* type, const char* method, int64_t fallback);
 double result_double(const char* type, const char* method, double fallback);
 // A class result: null when "null" is scripted, else a new object.
 void* result_object(const char* type, const char* method, const char* result_type);
+// A static field's object: one managed object per field for the life of the
+// runtime, a new handle on each read (a scripted result as result_object's).
+void* static_field(const char* type, const char* method, const char* result_type);
 // A result of the managed type Object or String: a Python object built
 // through the handed-over callbacks (a new wrapper of a copy of `self` for
 // "Clone", else None).

@@ -357,6 +357,14 @@ TB_API void* tb_type_object(const char* type) {
     return new_handle(st, obj);
 }
 
+TB_API void* tb_static_object(const char* key, const char* type) {
+    if (!key || !type) return nullptr;
+    TB_LOCK;
+    auto& obj = st.static_objects[key];
+    if (!obj) obj = new_object(st, type, 0);
+    return new_handle(st, obj);
+}
+
 // Properties.
 TB_API int tb_prop_kind(void* handle, const char* name) {
     TB_LOCK;

@@ -123,6 +123,7 @@ struct State {
     int64_t unzeroed_outs = 0;
     int64_t next_object_id = 1;
     std::map<std::string, std::shared_ptr<Object>> type_objects;
+    std::map<std::string, std::shared_ptr<Object>> static_objects;  // by "<type>::<field>"
 
     // Type table.
     std::map<std::string, TypeInfo> types;
