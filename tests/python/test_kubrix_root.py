@@ -25,6 +25,14 @@ POSE = NS + "WrpCs_Pose_FD7D0633"
 BONE_POSE = NS + "WrpCs_BonePose_8B4B1CEE"
 IMPORT_EXC = NS + "WrpCs_ImportEx_0E3137DB"
 EXPORT_EXC = NS + "WrpCs_ExportEx_77515A8D"
+NODE = NS + "WrpCs_Node_F44BC945"
+SCENE = NS + "WrpCs_Scene_B2322C55"
+TRANSFORM = NS + "WrpCs_Transfor_487DAA2C"
+GLOBAL = NS + "WrpCs_GlobalTr_3B8ADD47"
+ASSET = NS + "WrpCs_AssetInf_22F9CF93"
+RENDER_OPTIONS = NS + "WrpCs_ImageRen_397D9354"
+FORMAT = NS + "WrpCs_FileForm_41D60507"
+FORMAT_TYPE = NS + "WrpCs_FileForm_593941AF"
 HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 
 # Each class's entry points in binding order, as its table lists them.
@@ -52,6 +60,57 @@ BIND_ORDER = {
                              "set_Matrix", "get_IsLocal", "set_IsLocal"] + HELPERS),
     "ImportException": (IMPORT_EXC, ["ctor_000_ImportException"] + HELPERS),
     "ExportException": (EXPORT_EXC, ["ctor_000_ExportException"] + HELPERS),
+    "Node": (NODE, ["ctor_000_Node", "ctor_001_Node", "ctor_002_Node"]
+             + ["call_%03d_CreateChildNode" % i for i in range(5)]
+             + ["call_000_GetChild", "call_001_GetChild", "call_000_Merge",
+                "call_000_EvaluateGlobalTransform", "call_000_GetBoundingBox", "call_000_AddEntity",
+                "call_000_AddChildNode", "call_000_SelectSingleObject", "call_000_SelectObjects",
+                "get_AssetInfo", "set_AssetInfo", "get_Visible", "set_Visible", "get_ChildNodes",
+                "get_Entity", "set_Entity", "get_Excluded", "set_Excluded", "get_Entities",
+                "get_MetaDatas", "get_Materials", "get_Material", "set_Material", "get_ParentNode",
+                "set_ParentNode", "get_Transform", "get_GlobalTransform"] + HELPERS),
+    "Scene": (SCENE, ["ctor_%03d_Scene" % i for i in range(4)]
+              + ["call_%03d_Open" % i for i in range(3)] + ["call_%03d_Save" % i for i in range(5)]
+              + ["call_%03d_Render" % i for i in range(5)]
+              + ["call_000_GetAnimationClip", "call_000_Clear", "call_000_CreateAnimationClip",
+                 "call_000_FromFile", "get_SubScenes", "get_Library", "get_AnimationClips",
+                 "get_CurrentAnimationClip", "set_CurrentAnimationClip", "get_AssetInfo",
+                 "set_AssetInfo", "get_Poses", "get_RootNode"] + HELPERS),
+    "Transform": (TRANSFORM, ["call_000_Set" + n for n in (
+                      "GeometricTranslation", "GeometricScaling", "GeometricRotation", "Translation",
+                      "Scale", "EulerAngles", "Rotation", "PreRotation", "PostRotation")]
+                  + [a + n for n in ("GeometricTranslation", "GeometricScaling",
+                                     "GeometricRotation", "Translation", "Scale", "PreRotation",
+                                     "PostRotation", "EulerAngles", "Rotation", "TransformMatrix")
+                     for a in ("get_", "set_")] + HELPERS),
+    "GlobalTransform": (GLOBAL, ["get_Translation", "get_Scale", "get_EulerAngles", "get_Rotation",
+                                 "get_TransformMatrix"] + HELPERS),
+    "AssetInfo": (ASSET, ["ctor_000_AssetInfo", "ctor_001_AssetInfo"]
+                  + [a + n for n in (
+                      "CreationTime", "ModificationTime", "Ambient", "Url", "ApplicationVendor",
+                      "Copyright", "ApplicationName", "ApplicationVersion", "Title", "Subject",
+                      "Author", "Keywords", "Revision", "Comment", "UnitName", "UnitScaleFactor",
+                      "CoordinatedSystem", "UpVector") for a in ("get_", "set_")] + HELPERS),
+    "ImageRenderOptions": (RENDER_OPTIONS, ["ctor_000_ImageRenderOptions", "get_BackgroundColor",
+                                            "set_BackgroundColor", "get_AssetDirectories",
+                                            "set_AssetDirectories", "get_EnableShadows",
+                                            "set_EnableShadows"] + HELPERS),
+    "FileFormat": (FORMAT, ["call_000_Detect", "call_001_Detect", "call_000_GetFormatByExtension",
+                            "call_000_CreateLoadOptions", "call_000_CreateSaveOptions",
+                            "get_CanExport", "get_CanImport", "get_Extension", "get_Extensions",
+                            "get_ContentType", "get_FileFormatType"]
+                   + ["getsa_" + n for n in (
+                       "FBX6100ASCII FBX6100Binary FBX7200ASCII FBX7200Binary FBX7300ASCII "
+                       "FBX7300Binary FBX7400ASCII FBX7400Binary FBX7500ASCII FBX7500Binary "
+                       "FBX7600ASCII FBX7600Binary FBX7700ASCII FBX7700Binary MayaASCII MayaBinary "
+                       "STLBinary STLASCII WavefrontOBJ Discreet3DS Collada Universal3D GLTF GLTF2 "
+                       "GLTF_Binary GLTF2_Binary PDF DXF PLY XBinary XText Draco Microsoft3MF "
+                       "RvmText RvmBinary ASE SiemensJT8 SiemensJT9 AMF VRML Korvex3DWeb HTML5 Zip "
+                       "USD USDZ Xyz Pcd PcdBinary").split()] + HELPERS),
+    "FileFormatType": (FORMAT_TYPE, ["get_Extension"] + ["getsa_" + n for n in (
+                           "Maya FBX STL WavefrontOBJ Discreet3DS COLLADA Universal3D PDF GLTF DXF "
+                           "PLY X Draco Microsoft3MF Rvm ASE Zip USD Pcd Xyz SiemensJT AMF VRML "
+                           "HTML5 Korvex3DWeb").split()] + HELPERS),
 }
 
 ctl = None

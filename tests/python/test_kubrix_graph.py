@@ -1,0 +1,259 @@
+"""The 3D scene graph classes of the root namespace: Node, Scene, Transform,
+FileFormat, FileFormatType, AssetInfo and ImageRenderOptions, with the call
+log as the oracle of their dispatch, and their failures in fresh
+interpreters."""
+
+import io
+import unittest
+
+import korvex.kubrix as k
+import korvex.tessaline as t
+import korvex_testbed
+
+from korvex_testbed import LeakFree, calls, handle_text
+from test_kubrix_root import FORMAT, NODE, SCENE, TRANSFORM, handle_of, type_error, wrap
+
+ctl = None
+
+
+def setUpModule():
+    global ctl
+    ctl = korvex_testbed.control()
+    import test_kubrix_root
+    test_kubrix_root.setUpModule()
+
+
+def names(binding):
+    return [c[0] for c in calls(binding)]
+
+
+class NodeTest(LeakFree):
+    def test_constructors(self):
+        ctl.tb_call_log_clear()
+        k.Node()
+        k.Node("a")
+        k.Node(name="a", entity=None)
+        k.Node(None)
+        self.assertEqual([c[:2] for c in calls(NODE)], [
+            ("ctor_000_Node", ""), ("ctor_002_Node", '"a"'), ("ctor_001_Node", '"a", null'),
+            ("ctor_002_Node", "null")])
+        messages = type_error(lambda: k.Node(entity=None))[0]
+        self.assertEqual(len(messages), 3)
+        self.assertEqual(messages[1], "function missing required argument 'name' (pos 1)")
+        self.assertEqual(names(NODE), ["ctor_000_Node", "ctor_002_Node", "ctor_001_Node",
+                                       "ctor_002_Node"])
+
+    def test_get_child(self):
+        node = k.Node()
+        me = handle_text(node)
+        for arg, logged in ((0, "0"), ("x", '"x"'), (1.5, "1"), (-7.9, "-7")):
+            with self.subTest(arg=arg):
+                ctl.tb_call_log_clear()
+                self.assertIs(type(node.get_child(arg)), k.Node)
+                entry = "call_001_GetChild" if isinstance(arg, str) else "call_000_GetChild"
+                self.assertEqual(calls(NODE), [(entry, "%s, %s" % (me, logged))])
+        rows = [(float("nan"), ["value is not a number", "can't build String from 'float'"]),
+                (2 ** 31, ["value too big to convert to 'Int32'", "can't build String from 'int'"]),
+                (True, ["can't build 'Int32' from 'bool'", "can't build String from 'bool'"])]
+        ctl.tb_call_log_clear()
+        for arg, messages in rows:
+            with self.subTest(arg=arg):
+                self.assertEqual(type_error(lambda: node.get_child(arg)), (messages,))
+        self.assertEqual(calls(NODE), [])
+        ctl.tb_call_log_clear()
+        node.get_child(index=1)
+        node.get_child(node_name="a")
+        self.assertEqual(names(NODE), ["call_000_GetChild", "call_001_GetChild"])
+
+    def test_members(self):
+        node, other = k.Node(), k.Node()
+        node.visible = True
+        self.assertIs(node.visible, True)
+        for value in (1, 0, None):
+            with self.subTest(value=value):
+                self.assertEqual(type_error(lambda: setattr(node, "visible", value)),
+                                 ("can't build bool from '%s'" % type(value).__name__,))
+        with self.assertRaises(TypeError):
+            del node.visible
+        node.parent_node = other
+        self.assertEqual(node.parent_node, other)
+        node.parent_node = None
+        self.assertIsNone(node.parent_node)
+        ctl.tb_call_log_clear()
+        node.merge(None)
+        node.add_child_node(other)
+        self.assertIsNone(node.select_single_object("a/b"))
+        self.assertEqual(calls(NODE)[:2], [("call_000_Merge", handle_text(node) + ", null"),
+                                           ("call_000_AddChildNode", "%s, %s" % (
+                                               handle_text(node), handle_text(other)))])
+        # Sets that need types not built yet wait whole.
+        for name in ("create_child_node", "child_nodes", "material", "get_bounding_box"):
+            self.assertFalse(hasattr(node, name), name)
+
+    def test_transform_read_twice(self):
+        node = k.Node()
+        handle = ctl.tb_object_new("Korvex.Kubrix.Transform", 0)
+        ctl.tb_prop_set_object(handle_of(node), "Transform", handle)
+        ctl.tb_handle_free(handle)
+        first, second = node.transform, node.transform
+        self.assertIs(type(first), k.Transform)
+        self.assertIsNot(first, second)
+        self.assertEqual(first, second)
+
+
+class TransformTest(LeakFree):
+    SETTERS = [("set_geometric_translation", "SetGeometricTranslation", ("x", "y", "z")),
+               ("set_geometric_scaling", "SetGeometricScaling", ("sx", "sy", "sz")),
+               ("set_geometric_rotation", "SetGeometricRotation", ("rx", "ry", "rz")),
+               ("set_translation", "SetTranslation", ("tx", "ty", "tz")),
+               ("set_scale", "SetScale", ("sx", "sy", "sz")),
+               ("set_euler_angles", "SetEulerAngles", ("rx", "ry", "rz")),
+               ("set_rotation", "SetRotation", ("rw", "rx", "ry", "rz")),
+               ("set_pre_rotation", "SetPreRotation", ("rx", "ry", "rz")),
+               ("set_post_rotation", "SetPostRotation", ("rx", "ry", "rz"))]
+
+    def test_setters(self):
+        transform = wrap("Transform")
+        me = handle_text(transform)
+        for name, managed, keywords in self.SETTERS:
+            with self.subTest(name=name):
+                method = getattr(transform, name)
+                ctl.tb_call_log_clear()
+                values = dict((kw, i + 1) for i, kw in enumerate(keywords))
+                result = method(**values)
+                self.assertIs(type(result), k.Transform)
+                self.assertIsNot(result, transform)
+                self.assertEqual(calls(TRANSFORM), [("call_000_" + managed, me + ", " + ", ".join(
+                    "%d" % (i + 1) for i in range(len(keywords))))])
+                ctl.tb_call_log_clear()
+                self.assertEqual(type_error(lambda: method(True, *range(len(keywords) - 1))),
+                                 ("can't build 'Double' from 'bool'",))
+                with self.assertRaises(TypeError):
+                    method(*range(len(keywords) - 1))
+                self.assertEqual(calls(TRANSFORM), [])
+        with self.assertRaises(TypeError):
+            transform.set_geometric_translation(tx=1.0, ty=2.0, tz=3.0)
+        chained = transform.set_translation(1, 0, 0).set_scale(2, 2, 2)
+        self.assertIs(type(chained), k.Transform)
+
+    def test_no_constructor(self):
+        for cls in (k.Transform, k.GlobalTransform):
+            with self.subTest(cls=cls.__name__):
+                self.assertEqual(type_error(cls), ("type has no available constructor",))
+
+
+class FileFormatTest(LeakFree):
+    def test_static_fields(self):
+        first, second = k.FileFormat.FBX7400ASCII, k.FileFormat.FBX7400ASCII
+        self.assertIs(type(first), k.FileFormat)
+        self.assertIsNot(first, second)
+        self.assertEqual(first, second)
+        self.assertNotEqual(first, k.FileFormat.FBX6100ASCII)
+        self.assertEqual(first.FBX7400ASCII, first)
+        self.assertIs(type(k.FileFormatType.COLLADA), k.FileFormatType)
+        self.assertIsInstance(vars(k.FileFormat)["GLTF"], k._FieldDescrType)
+        for name in ("PDF", "PLY", "DRACO", "RVM_TEXT", "RVM_BINARY"):
+            self.assertNotIn(name, vars(k.FileFormat))  # typed by the formats namespace
+        with self.assertRaises(TypeError):
+            k.FileFormat.GLTF = None
+
+    def test_detect(self):
+        ctl.tb_call_log_clear()
+        k.FileFormat.detect("a.fbx")
+        k.FileFormat.detect(io.BytesIO(b"x"), "a.fbx")
+        k.FileFormat.detect(stream=None, file_name=None)
+        k.FileFormat.get_format_by_extension(".obj")
+        self.assertEqual(calls(FORMAT), [
+            ("call_001_Detect", '"a.fbx"'), ("call_000_Detect", 'variant(2), "a.fbx"'),
+            ("call_000_Detect", "variant(0, null), null"),
+            ("call_000_GetFormatByExtension", '".obj"')])
+        messages = type_error(lambda: k.FileFormat.detect(1, 2))[0]
+        self.assertEqual((len(messages), messages[0]), (2, "can't build Stream from 'int'"))
+        self.assertEqual(type_error(lambda: k.FileFormat.detect(1)),
+                         (["can't build Stream from 'int'", "can't build String from 'int'"],))
+
+    def test_detect_without_fluvo(self):
+        # The stream converter's failure to import korvex.fluvo is the first
+        # overload's message; the second overload still runs.
+        code = ("import json, korvex.kubrix as k\n"
+                "try:\n    k.FileFormat.detect(object(), 'a')\n"
+                "except TypeError as e:\n    print(json.dumps(e.args[0]))")
+        messages = korvex_testbed.run_fresh_json(code, env={"KORVEX_TESTBED_HIDE": "fluvo"})
+        self.assertEqual(len(messages), 2)
+        self.assertIn("fluvo", messages[0])
+
+    def test_properties(self):
+        fmt = k.FileFormat.WAVEFRONT_OBJ
+        ctl.tb_prop_set_int(handle_of(fmt), "ContentType", 1)
+        self.assertIs(type(fmt.content_type), int)
+        self.assertEqual(fmt.content_type, k.FileContentType.ASCII)
+        self.assertIs(fmt.can_import, False)
+        with self.assertRaises(AttributeError):
+            fmt.extension = "x"
+
+    def test_file_format_type_unbound(self):
+        code = ("import gc, json, korvex.kubrix as k, korvex_testbed as tb\n"
+                "c = tb.control(); fmt = k.FileFormat.GLTF\n"
+                "h = c.tb_object_new('Korvex.Kubrix.FileFormatType', 0)\n"
+                "addr = __import__('ctypes').c_void_p.from_address(id(fmt) + object.__basicsize__).value\n"
+                "c.tb_prop_set_object(addr, 'FileFormatType', h); c.tb_handle_free(h)\n"
+                "gc.collect(); before = c.tb_live_handles(); out = []\n"
+                "for _ in range(2):\n"
+                "    try:\n        fmt.file_format_type\n    except TypeError as e:\n"
+                "        out.append(str(e))\n"
+                "gc.collect(); out.append(c.tb_live_handles() - before)\n"
+                "print(json.dumps(out))")
+        env = {"KORVEX_TESTBED_REMOVE": "WrpInterop.Korvex.Kubrix!%s::get_Extension"
+               % "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_FileForm_593941AF"}
+        first, second, handles = korvex_testbed.run_fresh_json(code, env=env)
+        self.assertIn("Method 'get_Extension' not found", first)
+        self.assertEqual((second, handles), (first, 0))
+
+
+class SceneTest(LeakFree):
+    def test_constructors_and_static(self):
+        ctl.tb_call_log_clear()
+        k.Scene()
+        k.Scene(None)
+        k.Scene("a.fbx")
+        k.Scene(parent_scene=None, name="s")
+        self.assertIs(type(k.Scene.from_file("a.fbx")), k.Scene)
+        self.assertEqual(names(SCENE), ["ctor_000_Scene", "ctor_001_Scene", "ctor_003_Scene",
+                                        "ctor_002_Scene", "call_000_FromFile"])
+        self.assertEqual(type_error(lambda: k.Scene.from_file(1)),
+                         ("can't build String from 'int'",))
+        scene = k.Scene()
+        scene.clear()
+        self.assertIsNone(scene.root_node)
+        for name in ("open", "save", "render", "poses", "get_animation_clip"):
+            self.assertFalse(hasattr(scene, name), name)
+
+
+class ValuesTest(LeakFree):
+    def test_background_color(self):
+        options = k.ImageRenderOptions()
+        colour = t.Color.from_argb(10, 20, 30, 40)
+        options.background_color = colour
+        first, second = options.background_color, options.background_color
+        self.assertIs(type(first), t.Color)
+        self.assertIsNot(first, second)
+        self.assertEqual((first.a, first.r, first.g, first.b), (10, 20, 30, 40))
+        self.assertEqual(type_error(lambda: setattr(options, "background_color", None)),
+                         ("argument should be Color, not 'NoneType'",))
+        self.assertEqual(type_error(lambda: setattr(options, "enable_shadows", 1)),
+                         ("can't build bool from 'int'",))
+        self.assertEqual(type_error(lambda: k.ImageRenderOptions(1))[0].count("argument"), 1)
+
+    def test_asset_info(self):
+        info = k.AssetInfo("a")
+        info.title = "\U0001F600"
+        self.assertEqual(info.title, "\U0001F600")
+        info.unit_scale_factor = 2
+        self.assertEqual((info.unit_scale_factor, type(info.unit_scale_factor)), (2.0, float))
+        self.assertEqual(type_error(lambda: setattr(info, "unit_scale_factor", True)),
+                         ("can't build 'Double' from 'bool'",))
+        self.assertEqual(len(type_error(lambda: k.AssetInfo("a", "b"))[0]), 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
