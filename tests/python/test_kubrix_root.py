@@ -420,6 +420,34 @@ class Objects(LeakFree):
                 with self.assertRaises(TypeError):
                     raise error
 
+    def test_failures_reported_as_success(self):
+        # A cast status of -1 without an error is an error.
+        ctl.tb_script_result(NAMED, "btp_CastTo", "-1")
+        with self.assertRaises(RuntimeError):
+            k.INamedObject._cast_to(k.A3DObject())
+
+    def test_marker_only_objects_are_refused(self):
+        class Marked(object):
+            _korvex_clr_host = None
+        a = k.A3DObject()
+        ctl.tb_call_log_clear()
+        self.assertEqual(type_error(lambda: a.remove_property(Marked())),
+                         (["can't build Property value from 'Marked'",
+                           "can't build String from 'Marked'"],))
+        self.assertFalse(k.A3DObject._is_assignable(Marked()))
+        self.assertEqual(calls(A3D), [])
+
+    def test_handles_returned_with_an_error_are_given_back(self):
+        # LeakFree checks that both handles were released.
+        a = k.A3DObject()
+        for entry, call in (("ctor_001_A3DObject", lambda: k.A3DObject()),
+                            ("call_000_FindProperty", lambda: a.find_property("p"))):
+            with self.subTest(entry=entry):
+                ctl.tb_script_result(A3D, entry + "#despite_throw", "1")
+                ctl.tb_throw_next(A3D, entry, "System.InvalidOperationException", "no")
+                with self.assertRaises(RuntimeError):
+                    call()
+
     def test_reinit_releases_the_old_handle(self):
         a = k.A3DObject("one")
         a.__init__("two")
