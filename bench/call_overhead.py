@@ -1,4 +1,5 @@
-"""Call overhead of the generated wrappers of korvex.tessaline.
+"""Call overhead of the generated wrappers of korvex.tessaline and
+korvex.kubrix.
 
 Each case times a generated member against its floor: a minimal
 hand-written CPython function (in the test-only module _korvex_rtprobe)
@@ -34,6 +35,7 @@ import statistics
 import sys
 import time
 
+import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
 import _korvex_rtprobe as probe
@@ -42,6 +44,8 @@ ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."
 PEN = NS + "WrpCs_Pen_337548DB"
 BRUSHES = NS + "WrpCs_Brushes_30B03D40"
+KUBRIX = "WrpInterop.Korvex.Kubrix"
+NODE = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945"
 
 DELIVERABLES = ("korvex.tessaline", "korvex.kubrix")
 
@@ -193,6 +197,27 @@ def case_array_argument():
 
 
 
+def case_node_property():
+    node = k.Node()
+    probe.bench_bind("get_bool", KUBRIX, NODE, "get_Visible", k.Node, None)
+    return Setup({"node": node, "floor": probe.floor_get_bool}, "node.visible", "floor(node)",
+                 (node, "visible"), (probe.floor_get_bool, (node,)))
+
+
+def case_node_later_overload():
+    # get_child(int) is tried first; a str is taken by the second form.
+    node = k.Node()
+    probe.bench_bind("call_s", KUBRIX, NODE, "call_001_GetChild", k.Node, None)
+    return Setup({"node": node, "floor": probe.floor_call_s}, "node.get_child('x')",
+                 "floor(node, 'x')", (node.get_child, ("x",)), (probe.floor_call_s, (node, "x")))
+
+
+def case_node_constructor():
+    probe.bench_bind("new_none", KUBRIX, NODE, "ctor_000_Node", k.Node, None)
+    return Setup({"Node": k.Node, "floor": probe.floor_new_none}, "Node()", "floor()",
+                 (k.Node, ()), (probe.floor_new_none, ()))
+
+
 # One row per case: (label, how its allocations are judged, setup). A member
 # with four int32 arguments is one more pair of int_call rows once one is
 # generated (none of the root namespace's members takes four yet).
@@ -214,6 +239,9 @@ CASES = [
     ("array item             a[i] (float)", RULED, case_array_item),
     ("array slice            a[:] (1000 floats)", RULED, case_array_slice),
     ("array argument         pen.dash_pattern = 1000", RULED, case_array_argument),
+    ("3D property get        Node.visible", RULED, case_node_property),
+    ("3D later overload, str Node.get_child('x')", INFO, case_node_later_overload),
+    ("3D ctor + dealloc      Node()", RULED, case_node_constructor),
 ]
 LABEL = "%-44s"
 

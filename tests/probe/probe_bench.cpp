@@ -46,10 +46,13 @@ Floor g_floors[] = {
     {"arr_item", nullptr, nullptr, nullptr},    // (float array, index) -> float (SqGetItem)
     {"arr_slice", nullptr, nullptr, nullptr},   // (float array, n) -> list (SqGetItemNoCheck)
     {"set_list", nullptr, nullptr, nullptr},    // (self, list) -> None, the list as kind 2
+    {"get_bool", nullptr, nullptr, nullptr},    // (self) -> bool
+    {"call_s", nullptr, nullptr, nullptr},      // (self, str) -> new wrapper of target_type
+    {"new_none", nullptr, nullptr, nullptr},    // () -> new target_type
 };
 
 enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8, kNewObj, kArrItem,
-                  kArrSlice, kSetList };
+                  kArrSlice, kSetList, kGetBool, kCallS, kNewNone };
 
 // The field floor: the value type whose records it reads, and the offset of
 // the int32 field in the record.
@@ -337,6 +340,40 @@ PyObject* floor_set_list(PyObject*, PyObject* args) {
     Py_RETURN_NONE;
 }
 
+PyObject* floor_get_bool(PyObject*, PyObject* self) {
+    void* entry = entry_of(kGetBool);
+    if (entry == nullptr)
+        return nullptr;
+    if (!PyObject_TypeCheck(self, g_floors[kGetBool].target_type)) {
+        PyErr_SetString(PyExc_TypeError, "floor_get_bool() expects the bound type");
+        return nullptr;
+    }
+    const bool value = reinterpret_cast<bool (*)(void*)>(entry)(handle_of(self));
+    if (PyErr_Occurred())
+        return nullptr;
+    return PyBool_FromLong(value);
+}
+
+PyObject* floor_call_s(PyObject*, PyObject* args) {
+    void* entry = entry_of(kCallS);
+    PyObject *self, *text;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!U:floor_call_s", g_floors[kCallS].target_type, &self, &text) ||
+        PyUnicode_READY(text) < 0)
+        return nullptr;
+    const PyStringArg arg{static_cast<int32_t>(PyUnicode_GET_LENGTH(text)),
+                          static_cast<int32_t>(PyUnicode_KIND(text)), PyUnicode_DATA(text)};
+    return wrap(g_floors[kCallS].target_type,
+                reinterpret_cast<void* (*)(void*, const PyStringArg*)>(entry)(handle_of(self), &arg));
+}
+
+PyObject* floor_new_none(PyObject*, PyObject*) {
+    void* entry = entry_of(kNewNone);
+    if (entry == nullptr)
+        return nullptr;
+    return wrap(g_floors[kNewNone].target_type, reinterpret_cast<void* (*)()>(entry)());
+}
+
 // ---------------------------------------------------------------------------
 // Allocation counter: a hook in front of the object and memory allocators
 // while it counts; frees are not counted.
@@ -558,6 +595,9 @@ PyMethodDef bench_functions[] = {
     {"floor_new_rec8", floor_new_rec8, METH_VARARGS, nullptr},
     {"floor_new_obj", floor_new_obj, METH_VARARGS, nullptr},
     {"floor_field_i32", floor_field_i32, METH_O, nullptr},
+    {"floor_get_bool", floor_get_bool, METH_O, nullptr},
+    {"floor_call_s", floor_call_s, METH_VARARGS, nullptr},
+    {"floor_new_none", floor_new_none, METH_NOARGS, nullptr},
     {"floor_arr_item", floor_arr_item, METH_VARARGS, nullptr},
     {"floor_arr_slice", floor_arr_slice, METH_VARARGS, nullptr},
     {"floor_set_list", floor_set_list, METH_VARARGS, nullptr},
