@@ -6,7 +6,8 @@
 # generator or a runtime header changes (the generator rewrites only files
 # whose text changed). Sets in the caller's scope:
 #   KORVEX_GEN_<module>_PRODUCT   type units and namespace units (per CPython)
-#   KORVEX_GEN_<module>_HOSTS     host units (no Python headers: compiled once)
+#   KORVEX_GEN_<module>_HOSTS     host units (no Python headers: compiled once),
+#                                 as the generator's listing names them
 #   KORVEX_GEN_<module>_TESTBED   binding-class stubs of the testbed
 #   KORVEX_GEN_<module>_DIR       folder of the product's generated sources
 #   KORVEX_GEN_<module>_GROUPS    "<namespace>|<source>" for every product
@@ -48,6 +49,8 @@ function(korvex_generate module)
   endif()
   execute_process(COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args} --list
                   OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+  string(STRIP "${_out}" _out)
+  string(REPLACE " " "|" _out "${_out}")
   string(REPLACE "\n" ";" _files "${_out}")
   execute_process(COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args} --groups
                   OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
@@ -57,12 +60,16 @@ function(korvex_generate module)
   set(_product "")
   set(_hosts "")
   set(_testbed "")
-  foreach(_f IN LISTS _files)
-    if(_f MATCHES "^${_testbed_dir}/.*\\.cpp$")
+  # Each listed unit: "<kind>|<path>", the kind saying how it is compiled.
+  foreach(_pair IN LISTS _files)
+    string(REPLACE "|" ";" _pair "${_pair}")
+    list(GET _pair 0 _kind)
+    list(GET _pair 1 _f)
+    if(_kind STREQUAL "testbed" AND _f MATCHES "\\.cpp$")
       list(APPEND _testbed ${_f})
-    elseif(_f MATCHES "/PyH_[^/]*\\.cpp$")
+    elseif(_kind STREQUAL "host")
       list(APPEND _hosts ${_f})
-    elseif(_f MATCHES "\\.cpp$")
+    elseif(_kind STREQUAL "product")
       list(APPEND _product ${_f})
     endif()
   endforeach()
@@ -105,4 +112,39 @@ function(korvex_gen_unity target module)
                  PROPERTY UNITY_GROUP ${_number}_${_group})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# korvex_add_deliverable(<module> SOURCES <hand-written sources...>)
+#
+# A deliverable built for every CPython from its hand-written sources, its
+# generic units (generic/<module>/*.cpp) and its generated wrappers: the host
+# units compiled once into an object library, the rest per CPython, by
+# namespace (korvex_gen_unity); only PyInit_<module> is exported
+# (<module>/<module>.map).
+function(korvex_add_deliverable module)
+  cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
+  set(_dir ${CMAKE_SOURCE_DIR}/${module})
+  # Host classes of the generated wrappers touch no Python header: compiled
+  # once, linked into every CPython's module.
+  add_library(${module}_hosts OBJECT ${KORVEX_GEN_${module}_HOSTS})
+  target_include_directories(${module}_hosts PRIVATE ${KORVEX_PYRT_DIR} ${KORVEX_GEN_${module}_DIR})
+  add_dependencies(${module}_hosts korvex_gen_${module})
+  korvex_gen_unity(${module}_hosts ${module})
+
+  set(_generic_dir ${CMAKE_SOURCE_DIR}/generic/${module})
+  file(GLOB _generic_sources CONFIGURE_DEPENDS ${_generic_dir}/*.cpp)
+
+  korvex_add_extension(${module} RUNTIME
+    SOURCES ${A_SOURCES} ${_generic_sources}
+            ${KORVEX_GEN_${module}_PRODUCT} $<TARGET_OBJECTS:${module}_hosts>
+    INCLUDES ${_dir} ${_generic_dir} ${KORVEX_GEN_${module}_DIR})
+
+  # Instantiated standard-library templates carry default visibility; the
+  # version script keeps them local as well.
+  foreach(_t IN LISTS ${module}_TARGETS)
+    add_dependencies(${_t} korvex_gen_${module})
+    korvex_gen_unity(${_t} ${module})
+    target_link_options(${_t} PRIVATE -Wl,--version-script=${_dir}/${module}.map)
+    set_property(TARGET ${_t} APPEND PROPERTY LINK_DEPENDS ${_dir}/${module}.map)
+  endforeach()
 endfunction()

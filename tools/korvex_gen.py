@@ -21,8 +21,9 @@ Usage:
                 --include DIR [--include DIR ...]
                 --product-dir DIR --testbed-dir DIR [--list | --groups | --check]
 
---list prints the files that would be written (one per line) and writes
-nothing; --groups prints each product source with the namespace it belongs
+--list prints the files that would be written, one per line as "<kind>
+<path>" (kind: product, host for the Python-free host units compiled once,
+header or testbed), and writes nothing; --groups prints each product source with the namespace it belongs
 to ("<namespace unit> <path>", one per line), the build compiles the sources
 of a namespace together; --check validates only. Files are rewritten only when their text
 changes. Runs on CPython 3.6 and later, standard library only.
@@ -772,6 +773,9 @@ class Unit(object):
         self.path = path
         self.lines = []
         self.group = None
+        # How the build compiles the unit: "product" (per CPython), "host"
+        # (no Python header: once), "header", or "testbed".
+        self.kind = "header" if path.endswith(".h") else "product"
 
     def add(self, *lines):
         self.lines.extend(lines)
@@ -999,6 +1003,7 @@ def host_header(module, ns, item, names, entries, forwarders, extra=()):
 
 def host_source(module, ns, item, names, entries):
     unit = Unit("PyH_%s.cpp" % item.unit_stem)
+    unit.kind = "host"
     host = names["host"]
     local = unit.local
     unit.add(header(module, [ns.relpath]),
@@ -2576,8 +2581,8 @@ def main(argv):
     outputs = [(os.path.join(args.product_dir, u.path), u) for u in product] + \
         [(os.path.join(args.testbed_dir, u.path), u) for u in testbed]
     if args.list:
-        for path, _ in outputs:
-            print(path)
+        for path, unit in outputs:
+            print("%s %s" % ("testbed" if unit in testbed else unit.kind, path))
         return 0
     if args.groups:
         for path, unit in outputs[:len(product)]:

@@ -273,8 +273,8 @@ class Validity(unittest.TestCase):
              "    except TypeError as e:\n        out = []\n"
              "        while e is not None:\n            out.append(str(e)); e = e.__cause__\n"
              "        return out\n"
-             "print(json.dumps([chain(c) for c in (lambda: k.A3DObject(), lambda: k.Pose(),"
-             " lambda: k.Entity._type_of(), lambda: k.Pose(), lambda: k.BonePose(),"
+             "print(json.dumps([chain(c) for c in (lambda: k.A3DObject(), lambda: k.Node(),"
+             " lambda: k.Entity._type_of(), lambda: k.Node(), lambda: k.BonePose(),"
              " lambda: k.INamedObject._type_of())]))")
 
     def test_an_unbound_base(self):
