@@ -1,0 +1,66 @@
+"""The generator's checks of the 3D module's description: each row edits a
+copy of api/ and the generator must refuse it with its text."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def check(edits):
+    """Runs the generator's --check over a copy of api/ with the (file, old,
+    new) edits applied; (exit status, standard error)."""
+    with tempfile.TemporaryDirectory() as folder:
+        api = os.path.join(folder, "api")
+        shutil.copytree(os.path.join(ROOT, "api"), api)
+        for name, old, new in edits:
+            path = os.path.join(api, "kubrix", name)
+            with open(path) as source:
+                text = source.read()
+            if old not in text:
+                raise AssertionError("%r not in %s" % (old, name))
+            with open(path, "w") as target:
+                target.write(text.replace(old, new, 1))
+        run = subprocess.run(
+            [sys.executable, os.path.join(ROOT, "tools", "korvex_gen.py"), "--module",
+             os.path.join(api, "kubrix", "module.api"), "--kinds", os.path.join(api, "kinds.api"),
+             "--include", os.path.join(ROOT, "pyrt"), "--include", os.path.join(ROOT, "kubrix"),
+             "--product-dir", folder, "--testbed-dir", folder, "--check"],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+    return run.returncode, run.stderr
+
+
+class DescriptionChecks(unittest.TestCase):
+    ROWS = [
+        ([("root.api", "'entry_points': {'classes': 372", "'entry_points': {'classes': 373")],
+         "the namespace states 373 entry points for its classes; they bind 372"),
+        ([("root.api", "'entry_points': 40,", "'entry_points': 41,")],
+         "Node: the class states 41 entry points; its members bind 40"),
+        # Classes stand in ASCII order: BonePose between AssetInfo and CustomObject.
+        ([("root.api", "{'class': 'BonePose'", "{'class': 'ZBonePose'")],
+         "classes stand in ASCII order of their names"),
+        # Transform has no argument converter: nothing may take one.
+        ([("root.api", "('merge', ['call_000_Merge(node: Node)'])",
+           "('merge', ['call_000_Merge(node: Transform)'])")],
+         "Transform has no to_clr converter"),
+        ([("module.api", "'testbed_static_objects': True", "'testbed_static': True")],
+         "unknown profile keys: testbed_static"),
+    ]
+
+    def test_refusals(self):
+        for edits, text in self.ROWS:
+            with self.subTest(text=text):
+                status, errors = check(edits)
+                self.assertEqual(status, 1, errors)
+                self.assertIn(text, errors)
+
+    def test_the_description_passes(self):
+        self.assertEqual(check([]), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
