@@ -893,6 +893,16 @@ def leak_rows():
         ("failing dispatch over a buffer",
          lambda: t.imaging.EncoderParameter(t.imaging.Encoder.QUALITY, bytearray(b"ab"), 1)),
     ]
+    import korvex.kubrix as k
+    rows += [
+        ("3D constructor and string property",
+         lambda: setattr(k.Node("n\U0001F600"), "name", "x\ud800")),
+        ("3D failing overload dispatch", lambda: k.Node().get_child(float("nan"))),
+        ("3D static field", lambda: k.FileFormat.GLTF.file_format_type),
+        ("3D interface cast", lambda: k.INamedObject._cast_to(k.A3DObject("a")).value.name),
+        ("3D drawing colour through its capsule",
+         lambda: setattr(k.ImageRenderOptions(), "background_color", t.Color.red)),
+    ]
     try:
         import placeholder_testbed as pt
         from test_stream import memory
