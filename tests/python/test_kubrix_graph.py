@@ -11,6 +11,7 @@ import korvex.tessaline as t
 import korvex_testbed
 
 from korvex_testbed import LeakFree, calls, handle_text
+from test_gen_patterns import missing
 from test_kubrix_root import FORMAT, NODE, SCENE, TRANSFORM, handle_of, type_error, wrap
 
 ctl = None
@@ -39,7 +40,7 @@ class NodeTest(LeakFree):
             ("ctor_002_Node", "null")])
         messages = type_error(lambda: k.Node(entity=None))[0]
         self.assertEqual(len(messages), 3)
-        self.assertEqual(messages[1], "function missing required argument 'name' (pos 1)")
+        self.assertEqual(messages[1], missing("name", 1))
         self.assertEqual(names(NODE), ["ctor_000_Node", "ctor_002_Node", "ctor_001_Node",
                                        "ctor_002_Node"])
 

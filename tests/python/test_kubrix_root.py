@@ -11,6 +11,8 @@ import korvex.kubrix as k
 import korvex_testbed
 
 from korvex_testbed import LeakFree, bound, calls
+from test_dispatch import too_many
+from test_gen_patterns import missing
 
 NS = "WrpNs_Korvex.WrpNs_Kubrix."
 ASSEMBLY = "WrpInterop.Korvex.Kubrix"
@@ -306,9 +308,10 @@ class Objects(LeakFree):
     def test_a3dobject_refusals(self):
         a = k.A3DObject()
         ctl.tb_call_log_clear()
+        messages = type_error(lambda: k.A3DObject(1))[0]
+        self.assertEqual(messages[0], "can't build String from 'int'")
+        self.assertRegex(messages[1], too_many(0, 1))
         rows = [
-            (lambda: k.A3DObject(1), (["can't build String from 'int'",
-                                       "function takes at most 0 arguments (1 given)"],)),
             (lambda: a.remove_property(1), (["can't build Property value from 'int'",
                                              "can't build String from 'int'"],)),
             (lambda: a.set_property("v", object()), ("unknown variant type",)),
@@ -416,7 +419,7 @@ class Objects(LeakFree):
                 self.assertEqual([c[1] for c in calls(binding)], ['"m"', "null"])
                 self.assertNotIsInstance(error, BaseException)
                 self.assertEqual(type_error(cls),
-                                 ("function missing required argument 'msg' (pos 1)",))
+                                 (missing("msg", 1),))
                 with self.assertRaises(TypeError):
                     raise error
 
