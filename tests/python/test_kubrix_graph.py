@@ -192,23 +192,32 @@ class FileFormatTest(LeakFree):
         with self.assertRaises(AttributeError):
             fmt.extension = "x"
 
-    def test_file_format_type_unbound(self):
-        code = ("import gc, json, korvex.kubrix as k, korvex_testbed as tb\n"
-                "c = tb.control(); fmt = k.FileFormat.GLTF\n"
-                "h = c.tb_object_new('Korvex.Kubrix.FileFormatType', 0)\n"
-                "addr = __import__('ctypes').c_void_p.from_address(id(fmt) + object.__basicsize__).value\n"
-                "c.tb_prop_set_object(addr, 'FileFormatType', h); c.tb_handle_free(h)\n"
+    def test_a_result_of_an_unbound_class_is_given_back(self):
+        # (the receiver, the result's class, the Python attribute, the managed
+        # property the stand-in keeps it under, the result's entry point removed)
+        rows = [("k.FileFormat.GLTF", "FileFormatType", "file_format_type", "FileFormatType",
+                 "WrpCs_FileForm_593941AF::get_Extension"),
+                ("k.Node()", "Transform", "transform", "Transform",
+                 "WrpCs_Transfor_487DAA2C::get_TransformMatrix")]
+        code = ("import ctypes, gc, json, korvex.kubrix as k, korvex_testbed as tb\n"
+                "c = tb.control(); owner = %s\n"
+                "h = c.tb_object_new('Korvex.Kubrix.%s', 0)\n"
+                "addr = ctypes.c_void_p.from_address(id(owner) + object.__basicsize__).value\n"
+                "c.tb_prop_set_object(addr, '%s', h); c.tb_handle_free(h)\n"
                 "gc.collect(); before = c.tb_live_handles(); out = []\n"
                 "for _ in range(2):\n"
-                "    try:\n        fmt.file_format_type\n    except TypeError as e:\n"
+                "    try:\n        owner.%s\n    except TypeError as e:\n"
                 "        out.append(str(e))\n"
                 "gc.collect(); out.append(c.tb_live_handles() - before)\n"
                 "print(json.dumps(out))")
-        env = {"KORVEX_TESTBED_REMOVE": "WrpInterop.Korvex.Kubrix!%s::get_Extension"
-               % "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_FileForm_593941AF"}
-        first, second, handles = korvex_testbed.run_fresh_json(code, env=env)
-        self.assertIn("Method 'get_Extension' not found", first)
-        self.assertEqual((second, handles), (first, 0))
+        for owner, managed, attribute, prop, removed in rows:
+            with self.subTest(attribute=attribute):
+                env = {"KORVEX_TESTBED_REMOVE": "WrpInterop.Korvex.Kubrix!WrpNs_Korvex."
+                                                "WrpNs_Kubrix." + removed}
+                first, second, handles = korvex_testbed.run_fresh_json(
+                    code % (owner, managed, prop, attribute), env=env)
+                self.assertIn("Method '%s' not found" % removed.split("::")[1], first)
+                self.assertEqual((second, handles), (first, 0))
 
 
 class SceneTest(LeakFree):
