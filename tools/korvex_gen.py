@@ -2531,6 +2531,8 @@ def class_unit(ns, type_units):
             else:
                 body.append(line)
         body.append("")
+    # The runtime's headers, then the host classes', then the module's own.
+    includes.sort(key=lambda line: ('"PyH_' in line, '"py' not in line and '"PyH_' not in line, line))
     u.add(type_units[0].lines[0],
           "// Python types of the namespace %s." % ns.package, *includes)
     u.add("", *body[:-1])
