@@ -8,12 +8,19 @@
 // slot's value, ref<R> a pointer to the record in the slot, interim the
 // value of a PyInterimArgBuilder, bytes the record of a PyBytesArgBuilder. Result tags: none, ret<T> (stored in the
 // result slot), out<R> (a trailing pointer to the record in the result slot).
+// Optional values (py_nullable_convert.h): a property setter's nval<T>
+// passes the flag then the value of the PyShNullable<T> in its slot; the
+// result tags nret<T> (the value returned, the flag through a trailing
+// pointer) and nout_datetime (the flag and the DateTime record through two
+// trailing pointers) fill a PyShNullable<T> or a PyShNullableDateTime in the
+// result slot.
 #pragma once
 
 #include <cstddef>
 #include <utility>
 
 #include "py_gen_dispatch.h"
+#include "py_nullable_convert.h"
 
 namespace pysh {
 
@@ -49,6 +56,11 @@ template <typename T>
 struct ret {};
 template <typename R>
 struct out {};
+template <typename T>
+struct nval {};
+template <typename T>
+struct nret {};
+struct nout_datetime {};
 
 template <typename Result, bool Self, typename... A>
 struct thunk;
@@ -94,6 +106,51 @@ struct thunk<out<R>, Self, A...> {
     static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
         static_assert(sizeof(R) <= sizeof(result->raw), "record larger than a slot");
         run(entry, self, args, reinterpret_cast<R*>(result->raw), std::index_sequence_for<A...>());
+    }
+};
+
+// The setter of an optional property: (self, flag, value).
+template <typename T>
+struct thunk<none, true, nval<T>> {
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
+        const auto* value = reinterpret_cast<const PyShNullable<T>*>(args[0].raw);
+        reinterpret_cast<void (*)(void*, int32_t, T)>(entry)(self, value->has_value, value->value);
+    }
+};
+
+template <typename T, bool Self, typename... A>
+struct thunk<nret<T>, Self, A...> {
+    template <std::size_t... I>
+    static T run(void* entry, void* self, PyShArgSlot* args, int32_t* flag,
+                 std::index_sequence<I...>) {
+        if constexpr (Self)
+            return reinterpret_cast<T (*)(void*, typename A::native..., int32_t*)>(entry)(self, A::get(args[I])..., flag);
+        else
+            return reinterpret_cast<T (*)(typename A::native..., int32_t*)>(entry)(A::get(args[I])..., flag);
+    }
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
+        static_assert(sizeof(PyShNullable<T>) <= sizeof(result->raw), "record larger than a slot");
+        auto* value = reinterpret_cast<PyShNullable<T>*>(result->raw);
+        value->has_value = 0;
+        value->value = run(entry, self, args, &value->has_value, std::index_sequence_for<A...>());
+    }
+};
+
+template <bool Self, typename... A>
+struct thunk<nout_datetime, Self, A...> {
+    template <std::size_t... I>
+    static void run(void* entry, void* self, PyShArgSlot* args, PyShNullableDateTime* out,
+                    std::index_sequence<I...>) {
+        if constexpr (Self)
+            reinterpret_cast<void (*)(void*, typename A::native..., int32_t*, int64_t*)>(entry)(self, A::get(args[I])..., &out->has_value, out->record);
+        else
+            reinterpret_cast<void (*)(typename A::native..., int32_t*, int64_t*)>(entry)(A::get(args[I])..., &out->has_value, out->record);
+    }
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
+        static_assert(sizeof(PyShNullableDateTime) <= sizeof(result->raw), "record larger than a slot");
+        auto* out = reinterpret_cast<PyShNullableDateTime*>(result->raw);
+        *out = PyShNullableDateTime{};
+        run(entry, self, args, out, std::index_sequence_for<A...>());
     }
 };
 

@@ -436,6 +436,8 @@ class Module(object):
                     fail(where, "cannot read the parameter %r of %s" % (item, entry))
                 params.append(Param(pm.group(1), array_side(self.kind(ns, pm.group(2), where),
                                                             True)))
+                if "nullable" in params[-1].kind.spec:
+                    fail(where, "%s: only property setters take an optional value" % entry)
                 self.check_direction(params[-1].kind, "to_clr", where)
         keywords = [p.keyword for p in params]
         if len(set(keywords)) != len(keywords):
@@ -930,6 +932,9 @@ def native_result(kind):
     if kind.enum is not None:
         return ENUM_BASES[kind.enum.underlying][1], None
     spec = kind.spec
+    if "nullable" in spec:
+        # An optional value: the flag (and a record) through trailing pointers.
+        return spec["native_result"], ", ".join(spec["native_outs"])
     if spec["result"] == "Record":
         return "void", spec["record"] + "*"
     if spec["result"] == "Object":
@@ -948,7 +953,7 @@ def native_signature(cls, overload, instance):
     if is_guarded(overload):
         params += ["PyObject**", "void**"]
     if out:
-        params.append(out)
+        params.extend(out.split(", "))
     return ret, params
 
 
@@ -1750,6 +1755,10 @@ def testbed_unit(module, ns):
             if overload.entry in CLASS_HELPERS:
                 u.add(*tb_class_helper_of(cls, overload.entry))
                 continue
+            optional = tb_optional_stub(overload, fn)
+            if optional:
+                u.add(*optional)
+                continue
             if overload.entry in cls.indexer:
                 if cls.item_kind is not None:
                     u.add(*tb_object_indexer(cls.item_kind.cls))
@@ -1907,6 +1916,42 @@ TB_INDEXER = {
                              "        return nullptr;",
                              "    return tbs::collection_item_nocheck(self, index);", "}", ""],
 }
+
+
+def tb_optional_stub(overload, fn):
+    """The stub of an optional property's accessor: the value kept as an int
+    property of the object, absent for None; a DateTime comes back with the
+    offset scripted as "<getter>#offset" (default 0). None for other entry
+    points."""
+    kind = overload.result if fn.startswith("get_") else (
+        overload.params[0].kind if fn.startswith("set_") and overload.params else None)
+    if kind is None or "nullable" not in kind.spec:
+        return None
+    name = c_string(fn[len("get_"):])
+    if fn.startswith("set_"):
+        native = kind.spec["nullable"]
+        return ["void %s(void* self, int32_t has_value, %s value) {" % (fn, native),
+                "    tbm::Call call(kType, %s, self, static_cast<int64_t>(has_value)," % c_string(fn),
+                "                   static_cast<int64_t>(value));",
+                "    if (call.threw() || !tbm::require_live(self)) return;",
+                "    if (has_value) tbs::put(self, %s, static_cast<int64_t>(value));" % name,
+                "    else tb_prop_remove(self, %s);" % name, "}", ""]
+    outs = kind.spec["native_outs"]
+    params = ", ".join(["void* self"] + ["%s out%d" % (t, i) for i, t in enumerate(outs)])
+    ret = kind.spec["native_result"]
+    lines = ["%s %s(%s) {" % (ret, fn, params),
+             "    tbm::Call call(kType, %s, self);" % c_string(fn),
+             "    if (call.threw() || !tbm::require_live(self)) return%s;" % (
+                 "" if ret == "void" else " {}"),
+             "    *out0 = tb_prop_kind(self, %s) == TB_VAL_INT;" % name]
+    if ret == "void":  # a DateTime record: the word and the scripted offset
+        lines += ["    out1[0] = *out0 ? tbs::get_int(self, %s) : 0;" % name,
+                  "    out1[1] = *out0 ? tbs::result_int(kType, %s, 0) : 0;" % c_string(fn + "#offset"),
+                  "}", ""]
+    else:
+        lines += ["    return *out0 ? static_cast<%s>(tbs::get_int(self, %s)) : 0;" % (ret, name),
+                  "}", ""]
+    return lines
 
 
 def tb_object_indexer(item):
@@ -2313,6 +2358,8 @@ def is_guarded(overload):
 
 
 def native_params(kind):
+    if "nullable" in kind.spec:
+        return ["int32_t", kind.spec["nullable"]]
     if is_record_byref(kind):
         # An array's in-value record and its out handle; a byte array has
         # no out place (its out value is a Python object of the guard slots).

@@ -3,6 +3,7 @@ FileFormat, FileFormatType, AssetInfo and ImageRenderOptions, with the call
 log as the oracle of their dispatch, and their failures in fresh
 interpreters."""
 
+import datetime
 import io
 import unittest
 
@@ -12,7 +13,10 @@ import korvex_testbed
 
 from korvex_testbed import LeakFree, calls, handle_text
 from test_gen_patterns import missing
-from test_kubrix_root import FORMAT, NODE, SCENE, TRANSFORM, handle_of, type_error, wrap
+from test_kubrix_root import FORMAT, NODE, NS, SCENE, TRANSFORM, handle_of, type_error, wrap
+
+ASSET = NS + "WrpCs_AssetInf_22F9CF93"
+TICKS_2020 = 637135200000000000  # 2020-01-02 00:00:00 in 100 ns ticks
 
 ctl = None
 
@@ -263,6 +267,63 @@ class ValuesTest(LeakFree):
         self.assertEqual(type_error(lambda: setattr(info, "unit_scale_factor", True)),
                          ("can't build 'Double' from 'bool'",))
         self.assertEqual(len(type_error(lambda: k.AssetInfo("a", "b"))[0]), 2)
+
+    def test_optional_enumeration_values(self):
+        info = k.AssetInfo()
+        self.assertIsNone(info.up_vector)
+        me = handle_text(info)
+        info.coordinated_system = k.CoordinatedSystem.LEFT_HANDED
+        self.assertIs(type(info.coordinated_system), int)
+        info.up_vector = 2.9
+        self.assertEqual(info.up_vector, 2)
+        info.up_vector = None
+        self.assertIsNone(info.up_vector)
+        self.assertEqual([c for c in calls(ASSET) if c[0].startswith("set_")], [
+            ("set_CoordinatedSystem", me + ", 1, 1"), ("set_UpVector", me + ", 1, 2"),
+            ("set_UpVector", me + ", 0, 0")])
+        ctl.tb_call_log_clear()
+        for value, error in ((True, TypeError), (2 ** 31, OverflowError), ("x", TypeError)):
+            with self.subTest(value=value):
+                with self.assertRaises(error):
+                    info.up_vector = value
+        with self.assertRaises(TypeError):
+            del info.up_vector
+        self.assertEqual(calls(ASSET), [])
+
+    def test_optional_dates(self):
+        info = k.AssetInfo()
+        self.assertIsNone(info.creation_time)
+        utc = datetime.timezone.utc
+        plus_two = datetime.timezone(datetime.timedelta(hours=2))
+        rows = [  # (value set, the word sent, the value read back)
+            (datetime.datetime(2020, 1, 2, 3, 4, 5), TICKS_2020 + 110450000000,
+             datetime.datetime(2020, 1, 2, 3, 4, 5)),
+            (datetime.datetime(2020, 1, 2, 5, tzinfo=plus_two), (TICKS_2020 + 3 * 36000000000) | 1 << 62,
+             datetime.datetime(2020, 1, 2, 3, tzinfo=utc)),
+            (datetime.date(2020, 1, 2), TICKS_2020, datetime.datetime(2020, 1, 2)),
+            (datetime.time(1, 2, 3), 37230000000, datetime.datetime(1, 1, 1, 1, 2, 3)),
+        ]
+        for value, word, back in rows:
+            with self.subTest(value=value):
+                ctl.tb_call_log_clear()
+                info.modification_time = value
+                got = info.modification_time
+                self.assertEqual((got, got.tzinfo), (back, back.tzinfo))
+                self.assertEqual(calls(ASSET)[0][1].split(", ")[1:], ["1", str(word)])
+        info.modification_time = None
+        self.assertIsNone(info.modification_time)
+        self.assertEqual(type_error(lambda: setattr(info, "creation_time", "2020")),
+                         ("can't build DateTime from 'str'",))
+        with self.assertRaises(OverflowError):
+            info.creation_time = datetime.datetime(1, 1, 1, tzinfo=plus_two)
+
+    def test_a_local_date_reads_its_offset(self):
+        info = k.AssetInfo()
+        ctl.tb_prop_set_int(handle_of(info), "CreationTime", TICKS_2020 | 2 << 62)
+        ctl.tb_script_result(ASSET, "get_CreationTime#offset", str(-5 * 36000000000))
+        got = info.creation_time
+        self.assertEqual(got.utcoffset(), datetime.timedelta(hours=-5))
+        self.assertEqual(got.replace(tzinfo=None), datetime.datetime(2020, 1, 2))
 
 
 if __name__ == "__main__":

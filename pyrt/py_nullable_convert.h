@@ -1,0 +1,33 @@
+// Optional managed values (Nullable<T>): a has-value flag beside the value.
+// A parameter crosses as the flag then the value in its own form; a result
+// comes back as the value (or the record) with the flag written through a
+// trailing pointer. None is the absent value both ways.
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+
+template <typename T>
+struct PyShNullable {
+    int32_t has_value;
+    T value;
+};
+
+// An optional DateTime result: the flag and the two-word DateTime result
+// record {word, UTC offset} (py_date_convert.h).
+struct PyShNullableDateTime {
+    int32_t has_value;
+    int64_t record[2];
+};
+
+// "O&" converters: None gives {0, 0}; anything else the element converter's
+// value with the flag 1 (the Int32 converter, the DateTime converter). 1, or
+// 0 with the element converter's error.
+int fn_conv_py_nullable_int32(PyObject* obj, PyShNullable<int32_t>* out);
+int fn_conv_py_nullable_datetime(PyObject* obj, PyShNullable<int64_t>* out);
+
+// Result converters: None when the flag is 0, else a plain int, or the
+// datetime of the record. A new reference, or NULL with an error set.
+PyObject* fn_conv_clr_nullable_int32_to_py(const PyShNullable<int32_t>& value);
+PyObject* fn_conv_clr_nullable_datetime_to_py(const PyShNullableDateTime& value);
