@@ -605,6 +605,10 @@ class Module(object):
                 note("<%s>" % name, ["interface %s (needs %s)" % (name, ", ".join(missing))])
         if cls.waiting_context:
             note("__enter__/__exit__", ["needs %s" % ", ".join(cls.waiting_context)])
+        if cls.raw.get("iter"):
+            # The iteration slot of a class that implements a generic
+            # enumerable comes with the generic wrappers.
+            note("__iter__", ["generic iterable %s (not built)" % cls.raw["iter"]])
         for name in cls.depends:
             spec = self.interface_specs.get(name)
             if spec is None:
