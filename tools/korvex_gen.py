@@ -23,10 +23,11 @@ Usage:
 
 --list prints the files that would be written, one per line as "<kind>
 <path>" (kind: product, host for the Python-free host units compiled once,
-header or testbed), and writes nothing; --groups prints each product source with the namespace it belongs
-to ("<namespace unit> <path>", one per line), the build compiles the sources
-of a namespace together; --check validates only. Files are rewritten only when their text
-changes. Runs on CPython 3.6 and later, standard library only.
+header or testbed), and writes nothing; --groups prints each product source
+with the namespace it belongs to ("<namespace unit> <path>", one per line),
+the build compiles the sources of a namespace together; --check validates
+only. Files are rewritten only when their text changes. Runs on CPython 3.6
+and later, standard library only.
 """
 
 import argparse
