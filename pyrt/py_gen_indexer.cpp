@@ -6,8 +6,10 @@
 
 namespace {
 
-using GetItem = int32_t (*)(void* handle, int32_t index, PyObject** out);
-using GetItemNoCheck = PyObject* (*)(void* handle, int32_t index);
+// Both entry points answer an element as a pointer: a handle, or a ready
+// Python object (PyShIndexer::to_py).
+using GetItem = int32_t (*)(void* handle, int32_t index, void** out);
+using GetItemNoCheck = void* (*)(void* handle, int32_t index);
 
 void* handle_of(PyObject* self) { return reinterpret_cast<PyClrObject*>(self)->handle; }
 
@@ -17,10 +19,34 @@ PyObject* out_of_range() {
 }
 
 // A failure the managed side reported without a Python error.
-PyObject* silent_failure(const char* entry) {
+PyObject* silent_failure() {
     if (!PyErr_Occurred())
-        PyErr_Format(PyExc_RuntimeError, "%s failed without reporting why", entry);
+        PyErr_SetString(PyExc_RuntimeError, "the managed item access failed without reporting why");
     return nullptr;
+}
+
+// Gives back an element the managed side answered beside a failure.
+void drop(const PyShIndexer& indexer, void* element) {
+    if (element == nullptr)
+        return;
+    if (indexer.to_py != nullptr)
+        PyShClrHandle_Release(element, 0);
+    else
+        Py_DECREF(static_cast<PyObject*>(element));
+}
+
+// The Python element of a fetch that left no error pending: a handle is
+// converted (null: None), a ready object is taken as it is (null: failure).
+PyObject* element_of(const PyShIndexer& indexer, void* element) {
+    if (PyErr_Occurred()) {
+        drop(indexer, element);
+        return nullptr;
+    }
+    if (indexer.to_py != nullptr)
+        return indexer.to_py(element);
+    if (element == nullptr)
+        return silent_failure();
+    return static_cast<PyObject*>(element);
 }
 
 }  // namespace
@@ -30,17 +56,14 @@ PyObject* PyShIndexer_Item(const PyShIndexer& indexer, PyObject* self, Py_ssize_
         index > std::numeric_limits<int32_t>::max())
         return out_of_range();
     auto entry = reinterpret_cast<GetItem>(indexer.slots()[indexer.item]);
-    PyObject* out = nullptr;
+    void* out = nullptr;
     const int32_t code = entry(handle_of(self), static_cast<int32_t>(index), &out);
-    if (code == 0 && !PyErr_Occurred()) {
-        if (out == nullptr)
-            return silent_failure("the managed item access");
-        return out;
-    }
-    Py_XDECREF(out);
+    if (code == 0)
+        return element_of(indexer, out);
+    drop(indexer, out);
     if (code == 2 && !PyErr_Occurred())
         return out_of_range();
-    return silent_failure("the managed item access");
+    return silent_failure();
 }
 
 PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyObject* key) {
@@ -66,11 +89,10 @@ PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyOb
             return nullptr;
         auto entry = reinterpret_cast<GetItemNoCheck>(indexer.slots()[indexer.item_nocheck]);
         for (Py_ssize_t i = 0, at = start; i < count; ++i, at += step) {
-            PyObject* item = entry(handle_of(self), static_cast<int32_t>(at));
-            if (item == nullptr || PyErr_Occurred()) {
-                Py_XDECREF(item);
+            PyObject* item = element_of(indexer, entry(handle_of(self), static_cast<int32_t>(at)));
+            if (item == nullptr) {
                 Py_DECREF(list);
-                return silent_failure("the managed item access");
+                return nullptr;
             }
             PyList_SET_ITEM(list, i, item);
         }

@@ -1,6 +1,6 @@
-// Item access of generated read-only collection classes through their
-// `btp_SqGetItem` and `btp_SqGetItemNoCheck` entry points: the sequence item
-// slot and the mapping subscript (an index, or a slice giving a new list).
+// Item access of generated collection classes through their `btp_SqGetItem`
+// and `btp_SqGetItemNoCheck` entry points: the sequence item slot and the
+// mapping subscript (an index, or a slice giving a new list).
 #pragma once
 
 #include <Python.h>
@@ -11,8 +11,12 @@
 
 struct PyShIndexer {
     PyShHostSlots slots;
-    uint16_t item;          // slot of btp_SqGetItem: (handle, index, out object) -> code
-    uint16_t item_nocheck;  // slot of btp_SqGetItemNoCheck: (handle, index) -> object
+    uint16_t item;          // slot of btp_SqGetItem: (handle, index, out element) -> code
+    uint16_t item_nocheck;  // slot of btp_SqGetItemNoCheck: (handle, index) -> element
+    // The element class's managed-to-Python converter: the entry points
+    // answer element handles (a null handle is None). NULL: they answer ready
+    // Python objects (a null object is a failure).
+    PyObject* (*to_py)(void* handle);
 };
 
 // The element at `index` (the length already added once to a negative

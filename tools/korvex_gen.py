@@ -187,6 +187,8 @@ class Class(object):
         self.base = None
         self.base_placeholder = None  # a runtime placeholder as base type
         self.indexer = list(raw.get("indexer", []))  # sequence item entry points
+        self.item_name = raw.get("item", "string")   # the kind of the indexer's elements
+        self.item = None
         self.outer = None
         self.interfaces = []  # (name, runtime spec or Class)
         self.ctors = []
@@ -323,10 +325,9 @@ class Module(object):
     def _link(self):
         for ns in self.namespaces:
             for cls in ns.classes:
-                key = cls.name if ns.is_root else "%s.%s" % (ns.name, cls.name)
-                if cls.outer_name:
-                    key = "%s.%s" % (cls.outer_name, cls.name) if ns.is_root else \
-                        "%s.%s.%s" % (ns.name, cls.outer_name, cls.name)
+                key = "%s.%s" % (cls.outer_name, cls.name) if cls.outer_name else cls.name
+                if not ns.is_root:
+                    key = "%s.%s" % (ns.name, key)
                 if key in self.all_classes:
                     fail(ns.relpath, "class %s described twice" % key)
                 self.all_classes[key] = cls
@@ -373,9 +374,7 @@ class Module(object):
             if missing:
                 kind.waiting = "%s (needs %s)" % (name, ", ".join(missing))
             return kind
-        key = name if "." in name or ns.is_root else "%s.%s" % (ns.name, name)
-        if key not in self.all_classes and key not in self.all_enums:
-            key = name  # a submodule names the root namespace's types bare
+        key = self.type_key(ns, name)
         if key in self.all_classes:
             return Kind(name, cls=self.all_classes[key])
         if key in self.all_enums:
@@ -387,6 +386,17 @@ class Module(object):
             kind.waiting = "%s (namespace %s not built)" % (name, head)
             return kind
         fail(where, "unknown kind %r" % name)
+
+    def type_key(self, ns, name):
+        """The key of a type that a description of `ns` names: its own
+        namespace's type first ('PrinterSettings.StringCollection' for a nested
+        one), then the name as it stands (the root namespace's types bare, a
+        submodule's as '<namespace>.<Class>')."""
+        if not ns.is_root:
+            key = "%s.%s" % (ns.name, name)
+            if key in self.all_classes or key in self.all_enums:
+                return key
+        return name
 
     def parse_signature(self, ns, text, where):
         match = SIGNATURE.match(text.strip())
@@ -426,14 +436,15 @@ class Module(object):
                 fail(where, "base %s needs %s" % (cls.base_name, ", ".join(missing)))
             cls.base_placeholder = spec
         elif cls.base_name:
-            key = cls.base_name
+            key = self.type_key(ns, cls.base_name)
             if key not in self.all_classes:
                 fail(where, "unknown base class %r" % key)
             cls.base = self.all_classes[key]
         if cls.outer_name:
-            if cls.outer_name not in self.all_classes:
+            key = self.type_key(ns, cls.outer_name)
+            if key not in self.all_classes:
                 fail(where, "unknown outer class %r" % cls.outer_name)
-            cls.outer = self.all_classes[cls.outer_name]
+            cls.outer = self.all_classes[key]
         for name in cls.interface_names:
             if name in self.interface_specs:
                 spec = self.interface_specs[name]
@@ -441,8 +452,8 @@ class Module(object):
                 cls.interfaces.append((name, spec, missing))
                 if not missing and "enter" in spec and self.missing([spec["enter"], spec["exit"]]):
                     cls.waiting_context = self.missing([spec["enter"], spec["exit"]])
-            elif name in self.all_classes:
-                cls.interfaces.append((name, self.all_classes[name], []))
+            elif self.type_key(ns, name) in self.all_classes:
+                cls.interfaces.append((name, self.all_classes[self.type_key(ns, name)], []))
             else:
                 fail(where, "unknown interface %r" % name)
         for text in raw.get("ctors", []):
@@ -496,6 +507,10 @@ class Module(object):
                 entries.append(prop.setter)
         entries.extend(f.getter for f in cls.static_fields)
         entries.extend(Overload(name, [], None) for name in cls.indexer)
+        if cls.indexer:
+            cls.item = self.kind(ns, cls.item_name, where)
+            if cls.item.cls is None and cls.item.name != "string":
+                fail(where, "the items of an indexer are strings or handles of a class")
         helpers = helpers_of(cls)
         for name in helpers:
             entries.append(Overload(name, [], None))
@@ -546,6 +561,8 @@ class Module(object):
             note("__enter__/__exit__", ["needs %s" % ", ".join(cls.waiting_context)])
         if cls.indexer and self.missing(["PyShIndexer_Item"]):
             note("[]", ["indexer %s (needs PyShIndexer_Item)" % ", ".join(cls.indexer)])
+        elif cls.indexer and cls.item.waiting:
+            note("[]", [cls.item.waiting])
 
     def _link_value_type(self, ns, vt):
         where = "%s: %s" % (ns.relpath, vt.name)
@@ -591,6 +608,11 @@ class Module(object):
 
     def usable_interfaces(self, cls):
         return [(n, s) for n, s, missing in cls.interfaces if not missing]
+
+    def is_indexed(self, cls):
+        """Whether the class gets its item and subscript slots."""
+        return bool(cls.indexer) and not self.missing(["PyShIndexer_Item"]) and \
+            not cls.item.waiting
 
     def is_disposable(self, cls):
         return not cls.waiting_context and \
@@ -1199,14 +1221,18 @@ class TypeUnitWriter(object):
                 ("_cast_as", b + "cast_as", "METH_O | METH_STATIC"),
                 ("_is_assignable", b + "is_assignable", "METH_O | METH_STATIC"),
             ]
-        # Item access of a read-only collection: own item and subscript
-        # slots; length, concatenation, repetition and contains of the
-        # collection placeholder.
-        indexed = bool(cls.indexer) and not module.missing(["PyShIndexer_Item"])
+        # Item access of a collection: own item and subscript slots over its
+        # item entry points; length, concatenation, repetition and contains of
+        # the runtime's collection wrapper. A collection without a placeholder
+        # base also takes the wrapper's `length` and the enumerable wrapper's
+        # iteration.
+        indexed = module.is_indexed(cls)
+        own_iteration = indexed and cls.base_placeholder is None
         if indexed:
             slots = dict((e.entry, e.slot) for e in cls.entries)
-            body += ["const PyShIndexer k_indexer = {&host_slots, %d, %d};" % (
-                         slots["btp_SqGetItem"], slots["btp_SqGetItemNoCheck"]), "",
+            item_to_py = "nullptr" if cls.item.cls is None else "&%s" % names_of(cls.item.cls)["to_py"]
+            body += ["const PyShIndexer k_indexer = {&host_slots, %d, %d, %s};" % (
+                         slots["btp_SqGetItem"], slots["btp_SqGetItemNoCheck"], item_to_py), "",
                      "PyObject* wrpPy_tybm_sq_item(PyObject* self, Py_ssize_t index) {",
                      "    return PyShIndexer_Item(k_indexer, self, index);", "}", "",
                      "PyObject* wrpPy_tybm_mp_subscript(PyObject* self, PyObject* key) {",
@@ -1243,8 +1269,11 @@ class TypeUnitWriter(object):
         for name, fn, flags in rows:
             body.append("    {%s, %s, %s, nullptr}," % (c_string(name), fn_cast(fn), flags))
         body += ["    {nullptr, nullptr, 0, nullptr},", "};", ""]
-        if getset_rows:
+        has_getset = bool(getset_rows) or own_iteration
+        if has_getset:
             body.append("PyGetSetDef wrpPy_typd_%s[] = {" % cls.name)
+            if own_iteration:
+                body.append("    {PYSH_NAME(\"length\"), wrpPye_bltp_icol_length, nullptr, nullptr, nullptr},")
             for prop in getset_rows:
                 body.append("    {PYSH_NAME(%s), PyShProperty_Get, %s, nullptr, PYSH_CLOSURE(k_prop_%s)}," % (
                     c_string(prop.py_name), "PyShProperty_Set" if prop.setter else "nullptr", prop.py_name))
@@ -1264,13 +1293,14 @@ class TypeUnitWriter(object):
                  "    slots.name = %s;" % c_string(cls.tp_name),
                  "    slots.is_struct = %s;" % ("true" if cls.host == "struct" else "false"),
                  "    slots.methods = wrpPy_tymd_%s;" % cls.name,
-                 "    slots.getset = %s;" % ("wrpPy_typd_%s" % cls.name if getset_rows else "nullptr"),
+                 "    slots.getset = %s;" % ("wrpPy_typd_%s" % cls.name if has_getset else "nullptr"),
                  "    slots.base = %s;" % base,
                  "    slots.init = %s;" % ("wrpPy_tybm_tp_init" if has_init else "wrapClrObject_tp_init_fault"),
                  "    slots.new_ = wrpPy_tybm_tp_new;",
                  "    slots.richcompare = wrpPy_tybm_tp_richcompare;"] + ([
                  "    slots.sequence = &wrpPy_tysq_%s;" % cls.name,
-                 "    slots.mapping = &wrpPy_tymp_%s;" % cls.name] if indexed else []) + [
+                 "    slots.mapping = &wrpPy_tymp_%s;" % cls.name] if indexed else []) + ([
+                 "    slots.iter = wrpPye_bltp_iterable_iter;"] if own_iteration else []) + [
                  "    return PyShType_Make(slots);", "}", ""]
         # Emit.
         headers = sorted(needed_headers(module, self.kinds))
@@ -1293,6 +1323,7 @@ class TypeUnitWriter(object):
                 u.add('#include "%s"' % module.header_of(cls.base_placeholder[symbol]))
         if indexed:
             u.add('#include "%s"' % module.header_of("PyShIndexer_Item"),
+                  '#include "%s"' % module.header_of("wrpPye_bltp_iterable_iter"),
                   '#include "%s"' % module.header_of("wrpPye_bltp_icol_sq_length"))
         for h in context_headers(module, cls):
             u.add('#include "%s"' % h)
@@ -1615,7 +1646,7 @@ def testbed_unit(module, ns):
                 u.add(*tb_class_helper_of(cls, overload.entry))
                 continue
             if overload.entry in cls.indexer:
-                u.add(*TB_INDEXER[overload.entry])
+                u.add(*tb_indexer(cls, overload.entry))
                 continue
             instance = is_instance_entry(cls, overload)
             params = []
@@ -1671,7 +1702,12 @@ def testbed_unit(module, ns):
                 u.add("    if (%s || !tbm::require_live(self)) %s" % (threw, fallback))
             else:
                 u.add("    if (%s) %s" % (threw, fallback))
-            if fn.startswith("get_") and instance:
+            if tb_seeds(overload.result):
+                u.add("    " + tb_seeded(overload.result, fn))
+            elif cls.indexer and fn == "call_000_Add":
+                u.add("    return static_cast<int32_t>(tbs::result_int(kType, \"Add\", tbs::collection_add_%s(self, a0)));"
+                      % ("string" if overload.params[0].kind.name == "string" else "object"))
+            elif fn.startswith("get_") and instance:
                 name = fn[len("get_"):]
                 u.add("    " + tb_load(overload.result, name, ret))
             elif fn.startswith("set_") and instance:
@@ -1753,21 +1789,33 @@ def tb_load(kind, name, ret):
     return "return {};"
 
 
-# The sequence item entry points of a collection class: bound and logged;
-# the item slots that call them are not generated yet.
-TB_INDEXER = {
-    "btp_SqGetItem": ["int32_t btp_SqGetItem(void* self, int32_t index, void** out) {",
-                      "    tbm::Call call(kType, \"btp_SqGetItem\", self, static_cast<int64_t>(index));",
-                      "    if (call.threw()) return 1;",
-                      "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_SqGetItem\",",
-                      "                                                tbs::collection_item(self, index, out)));",
-                      "}", ""],
-    "btp_SqGetItemNoCheck": ["void* btp_SqGetItemNoCheck(void* self, int32_t index) {",
-                             "    tbm::Call call(kType, \"btp_SqGetItemNoCheck\", self, static_cast<int64_t>(index));",
-                             "    if (call.threw() || tbs::result_int(kType, \"btp_SqGetItemNoCheck\", 0) != 0)",
-                             "        return nullptr;",
-                             "    return tbs::collection_item_nocheck(self, index);", "}", ""],
-}
+def tb_indexer(cls, entry):
+    """A sequence item entry point of a collection class: its elements are
+    ready Python objects, or element handles (the `_handle` forms)."""
+    form = "" if cls.item.cls is None else "_handle"
+    if entry == "btp_SqGetItem":
+        return ["int32_t btp_SqGetItem(void* self, int32_t index, void** out) {",
+                "    tbm::Call call(kType, \"btp_SqGetItem\", self, static_cast<int64_t>(index));",
+                "    if (call.threw()) return 1;",
+                "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_SqGetItem\",",
+                "                                                tbs::collection_item%s(self, index, out)));" % form,
+                "}", ""]
+    return ["void* btp_SqGetItemNoCheck(void* self, int32_t index) {",
+            "    tbm::Call call(kType, \"btp_SqGetItemNoCheck\", self, static_cast<int64_t>(index));",
+            "    if (call.threw() || tbs::result_int(kType, \"btp_SqGetItemNoCheck\", 0) != 0)",
+            "        return nullptr;",
+            "    return tbs::collection_item%s_nocheck(self, index);" % form, "}", ""]
+
+
+def tb_seeds(kind):
+    """Whether results of this kind are the testbed's seeded collections."""
+    return kind is not None and kind.cls is not None and bool(kind.cls.indexer)
+
+
+def tb_seeded(kind, fn):
+    element = kind.cls.item.cls
+    return "return tbs::seeded_collection(kType, %s, %s, %s);" % (
+        c_string(fn), c_string(kind.cls.managed), c_string(element.managed) if element else "nullptr")
 
 
 def tb_class_helper(name):
