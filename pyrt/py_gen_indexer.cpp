@@ -67,21 +67,27 @@ PyObject* PyShIndexer_Item(const PyShIndexer& indexer, PyObject* self, Py_ssize_
 }
 
 PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyObject* key) {
-    PySequenceMethods* sequence = Py_TYPE(self)->tp_as_sequence;
-    const Py_ssize_t length = sequence->sq_length(self);
-    if (length < 0)
-        return nullptr;
+    // The length is read only where it is needed: a negative index or a
+    // slice. A non-negative index costs the item entry point alone.
+    lenfunc length_of = Py_TYPE(self)->tp_as_sequence->sq_length;
     if (PyIndex_Check(key)) {
         Py_ssize_t index = PyNumber_AsSsize_t(key, PyExc_IndexError);
         if (index == -1 && PyErr_Occurred())
             return nullptr;
-        if (index < 0)
+        if (index < 0) {
+            const Py_ssize_t length = length_of(self);
+            if (length < 0)
+                return nullptr;
             index += length;
+        }
         return PyShIndexer_Item(indexer, self, index);
     }
     if (PySlice_Check(key)) {
         Py_ssize_t start = 0, stop = 0, step = 0;
         if (PySlice_Unpack(key, &start, &stop, &step) < 0)
+            return nullptr;
+        const Py_ssize_t length = length_of(self);
+        if (length < 0)
             return nullptr;
         const Py_ssize_t count = PySlice_AdjustIndices(length, &start, &stop, step);
         PyObject* list = PyList_New(count);

@@ -24,7 +24,7 @@ struct PyShIndexer {
 // other code the managed side's error (RuntimeError when none is set). An
 // index outside 32 bits raises the IndexError without a managed call.
 PyObject* PyShIndexer_Item(const PyShIndexer& indexer, PyObject* self, Py_ssize_t index);
-// `self[key]`: an index (negative ones count from the end) or a slice (a new
-// list); any other key raises TypeError "list indices must be integers or
-// slices, not %.200s".
+// `self[key]`: an index (negative ones count from the end, after a read of
+// the length) or a slice (a new list); any other key raises TypeError "list
+// indices must be integers or slices, not %.200s".
 PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyObject* key);

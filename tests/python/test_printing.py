@@ -6,6 +6,8 @@ binding failures seen in fresh interpreters."""
 import ctypes
 import decimal
 import gc
+import os
+import re
 import sys
 import unittest
 
@@ -696,10 +698,18 @@ class CollectionTest(LeakFree):
             ctl.tb_throw_next(binding, "btp_SqGetItem", "Boom", "bad")
             with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(Boom\): bad$"):
                 c[1]
-            # The second fetch of the slice fails: the first element goes too.
-            ctl.tb_throw_next(binding, "btp_SqGetItemNoCheck", "Boom", "bad", 1)
-            with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(Boom\): bad$"):
+            # Slices fetch without the range check; when the second fetch
+            # fails (the third managed call, after the length), the slice
+            # ends with its error and the first element goes with the list.
+            ctl.tb_call_log_clear()
+            self.assertEqual(len(c[::2]), 2)
+            self.assertEqual(entries(binding), ["btp_SqGetItemNoCheck"] * 2)
+            ctl.tb_call_log_clear()
+            ctl.tb_fault_arm(3, 1)
+            with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(Korvex\.Testbed\.InjectedFault\)"):
                 c[:]
+            self.assertEqual(calls(binding), [("btp_SqGetItemNoCheck", handle_text(c) + ", 0"),
+                                              ("btp_SqGetItemNoCheck", handle_text(c) + ", 1")])
         # A fetch that answers an element beside its exception gives it back.
         ctl.tb_script_result(self.SIZES, "btp_SqGetItem", "9")
         with self.assertRaisesRegex(RuntimeError, "without reporting why"):
@@ -798,6 +808,24 @@ class FreshInterpreterTest(unittest.TestCase):
                             ["ps.paper_sizes[:]", "ps.paper_sizes[0]", "list(ps.installed_printers)"])
         own = [["TypeError", binding_text(size, "btp_IsAssignable")]]
         self.assertEqual(results, [own, own, None, 0])
+
+
+class BenchRowsSmokeTest(unittest.TestCase):
+    def test_the_rows_run(self):
+        script = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+            os.path.abspath(__file__)))), "bench", "printing_collections.py")
+        code = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1']; "
+                "runpy.run_path(%r, run_name='__main__')" % (script, script))
+        result = korvex_testbed.run_fresh(code, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        lines = result.stdout.splitlines()
+        timed = [line for line in lines if re.search(r"\d+ns ", line)]
+        self.assertEqual(len(timed), 2, result.stdout)
+        # One managed call per index read and per iteration step.
+        counted = [line.split()[-1] for line in lines
+                   if line.startswith(("index read ", "iteration step ")) and line not in timed]
+        self.assertEqual(counted, ["1.00", "1.00"], result.stdout)
+        self.assertIn("live managed handles after the run: +0", lines)
 
 
 if __name__ == "__main__":
