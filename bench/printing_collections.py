@@ -78,9 +78,9 @@ def managed_calls(call, times, ctl):
 def run(ctl, calls, runs):
     sizes = paper_sizes(ctl, max(calls, 2100) + 10)
     iterator_type = type(iter(sizes))
-    probe.bench_collection_bind("coll_item", ASSEMBLY, SIZES, "btp_SqGetItem", type(sizes),
-                                t.printing.PaperSize)
-    probe.bench_collection_bind("iter_next", ASSEMBLY, ENUMERATOR, "MoveNext", iterator_type, None)
+    probe.bench_root_bind("coll_item", ASSEMBLY, SIZES, "btp_SqGetItem", type(sizes),
+                          t.printing.PaperSize)
+    probe.bench_root_bind("iter_next", ASSEMBLY, ENUMERATOR, "MoveNext", iterator_type, None)
     floor_item, floor_next = probe.floor_coll_item, probe.floor_iter_next
     ctl.tb_set_call_logging(0)
     empty = make_loop("pass", {})

@@ -5,22 +5,19 @@ binding failures seen in fresh interpreters."""
 
 import ctypes
 import decimal
-import gc
-import os
 import re
 import sys
 import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
+from test_drawing2d import ENUM_HELPERS, HELPERS
+from test_gen_validity import run as run_probe, text as binding_text
 
 p = t.printing
 PS = p.PrinterSettings
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 PR = "WrpNs_System.WrpNs_Drawing.WrpNs_Printing."
-HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
-ENUM_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
-                "btp_IsAssignable", "btp_GetType"]
 
 ctl = None
 
@@ -225,19 +222,10 @@ NESTED = ["PaperSourceCollection", "PaperSizeCollection", "PrinterResolutionColl
 
 def capsule(attribute, to_clr_arg=ctypes.POINTER(ctypes.c_void_p), to_py_arg=ctypes.c_void_p):
     """The two entries of one of the submodule's capsules, imported by name."""
-    api = ctypes.pythonapi
-    api.PyCapsule_Import.restype = ctypes.c_void_p
-    api.PyCapsule_Import.argtypes = [ctypes.c_char_p, ctypes.c_int]
-    record = api.PyCapsule_Import(("korvex.tessaline.printing." + attribute).encode(), 0)
-    entries = (ctypes.c_void_p * 2).from_address(record)
-    to_clr = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object, to_clr_arg)(entries[0])
-    to_py = ctypes.PYFUNCTYPE(ctypes.py_object, to_py_arg)(entries[1])
-    return to_clr, to_py
+    return korvex_testbed.capsule("korvex.tessaline.printing." + attribute, to_clr_arg, to_py_arg)
 
 
-def cr_handle(obj):
-    """The handle a wrapper holds (the word after the object header)."""
-    return ctypes.c_void_p.from_address(id(obj) + object.__basicsize__).value
+cr_handle = korvex_testbed.wrapper_handle
 
 
 class BindingOrderTest(LeakFree):
@@ -247,17 +235,13 @@ class BindingOrderTest(LeakFree):
         self.assertEqual((len(CLASSES), classes, len(ENUMS), enums), (21, 279, 7, 200))
         self.assertEqual(len(ENUMS[3][2]) + len(ENUM_HELPERS), 124)
 
-    def test_each_class_binds_its_entry_points_in_order(self):
-        for binding_class, cls, expected in CLASSES:
-            with self.subTest(binding_class):
-                cls._is_assignable(None)
-                self.assertEqual(bound(binding_class), expected)
-
-    def test_each_enumeration_binds_its_getters_then_the_helpers(self):
-        for name, binding_class, members in ENUMS:
-            with self.subTest(name):
-                self.assertEqual(bound(binding_class),
-                                 ["getsa_" + m for _, m, _ in members] + ENUM_HELPERS)
+    def test_each_class_and_enumeration_binds_its_entry_points_in_order(self):
+        for _, cls, _ in CLASSES:
+            cls._is_assignable(None)  # the first use binds the host
+        self.assertEqual([(b, bound(b)) for b, _, _ in CLASSES], [(b, e) for b, _, e in CLASSES])
+        self.assertEqual([bound(b) for _, b, _ in ENUMS],
+                         [["getsa_" + m for _, m, _ in members] + ENUM_HELPERS
+                          for _, _, members in ENUMS])
 
 
 class EnumerationTest(LeakFree):
@@ -716,47 +700,12 @@ class CollectionTest(LeakFree):
             sizes[1]
 
 
-PROBE = r"""
-import gc, json
-results = []
-def attempt(call):
-    try:
-        call()
-        results.append(None)
-    except BaseException as error:
-        chain = []
-        while error is not None:
-            chain.append([type(error).__name__, str(error)])
-            error = error.__cause__
-        results.append(chain)
-try:
-    import korvex.tessaline as t
-except ImportError as error:
-    attempt(lambda: (_ for _ in ()).throw(error))
-else:
-    p = t.printing
-    import korvex_testbed
-    ctl = korvex_testbed.control()
-    ps = p.PrinterSettings()
-    gc.collect()
-    live = ctl.tb_live_handles()
-%s
-    gc.collect()
-    results.append(ctl.tb_live_handles() - live)
-print(json.dumps(results))
-"""
-
-
 def run_fresh(removed, lines):
-    body = "\n".join("    attempt(lambda: %s)" % line for line in lines) or "    pass"
-    env = {"KORVEX_TESTBED_REMOVE": "%s!%s" % (ASSEMBLY, removed)}
-    return korvex_testbed.run_fresh_json(PROBE % body, env=env)
-
-
-def binding_text(binding_class, method):
-    return ("While initializing the host for the '%s (Assembly=%s)' type, an error occurred - "
-            "Method '%s' not found (error=%d)" % (binding_class, ASSEMBLY, method,
-                                                  0x80131513 - 2 ** 32))
+    """What each line raised in a fresh interpreter without the entry point
+    `removed`, then the change of the live handles over the lines; `p.` in a
+    line stands for the printing module."""
+    return run_probe(removed, [re.sub(r"\bp\.", "t.printing.", line) for line in lines],
+                     count_handles=True)
 
 
 class FreshInterpreterTest(unittest.TestCase):
@@ -781,7 +730,7 @@ class FreshInterpreterTest(unittest.TestCase):
                 ("p.PreviewPrintController._type_of()", [["TypeError", self.CHAINED]] + own),
                 ("p.PrintController._cast_to(None)", own),
                 ("p.PrintDocument().print_controller", None), ("p.PaperSize()", None),
-                ("ps.paper_sizes[0]", None)]
+                ("p.PrinterSettings().paper_sizes[0]", None)]
         results = run_fresh(controller + "::get_IsPreview", [r[0] for r in rows])
         self.assertEqual(results, [r[1] for r in rows] + [0])
 
@@ -794,9 +743,10 @@ class FreshInterpreterTest(unittest.TestCase):
 
     def test_a_failed_collection_placeholder_fails_the_collections(self):
         results = run_fresh("Korvex.Marlux.Interop.SiApiCntCollection::btp_CastAs",
-                            ["p.PrinterSettings.StringCollection(None)", "ps.installed_printers",
-                             "ps.paper_sizes", "p.PrinterSettings.copies", "ps.copies",
-                             "p.PaperSize()"])
+                            ["p.PrinterSettings.StringCollection(None)",
+                             "p.PrinterSettings.installed_printers",
+                             "p.PrinterSettings().paper_sizes", "p.PrinterSettings.copies",
+                             "p.PrinterSettings().copies", "p.PaperSize()"])
         for result in results[:3]:
             self.assertEqual(result[0], ["TypeError", self.CHAINED])
             self.assertIn("btp_CastAs", result[1][1])
@@ -805,18 +755,16 @@ class FreshInterpreterTest(unittest.TestCase):
     def test_a_failed_element_conversion_ends_the_slice(self):
         size = PR + "WrpCs_PaperSiz_64F1E5C1"
         results = run_fresh(size + "::btp_IsAssignable",
-                            ["ps.paper_sizes[:]", "ps.paper_sizes[0]", "list(ps.installed_printers)"])
+                            ["p.PrinterSettings().paper_sizes[:]",
+                             "p.PrinterSettings().paper_sizes[0]",
+                             "list(p.PrinterSettings.installed_printers)"])
         own = [["TypeError", binding_text(size, "btp_IsAssignable")]]
         self.assertEqual(results, [own, own, None, 0])
 
 
 class BenchRowsSmokeTest(unittest.TestCase):
     def test_the_rows_run(self):
-        script = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-            os.path.abspath(__file__)))), "bench", "printing_collections.py")
-        code = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1']; "
-                "runpy.run_path(%r, run_name='__main__')" % (script, script))
-        result = korvex_testbed.run_fresh(code, timeout=300)
+        result = korvex_testbed.run_bench("printing_collections.py", "--calls", 20, "--runs", 1)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         lines = result.stdout.splitlines()
         timed = [line for line in lines if re.search(r"\d+ns ", line)]
