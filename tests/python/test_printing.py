@@ -284,7 +284,8 @@ class ShapeTest(LeakFree):
                 self.assertIn("'korvex.tessaline.printing.PrinterSettings.%s'" % name, repr(cls))
                 self.assertIs(cls.__dict__["_korvex_clr_host"], None)
                 capsule_name = "korvex.tessaline.printing._C_APIT_PrinterSettings+" + name
-                self.assertIn('"%s"' % capsule_name, repr(vars(p)["_C_APIT_PrinterSettings+" + name]))
+                self.assertIn('"%s"' % capsule_name,
+                              repr(vars(p)["_C_APIT_PrinterSettings+" + name]))
         self.assertIn("installed_printers", PS.__dict__)
 
     def test_marks_and_bases(self):
@@ -336,60 +337,51 @@ class ShapeTest(LeakFree):
 
 class DispatchTest(LeakFree):
     def run_rows(self, binding_class, rows):
-        """rows: (call, entry point or None when refused, messages or None)."""
-        for index, (call, entry, refusal) in enumerate(rows):
+        """rows: (call, entry point called) or (call, None, (message count,
+        index of a message, its text or None)) for a refusal that calls nothing."""
+        for index, (call, entry, *refusal) in enumerate(rows):
             with self.subTest(index=index, entry=entry):
                 ctl.tb_call_log_clear()
                 if entry is not None:
                     call()
-                    self.assertEqual(entries(binding_class)[-1:], [entry])
+                    self.assertEqual(entries(binding_class), [entry])
                     continue
-                with self.assertRaises((TypeError, OverflowError)) as caught:
+                count, at, text = refusal[0]
+                with self.assertRaises(TypeError) as caught:
                     call()
                 messages = caught.exception.args[0]
-                if isinstance(refusal, int):
-                    self.assertEqual(len(messages), refusal)
-                else:
-                    self.assertRegex(str(caught.exception), refusal)
+                self.assertEqual(len(messages), count)
+                if text is not None:
+                    self.assertEqual(messages[at], text)
                 self.assertEqual(entries(binding_class), [])
 
     def test_constructors(self):
         ps = PS()
-        rows = [
-            (lambda: p.Margins(), "ctor_000_Margins", None),
-            (lambda: p.Margins(1, 2, 3, 4), "ctor_001_Margins", None),
-            (lambda: p.Margins(left=1, right=2, top=3, bottom=4), "ctor_001_Margins", None),
-            (lambda: p.Margins(1, 2, 3), None, 2),
-            (lambda: p.Margins(True, 2, 3, 4), None, 2),
-        ]
-        self.run_rows(PR + "WrpCs_Margins_52C8E7D5", rows)
+        self.run_rows(PR + "WrpCs_Margins_52C8E7D5", [
+            (lambda: p.Margins(), "ctor_000_Margins"),
+            (lambda: p.Margins(1, 2, 3, 4), "ctor_001_Margins"),
+            (lambda: p.Margins(left=1, right=2, top=3, bottom=4), "ctor_001_Margins"),
+            (lambda: p.Margins(1, 2, 3), None, (2, 0, None)),
+            (lambda: p.Margins(True, 2, 3, 4), None, (2, 1, "can't build 'Int32' from 'bool'"))])
         m = p.Margins(1.9, 2, 3, 4)
         self.assertEqual((m.left, m.right, m.top, m.bottom), (1, 2, 3, 4))
-        with self.assertRaises(TypeError) as caught:
-            p.Margins(True, 2, 3, 4)
-        self.assertEqual(caught.exception.args[0][1], "can't build 'Int32' from 'bool'")
         self.run_rows(PR + "WrpCs_PageSett_A9316D9D", [
-            (lambda: p.PageSettings(), "ctor_000_PageSettings", None),
-            (lambda: p.PageSettings(None), "ctor_001_PageSettings", None),
-            (lambda: p.PageSettings(ps), "ctor_001_PageSettings", None),
-            (lambda: p.PageSettings(5), None, 2)])
-        with self.assertRaises(TypeError) as caught:
-            p.PageSettings(5)
-        self.assertEqual(caught.exception.args[0][1], "can't build PrinterSettings value from 'int'")
-        self.run_rows(PR + "WrpCs_PaperSiz_64F1E5C1", [
-            (lambda: p.PaperSize(), "ctor_000_PaperSize", None),
-            (lambda: p.PaperSize("Letter2", 850, 1100), "ctor_001_PaperSize", None),
-            (lambda: p.PaperSize(name="Letter2", width=850, height=1100), "ctor_001_PaperSize", None),
-            (lambda: p.PaperSize(None, 850, 1100), "ctor_001_PaperSize", None),
-            (lambda: p.PaperSize("Letter2", 850), None, 2),
-            (lambda: p.PaperSize(850, 1100, "Letter2"), None, 2)])
-        with self.assertRaises(TypeError) as caught:
-            p.PaperSize(850, 1100, "Letter2")
-        self.assertEqual(caught.exception.args[0][1], "can't build String from 'int'")
+            (lambda: p.PageSettings(), "ctor_000_PageSettings"),
+            (lambda: p.PageSettings(None), "ctor_001_PageSettings"),
+            (lambda: p.PageSettings(ps), "ctor_001_PageSettings"),
+            (lambda: p.PageSettings(5), None,
+             (2, 1, "can't build PrinterSettings value from 'int'"))])
+        sizes = PR + "WrpCs_PaperSiz_64F1E5C1"
+        self.run_rows(sizes, [
+            (lambda: p.PaperSize(), "ctor_000_PaperSize"),
+            (lambda: p.PaperSize("Letter2", 850, 1100), "ctor_001_PaperSize"),
+            (lambda: p.PaperSize(name="Letter2", width=850, height=1100), "ctor_001_PaperSize"),
+            (lambda: p.PaperSize("Letter2", 850), None, (2, 0, None)),
+            (lambda: p.PaperSize(850, 1100, "Letter2"), None,
+             (2, 1, "can't build String from 'int'"))])
         ctl.tb_call_log_clear()
         size = p.PaperSize(None, width=850, height=1100.7)
-        self.assertEqual(calls(PR + "WrpCs_PaperSiz_64F1E5C1"), [("ctor_001_PaperSize",
-                                                                  "null, 850, 1100")])
+        self.assertEqual(calls(sizes), [("ctor_001_PaperSize", "null, 850, 1100")])
         self.assertEqual((size.width, size.height), (850, 1100))
         # Single-form constructors raise the parser's own error.
         for call in (lambda: p.MarginsConverter(1), lambda: p.PrintDocument(1),
@@ -407,18 +399,18 @@ class DispatchTest(LeakFree):
     def test_create_measurement_graphics(self):
         ps = PS()
         binding = PR + "WrpCs_PrinterS_5C215277"
-        rows = [(lambda: ps.create_measurement_graphics(), "call_000_CreateMeasurementGraphics", None),
-                (lambda: ps.create_measurement_graphics(True), "call_001_CreateMeasurementGraphics", None),
-                (lambda: ps.create_measurement_graphics(p.PageSettings()),
-                 "call_002_CreateMeasurementGraphics", None),
-                (lambda: ps.create_measurement_graphics(None), "call_002_CreateMeasurementGraphics", None),
-                (lambda: ps.create_measurement_graphics(page_settings=None, honor_origin_at_margins=False),
-                 "call_003_CreateMeasurementGraphics", None),
-                (lambda: ps.create_measurement_graphics(1), None, 4)]
-        self.run_rows(binding, rows)
-        self.assertIs(type(ps.create_measurement_graphics()), t.Graphics)
+        graphics = ps.create_measurement_graphics
+        self.run_rows(binding, [
+            (lambda: graphics(), "call_000_CreateMeasurementGraphics"),
+            (lambda: graphics(True), "call_001_CreateMeasurementGraphics"),
+            (lambda: graphics(p.PageSettings()), "call_002_CreateMeasurementGraphics"),
+            (lambda: graphics(None), "call_002_CreateMeasurementGraphics"),
+            (lambda: graphics(page_settings=None, honor_origin_at_margins=False),
+             "call_003_CreateMeasurementGraphics"),
+            (lambda: graphics(1), None, (4, 1, "can't build bool from 'int'"))])
+        self.assertIs(type(graphics()), t.Graphics)
         ctl.tb_call_log_clear()
-        ps.create_measurement_graphics(None)
+        graphics(None)
         self.assertEqual(calls(binding)[0][1], handle_text(ps) + ", null")
 
     def test_convert_routing(self):
@@ -428,7 +420,8 @@ class DispatchTest(LeakFree):
         rows = [(100, "call_000_Convert", float), (2 ** 64 - 1, "call_000_Convert", float),
                 (1.5, "call_000_Convert", float), (decimal.Decimal(100), "call_001_Convert", int),
                 (point, "call_002_Convert", t.Point), (size, "call_003_Convert", t.Size),
-                (rect, "call_004_Convert", t.Rectangle), (p.Margins(1, 2, 3, 4), "call_005_Convert", p.Margins),
+                (rect, "call_004_Convert", t.Rectangle),
+                (p.Margins(1, 2, 3, 4), "call_005_Convert", p.Margins),
                 (None, "call_005_Convert", p.Margins)]
         for value, entry, result_type in rows:
             with self.subTest(entry=entry, value=repr(value)):
@@ -690,7 +683,8 @@ class CollectionTest(LeakFree):
             self.assertEqual(entries(binding), ["btp_SqGetItemNoCheck"] * 2)
             ctl.tb_call_log_clear()
             ctl.tb_fault_arm(3, 1)
-            with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(Korvex\.Testbed\.InjectedFault\)"):
+            with self.assertRaisesRegex(RuntimeError,
+                                        r"^Proxy error\(Korvex\.Testbed\.InjectedFault\)"):
                 c[:]
             self.assertEqual(calls(binding), [("btp_SqGetItemNoCheck", handle_text(c) + ", 0"),
                                               ("btp_SqGetItemNoCheck", handle_text(c) + ", 1")])
