@@ -624,7 +624,10 @@ class CollectionTest(LeakFree):
                 self.assertEqual((len(c), c.length, len(list(c))), (3, 3, 3))
                 self.assertEqual(len(c + [1]), 4)
                 self.assertEqual((c * 0, c * -1, len(c * 2), len(c.copy())), ([], [], 6, 3))
-        self.assertEqual([type(x) for x in sizes], [p.PaperSize] * 3)
+        settings = PS()
+        for c, element in ((sizes, p.PaperSize), (settings.paper_sources, p.PaperSource),
+                           (settings.printer_resolutions, p.PrinterResolution)):
+            self.assertEqual([type(x) for x in c] + [type(c[0])], [element] * 4)
         self.assertEqual(list(printers), ["Printer 0", "Printer 1", "Printer 2"])
         self.assertEqual(("Printer 1" in printers, "x" in printers, printers.count("Printer 1"),
                           printers.contains("x")), (True, False, 1, False))
