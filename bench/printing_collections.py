@@ -104,7 +104,7 @@ def run(ctl, calls, runs):
     targets = [("index read", (sizes.__getitem__, (1,)), (floor_item, (sizes, 1)),
                 lambda: sizes[1]),
                ("iteration step", (next, (it,)), (floor_next, (floor_it,)), lambda: next(it))]
-    print("%-40s %10s %10s %8s" % ("allocations and managed calls per call", "generated",
+    print("%-40s %10s %10s %8s" % ("per call: allocations, managed calls", "generated",
                                    "floor", "managed"))
     for label, gen_target, floor_target, call in targets:
         gen_allocs = probe.bench_count_allocations(count, *gen_target)[0] / count

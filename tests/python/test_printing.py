@@ -13,6 +13,7 @@ import korvex.tessaline as t
 import korvex_testbed
 from test_drawing2d import ENUM_HELPERS, HELPERS
 from test_gen_validity import run as run_probe, text as binding_text
+from test_root_classes import bench_rows_run
 
 p = t.printing
 PS = p.PrinterSettings
@@ -761,16 +762,11 @@ class FreshInterpreterTest(unittest.TestCase):
 
 class BenchRowsSmokeTest(unittest.TestCase):
     def test_the_rows_run(self):
-        result = korvex_testbed.run_bench("printing_collections.py", "--calls", 20, "--runs", 1)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        lines = result.stdout.splitlines()
-        timed = [line for line in lines if re.search(r"\d+ns ", line)]
-        self.assertEqual(len(timed), 2, result.stdout)
+        lines = bench_rows_run(self, "printing_collections.py", 2)
         # One managed call per index read and per iteration step.
         counted = [line.split()[-1] for line in lines
-                   if line.startswith(("index read ", "iteration step ")) and line not in timed]
-        self.assertEqual(counted, ["1.00", "1.00"], result.stdout)
-        self.assertIn("live managed handles after the run: +0", lines)
+                   if line.startswith(("index read ", "iteration step ")) and "ns " not in line]
+        self.assertEqual(counted, ["1.00", "1.00"], "\n".join(lines))
 
 
 if __name__ == "__main__":
