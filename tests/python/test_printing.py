@@ -410,6 +410,14 @@ class DispatchTest(LeakFree):
              "call_003_CreateMeasurementGraphics"),
             (lambda: graphics(1), None, (4, 1, "can't build bool from 'int'"))])
         self.assertIs(type(graphics()), t.Graphics)
+        supported = ps.is_direct_printing_supported
+        self.run_rows(binding, [
+            (lambda: supported(t.Image.from_file("a")), "call_000_IsDirectPrintingSupported"),
+            (lambda: supported(None), "call_000_IsDirectPrintingSupported"),
+            (lambda: supported(image_format=t.imaging.ImageFormat.png),
+             "call_001_IsDirectPrintingSupported"),
+            (lambda: supported(1), None, (2, 0, "can't build Image value from 'int'"))])
+        self.assertIs(supported(None), False)
         ctl.tb_call_log_clear()
         graphics(None)
         self.assertEqual(calls(binding)[0][1], handle_text(ps) + ", null")
