@@ -6,9 +6,10 @@
 
 namespace {
 
-using GetItem = int32_t (*)(void* handle, int32_t index, PyObject** out);
-using GetItemNoCheck = PyObject* (*)(void* handle, int32_t index);
-using GetItemHandle = int32_t (*)(void* handle, int32_t index, void** out);
+// Both entry points answer an element as a pointer: a handle, or a ready
+// Python object (PyShIndexer::to_py).
+using GetItem = int32_t (*)(void* handle, int32_t index, void** out);
+using GetItemNoCheck = void* (*)(void* handle, int32_t index);
 
 void* handle_of(PyObject* self) { return reinterpret_cast<PyClrObject*>(self)->handle; }
 
@@ -18,10 +19,34 @@ PyObject* out_of_range() {
 }
 
 // A failure the managed side reported without a Python error.
-PyObject* silent_failure(const char* entry) {
+PyObject* silent_failure() {
     if (!PyErr_Occurred())
-        PyErr_Format(PyExc_RuntimeError, "%s failed without reporting why", entry);
+        PyErr_SetString(PyExc_RuntimeError, "the managed item access failed without reporting why");
     return nullptr;
+}
+
+// Gives back an element the managed side answered beside a failure.
+void drop(const PyShIndexer& indexer, void* element) {
+    if (element == nullptr)
+        return;
+    if (indexer.to_py != nullptr)
+        PyShClrHandle_Release(element, 0);
+    else
+        Py_DECREF(static_cast<PyObject*>(element));
+}
+
+// The Python element of a fetch that left no error pending: a handle is
+// converted (null: None), a ready object is taken as it is (null: failure).
+PyObject* element_of(const PyShIndexer& indexer, void* element) {
+    if (PyErr_Occurred()) {
+        drop(indexer, element);
+        return nullptr;
+    }
+    if (indexer.to_py != nullptr)
+        return indexer.to_py(element);
+    if (element == nullptr)
+        return silent_failure();
+    return static_cast<PyObject*>(element);
 }
 
 }  // namespace
@@ -31,35 +56,38 @@ PyObject* PyShIndexer_Item(const PyShIndexer& indexer, PyObject* self, Py_ssize_
         index > std::numeric_limits<int32_t>::max())
         return out_of_range();
     auto entry = reinterpret_cast<GetItem>(indexer.slots()[indexer.item]);
-    PyObject* out = nullptr;
+    void* out = nullptr;
     const int32_t code = entry(handle_of(self), static_cast<int32_t>(index), &out);
-    if (code == 0 && !PyErr_Occurred()) {
-        if (out == nullptr)
-            return silent_failure("the managed item access");
-        return out;
-    }
-    Py_XDECREF(out);
+    if (code == 0)
+        return element_of(indexer, out);
+    drop(indexer, out);
     if (code == 2 && !PyErr_Occurred())
         return out_of_range();
-    return silent_failure("the managed item access");
+    return silent_failure();
 }
 
 PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyObject* key) {
-    PySequenceMethods* sequence = Py_TYPE(self)->tp_as_sequence;
-    const Py_ssize_t length = sequence->sq_length(self);
-    if (length < 0)
-        return nullptr;
+    // The length is read only where it is needed: a negative index or a
+    // slice. A non-negative index costs the item entry point alone.
+    lenfunc length_of = Py_TYPE(self)->tp_as_sequence->sq_length;
     if (PyIndex_Check(key)) {
         Py_ssize_t index = PyNumber_AsSsize_t(key, PyExc_IndexError);
         if (index == -1 && PyErr_Occurred())
             return nullptr;
-        if (index < 0)
+        if (index < 0) {
+            const Py_ssize_t length = length_of(self);
+            if (length < 0)
+                return nullptr;
             index += length;
+        }
         return PyShIndexer_Item(indexer, self, index);
     }
     if (PySlice_Check(key)) {
         Py_ssize_t start = 0, stop = 0, step = 0;
         if (PySlice_Unpack(key, &start, &stop, &step) < 0)
+            return nullptr;
+        const Py_ssize_t length = length_of(self);
+        if (length < 0)
             return nullptr;
         const Py_ssize_t count = PySlice_AdjustIndices(length, &start, &stop, step);
         PyObject* list = PyList_New(count);
@@ -67,11 +95,10 @@ PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyOb
             return nullptr;
         auto entry = reinterpret_cast<GetItemNoCheck>(indexer.slots()[indexer.item_nocheck]);
         for (Py_ssize_t i = 0, at = start; i < count; ++i, at += step) {
-            PyObject* item = entry(handle_of(self), static_cast<int32_t>(at));
-            if (item == nullptr || PyErr_Occurred()) {
-                Py_XDECREF(item);
+            PyObject* item = element_of(indexer, entry(handle_of(self), static_cast<int32_t>(at)));
+            if (item == nullptr) {
                 Py_DECREF(list);
-                return silent_failure("the managed item access");
+                return nullptr;
             }
             PyList_SET_ITEM(list, i, item);
         }
@@ -80,20 +107,4 @@ PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyOb
     PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
                  Py_TYPE(key)->tp_name);
     return nullptr;
-}
-
-PyObject* PyShIndexer_HandleItem(const PyShHandleIndexer& indexer, PyObject* self,
-                                 Py_ssize_t index) {
-    if (index < std::numeric_limits<int32_t>::min() ||
-        index > std::numeric_limits<int32_t>::max())
-        return out_of_range();
-    auto entry = reinterpret_cast<GetItemHandle>(indexer.slots()[indexer.item]);
-    void* out = nullptr;
-    const int32_t code = entry(handle_of(self), static_cast<int32_t>(index), &out);
-    if (code == 0 && !PyErr_Occurred())
-        return indexer.to_py(out);
-    PyShClrHandle_Release(out, 0);
-    if (code == 2 && !PyErr_Occurred())
-        return out_of_range();
-    return silent_failure("the managed item access");
 }

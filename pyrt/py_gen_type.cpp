@@ -27,5 +27,6 @@ PyTypeObject PyShType_Make(const PyShTypeSlots& slots) {
     type.tp_new = slots.new_;
     type.tp_as_sequence = slots.sequence;
     type.tp_as_mapping = slots.mapping;
+    type.tp_iter = slots.iter;
     return type;
 }

@@ -20,6 +20,7 @@ struct PyShTypeSlots {
     richcmpfunc richcompare = nullptr;
     PySequenceMethods* sequence = nullptr;  // NULL: the base's
     PyMappingMethods* mapping = nullptr;
+    getiterfunc iter = nullptr;             // NULL: the base's
 };
 
 // A static type object: basic size of a PyClrObject, Py_TPFLAGS_DEFAULT (not

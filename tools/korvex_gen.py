@@ -205,8 +205,8 @@ class Class(object):
         self.base = None
         self.base_placeholder = None  # a runtime placeholder as base type
         self.indexer = list(raw.get("indexer", []))  # sequence item entry points
-        self.item_name = raw.get("item")  # an indexer over wrapped objects: their class
-        self.item_kind = None
+        self.item_name = raw.get("item", "string")   # the kind of the indexer's elements
+        self.item = None
         self.outer = None
         self.interfaces = []  # (name, runtime spec or Class)
         self.ctors = []
@@ -355,10 +355,9 @@ class Module(object):
     def _link(self):
         for ns in self.namespaces:
             for cls in ns.classes:
-                key = cls.name if ns.is_root else "%s.%s" % (ns.name, cls.name)
-                if cls.outer_name:
-                    key = "%s.%s" % (cls.outer_name, cls.name) if ns.is_root else \
-                        "%s.%s.%s" % (ns.name, cls.outer_name, cls.name)
+                key = "%s.%s" % (cls.outer_name, cls.name) if cls.outer_name else cls.name
+                if not ns.is_root:
+                    key = "%s.%s" % (ns.name, key)
                 if key in self.all_classes:
                     fail(ns.relpath, "class %s described twice" % key)
                 self.all_classes[key] = cls
@@ -409,9 +408,7 @@ class Module(object):
             if missing:
                 kind.waiting = "%s (needs %s)" % (name, ", ".join(missing))
             return kind
-        key = name if "." in name or ns.is_root else "%s.%s" % (ns.name, name)
-        if key not in self.all_classes and key not in self.all_enums:
-            key = name  # a submodule names the root namespace's types bare
+        key = self.type_key(ns, name)
         if key in self.all_classes:
             return Kind(name, cls=self.all_classes[key])
         if key in self.all_enums:
@@ -423,6 +420,17 @@ class Module(object):
             kind.waiting = "%s (namespace %s not built)" % (name, head)
             return kind
         fail(where, "unknown kind %r" % name)
+
+    def type_key(self, ns, name):
+        """The key of a type that a description of `ns` names: its own
+        namespace's type first ('PrinterSettings.StringCollection' for a nested
+        one), then the name as it stands (the root namespace's types bare, a
+        submodule's as '<namespace>.<Class>')."""
+        if not ns.is_root:
+            key = "%s.%s" % (ns.name, name)
+            if key in self.all_classes or key in self.all_enums:
+                return key
+        return name
 
     def parse_signature(self, ns, text, where):
         match = SIGNATURE.match(text.strip())
@@ -479,21 +487,15 @@ class Module(object):
                 fail(where, "base %s needs %s" % (cls.base_name, ", ".join(missing)))
             cls.base_placeholder = spec
         elif cls.base_name:
-            key = cls.base_name
+            key = self.type_key(ns, cls.base_name)
             if key not in self.all_classes:
                 fail(where, "unknown base class %r" % key)
             cls.base = self.all_classes[key]
-        if cls.item_name:
-            if cls.indexer != ["btp_SqGetItem"]:
-                fail(where, "an indexer over objects binds btp_SqGetItem alone")
-            cls.item_kind = self.kind(ns, cls.item_name, where)
-            if cls.item_kind.cls is None:
-                fail(where, "the items of an indexer over objects are a class's")
-            self.check_direction(cls.item_kind, "to_py", where)
         if cls.outer_name:
-            if cls.outer_name not in self.all_classes:
+            key = self.type_key(ns, cls.outer_name)
+            if key not in self.all_classes:
                 fail(where, "unknown outer class %r" % cls.outer_name)
-            cls.outer = self.all_classes[cls.outer_name]
+            cls.outer = self.all_classes[key]
         for name in cls.interface_names:
             if name in self.interface_specs:
                 spec = self.interface_specs[name]
@@ -501,8 +503,8 @@ class Module(object):
                 cls.interfaces.append((name, spec, missing))
                 if not missing and "enter" in spec and self.missing([spec["enter"], spec["exit"]]):
                     cls.waiting_context = self.missing([spec["enter"], spec["exit"]])
-            elif name in self.all_classes:
-                cls.interfaces.append((name, self.all_classes[name], []))
+            elif self.type_key(ns, name) in self.all_classes:
+                cls.interfaces.append((name, self.all_classes[self.type_key(ns, name)], []))
             else:
                 fail(where, "unknown interface %r" % name)
         for text in raw.get("ctors", []):
@@ -558,6 +560,14 @@ class Module(object):
                 entries.append(prop.setter)
         entries.extend(f.getter for f in cls.static_fields)
         entries.extend(Overload(name, [], None) for name in cls.indexer)
+        if cls.indexer:
+            cls.item = self.kind(ns, cls.item_name, where)
+            if cls.item.cls is None and cls.item.name != "string":
+                fail(where, "the items of an indexer are strings or handles of a class")
+            if cls.item.cls is not None:
+                self.check_direction(cls.item, "to_py", where)
+            if "btp_SqGetItemNoCheck" not in cls.indexer and cls.item.cls is None:
+                fail(where, "an indexer that binds btp_SqGetItem alone yields objects of a class")
         helpers = helpers_of(cls)
         for name in helpers:
             entries.append(Overload(name, [], None))
@@ -616,11 +626,10 @@ class Module(object):
                 note("<validity>", ["dependency %s (not built)" % name])
             elif self.missing([spec["valid"]]):
                 note("<validity>", ["dependency %s (needs %s)" % (name, spec["valid"])])
-        if cls.item_kind is not None:
-            if self.missing(["PyShIndexer_HandleItem"]):
-                note("[]", ["indexer (needs PyShIndexer_HandleItem)"])
-        elif cls.indexer and self.missing(["PyShIndexer_Item"]):
+        if cls.indexer and self.missing(["PyShIndexer_Item"]):
             note("[]", ["indexer %s (needs PyShIndexer_Item)" % ", ".join(cls.indexer)])
+        elif cls.indexer and cls.item.waiting:
+            note("[]", [cls.item.waiting])
 
     def _link_value_type(self, ns, vt):
         where = "%s: %s" % (ns.relpath, vt.name)
@@ -687,6 +696,11 @@ class Module(object):
 
     def usable_interfaces(self, cls):
         return [(n, s) for n, s, missing in cls.interfaces if not missing]
+
+    def is_indexed(self, cls):
+        """Whether the class gets its item and subscript slots."""
+        return bool(cls.indexer) and not self.missing(["PyShIndexer_Item"]) and \
+            not cls.item.waiting
 
     def is_disposable(self, cls):
         return not cls.waiting_context and \
@@ -1321,31 +1335,31 @@ class TypeUnitWriter(object):
                 ("_cast_as", b + "cast_as", "METH_O | METH_STATIC"),
                 ("_is_assignable", b + "is_assignable", "METH_O | METH_STATIC"),
             ]
-        # Item access of a read-only collection: own item and subscript
-        # slots; length, concatenation, repetition and contains of the
-        # collection placeholder.
-        indexed = bool(cls.indexer) and cls.item_kind is None and \
-            not module.missing(["PyShIndexer_Item"])
-        item_indexed = cls.item_kind is not None and not module.missing(["PyShIndexer_HandleItem"])
-        if item_indexed:
-            # An indexer over wrapped objects: the item slot alone.
-            slots = dict((e.entry, e.slot) for e in cls.entries)
-            body += ["const PyShHandleIndexer k_indexer = {&host_slots, %d, &%s};" % (
-                         slots["btp_SqGetItem"], names_of(cls.item_kind.cls)["to_py"]), "",
-                     "PyObject* wrpPy_bltp_sq_item(PyObject* self, Py_ssize_t index) {",
-                     "    return PyShIndexer_HandleItem(k_indexer, self, index);", "}", "",
-                     "PySequenceMethods make_sequence() {",
-                     "    PySequenceMethods s{};",
-                     "    s.sq_item = wrpPy_bltp_sq_item;",
-                     "    return s;", "}", "",
-                     "PySequenceMethods %s = make_sequence();" % local_table("wrpPy_tysd", cls), ""]
+        # Item access of a collection: own item and subscript slots over its
+        # item entry points; length, concatenation, repetition and contains of
+        # the runtime's collection wrapper. A collection without a placeholder
+        # base also takes the wrapper's `length` and the enumerable wrapper's
+        # iteration.
+        indexed = module.is_indexed(cls)
+        # An indexer over objects that binds btp_SqGetItem alone: the item
+        # slot only, no length, so a negative index reaches the managed side.
+        item_only = indexed and cls.indexer == ["btp_SqGetItem"]
+        own_iteration = indexed and cls.base_placeholder is None and not item_only
         if indexed:
             slots = dict((e.entry, e.slot) for e in cls.entries)
-            body += ["const PyShIndexer k_indexer = {&host_slots, %d, %d};" % (
-                         slots["btp_SqGetItem"], slots["btp_SqGetItemNoCheck"]), "",
+            item_to_py = "nullptr" if cls.item.cls is None else "&%s" % names_of(cls.item.cls)["to_py"]
+            body += ["const PyShIndexer k_indexer = {&host_slots, %d, %d, %s};" % (
+                         slots["btp_SqGetItem"], slots.get("btp_SqGetItemNoCheck", 0), item_to_py), "",
                      "PyObject* wrpPy_tybm_sq_item(PyObject* self, Py_ssize_t index) {",
-                     "    return PyShIndexer_Item(k_indexer, self, index);", "}", "",
-                     "PyObject* wrpPy_tybm_mp_subscript(PyObject* self, PyObject* key) {",
+                     "    return PyShIndexer_Item(k_indexer, self, index);", "}", ""]
+        if item_only:
+            body += ["PySequenceMethods make_sequence() {",
+                     "    PySequenceMethods s{};",
+                     "    s.sq_item = wrpPy_tybm_sq_item;",
+                     "    return s;", "}", "",
+                     "PySequenceMethods %s = make_sequence();" % local_table("wrpPy_tysq", cls), ""]
+        elif indexed:
+            body += ["PyObject* wrpPy_tybm_mp_subscript(PyObject* self, PyObject* key) {",
                      "    return PyShIndexer_Subscript(k_indexer, self, key);", "}", "",
                      "PySequenceMethods make_sequence() {",
                      "    PySequenceMethods s{};",
@@ -1379,8 +1393,11 @@ class TypeUnitWriter(object):
         for name, fn, flags in rows:
             body.append("    {%s, %s, %s, nullptr}," % (c_string(name), fn_cast(fn), flags))
         body += ["    {nullptr, nullptr, 0, nullptr},", "};", ""]
-        if getset_rows:
+        has_getset = bool(getset_rows) or own_iteration
+        if has_getset:
             body.append("PyGetSetDef %s[] = {" % local_table("wrpPy_typd", cls))
+            if own_iteration:
+                body.append("    {PYSH_NAME(\"length\"), wrpPye_bltp_icol_length, nullptr, nullptr, nullptr},")
             for prop in getset_rows:
                 body.append("    {PYSH_NAME(%s), PyShProperty_Get, %s, nullptr, PYSH_CLOSURE(k_prop_%s)}," % (
                     c_string(prop.py_name), "PyShProperty_Set" if prop.setter else "nullptr", prop.py_name))
@@ -1400,14 +1417,14 @@ class TypeUnitWriter(object):
                  "    slots.name = %s;" % c_string(cls.tp_name),
                  "    slots.is_struct = %s;" % ("true" if cls.host == "struct" else "false"),
                  "    slots.methods = %s;" % local_table("wrpPy_tymd", cls),
-                 "    slots.getset = %s;" % (local_table("wrpPy_typd", cls) if getset_rows else "nullptr"),
+                 "    slots.getset = %s;" % (local_table("wrpPy_typd", cls) if has_getset else "nullptr"),
                  "    slots.base = %s;" % base,
                  "    slots.init = %s;" % ("wrpPy_tybm_tp_init" if has_init else "wrapClrObject_tp_init_fault"),
                  "    slots.new_ = wrpPy_tybm_tp_new;",
                  "    slots.richcompare = wrpPy_tybm_tp_richcompare;"] + ([
-                 "    slots.sequence = &%s;" % local_table("wrpPy_tysq", cls),
-                 "    slots.mapping = &%s;" % local_table("wrpPy_tymp", cls)] if indexed else []) + ([
-                 "    slots.sequence = &%s;" % local_table("wrpPy_tysd", cls)] if item_indexed else []) + [
+                 "    slots.sequence = &%s;" % local_table("wrpPy_tysq", cls)] if indexed else []) + ([
+                 "    slots.mapping = &%s;" % local_table("wrpPy_tymp", cls)] if indexed and not item_only else []) + ([
+                 "    slots.iter = wrpPye_bltp_iterable_iter;"] if own_iteration else []) + [
                  "    return PyShType_Make(slots);", "}", ""]
         # Emit.
         headers = sorted(needed_headers(module, self.kinds))
@@ -1428,10 +1445,10 @@ class TypeUnitWriter(object):
         if cls.base_placeholder is not None:
             for symbol in ("type", "valid"):
                 u.add('#include "%s"' % module.header_of(cls.base_placeholder[symbol]))
-        if item_indexed:
-            u.add('#include "%s"' % module.header_of("PyShIndexer_HandleItem"))
         if indexed:
-            u.add('#include "%s"' % module.header_of("PyShIndexer_Item"),
+            u.add('#include "%s"' % module.header_of("PyShIndexer_Item"))
+        if indexed and cls.indexer != ["btp_SqGetItem"]:
+            u.add('#include "%s"' % module.header_of("wrpPye_bltp_iterable_iter"),
                   '#include "%s"' % module.header_of("wrpPye_bltp_icol_sq_length"))
         for h in context_headers(module, cls):
             u.add('#include "%s"' % h)
@@ -1765,10 +1782,10 @@ def testbed_unit(module, ns):
                 u.add(*optional)
                 continue
             if overload.entry in cls.indexer:
-                if cls.item_kind is not None:
-                    u.add(*tb_object_indexer(cls.item_kind.cls))
+                if cls.indexer == ["btp_SqGetItem"] and cls.item.cls is not None:
+                    u.add(*tb_object_indexer(cls.item.cls))
                 else:
-                    u.add(*TB_INDEXER[overload.entry])
+                    u.add(*tb_indexer(cls, entry=overload.entry))
                 continue
             instance = is_instance_entry(cls, overload)
             params = []
@@ -1824,7 +1841,12 @@ def testbed_unit(module, ns):
                 u.add("    if (%s || !tbm::require_live(self)) %s" % (threw, fallback))
             else:
                 u.add("    if (%s) %s" % (threw, fallback))
-            if fn.startswith("get_") and instance:
+            if tb_seeds(overload.result):
+                u.add("    " + tb_seeded(overload.result, fn))
+            elif cls.indexer and fn == "call_000_Add":
+                u.add("    return static_cast<int32_t>(tbs::result_int(kType, \"Add\", tbs::collection_add_%s(self, a0)));"
+                      % ("string" if overload.params[0].kind.name == "string" else "object"))
+            elif fn.startswith("get_") and instance:
                 name = fn[len("get_"):]
                 u.add("    " + tb_load(overload.result, name, ret))
             elif fn.startswith("set_") and instance:
@@ -1906,21 +1928,34 @@ def tb_load(kind, name, ret):
     return "return {};"
 
 
-# The sequence item entry points of a collection class: bound and logged;
-# the item slots that call them are not generated yet.
-TB_INDEXER = {
-    "btp_SqGetItem": ["int32_t btp_SqGetItem(void* self, int32_t index, void** out) {",
-                      "    tbm::Call call(kType, \"btp_SqGetItem\", self, static_cast<int64_t>(index));",
-                      "    if (call.threw()) return 1;",
-                      "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_SqGetItem\",",
-                      "                                                tbs::collection_item(self, index, out)));",
-                      "}", ""],
-    "btp_SqGetItemNoCheck": ["void* btp_SqGetItemNoCheck(void* self, int32_t index) {",
-                             "    tbm::Call call(kType, \"btp_SqGetItemNoCheck\", self, static_cast<int64_t>(index));",
-                             "    if (call.threw() || tbs::result_int(kType, \"btp_SqGetItemNoCheck\", 0) != 0)",
-                             "        return nullptr;",
-                             "    return tbs::collection_item_nocheck(self, index);", "}", ""],
-}
+def tb_indexer(cls, entry):
+    """A sequence item entry point of a collection class: its elements are
+    ready Python objects, or element handles (the `_handle` forms)."""
+    form = "" if cls.item.cls is None else "_handle"
+    if entry == "btp_SqGetItem":
+        return ["int32_t btp_SqGetItem(void* self, int32_t index, void** out) {",
+                "    tbm::Call call(kType, \"btp_SqGetItem\", self, static_cast<int64_t>(index));",
+                "    if (call.threw()) return 1;",
+                "    return static_cast<int32_t>(tbs::result_int(kType, \"btp_SqGetItem\",",
+                "                                                tbs::collection_item%s(self, index, out)));" % form,
+                "}", ""]
+    return ["void* btp_SqGetItemNoCheck(void* self, int32_t index) {",
+            "    tbm::Call call(kType, \"btp_SqGetItemNoCheck\", self, static_cast<int64_t>(index));",
+            "    if (call.threw() || tbs::result_int(kType, \"btp_SqGetItemNoCheck\", 0) != 0)",
+            "        return nullptr;",
+            "    return tbs::collection_item%s_nocheck(self, index);" % form, "}", ""]
+
+
+def tb_seeds(kind):
+    """Whether results of this kind are the testbed's seeded collections."""
+    return kind is not None and kind.cls is not None and \
+        "btp_SqGetItemNoCheck" in kind.cls.indexer
+
+
+def tb_seeded(kind, fn):
+    element = kind.cls.item.cls
+    return "return tbs::seeded_collection(kType, %s, %s, %s);" % (
+        c_string(fn), c_string(kind.cls.managed), c_string(element.managed) if element else "nullptr")
 
 
 def tb_optional_stub(overload, fn):

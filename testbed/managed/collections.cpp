@@ -1107,7 +1107,65 @@ int32_t collection_item(void* self, int32_t index, void** out) {
 }
 
 void* collection_item_nocheck(void* self, int32_t index) {
+    if (!in_range(index, self)) {
+        tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
+        return nullptr;
+    }
     return to_python(load(self, index));
+}
+
+int32_t collection_item_handle(void* self, int32_t index, void** out) {
+    if (!in_range(index, self)) return 2;
+    *out = collection_item_handle_nocheck(self, index);
+    return 0;
+}
+
+void* collection_item_handle_nocheck(void* self, int32_t index) {
+    if (!in_range(index, self)) {
+        tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
+        return nullptr;
+    }
+    const Elem e = load(self, index);
+    return e.kind == TB_VAL_OBJECT ? tb_handle_dup(e.obj.get()) : nullptr;
+}
+
+int32_t collection_add_object(void* self, void* element) {
+    Elem e;
+    if (element) {
+        e.kind = TB_VAL_OBJECT;
+        e.obj = own(tb_handle_dup(element));
+    }
+    const int64_t index = count_of(self);
+    return add(self, e) ? static_cast<int32_t>(index) : -1;
+}
+
+int32_t collection_add_string(void* self, const void* py_string_arg) {
+    const int64_t index = count_of(self);
+    put_string(self, item_name(index).c_str(), py_string_arg);
+    tb_prop_set_int(self, "#count", index + 1);
+    return static_cast<int32_t>(index);
+}
+
+void* seeded_collection(const char* type, const char* method, const char* collection_type,
+                        const char* element_type) {
+    const char* scripted = tb_scripted_result(type, method);
+    if (scripted && std::strcmp(scripted, "null") == 0) return nullptr;
+    void* c = tb_object_new(collection_type, TB_KIND_OBJECT);
+    const int64_t n = result_int(type, (std::string(method) + "#count").c_str(), 3);
+    for (int64_t i = 0; i < n; ++i) {
+        Elem e;
+        if (element_type) {
+            e.kind = TB_VAL_OBJECT;
+            e.obj = own(tb_object_new(element_type, TB_KIND_OBJECT));
+            tb_prop_set_int(e.obj.get(), "Width", 100 + i);
+        } else {
+            e.kind = TB_VAL_STRING;
+            e.s = testbed::utf8_to_utf16("Printer " + std::to_string(i));
+        }
+        store(c, i, e);
+    }
+    tb_prop_set_int(c, "#count", n);
+    return c;
 }
 
 }  // namespace tbs

@@ -136,6 +136,15 @@ int32_t value_cast_from(const char* binding, const char* type, const void* recor
 // constructor's collection or array argument (a VariantArg, or a handle as
 // kind 0) become the object's own; the item entry points read them (code 2
 // for an index out of range).
+// The item entry points answer ready Python objects, or (the `_handle`
+// forms) new element handles (null for a null element); without the check
+// an index out of range raises ArgumentOutOfRangeException. Adding stores
+// one element (an element handle, or a PyStringArg) and answers its index.
+// A seeded collection is a new collection of `collection_type` holding the
+// scripted number of elements (tb_script_result(type, "<method>#count"),
+// default 3): new objects of `element_type` (their "Width" 100, 101, ...),
+// or the strings "Printer 0", "Printer 1", ... without an element type;
+// null when "null" is scripted for (type, method).
 void collection_fill(void* self, const void* variant);
 // A string collection's constructor: the elements of its string array
 // argument (catalogue row `m8`), read as strings however it is passed
@@ -144,6 +153,12 @@ void collection_fill_strings(void* self, const char* m8, const void* variant);
 void collection_set_strings(void* self, const std::vector<std::optional<std::u16string>>& items);
 int32_t collection_item(void* self, int32_t index, void** out);
 void* collection_item_nocheck(void* self, int32_t index);
+int32_t collection_item_handle(void* self, int32_t index, void** out);
+void* collection_item_handle_nocheck(void* self, int32_t index);
+int32_t collection_add_object(void* self, void* element);
+int32_t collection_add_string(void* self, const void* py_string_arg);
+void* seeded_collection(const char* type, const char* method, const char* collection_type,
+                        const char* element_type);
 
 // The item entry point of a managed indexer over objects: a new object of
 // `item_type` for an index from 0 below the scripted count (result

@@ -1,10 +1,12 @@
-// Floors of the root classes' and the imaging namespace's benchmark rows
-// (bench/root_classes.py, bench/imaging.py): a constructor taking a string
-// and a float, an instance method taking a value record and answering a
-// truth value, a Guid property (16 bytes made into a uuid.UUID), and an
-// instance method taking an int, or an int, a colour record and a bool,
-// each calling its managed entry point, bound by name through the host,
-// after CPython's plain argument parser and nothing else.
+// Floors of the benchmark rows of the root classes, the imaging namespace
+// and the printing collections (bench/root_classes.py, bench/imaging.py,
+// bench/printing_collections.py): a constructor taking a string and a float,
+// an instance method taking a value record and answering a truth value, a
+// Guid property (16 bytes made into a uuid.UUID), an instance method taking
+// an int, or an int, a colour record and a bool, an index read of a
+// collection whose items are element handles and one step of a managed
+// enumerator, each calling its managed entry point, bound by name through the
+// host, after CPython's plain argument parser and nothing else.
 #include "probe.h"
 
 #include <cstdint>
@@ -19,7 +21,7 @@ struct RootFloor {
     const char* kind;
     void* entry;
     PyTypeObject* target_type;  // the constructed type, or the type of self
-    PyTypeObject* arg_type;     // the value type of the record argument
+    PyTypeObject* arg_type;     // the value type of the record argument, or the element type
 };
 
 RootFloor g_root_floors[] = {
@@ -28,9 +30,12 @@ RootFloor g_root_floors[] = {
     {"get_guid", nullptr, nullptr, nullptr},        // (self) -> uuid.UUID
     {"call_i", nullptr, nullptr, nullptr},          // (self, int) -> None
     {"call_i_rec8_b", nullptr, nullptr, nullptr},   // (self, int, value of arg_type, bool) -> None
+    {"coll_item", nullptr, nullptr, nullptr},       // (collection, index) -> arg_type (SqGetItem)
+    {"iter_next", nullptr, nullptr, nullptr},       // (enumerator) -> item (MoveNext)
 };
 
-enum RootFloorIndex { kNewStrF32, kCallRec8Bool, kGetGuid, kCallI, kCallIRec8B };
+enum RootFloorIndex { kNewStrF32, kCallRec8Bool, kGetGuid, kCallI, kCallIRec8B, kCollItem,
+                      kIterNext };
 
 void* root_entry(RootFloorIndex index) {
     void* entry = g_root_floors[index].entry;
@@ -187,6 +192,46 @@ PyObject* floor_call_i_rec8_b(PyObject*, PyObject* args) {
     Py_RETURN_NONE;
 }
 
+PyObject* floor_coll_item(PyObject*, PyObject* args) {
+    void* entry = root_entry(kCollItem);
+    const RootFloor& floor = g_root_floors[kCollItem];
+    PyObject* self;
+    int index;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!i:floor_coll_item", floor.target_type, &self, &index))
+        return nullptr;
+    void* element = nullptr;
+    const int32_t code = reinterpret_cast<int32_t (*)(void*, int32_t, void**)>(entry)(
+        reinterpret_cast<PyClrObject*>(self)->handle, index, &element);
+    PyObject* obj = code == 0 && !PyErr_Occurred() ? floor.arg_type->tp_alloc(floor.arg_type, 0)
+                                                   : nullptr;
+    if (obj == nullptr) {
+        PyShClrHandle_Release(element, 0);
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_IndexError, "list index out of range");
+        return nullptr;
+    }
+    reinterpret_cast<PyClrObject*>(obj)->handle = element;
+    return obj;
+}
+
+PyObject* floor_iter_next(PyObject*, PyObject* args) {
+    void* entry = root_entry(kIterNext);
+    PyObject* self;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!:floor_iter_next", g_root_floors[kIterNext].target_type, &self))
+        return nullptr;
+    PyObject* item = nullptr;
+    const int32_t status = reinterpret_cast<int32_t (*)(void*, PyObject**)>(entry)(
+        reinterpret_cast<PyClrObject*>(self)->handle, &item);
+    if (status == 0 && !PyErr_Occurred())
+        return item;
+    Py_XDECREF(item);
+    if (!PyErr_Occurred())
+        PyErr_SetNone(PyExc_StopIteration);
+    return nullptr;
+}
+
 PyMethodDef bench_root_functions[] = {
     {"bench_root_bind", bench_root_bind, METH_VARARGS, nullptr},
     {"floor_new_str_f32", floor_new_str_f32, METH_VARARGS, nullptr},
@@ -194,6 +239,8 @@ PyMethodDef bench_root_functions[] = {
     {"floor_get_guid", floor_get_guid, METH_O, nullptr},
     {"floor_call_i", floor_call_i, METH_VARARGS, nullptr},
     {"floor_call_i_rec8_b", floor_call_i_rec8_b, METH_VARARGS, nullptr},
+    {"floor_coll_item", floor_coll_item, METH_VARARGS, nullptr},
+    {"floor_iter_next", floor_iter_next, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -36,14 +36,7 @@ def setUpModule():
 
 def capsule(name, to_clr_arg, to_py_arg):
     """The two entries of one of the module's capsules, callable."""
-    api = ctypes.pythonapi
-    api.PyCapsule_Import.restype = ctypes.c_void_p
-    api.PyCapsule_Import.argtypes = [ctypes.c_char_p, ctypes.c_int]
-    record = api.PyCapsule_Import(("korvex.tessaline._C_APIT_" + name).encode(), 0)
-    entries = (ctypes.c_void_p * 2).from_address(record)
-    to_clr = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object, to_clr_arg)(entries[0])
-    to_py = ctypes.PYFUNCTYPE(ctypes.py_object, to_py_arg)(entries[1])
-    return to_clr, to_py
+    return korvex_testbed.capsule("korvex.tessaline._C_APIT_" + name, to_clr_arg, to_py_arg)
 
 
 def wrap(class_name, managed):
@@ -52,9 +45,7 @@ def wrap(class_name, managed):
     return to_py(ctl.tb_object_new(managed, 0))
 
 
-def cr_handle(obj):
-    """The handle a wrapper holds (the word after the object header)."""
-    return ctypes.c_void_p.from_address(id(obj) + object.__basicsize__).value
+cr_handle = korvex_testbed.wrapper_handle
 
 
 LeakFree = korvex_testbed.LeakFree

@@ -10,10 +10,16 @@ import korvex_testbed
 NS = "WrpNs_System.WrpNs_Drawing."
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 
-# Runs `code` after the import; prints a JSON list of what each line raised.
+# Runs `code` after the import; prints a JSON list of what each line raised,
+# followed, when COUNT is true, by the change of the live managed handles
+# over the lines.
 PROBE = r"""
-import json
+import gc, json
 results = []
+def live_handles():
+    import korvex_testbed
+    gc.collect()
+    return korvex_testbed.control().tb_live_handles()
 def attempt(call):
     try:
         call()
@@ -29,7 +35,10 @@ try:
 except ImportError as error:
     attempt(lambda: (_ for _ in ()).throw(error))
 else:
+    live = live_handles() if COUNT else 0
 %s
+    if COUNT:
+        results.append(live_handles() - live)
 print(json.dumps(results))
 """
 
@@ -39,10 +48,10 @@ def text(binding_class, method):
             "Method '%s' not found (error=%d)" % (binding_class, ASSEMBLY, method, 0x80131513 - 2 ** 32))
 
 
-def run(removed, lines):
+def run(removed, lines, count_handles=False):
     body = "\n".join("    attempt(lambda: %s)" % line for line in lines) or "    pass"
     env = {"KORVEX_TESTBED_REMOVE": "%s!%s" % (ASSEMBLY, removed)}
-    return korvex_testbed.run_fresh_json(PROBE % body, env=env)
+    return korvex_testbed.run_fresh_json("COUNT = %r\n" % count_handles + PROBE % body, env=env)
 
 
 class BindingFailureTest(unittest.TestCase):

@@ -833,17 +833,14 @@ class FreshInterpreterTest(unittest.TestCase):
 
 def bench_rows_run(test, name, rows):
     """The benchmark bench/<name> runs briefly in a fresh interpreter, prints
-    its rows and leaves no managed handle behind."""
-    script = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-        os.path.abspath(__file__)))), "bench", name)
-    code = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1']; "
-            "runpy.run_path(%r, run_name='__main__')" % (script, script))
-    result = korvex_testbed.run_fresh(code, timeout=300)
+    its rows and leaves no managed handle behind; its output lines."""
+    result = korvex_testbed.run_bench(name, "--calls", 20, "--runs", 1)
     test.assertEqual(result.returncode, 0, result.stdout + result.stderr)
     lines = result.stdout.splitlines()
     # A row's ratio reads "nan" when a brief run measures no time beyond the loop's.
     test.assertEqual(len([line for line in lines if "ns " in line]), rows, result.stdout)
     test.assertIn("live managed handles after the run: +0", lines)
+    return lines
 
 
 class BenchRowsSmokeTest(unittest.TestCase):

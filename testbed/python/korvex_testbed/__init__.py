@@ -4,7 +4,9 @@
 - ``control()`` opens the control API of the stand-in runtime through ctypes.
 - ``run_fresh()`` and ``run_fresh_json()`` run a snippet in a fresh
   interpreter with given environment knobs, so that import-time scenarios
-  are one row of a table each.
+  are one row of a table each; ``run_bench()`` runs a benchmark script so.
+- ``capsule()`` and ``wrapper_handle()`` reach a product capsule's entries
+  and a wrapper's handle through ctypes.
 
 Works on CPython 3.6 and later.
 """
@@ -293,6 +295,40 @@ def run_fresh_json(code, env=None, python=None, timeout=120):
     except ValueError:
         raise AssertionError("last output line is not JSON: %r\n--- stderr\n%s"
                              % (lines[-1], result.stderr))
+
+
+def run_bench(script, *args):
+    """Runs bench/<script> with the given arguments in a fresh process, as
+    its own __main__; the subprocess.CompletedProcess."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__)))))
+    path = os.path.join(root, "bench", script)
+    code = ("import runpy, sys; sys.argv = %r; runpy.run_path(%r, run_name='__main__')"
+            % ([path] + [str(a) for a in args], path))
+    return run_fresh(code, timeout=300)
+
+
+# ---------------------------------------------------------------------------
+# Capsules and wrappers
+# ---------------------------------------------------------------------------
+
+def capsule(full_name, to_clr_arg, to_py_arg):
+    """The two entries of a product capsule, imported by its full name, as
+    callables: the "O&" converter (Python object, `to_clr_arg` out pointer)
+    and the managed-to-Python converter (one `to_py_arg`)."""
+    api = ctypes.pythonapi
+    api.PyCapsule_Import.restype = ctypes.c_void_p
+    api.PyCapsule_Import.argtypes = [ctypes.c_char_p, ctypes.c_int]
+    record = api.PyCapsule_Import(full_name.encode(), 0)
+    entries = (ctypes.c_void_p * 2).from_address(record)
+    to_clr = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object, to_clr_arg)(entries[0])
+    to_py = ctypes.PYFUNCTYPE(ctypes.py_object, to_py_arg)(entries[1])
+    return to_clr, to_py
+
+
+def wrapper_handle(obj):
+    """The handle a wrapper holds (the word after the object header)."""
+    return ctypes.c_void_p.from_address(id(obj) + object.__basicsize__).value
 
 
 class LeakFree(unittest.TestCase):

@@ -1,0 +1,132 @@
+"""Item access and iteration of a collection nested in PrinterSettings.
+
+`sizes[1]` reads one element of a PrinterSettings.PaperSizeCollection (the
+element handle wrapped as a PaperSize); `next(it)` takes one step of an
+iterator over it (a PaperSize the managed enumerator hands over). Each is
+timed against its floor: a minimal hand-written CPython function (in the
+test-only module _korvex_rtprobe) that calls the same managed entry point
+with CPython's plain argument parser. Both run in the same process,
+interleaved, with the stand-ins' call log off; the best of several runs
+counts, and the loop's own cost is subtracted before the ratio
+generated / floor. Then the allocations per call of both sides and the
+managed calls per call of the generated side (counted in the call log, the
+releases of the dropped results apart).
+
+    ./kx py [--py X.Y] bench/printing_collections.py [--calls N] [--runs R]
+"""
+
+import argparse
+import gc
+import os
+import sys
+import time
+
+import korvex.tessaline as t
+import korvex_testbed
+import _korvex_rtprobe as probe
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from call_overhead import make_loop  # noqa: E402  (beside this script)
+
+ASSEMBLY = "WrpInterop.Korvex.Tessaline"
+PR = "WrpNs_System.WrpNs_Drawing.WrpNs_Printing."
+SETTINGS = PR + "WrpCs_PrinterS_5C215277"
+SIZES = PR + "WrpCs_PaperSiz_FA590A4C"
+ENUMERATOR = "Korvex.Marlux.Interop.SiApiEnumerator"
+
+
+def paper_sizes(ctl, count):
+    """A seeded collection of `count` paper sizes."""
+    ctl.tb_script_result(SETTINGS, "get_PaperSizes#count", str(count))
+    try:
+        return t.printing.PrinterSettings().paper_sizes
+    finally:
+        ctl.tb_script_result(SETTINGS, "get_PaperSizes#count", None)
+
+
+def timed(step, calls):
+    gc.disable()
+    start = time.perf_counter()
+    step(calls)
+    elapsed = time.perf_counter() - start
+    gc.enable()
+    return elapsed / calls
+
+
+def best_of(makers, calls, runs):
+    """Seconds per call of each loop, the best of `runs`, runs interleaved;
+    a maker gives a fresh loop for each run."""
+    best = [float("inf")] * len(makers)
+    for _ in range(runs):
+        for i, make in enumerate(makers):
+            best[i] = min(best[i], timed(make(), calls))
+    return best
+
+
+def managed_calls(call, times, ctl):
+    """Managed calls per call, the releases of the dropped results apart."""
+    ctl.tb_set_call_logging(1)
+    ctl.tb_call_log_clear()
+    for _ in range(times):
+        call()
+    count = sum(1 for i in range(ctl.tb_call_log_count())
+                if ctl.tb_call_log_entry(i).split("\t")[2] != "FreeInstance")
+    ctl.tb_set_call_logging(0)
+    return count / times
+
+
+def run(ctl, calls, runs):
+    sizes = paper_sizes(ctl, max(calls, 2100) + 10)
+    iterator_type = type(iter(sizes))
+    probe.bench_root_bind("coll_item", ASSEMBLY, SIZES, "btp_SqGetItem", type(sizes),
+                          t.printing.PaperSize)
+    probe.bench_root_bind("iter_next", ASSEMBLY, ENUMERATOR, "MoveNext", iterator_type, None)
+    floor_item, floor_next = probe.floor_coll_item, probe.floor_iter_next
+    ctl.tb_set_call_logging(0)
+    empty = make_loop("pass", {})
+    rows = [
+        ("index read       sizes[1] (PaperSize)",
+         [lambda: empty, lambda: make_loop("c[1]", {"c": sizes}),
+          lambda: make_loop("floor(c, 1)", {"c": sizes, "floor": floor_item})]),
+        ("iteration step   next(it) (PaperSize)",
+         [lambda: empty, lambda: make_loop("next(it)", {"it": iter(sizes)}),
+          lambda: make_loop("floor(it)", {"it": iter(sizes), "floor": floor_next})]),
+    ]
+    print("%-40s %10s %10s %7s" % ("case", "generated", "floor", "ratio"))
+    for label, makers in rows:
+        loop_cost, gen_time, floor_time = best_of(makers, calls, runs)
+        gen_ns = max(gen_time - loop_cost, 0.0) * 1e9
+        floor_ns = max(floor_time - loop_cost, 0.0) * 1e9
+        ratio = gen_ns / floor_ns if floor_ns > 0 else float("nan")
+        print("%-40s %8.0fns %8.0fns %7.2f" % (label, gen_ns, floor_ns, ratio))
+    count = 2000
+    it, floor_it = iter(sizes), iter(sizes)
+    targets = [("index read", (sizes.__getitem__, (1,)), (floor_item, (sizes, 1)),
+                lambda: sizes[1]),
+               ("iteration step", (next, (it,)), (floor_next, (floor_it,)), lambda: next(it))]
+    print("%-40s %10s %10s %8s" % ("per call: allocations, managed calls", "generated",
+                                   "floor", "managed"))
+    for label, gen_target, floor_target, call in targets:
+        gen_allocs = probe.bench_count_allocations(count, *gen_target)[0] / count
+        floor_allocs = probe.bench_count_allocations(count, *floor_target)[0] / count
+        print("%-40s %10.2f %10.2f %8.2f" % (label, gen_allocs, floor_allocs,
+                                            managed_calls(call, 10, ctl)))
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--calls", type=int, default=20000)
+    parser.add_argument("--runs", type=int, default=7)
+    args = parser.parse_args(argv)
+    ctl = korvex_testbed.control()
+    probe.start_host()
+    gc.collect()
+    handles_at_start = ctl.tb_live_handles()
+    run(ctl, max(1, args.calls), max(1, args.runs))
+    gc.collect()
+    print("live managed handles after the run: %+d" % (ctl.tb_live_handles() - handles_at_start))
+    return 0
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())
