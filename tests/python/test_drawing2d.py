@@ -10,6 +10,7 @@ import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
+from korvex_testbed import LeakFree, bound, calls, handle_text
 
 d2 = t.drawing2d
 tx = t.text
@@ -31,12 +32,6 @@ def setUpModule():
 
 def forms(name, count, first=0):
     return ["call_%03d_%s" % (i, name) for i in range(first, first + count)]
-
-
-LeakFree = korvex_testbed.LeakFree
-calls = korvex_testbed.calls
-bound = korvex_testbed.bound
-handle_text = korvex_testbed.handle_text
 
 
 # The entry points of each class in binding order, as the class tables list

@@ -9,6 +9,7 @@ import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
+from korvex_testbed import LeakFree, calls, handle_text
 
 NS = "WrpNs_System.WrpNs_Drawing."
 PEN = NS + "WrpCs_Pen_337548DB"
@@ -46,11 +47,6 @@ def wrap(class_name, managed):
 
 
 cr_handle = korvex_testbed.wrapper_handle
-
-
-LeakFree = korvex_testbed.LeakFree
-calls = korvex_testbed.calls
-handle_text = korvex_testbed.handle_text
 
 
 class DisposableTest(LeakFree):

@@ -9,6 +9,7 @@ import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
+from korvex_testbed import LeakFree, bound, calls, handle_text
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."
@@ -30,12 +31,6 @@ def missing(name, position):
     if sys.version_info < (3, 7):
         return "Required argument '%s' (pos %d) not found" % (name, position)
     return "function missing required argument '%s' (pos %d)" % (name, position)
-
-
-LeakFree = korvex_testbed.LeakFree
-calls = korvex_testbed.calls
-bound = korvex_testbed.bound
-handle_text = korvex_testbed.handle_text
 
 
 class BindingOrderTest(LeakFree):

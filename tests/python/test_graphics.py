@@ -13,6 +13,7 @@ import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
+from korvex_testbed import LeakFree, bound, calls, handle_text
 
 from test_gen_forms import capsule
 from test_gen_forms import cr_handle as handle_of
@@ -65,12 +66,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-LeakFree = korvex_testbed.LeakFree
-calls = korvex_testbed.calls
-bound = korvex_testbed.bound
-handle_text = korvex_testbed.handle_text
 
 
 def entries(binding_class):

@@ -15,6 +15,7 @@ import weakref
 
 import korvex.tessaline as t
 import korvex_testbed
+from korvex_testbed import LeakFree, bound, calls, handle_text
 from test_gen_validity import run as run_fresh
 from test_gen_validity import text as binding_text
 from test_root_classes import bench_rows_run
@@ -33,12 +34,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-LeakFree = korvex_testbed.LeakFree
-calls = korvex_testbed.calls
-bound = korvex_testbed.bound
-handle_text = korvex_testbed.handle_text
 
 
 def forms(name, count, first=0, kind="call"):

@@ -11,6 +11,7 @@ import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
+from korvex_testbed import LeakFree, bound, calls, handle_text
 from test_drawing2d import ENUM_HELPERS, HELPERS
 from test_gen_validity import run as run_probe, text as binding_text
 from test_root_classes import bench_rows_run
@@ -26,12 +27,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-LeakFree = korvex_testbed.LeakFree
-calls = korvex_testbed.calls
-bound = korvex_testbed.bound
-handle_text = korvex_testbed.handle_text
 
 
 def entries(binding_class):
