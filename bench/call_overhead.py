@@ -274,6 +274,19 @@ def best_of(loops, calls, runs):
     return best
 
 
+def overhead(make_loops, calls, runs):
+    """(generated ns, floor ns, ratio) per call, the empty loop's cost taken
+    off both: `make_loops()` gives the [empty, generated, floor] loops, made
+    afresh for each run (a loop may use up what it steps through)."""
+    best = [float("inf")] * 3
+    for _ in range(runs):
+        best = [min(b, t) for b, t in zip(best, best_of(make_loops(), calls, 1))]
+    loop_cost, gen_time, floor_time = best
+    gen_ns = max(gen_time - loop_cost, 0.0) * 1e9
+    floor_ns = max(floor_time - loop_cost, 0.0) * 1e9
+    return gen_ns, floor_ns, gen_ns / floor_ns if floor_ns > 0 else float("nan")
+
+
 def print_times(prepared, calls, runs):
     empty = make_loop("pass", {})
     print((LABEL + " %10s %10s %7s %10s") % ("case", "generated", "floor", "ratio", "overhead"))
@@ -281,12 +294,9 @@ def print_times(prepared, calls, runs):
         if isinstance(setup, str):
             print((LABEL + " n/a: %s") % (label, setup))
             continue
-        loop_cost, gen_time, floor_time = best_of(
-            [empty, make_loop(setup.generated, setup.names), make_loop(setup.floor, setup.names)],
-            calls, runs)
-        gen_ns = max(gen_time - loop_cost, 0.0) * 1e9
-        floor_ns = max(floor_time - loop_cost, 0.0) * 1e9
-        ratio = gen_ns / floor_ns if floor_ns > 0 else float("nan")
+        gen_ns, floor_ns, ratio = overhead(
+            lambda: [empty, make_loop(setup.generated, setup.names),
+                     make_loop(setup.floor, setup.names)], calls, runs)
         print((LABEL + " %8.0fns %8.0fns %7.2f %+8.0fns")
               % (label, gen_ns, floor_ns, ratio, gen_ns - floor_ns))
 

@@ -19,14 +19,13 @@ import argparse
 import gc
 import os
 import sys
-import time
 
 import korvex.tessaline as t
 import korvex_testbed
 import _korvex_rtprobe as probe
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from call_overhead import make_loop  # noqa: E402  (beside this script)
+from call_overhead import make_loop, overhead  # noqa: E402  (beside this script)
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 PR = "WrpNs_System.WrpNs_Drawing.WrpNs_Printing."
@@ -42,25 +41,6 @@ def paper_sizes(ctl, count):
         return t.printing.PrinterSettings().paper_sizes
     finally:
         ctl.tb_script_result(SETTINGS, "get_PaperSizes#count", None)
-
-
-def timed(step, calls):
-    gc.disable()
-    start = time.perf_counter()
-    step(calls)
-    elapsed = time.perf_counter() - start
-    gc.enable()
-    return elapsed / calls
-
-
-def best_of(makers, calls, runs):
-    """Seconds per call of each loop, the best of `runs`, runs interleaved;
-    a maker gives a fresh loop for each run."""
-    best = [float("inf")] * len(makers)
-    for _ in range(runs):
-        for i, make in enumerate(makers):
-            best[i] = min(best[i], timed(make(), calls))
-    return best
 
 
 def managed_calls(call, times, ctl):
@@ -86,18 +66,15 @@ def run(ctl, calls, runs):
     empty = make_loop("pass", {})
     rows = [
         ("index read       sizes[1] (PaperSize)",
-         [lambda: empty, lambda: make_loop("c[1]", {"c": sizes}),
-          lambda: make_loop("floor(c, 1)", {"c": sizes, "floor": floor_item})]),
+         lambda: [empty, make_loop("c[1]", {"c": sizes}),
+                  make_loop("floor(c, 1)", {"c": sizes, "floor": floor_item})]),
         ("iteration step   next(it) (PaperSize)",
-         [lambda: empty, lambda: make_loop("next(it)", {"it": iter(sizes)}),
-          lambda: make_loop("floor(it)", {"it": iter(sizes), "floor": floor_next})]),
+         lambda: [empty, make_loop("next(it)", {"it": iter(sizes)}),
+                  make_loop("floor(it)", {"it": iter(sizes), "floor": floor_next})]),
     ]
     print("%-40s %10s %10s %7s" % ("case", "generated", "floor", "ratio"))
-    for label, makers in rows:
-        loop_cost, gen_time, floor_time = best_of(makers, calls, runs)
-        gen_ns = max(gen_time - loop_cost, 0.0) * 1e9
-        floor_ns = max(floor_time - loop_cost, 0.0) * 1e9
-        ratio = gen_ns / floor_ns if floor_ns > 0 else float("nan")
+    for label, make_loops in rows:
+        gen_ns, floor_ns, ratio = overhead(make_loops, calls, runs)
         print("%-40s %8.0fns %8.0fns %7.2f" % (label, gen_ns, floor_ns, ratio))
     count = 2000
     it, floor_it = iter(sizes), iter(sizes)

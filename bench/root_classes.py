@@ -18,14 +18,13 @@ import ctypes
 import gc
 import os
 import sys
-import time
 
 import korvex.tessaline as t
 import korvex_testbed
 import _korvex_rtprobe as probe
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from call_overhead import make_loop  # noqa: E402  (beside this script)
+from call_overhead import make_loop, overhead  # noqa: E402  (beside this script)
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."
@@ -62,20 +61,6 @@ def cases(ctl):
     ]
 
 
-def best_of(loops, calls, runs, ctl):
-    best = [float("inf")] * len(loops)
-    for _ in range(runs):
-        for i, loop in enumerate(loops):
-            gc.disable()
-            start = time.perf_counter()
-            loop(calls)
-            elapsed = time.perf_counter() - start
-            gc.enable()
-            ctl.tb_call_log_clear()  # the stand-in logs every call
-            best[i] = min(best[i], elapsed / calls)
-    return best
-
-
 def run(rows, description, argv=None):
     """Times the rows that `rows(ctl)` makes; the process's exit status."""
     parser = argparse.ArgumentParser(description=description)
@@ -86,15 +71,13 @@ def run(rows, description, argv=None):
     probe.start_host()
     gc.collect()
     handles_at_start = ctl.tb_live_handles()
+    ctl.tb_set_call_logging(0)
     empty = make_loop("pass", {})
     print("%-46s %10s %10s %7s %5s" % ("case", "generated", "floor", "ratio", "exc"))
     for label, names, generated, floor, counted in rows(ctl):
-        loop_cost, gen_time, floor_time = best_of(
-            [empty, make_loop(generated, names), make_loop(floor, names)], args.calls, args.runs,
-            ctl)
-        gen_ns = max(gen_time - loop_cost, 0.0) * 1e9
-        floor_ns = max(floor_time - loop_cost, 0.0) * 1e9
-        ratio = gen_ns / floor_ns if floor_ns > 0 else float("nan")
+        gen_ns, floor_ns, ratio = overhead(
+            lambda: [empty, make_loop(generated, names), make_loop(floor, names)], args.calls,
+            args.runs)
         _, exceptions = probe.bench_count_allocations(args.calls, *counted)
         print("%-46s %8.0fns %8.0fns %7.2f %5.2f" % (label, gen_ns, floor_ns, ratio,
                                                      exceptions / args.calls))

@@ -10,11 +10,11 @@ wrappers' `_cast_to` turns them into the other placeholder kinds.
 import ctypes
 import gc
 import os
-import sys
 import unittest
 
 import korvex.tessaline as tessaline
 import korvex_testbed
+from korvex_testbed import wrapper_handle as handle_of
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 CONTROL = korvex_testbed.control()
@@ -97,11 +97,6 @@ def describe(wrapper_or_handle):
     if not isinstance(handle, int):
         handle = handle_of(wrapper_or_handle)
     return COLLECTIONS.tbc_describe(handle)
-
-
-def handle_of(wrapper):
-    """The managed handle a wrapper holds (the word after the header)."""
-    return ctypes.c_void_p.from_address(id(wrapper) + sys.getsizeof(object())).value
 
 
 def calls(type_name, method=None):

@@ -12,6 +12,7 @@ import uuid
 
 import korvex.tessaline as t
 import korvex_testbed
+from korvex_testbed import wrapper_handle as handle_of
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 GENERIC = t._marlux._generic
@@ -48,11 +49,6 @@ def _generic_library():
 
 
 ARRAYS = _generic_library()
-
-
-def handle_of(wrapper):
-    """The managed handle a wrapper holds (the word after the header)."""
-    return ctypes.c_void_p.from_address(id(wrapper) + sys.getsizeof(object())).value
 
 
 def calls(helper, method=None):

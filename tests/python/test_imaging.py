@@ -15,6 +15,7 @@ import weakref
 
 import korvex.tessaline as t
 import korvex_testbed
+from korvex_testbed import wrapper_handle as handle_of
 from korvex_testbed import LeakFree, bound, calls, handle_text
 from test_gen_validity import run as run_fresh
 from test_gen_validity import text as binding_text
@@ -334,11 +335,6 @@ def made(name):
     to_py = ctypes.PYFUNCTYPE(ctypes.py_object, ctypes.c_void_p)(
         (ctypes.c_void_p * 2).from_address(record)[1])
     return to_py(ctl.tb_object_new("System.Drawing.Imaging." + name, 0))
-
-
-def handle_of(obj):
-    """The handle a wrapper holds (the word after the object header)."""
-    return ctypes.c_void_p.from_address(id(obj) + object.__basicsize__).value
 
 
 class BindingOrderTest(LeakFree):

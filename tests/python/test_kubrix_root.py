@@ -3,12 +3,12 @@ the binding lists of the classes built so far, their dispatch as the call
 log sees it, their values and failures, and the item slot of
 PropertyCollection."""
 
-import ctypes
 import pickle
 import unittest
 
 import korvex.kubrix as k
 import korvex_testbed
+from korvex_testbed import wrapper_handle as handle_of
 
 from korvex_testbed import LeakFree, bound, calls
 from test_dispatch import too_many
@@ -121,10 +121,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-def handle_of(obj):
-    return ctypes.c_void_p.from_address(id(obj) + object.__basicsize__).value
 
 
 def wrap(name):
