@@ -32,8 +32,11 @@ class TrialSlots {
 public:
     explicit TrialSlots(const PyShOverload& overload) : m_overload(overload) {
         for (std::size_t i = 0; i < overload.argc; ++i) {
-            std::memset(&m_args[i], 0, sizeof(PyShArgSlot));
-            switch (overload.params[i].prep) {
+            // Only a by-reference parameter uses the whole slot.
+            const PyShArgPrep prep = overload.params[i].prep;
+            const bool by_ref = prep == PyShArgPrep::ByRef || prep == PyShArgPrep::ByRefBytes;
+            std::memset(&m_args[i], 0, by_ref ? sizeof(PyShArgSlot) : PyShArgSlot_PlainSize);
+            switch (prep) {
             case PyShArgPrep::Zero:
                 break;
             case PyShArgPrep::String:

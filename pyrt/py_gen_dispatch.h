@@ -19,6 +19,11 @@
 #include "py_records.h"
 #include "py_str_convert.h"
 
+// The bytes of an argument slot that a parameter other than a by-reference
+// one uses (its value, record or byte[] builder): what each trial zeroes.
+constexpr std::size_t PyShArgSlot_PlainSize =
+    sizeof(PyBytesArgBuilder) > 32 ? sizeof(PyBytesArgBuilder) : 32;
+
 // Storage of one converted argument, or of a native result. Records that
 // the managed side reads by pointer (strings, variants, value records) live
 // in it as well.
@@ -37,8 +42,13 @@ union alignas(8) PyShArgSlot {
     // A byte[] argument's builder (view and record) lives in its slot; a
     // by-reference byte[] keeps its list record, held item and out place
     // beside the builder (py_gen_byref.h).
-    unsigned char raw[sizeof(PyBytesArgBuilder) + 48];
+    unsigned char raw[PyShArgSlot_PlainSize + 48];
 };
+static_assert(sizeof(PyStringArg) <= PyShArgSlot_PlainSize &&
+                  sizeof(VariantArg) <= PyShArgSlot_PlainSize &&
+                  sizeof(PyBytesArg) <= PyShArgSlot_PlainSize &&
+                  sizeof(PyInterimArgBuilder) <= PyShArgSlot_PlainSize,
+              "plain argument values fit the part of a slot that is zeroed");
 
 // "O&" converter of one parameter into its slot.
 using PyShConverter = int (*)(PyObject*, void*);
