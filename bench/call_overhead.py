@@ -16,10 +16,10 @@ A second table counts the allocations per call of both sides (a counting
 hook in front of the interpreter's allocators), the allocations beyond the
 floor, the exception objects the generated side makes per call (a counting
 hook in front of the built-in exception constructors) and the blocks the
-generated side still holds afterwards beyond the floor. A member that
-converts at its first overload, positionally, must allocate no more than
-its floor and make no exception object; keyword calls and calls resolved
-at a later overload are shown for information.
+generated side still holds afterwards beyond the floor. Every row must
+allocate no more than its floor and make no exception object: positional
+and keyword calls alike, and calls resolved at a later overload, whose
+failed trials build no error.
 
 Last, the time to import each deliverable in a fresh process (the import
 statement alone, the median of several processes).
@@ -53,10 +53,6 @@ DELIVERABLES = ("korvex.tessaline", "korvex.kubrix")
 class Unavailable(Exception):
     """A case whose member is not generated yet."""
 
-
-# How a row is judged in the allocation table.
-RULED = "ruled"      # positional, first overload: nothing beyond the floor
-INFO = "info"        # keywords or a later overload: shown for information
 
 # A prepared case: the loop's names, the generated and floor statements, and
 # the generated and floor allocation targets. A target is (object, name) for
@@ -218,30 +214,30 @@ def case_node_constructor():
                  (k.Node, ()), (probe.floor_new_none, ()))
 
 
-# One row per case: (label, how its allocations are judged, setup). A member
-# with four int32 arguments is one more pair of int_call rows once one is
-# generated (none of the root namespace's members takes four yet).
+# One row per case: (label, setup). A member with four int32 arguments is one
+# more pair of int_call rows once one is generated (none of the root
+# namespace's members takes four yet).
 LINE_CAPS = ("start_cap", "end_cap", "dash_cap")
 CASES = [
-    ("property get           Pen.width", RULED, case_property),
+    ("property get           Pen.width", case_property),
     ("3 int args             Pen.set_line_cap",
-     RULED, int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", arity=3)),
+     int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", arity=3)),
     ("3 int keywords         Pen.set_line_cap",
-     INFO, int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", keywords=LINE_CAPS)),
+     int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", keywords=LINE_CAPS)),
     ("3 int keywords, bound  Pen.set_line_cap",
-     INFO, int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", keywords=LINE_CAPS,
-                    bound=True)),
-    ("later overload, count  Pen.rotate_transform", INFO, case_later_overload_by_count),
-    ("ctor + dealloc         Pen(color)", RULED, case_constructor),
-    ("ctor by type, later overload  Pen(brush)", INFO, case_constructor_by_type),
-    ("value-type field read  Point.x", RULED, case_value_field),
-    ("static field           Brushes.red", RULED, case_static_field),
-    ("array item             a[i] (float)", RULED, case_array_item),
-    ("array slice            a[:] (1000 floats)", RULED, case_array_slice),
-    ("array argument         pen.dash_pattern = 1000", RULED, case_array_argument),
-    ("3D property get        Node.visible", RULED, case_node_property),
-    ("3D later overload, str Node.get_child('x')", INFO, case_node_later_overload),
-    ("3D ctor + dealloc      Node()", RULED, case_node_constructor),
+     int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", keywords=LINE_CAPS,
+              bound=True)),
+    ("later overload, count  Pen.rotate_transform", case_later_overload_by_count),
+    ("ctor + dealloc         Pen(color)", case_constructor),
+    ("ctor by type, later overload  Pen(brush)", case_constructor_by_type),
+    ("value-type field read  Point.x", case_value_field),
+    ("static field           Brushes.red", case_static_field),
+    ("array item             a[i] (float)", case_array_item),
+    ("array slice            a[:] (1000 floats)", case_array_slice),
+    ("array argument         pen.dash_pattern = 1000", case_array_argument),
+    ("3D property get        Node.visible", case_node_property),
+    ("3D later overload, str Node.get_child('x')", case_node_later_overload),
+    ("3D ctor + dealloc      Node()", case_node_constructor),
 ]
 LABEL = "%-44s"
 
@@ -290,7 +286,7 @@ def overhead(make_loops, calls, runs):
 def print_times(prepared, calls, runs):
     empty = make_loop("pass", {})
     print((LABEL + " %10s %10s %7s %10s") % ("case", "generated", "floor", "ratio", "overhead"))
-    for label, _, setup in prepared:
+    for label, setup in prepared:
         if isinstance(setup, str):
             print((LABEL + " n/a: %s") % (label, setup))
             continue
@@ -320,14 +316,14 @@ def held_blocks(target, calls):
 
 
 def print_allocations(prepared, count):
-    """The allocation table; the labels of the rows that break the rule."""
+    """The allocation table; the labels of the rows that break its rule."""
     print("allocations per call (%d calls); 'beyond' = generated - floor, 'exc' = exception "
           "objects made per call;" % count)
-    print("ruled rows (positional, first overload) must show 0 beyond, 0 exc and 0 held")
+    print("every row must show 0 beyond, 0 exc and 0 held: keywords and later overloads too")
     print((LABEL + " %9s %7s %7s %6s %6s %8s")
           % ("case", "generated", "floor", "beyond", "exc", "held+", "verdict"))
     failures = []
-    for label, rule, setup in prepared:
+    for label, setup in prepared:
         if isinstance(setup, str):
             continue
         counts(setup.gen_target, 10)
@@ -336,9 +332,7 @@ def print_allocations(prepared, count):
         floor_allocs, _ = counts(setup.floor_target, count)
         beyond = gen_allocs - floor_allocs
         held = held_blocks(setup.gen_target, count) - held_blocks(setup.floor_target, count)
-        if rule == INFO:
-            verdict = "info"
-        elif beyond > 0 or gen_exceptions > 0 or held > 0:
+        if beyond > 0 or gen_exceptions > 0 or held > 0:
             verdict = "FAIL"
             failures.append(label)
         else:
@@ -383,11 +377,11 @@ def print_import_times(imports):
 
 def prepare():
     prepared = []
-    for label, rule, setup in CASES:
+    for label, setup in CASES:
         try:
-            prepared.append((label, rule, setup()))
+            prepared.append((label, setup()))
         except Unavailable as reason:
-            prepared.append((label, rule, str(reason)))
+            prepared.append((label, str(reason)))
     return prepared
 
 

@@ -386,7 +386,7 @@ struct Outcome {
 };
 
 // One trial of `overload`. Nothing is converted before the arguments are
-// bound and every `accepts` test has passed; a converter that refuses
+// bound and every `accepts` and `may_convert` test has passed; a converter that refuses
 // leaves its error pending (Failed), or none (Refused: its message is made
 // later like the others').
 Trial try_overload(const PyShOverload& overload, void* const* entries, void* self,
@@ -403,8 +403,9 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
     if (bound <= 0)
         return bound == 0 ? Trial::Refused : Trial::Failed;
     for (std::size_t i = 0; i < overload.argc; ++i) {
-        const PyShAccepts accepts = overload.params[i].accepts;
-        if (accepts != nullptr && !accepts(items[i]))
+        const PyShParam& param = overload.params[i];
+        if ((param.accepts != nullptr && !param.accepts(items[i])) ||
+            (param.may_convert != nullptr && !param.may_convert(items[i])))
             return Trial::Refused;
     }
     TrialSlots slots(overload);
@@ -569,6 +570,16 @@ bool PyShAccepts_StructArg(PyObject* value) {
 
 bool PyShAccepts_InterfaceArg(PyObject* value) {
     return value == Py_None || PyShAccepts_StructArg(value);
+}
+
+bool PyShMayConvert_Integer(PyObject* value) {
+    if (PyLong_Check(value))
+        return !PyBool_Check(value);
+    if (PyFloat_Check(value))
+        return true;
+    int32_t is_struct = 0;
+    return !(PyUnicode_Check(value) || value == Py_None ||
+             fn_is_clr_wrapper_instance(value, &is_struct));
 }
 
 // ----------------------------------------------------------------------------

@@ -74,10 +74,15 @@ enum class PyShArgPrep : uint8_t {
 // interface or value-type parameter). It sets no error. NULL: no test.
 using PyShAccepts = bool (*)(PyObject*);
 
+// A weaker test for converters that refuse on their own, without the
+// managed side (numbers): false when the converter would certainly refuse
+// the object; true says nothing. A trial that fails it is refused without
+// an error; its message still comes from the converter.
 struct PyShParam {
     PyShConverter convert;
     PyShArgPrep prep;
     PyShAccepts accepts = nullptr;
+    PyShAccepts may_convert = nullptr;
 };
 
 // The tests of the generated parameter kinds: None or an object wrapper
@@ -90,6 +95,9 @@ template <PyTypeObject* T>
 bool PyShAccepts_Exact(PyObject* value) {
     return Py_TYPE(value) == T;
 }
+// The `may_convert` test of the integer converters (every width, and
+// enumerations): false for str, None, bool and wrapped managed objects.
+bool PyShMayConvert_Integer(PyObject* value);
 
 // Calls the bound entry point `entry` with the target handle (instance
 // members), the converted arguments and, for value-record results, the
@@ -175,8 +183,8 @@ struct PyShArgs {
 // passes its own error through).
 //
 // Trying an overload is cheap when it fails on the number of arguments, on
-// keyword names or on an `accepts` test: nothing is converted, nothing is
-// asked of the managed side and no error is built. The messages are made
+// keyword names or on an `accepts` or `may_convert` test: nothing is
+// converted, nothing is asked of the managed side and no error is built. The messages are made
 // only when every overload has failed, by running those trials again
 // through CPython's own argument parser, where a parameter that passes its
 // `accepts` test counts as converted (the managed side is never asked for a

@@ -917,6 +917,15 @@ def param_accepts(kind):
     return kind.spec.get("accepts")
 
 
+def param_may_convert(kind):
+    """The `may_convert` test of a parameter (None: no test)."""
+    if kind.byref is not None or kind.cls is not None:
+        return None
+    if kind.enum is not None:
+        return "&PyShMayConvert_Integer"
+    return kind.spec.get("may_convert")
+
+
 def result_of(kind):
     """(thunk tag, PyShResult initialiser) of a result kind (None: void)."""
     if kind is None:
@@ -1125,16 +1134,18 @@ class TypeUnitWriter(object):
         self.kinds = []
 
     def param_array(self, overload):
-        key = tuple((param_convert(p.kind), param_prep(p.kind), param_accepts(p.kind))
-                    for p in overload.params)
+        key = tuple((param_convert(p.kind), param_prep(p.kind), param_accepts(p.kind),
+                     param_may_convert(p.kind)) for p in overload.params)
         if not key:
             return "nullptr"
         if key not in self.params:
             name = "k_params_%d" % len(self.params)
             self.params[key] = name
-            rows = ", ".join("{%s, PyShArgPrep::%s%s}" % (
-                convert, prep, ", %s" % accepts if accepts else "")
-                for convert, prep, accepts in key)
+            rows = ", ".join("{%s}" % ", ".join(
+                [convert, "PyShArgPrep::" + prep] +
+                ([accepts or "nullptr", may_convert] if may_convert else
+                 [accepts] if accepts else []))
+                for convert, prep, accepts, may_convert in key)
             self.tables.append("const PyShParam %s[] = {%s};" % (name, rows))
         return self.params[key]
 

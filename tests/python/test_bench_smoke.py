@@ -1,7 +1,8 @@
 """The call-overhead benchmark still runs: a few calls of every case in a
-fresh interpreter, every table printed, the allocation rule kept, no
-managed handle left behind and nothing logged by the stand-ins while their
-call log is off. Nothing here judges a time."""
+fresh interpreter, every table printed, the allocation rule kept on every
+row (keyword calls and later overloads included), no managed handle left
+behind and nothing logged by the stand-ins while their call log is off.
+Nothing here judges a time."""
 
 import os
 import re
@@ -46,7 +47,7 @@ class BenchSmokeTest(unittest.TestCase):
         self.assertEqual(len(rows), len(available), self.result.stdout)
         for row in rows:
             with self.subTest(row.group("label").strip()):
-                self.assertIn(row.group("verdict"), ("ok", "info"))
+                self.assertEqual(row.group("verdict"), "ok")
 
     def test_import_time_of_each_deliverable(self):
         rows = {m.group("name"): m.group("figure") for m in map(IMPORTED.match, self.lines) if m}

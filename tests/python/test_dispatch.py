@@ -112,6 +112,13 @@ class DispatchTest(unittest.TestCase):
             (lambda: t.Pen(brush, 2.0, colour=1),
              [too_many(1, 3), too_many(2, 3), too_many(1, 3), too_many(2, 3)]),
         ]
+        # An integer form refuses what its converter would refuse without
+        # trying it; the message is still the converter's.
+        no_int = "can't build 'Int32' from '%s'"
+        rows += [(lambda value=value: pen.rotate_transform(1.5, value),
+                  [too_many(1, 2), re.escape(no_int % name)])
+                 for value, name in (("x", "str"), (None, "NoneType"), (True, "bool"),
+                                     (pen, "korvex.tessaline.Pen"))]
         for index, (call, patterns) in enumerate(rows):
             with self.subTest(index=index):
                 ctl.tb_call_log_clear()
