@@ -18,8 +18,9 @@ floor, the exception objects the generated side makes per call (a counting
 hook in front of the built-in exception constructors) and the blocks the
 generated side still holds afterwards beyond the floor. Every row must
 allocate no more than its floor and make no exception object: positional
-and keyword calls alike, and calls resolved at a later overload, whose
-failed trials build no error.
+and keyword calls alike (keyword calls from CPython 3.7 on: 3.6 builds a
+dict for them itself), and calls resolved at a later overload, whose failed
+trials build no error.
 
 Last, the time to import each deliverable in a fresh process (the import
 statement alone, the median of several processes).
@@ -315,11 +316,17 @@ def held_blocks(target, calls):
     return sys.getallocatedblocks() - before
 
 
+# CPython 3.6 hands keywords to any C function in a dict that it builds
+# itself; there keyword rows are shown for information only.
+KEYWORDS_RULED = sys.version_info >= (3, 7)
+
+
 def print_allocations(prepared, count):
     """The allocation table; the labels of the rows that break its rule."""
     print("allocations per call (%d calls); 'beyond' = generated - floor, 'exc' = exception "
           "objects made per call;" % count)
-    print("every row must show 0 beyond, 0 exc and 0 held: keywords and later overloads too")
+    print("every row must show 0 beyond, 0 exc and 0 held: later overloads too, and keyword "
+          "calls from CPython 3.7 on")
     print((LABEL + " %9s %7s %7s %6s %6s %8s")
           % ("case", "generated", "floor", "beyond", "exc", "held+", "verdict"))
     failures = []
@@ -332,7 +339,10 @@ def print_allocations(prepared, count):
         floor_allocs, _ = counts(setup.floor_target, count)
         beyond = gen_allocs - floor_allocs
         held = held_blocks(setup.gen_target, count) - held_blocks(setup.floor_target, count)
-        if beyond > 0 or gen_exceptions > 0 or held > 0:
+        keywords = len(setup.gen_target) > 2 and setup.gen_target[2]
+        if keywords and not KEYWORDS_RULED:
+            verdict = "info"
+        elif beyond > 0 or gen_exceptions > 0 or held > 0:
             verdict = "FAIL"
             failures.append(label)
         else:

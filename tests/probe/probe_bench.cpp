@@ -492,17 +492,13 @@ void constructors_remove() {
     g_constructors.clear();
 }
 
-// A call as the interpreter makes it for `target(a, b, k=c)`: from CPython
-// 3.8 on, an argument vector with the keyword names apart (no dict is built
-// for the callee); before, the argument tuple and keyword dict.
+// A call as the interpreter makes it for `target(a, b, k=c)`: an argument
+// vector with the keyword names apart (no dict is built for the callee).
 class InterpreterCall {
 public:
     // 0, or -1 with an error set.
     int prepare(PyObject* target, PyObject* args, PyObject* kwargs) {
         m_target = target;
-        m_args = args;
-        m_kwargs = kwargs;
-#if PY_VERSION_HEX >= 0x03080000
         const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
         m_nargs = nargs;
         for (Py_ssize_t i = 0; i < nargs; ++i)
@@ -519,7 +515,6 @@ public:
                 m_stack.push_back(value);
             }
         }
-#endif
         return 0;
     }
     ~InterpreterCall() { Py_XDECREF(m_kwnames); }
@@ -531,14 +526,14 @@ public:
         return _PyObject_Vectorcall(m_target, m_stack.data(), static_cast<size_t>(m_nargs),
                                     m_kwnames);
 #else
-        return PyObject_Call(m_target, m_args, m_kwargs);
+        // Before 3.8 the interpreter's own entry point for this form.
+        return _PyObject_FastCallKeywords(m_target, const_cast<PyObject**>(m_stack.data()),
+                                          m_nargs, m_kwnames);
 #endif
     }
 
 private:
     PyObject* m_target = nullptr;
-    PyObject* m_args = nullptr;
-    PyObject* m_kwargs = nullptr;
     std::vector<PyObject*> m_stack;
     Py_ssize_t m_nargs = 0;
     PyObject* m_kwnames = nullptr;

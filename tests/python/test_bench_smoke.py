@@ -1,11 +1,12 @@
 """The call-overhead benchmark still runs: a few calls of every case in a
 fresh interpreter, every table printed, the allocation rule kept on every
-row (keyword calls and later overloads included), no managed handle left
-behind and nothing logged by the stand-ins while their call log is off.
-Nothing here judges a time."""
+row (later overloads included, keyword calls from 3.7 on), no managed
+handle left behind and nothing logged by the stand-ins while their call log
+is off. Nothing here judges a time."""
 
 import os
 import re
+import sys
 import unittest
 
 import korvex_testbed
@@ -47,7 +48,8 @@ class BenchSmokeTest(unittest.TestCase):
         self.assertEqual(len(rows), len(available), self.result.stdout)
         for row in rows:
             with self.subTest(row.group("label").strip()):
-                self.assertEqual(row.group("verdict"), "ok")
+                informative = "keywords" in row.group("label") and sys.version_info < (3, 7)
+                self.assertEqual(row.group("verdict"), "info" if informative else "ok")
 
     def test_import_time_of_each_deliverable(self):
         rows = {m.group("name"): m.group("figure") for m in map(IMPORTED.match, self.lines) if m}
