@@ -89,8 +89,8 @@ def logged(binding):
 
 
 def set_object(target, name, managed_type):
-    """Stores a new managed object of `managed_type` (a type object when
-    None is given for the name's type) as property `name` of `target`."""
+    """Stores a new managed object of `managed_type` as property `name` of
+    the wrapper `target`."""
     handle = ctl.tb_object_new(managed_type, 0)
     ctl.tb_prop_set_object(handle_of(target), name, handle)
     ctl.tb_handle_free(handle)
