@@ -597,6 +597,17 @@ class TypeHelpers(LeakFree):
         self.assertIs(type(a.KeyFrame._cast_to(frame).value), a.KeyFrame)
         self.assertTrue(a.KeyFrame._is_assignable(frame))
         self.assertFalse(a.AnimationNode._is_assignable(frame))
+        # The classes without an argument converter wrap their helpers'
+        # results in their own types.
+        extrapolation = Values.extrapolation()
+        channel = a.BindPoint(None, None).get_channel("c")
+        for cls, obj in ((a.Extrapolation, extrapolation), (a.AnimationChannel, channel)):
+            with self.subTest(cls=cls.__name__):
+                for result in (cls._cast_to(obj), cls._cast_as(obj)):
+                    self.assertIs(type(result.value), cls)
+                    self.assertEqual(result.value, obj)
+                self.assertTrue(cls._is_assignable(obj))
+                self.assertFalse(cls._is_assignable(frame))
         clip = a.AnimationClip("c")
         self.assertTrue(k.SceneObject._is_assignable(clip))
         self.assertIs(type(k.INamedObject._cast_to(clip).value), k.INamedObject)
