@@ -389,6 +389,7 @@ class Module(object):
             for enum in ns.enums:
                 self._check_enum(ns, enum)
             self._check_totals(ns)
+            self.ready_interfaces(ns)
             for vt in ns.value_types:
                 self._link_value_type(ns, vt)
         link_base_forms(self)
@@ -693,6 +694,24 @@ class Module(object):
         return [self.interface_specs[name]["valid"] for name in cls.depends
                 if name in self.interface_specs and
                 not self.missing([self.interface_specs[name]["valid"]])]
+
+    def ready_interfaces(self, ns):
+        """The interface types a namespace readies before its classes, in its
+        order, as (type object symbol, runtime header or None): the
+        runtime's placeholders whose types exist and the generated interface
+        types of other namespaces (declared in the module's header)."""
+        result = []
+        for name in ns.interface_types:
+            spec = self.interface_specs.get(name)
+            if spec is not None:
+                if not self.missing([spec["type"]]):
+                    result.append((spec["type"], self.header_of(spec["type"])))
+                continue
+            cls = self.all_classes.get(self.type_key(ns, name))
+            if cls is None or cls.kind != "interface":
+                fail(ns.relpath, "unknown interface type %r" % name)
+            result.append((names_of(cls)["type"], None))
+        return result
 
     def usable_interfaces(self, cls):
         return [(n, s) for n, s, missing in cls.interfaces if not missing]
@@ -1585,11 +1604,8 @@ def namespace_unit(module, ns):
     u.add(header(module, [ns.relpath]),
           "// Initialisation of the namespace module %s." % ns.package,
           '#include "py_namespace_init.h"', '#include "%s"' % module.decls_header)
-    iface_headers = set()
-    for name in ns.interface_types:
-        spec = module.interface_specs[name]
-        if not module.missing([spec["type"]]):
-            iface_headers.add(module.header_of(spec["type"]))
+    ready = module.ready_interfaces(ns)
+    iface_headers = set(h for _, h in ready if h)
     for h in sorted(iface_headers | value_type_headers(module, ns)):
         u.add('#include "%s"' % h)
     u.add("")
@@ -1610,10 +1626,9 @@ def namespace_unit(module, ns):
             u.add("    {%s, &%s}," % (c_string(name), init))
         u.add("};", "")
         fields.append("table.submodules = %sk_submodules;" % local)
-    ready = [module.interface_specs[n]["type"] for n in ns.interface_types
-             if not module.missing([module.interface_specs[n]["type"]])]
     if ready:
-        u.add("PyTypeObject* const k_interface_types[] = {%s};" % ", ".join("&" + t for t in ready), "")
+        u.add("PyTypeObject* const k_interface_types[] = {%s};" % ", ".join(
+            "&" + t for t, _ in ready), "")
         fields.append("table.interface_types = %sk_interface_types;" % local)
     if ns.enums:
         u.add("const PyShEnumEntry k_enums[] = {")

@@ -902,6 +902,11 @@ def leak_rows():
         ("3D interface cast", lambda: k.INamedObject._cast_to(k.A3DObject("a")).value.name),
         ("3D drawing colour through its capsule",
          lambda: setattr(k.ImageRenderOptions(), "background_color", t.Color.red)),
+        ("3D managed Type argument", _leak_type_argument(k)),
+        ("3D failing overloads over a single",
+         lambda: k.animation.KeyframeSequence().add(True, 1.0)),
+        ("3D single and enumeration properties",
+         lambda: setattr(k.animation.KeyFrame(None, 0.5), "interpolation", 42)),
     ]
     try:
         import placeholder_testbed as pt
@@ -915,6 +920,19 @@ def leak_rows():
     except ImportError:
         pass
     return rows
+
+
+def _leak_type_argument(k):
+    bind_point = k.animation.BindPoint(None, None)
+    managed_type = k.Scene._type_of()
+
+    def run():
+        bind_point.add_channel("c", managed_type, [1.5])
+        try:
+            bind_point.add_channel("c", managed_type, object())
+        except TypeError:
+            pass
+    return run
 
 
 def _leak_managed_exception(t):

@@ -49,6 +49,18 @@ class DescriptionChecks(unittest.TestCase):
          "Transform has no to_clr converter"),
         ([("module.api", "'testbed_static_objects': True", "'testbed_static': True")],
          "unknown profile keys: testbed_static"),
+        ([("animation.api", "'entry_points': {'classes': 115", "'entry_points': {'classes': 116")],
+         "the namespace states 116 entry points for its classes; they bind 115"),
+        ([("animation.api", "'entry_points': 36,", "'entry_points': 35,")],
+         "KeyFrame: the class states 35 entry points; its members bind 36"),
+        # A namespace readies runtime placeholders and generated interfaces only.
+        ([("animation.api", "'interface_types': ['IEnumerable', 'INamedObject']",
+           "'interface_types': ['IEnumerable', 'A3DObject']")],
+         "unknown interface type 'A3DObject'"),
+        # Extrapolation converts results only.
+        ([("animation.api", "call_000_AddKeyframeSequence(sequence: KeyframeSequence)",
+           "call_000_AddKeyframeSequence(sequence: Extrapolation)")],
+         "Extrapolation has no to_clr converter"),
     ]
 
     def test_refusals(self):

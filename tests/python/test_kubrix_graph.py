@@ -239,7 +239,7 @@ class SceneTest(LeakFree):
         scene = k.Scene()
         scene.clear()
         self.assertIsNone(scene.root_node)
-        for name in ("open", "save", "render", "poses", "get_animation_clip"):
+        for name in ("open", "save", "render", "poses"):
             self.assertFalse(hasattr(scene, name), name)
 
 

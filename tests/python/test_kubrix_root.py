@@ -254,8 +254,12 @@ class Binding(unittest.TestCase):
                 "rows = [c.tb_bind_log_entry(i).split('\\t') for i in range(c.tb_bind_log_count())]\n"
                 "print(json.dumps(sorted(set(r[1] for r in rows if r[1].startswith('WrpNs_')))))")
         self.assertEqual(korvex_testbed.run_fresh_json(code), sorted(
-            NS + "WrpCs_" + b for b in ("Axis_4F601FE9", "Coordina_17D28947", "FileCont_7324C577",
-                                        "PoseType_8594A584", "Property_0C71FCBC")))
+            NS + b for b in ("WrpCs_Axis_4F601FE9", "WrpCs_Coordina_17D28947",
+                             "WrpCs_FileCont_7324C577", "WrpCs_PoseType_8594A584",
+                             "WrpCs_Property_0C71FCBC", "WrpNs_Animation.WrpCs_Extrapol_A8484F67",
+                             "WrpNs_Animation.WrpCs_Interpol_E625E548",
+                             "WrpNs_Animation.WrpCs_StepMode_8D886E7C",
+                             "WrpNs_Animation.WrpCs_Weighted_9EACF1FD")))
 
     def test_bind_order(self):
         for name, (binding, entries) in sorted(BIND_ORDER.items()):

@@ -177,6 +177,7 @@ class ModuleTree(unittest.TestCase):
         enums = ["Axis", "CoordinatedSystem", "FileContentType", "PoseType", "PropertyFlags"]
         subs = ["animation", "deformers", "entities", "formats", "profiles", "render",
                 "shading", "utilities"]
+        built = {"animation"}  # their contents are checked with their types
         rest = ["VERSION", "_BACKWARD_COMPATIBILITY_THRESHOLD", "_FieldDescrType",
                 "_MixMethodDescrType", "_ModuleVersionType", "_marlux"]
         names = set(n for n in vars(k) if not n.startswith("__"))
@@ -184,8 +185,9 @@ class ModuleTree(unittest.TestCase):
         for name in subs:
             with self.subTest(name=name):
                 self.assertEqual(getattr(k, name).__name__, "korvex.kubrix." + name)
-                self.assertEqual([n for n in vars(getattr(k, name)) if not n.startswith("__")],
-                                 [])
+                if name not in built:
+                    self.assertEqual(
+                        [n for n in vars(getattr(k, name)) if not n.startswith("__")], [])
                 self.assertNotIn("korvex.kubrix." + name, sys.modules)
         for name in classes:
             with self.subTest(name=name):

@@ -281,6 +281,16 @@ def run_fresh(code, env=None, python=None, timeout=120):
                           universal_newlines=True, timeout=timeout)
 
 
+def error_chain(error):
+    """[type name, text] of an exception and of each of its causes in turn
+    (for snippets to print as JSON)."""
+    out = []
+    while error is not None:
+        out.append([type(error).__name__, str(error)])
+        error = error.__cause__
+    return out
+
+
 def run_fresh_json(code, env=None, python=None, timeout=120):
     """Runs a snippet as run_fresh() does; the snippet prints one JSON value
     as its last line of output, which is returned parsed. A failed run or an
