@@ -74,6 +74,10 @@ int fn_conv_py_nullable_to_clr_nullable(PyObject* obj, PyNullableArg* arg);
 bool fn_check_args_count_out_of_range(int64_t given, const char* name, int64_t min,
                                       int64_t max);
 
+// The bounds of a managed Int32 (indexes, counts and positions).
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
 // Sizes through the index protocol: 1, or 0 with an error set.
 int fn_conv_py_obj_to_ssize_t(PyObject* obj, int64_t* out);
 // Item 0 of an argument tuple; None (or no item) leaves out unchanged.

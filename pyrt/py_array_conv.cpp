@@ -8,18 +8,16 @@
 
 namespace {
 
-const PyHost_ph_Array& host() { return PyHost_ph_Array::get_instance(); }
+const PyHost_ph_Array& array_host() { return PyHost_ph_Array::get_instance(); }
 
-PyShPhTypeApi type_api() { return host().type_api(); }
-
-const PyShPhListApi& api() {
-    static const PyShPhListApi table = host().list_api(wrpPye_bltp_array_sq_length);
+const PyShPhListApi& array_api() {
+    static const PyShPhListApi table = array_host().list_api(wrpPye_bltp_array_sq_length);
     return table;
 }
 
-using Builtins = PyShPhBuiltins<wrpPye_kind_array>;
+using ArrayBuiltins = PyShPhBuiltins<wrpPye_kind_array>;
 
-PySequenceMethods as_sequence = [] {
+PySequenceMethods array_as_sequence = [] {
     PySequenceMethods m{};
     m.sq_length = wrpPye_bltp_array_sq_length;
     m.sq_concat = wrpPye_bltp_array_sq_concat;
@@ -30,7 +28,7 @@ PySequenceMethods as_sequence = [] {
     return m;
 }();
 
-PyMappingMethods as_mapping = [] {
+PyMappingMethods array_as_mapping = [] {
     PyMappingMethods m{};
     m.mp_length = wrpPye_bltp_array_sq_length;
     m.mp_subscript = wrpPye_bltp_array_mp_subscript;
@@ -38,12 +36,12 @@ PyMappingMethods as_mapping = [] {
     return m;
 }();
 
-PyGetSetDef getset[] = {
+PyGetSetDef array_getset[] = {
     {const_cast<char*>("length"), wrpPye_bltp_array_length, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyMethodDef methods[] = {
+PyMethodDef array_methods[] = {
     {"index", wrpPye_bltp_array_index, METH_VARARGS, nullptr},
     {"count", wrpPye_bltp_array_count, METH_O, nullptr},
     {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_array_sort)),
@@ -54,24 +52,25 @@ PyMethodDef methods[] = {
     WRPPYE_PH_BUILTIN_METHODS(wrpPye_kind_array),
 };
 
-PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._ArrayWrapper"));
+PyShPhTypeSpec array_spec() {
+    PyShPhTypeSpec s = ArrayBuiltins::spec(KORVEX_NAME("_marlux._interop._ArrayWrapper"));
     s.tp_iter = wrpPye_bltp_iterable_iter;
-    s.as_sequence = &as_sequence;
-    s.as_mapping = &as_mapping;
-    s.methods = methods;
-    s.getset = getset;
+    s.as_sequence = &array_as_sequence;
+    s.as_mapping = &array_as_mapping;
+    s.methods = array_methods;
+    s.getset = array_getset;
     return s;
 }
 
 }  // namespace
 
 const PyShPhKind wrpPye_kind_array = {
-    &wrpPye_tyds_array, "Array", wrpPye_array_host_state, type_api,
-    wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class,
+    &wrpPye_tyds_array, "Array", wrpPye_array_host_state,
+    wrpPye_tybm_host_type_api<PyHost_ph_Array>, wrpPye_tybm_list_fallback,
+    wrpPye_tybm_reinterpret_class,
 };
 
-PyTypeObject wrpPye_tyds_array = wrpPye_tybm_make_type(spec());
+PyTypeObject wrpPye_tyds_array = wrpPye_tybm_make_type(array_spec());
 
 int wrpPye_conv_py_to_clr_array(PyObject* value, VariantArg* out) {
     return wrpPye_tybm_convert_class(wrpPye_kind_array, "can't build Array value from '%s'",
@@ -82,7 +81,7 @@ int wrpPye_conv_py_to_clr_array(PyObject* value, VariantArg* out) {
 // Slots and methods
 
 Py_ssize_t wrpPye_bltp_array_sq_length(PyObject* self) {
-    return wrpPye_tybm_length_result(host().sq_length(wrpPye_tybm_handle(self)));
+    return wrpPye_tybm_length_result(array_host().sq_length(wrpPye_tybm_handle(self)));
 }
 PyObject* wrpPye_bltp_array_length(PyObject* self, void*) {
     const Py_ssize_t count = wrpPye_bltp_array_sq_length(self);

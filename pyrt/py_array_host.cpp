@@ -6,7 +6,7 @@
 namespace {
 
 // "SqSetItemNoChek" is the managed name.
-const char* const k_names[] = {
+const char* const k_array_names[] = {
     "SqLength",   "SqContains",     "SqGetItem",        "SqGetItemNoCheck",
     "SqSetItem",  "SqSetItemNoChek", "MpSetItems",      "Reverse",
     "Sort",       "IndexBy",        "CountOf",          "CreateInstanceFromPyList",
@@ -14,14 +14,10 @@ const char* const k_names[] = {
     "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs",   "btp_AreSameProtoType",
 };
 
-bool host_is_not_valid(std::string& message) {
-    return wrpPye_tybm_host_is_not_valid<PyHost_ph_Array>(message);
-}
-
 }  // namespace
 
 PyHost_ph_Array::PyHost_ph_Array()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_array_names) {}
 
 const PyHost_ph_Array& PyHost_ph_Array::get_instance() {
     static const PyHost_ph_Array instance;
@@ -45,8 +41,8 @@ PyShPhListApi PyHost_ph_Array::list_api(lenfunc length) const {
 }
 
 const PyHostState& wrpPye_array_host_state() {
-    return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid,
-                                                wrpPye_is_not_valid_iterable>();
+    return wrpPye_tybm_get_aggregate_host_state<
+        wrpPye_tybm_host_is_not_valid<PyHost_ph_Array>, wrpPye_is_not_valid_iterable>();
 }
 
 bool wrpPye_is_not_valid_array(std::string& message) {

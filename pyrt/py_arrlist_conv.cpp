@@ -8,18 +8,16 @@
 
 namespace {
 
-const PyHost_ph_ArrList& host() { return PyHost_ph_ArrList::get_instance(); }
+const PyHost_ph_ArrList& arrlist_host() { return PyHost_ph_ArrList::get_instance(); }
 
-PyShPhTypeApi type_api() { return host().type_api(); }
-
-const PyShPhListApi& api() {
-    static const PyShPhListApi table = host().list_api(wrpPye_bltp_arrlist_sq_length);
+const PyShPhListApi& arrlist_api() {
+    static const PyShPhListApi table = arrlist_host().list_api(wrpPye_bltp_arrlist_sq_length);
     return table;
 }
 
-using Builtins = PyShPhBuiltins<wrpPye_kind_arrlist>;
+using ArrListBuiltins = PyShPhBuiltins<wrpPye_kind_arrlist>;
 
-PySequenceMethods as_sequence = [] {
+PySequenceMethods arrlist_as_sequence = [] {
     PySequenceMethods m{};
     m.sq_length = wrpPye_bltp_arrlist_sq_length;
     m.sq_concat = wrpPye_bltp_arrlist_sq_concat;
@@ -32,7 +30,7 @@ PySequenceMethods as_sequence = [] {
     return m;
 }();
 
-PyMappingMethods as_mapping = [] {
+PyMappingMethods arrlist_as_mapping = [] {
     PyMappingMethods m{};
     m.mp_length = wrpPye_bltp_arrlist_sq_length;
     m.mp_subscript = wrpPye_bltp_arrlist_mp_subscript;
@@ -40,12 +38,12 @@ PyMappingMethods as_mapping = [] {
     return m;
 }();
 
-PyGetSetDef getset[] = {
+PyGetSetDef arrlist_getset[] = {
     {const_cast<char*>("length"), wrpPye_bltp_arrlist_length, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyMethodDef methods[] = {
+PyMethodDef arrlist_methods[] = {
     {"extend", wrpPye_bltp_arrlist_extend, METH_O, nullptr},
     {"append", wrpPye_bltp_arrlist_append, METH_O, nullptr},
     {"insert", wrpPye_bltp_arrlist_insert, METH_VARARGS, nullptr},
@@ -62,24 +60,25 @@ PyMethodDef methods[] = {
     WRPPYE_PH_BUILTIN_METHODS(wrpPye_kind_arrlist),
 };
 
-PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._ArrListWrapper"));
+PyShPhTypeSpec arrlist_spec() {
+    PyShPhTypeSpec s = ArrListBuiltins::spec(KORVEX_NAME("_marlux._interop._ArrListWrapper"));
     s.tp_iter = wrpPye_bltp_iterable_iter;
-    s.as_sequence = &as_sequence;
-    s.as_mapping = &as_mapping;
-    s.methods = methods;
-    s.getset = getset;
+    s.as_sequence = &arrlist_as_sequence;
+    s.as_mapping = &arrlist_as_mapping;
+    s.methods = arrlist_methods;
+    s.getset = arrlist_getset;
     return s;
 }
 
 }  // namespace
 
 const PyShPhKind wrpPye_kind_arrlist = {
-    &wrpPye_tyds_arrlist, "ArrayList", wrpPye_arrlist_host_state, type_api,
-    wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class,
+    &wrpPye_tyds_arrlist, "ArrayList", wrpPye_arrlist_host_state,
+    wrpPye_tybm_host_type_api<PyHost_ph_ArrList>, wrpPye_tybm_list_fallback,
+    wrpPye_tybm_reinterpret_class,
 };
 
-PyTypeObject wrpPye_tyds_arrlist = wrpPye_tybm_make_type(spec());
+PyTypeObject wrpPye_tyds_arrlist = wrpPye_tybm_make_type(arrlist_spec());
 
 int wrpPye_conv_py_to_clr_arrlist(PyObject* value, VariantArg* out) {
     return wrpPye_tybm_convert_class(wrpPye_kind_arrlist, "can't build ArrayList value from '%s'",
@@ -90,7 +89,7 @@ int wrpPye_conv_py_to_clr_arrlist(PyObject* value, VariantArg* out) {
 // Slots and methods
 
 Py_ssize_t wrpPye_bltp_arrlist_sq_length(PyObject* self) {
-    return wrpPye_tybm_length_result(host().sq_length(wrpPye_tybm_handle(self)));
+    return wrpPye_tybm_length_result(arrlist_host().sq_length(wrpPye_tybm_handle(self)));
 }
 PyObject* wrpPye_bltp_arrlist_length(PyObject* self, void*) {
     const Py_ssize_t count = wrpPye_bltp_arrlist_sq_length(self);

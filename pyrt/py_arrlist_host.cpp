@@ -6,7 +6,7 @@
 namespace {
 
 // "SqSetItemNoChek" is the managed name.
-const char* const k_names[] = {
+const char* const k_arrlist_names[] = {
     "SqLength",        "Add",             "Remove",
     "Clear",           "SqContains",      "SqGetItem",
     "SqGetItemNoCheck", "SqSetItem",      "SqSetItemNoChek",
@@ -19,14 +19,10 @@ const char* const k_names[] = {
     "btp_ReInterpretObj", "btp_CastAs",   "btp_AreSameProtoType",
 };
 
-bool host_is_not_valid(std::string& message) {
-    return wrpPye_tybm_host_is_not_valid<PyHost_ph_ArrList>(message);
-}
-
 }  // namespace
 
 PyHost_ph_ArrList::PyHost_ph_ArrList()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_arrlist_names) {}
 
 const PyHost_ph_ArrList& PyHost_ph_ArrList::get_instance() {
     static const PyHost_ph_ArrList instance;
@@ -61,8 +57,8 @@ PyShPhListApi PyHost_ph_ArrList::list_api(lenfunc length) const {
 }
 
 const PyHostState& wrpPye_arrlist_host_state() {
-    return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid,
-                                                wrpPye_is_not_valid_iterable>();
+    return wrpPye_tybm_get_aggregate_host_state<
+        wrpPye_tybm_host_is_not_valid<PyHost_ph_ArrList>, wrpPye_is_not_valid_iterable>();
 }
 
 bool wrpPye_is_not_valid_arrlist(std::string& message) {

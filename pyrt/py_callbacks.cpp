@@ -1,7 +1,6 @@
 #include "py_callbacks.h"
 
 #include <cstddef>
-#include <limits>
 
 #include "py_args.h"
 #include "py_array_clbk.h"
@@ -18,9 +17,6 @@
 #include "py_uuid_convert.h"
 
 namespace {
-
-constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
-constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 // Converts an item for managed code: 1, or 0 with an error set (never a
 // failure without one).

@@ -6,15 +6,10 @@
 #include "py_module_config.h"
 #include "py_ph_classes.h"
 
-namespace {
-
-PyShPhTypeApi type_api() { return PyHost_ph_ColBase::get_instance().type_api(); }
-
-}  // namespace
-
 const PyShPhKind wrpPye_kind_colbase = {
-    &wrpPye_tyds_colbase, "CollectionBase", wrpPye_colbase_host_state, type_api,
-    wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class,
+    &wrpPye_tyds_colbase, "CollectionBase", wrpPye_colbase_host_state,
+    wrpPye_tybm_host_type_api<PyHost_ph_ColBase>, wrpPye_tybm_list_fallback,
+    wrpPye_tybm_reinterpret_class,
 };
 
 // The IList slots and methods, on the kind's own handle.

@@ -7,20 +7,16 @@
 
 namespace {
 
-const char* const k_names[] = {
+const char* const k_colbase_names[] = {
     "CreateInstanceFromPyList", "CreateInstanceFromPySequence", "btp_IsAssignable",
     "btp_TypeOf",               "btp_CastTo",                   "btp_ReInterpretObj",
     "btp_CastAs",               "btp_AreSameProtoType",
 };
 
-bool host_is_not_valid(std::string& message) {
-    return wrpPye_tybm_host_is_not_valid<PyHost_ph_ColBase>(message);
-}
-
 }  // namespace
 
 PyHostPhBaseCollection::PyHostPhBaseCollection(const char* managed_type)
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), managed_type, k_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), managed_type, k_colbase_names) {}
 
 const PyHost_ph_ColBase& PyHost_ph_ColBase::get_instance() {
     static const PyHost_ph_ColBase instance;
@@ -28,10 +24,9 @@ const PyHost_ph_ColBase& PyHost_ph_ColBase::get_instance() {
 }
 
 const PyHostState& wrpPye_colbase_host_state() {
-    return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid,
-                                                wrpPye_is_not_valid_ilist,
-                                                wrpPye_is_not_valid_icollection,
-                                                wrpPye_is_not_valid_iterable>();
+    return wrpPye_tybm_get_aggregate_host_state<
+        wrpPye_tybm_host_is_not_valid<PyHost_ph_ColBase>, wrpPye_is_not_valid_ilist,
+        wrpPye_is_not_valid_icollection, wrpPye_is_not_valid_iterable>();
 }
 
 bool wrpPye_is_not_valid_colbase(std::string& message) {

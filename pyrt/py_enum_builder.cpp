@@ -174,7 +174,7 @@ PyObject* value_query(const PyShEnumSpec& spec, PyObject* self, Helper which, Ha
 }
 
 // `_cast_to` and `_cast_as`: the status and the out value as a cast result.
-PyObject* cast_result(const PyShEnumSpec& spec, int status, const int64_t& out) {
+PyObject* enum_cast_result(const PyShEnumSpec& spec, int status, const int64_t& out) {
     return PyShCast_Result(status, [&] { return member_of(spec, out); });
 }
 
@@ -238,7 +238,7 @@ PyObject* PyShEnum_CastTo(const PyShEnumSpec& spec, PyObject* value) {
     int64_t out = 0;
     const int status =
         reinterpret_cast<int (*)(const VariantArg*, void*)>(helper(spec, k_cast_to))(&arg, &out);
-    return cast_result(spec, status, out);
+    return enum_cast_result(spec, status, out);
 }
 
 PyObject* PyShEnum_CastAs(const PyShEnumSpec& spec, PyObject* value) {
@@ -248,7 +248,7 @@ PyObject* PyShEnum_CastAs(const PyShEnumSpec& spec, PyObject* value) {
     int64_t out = 0;
     const int status =
         reinterpret_cast<int (*)(void*, void*)>(helper(spec, k_cast_as))(handle, &out);
-    return cast_result(spec, status, out);
+    return enum_cast_result(spec, status, out);
 }
 
 PyObject* PyShEnum_ReinterpretObj(const PyShEnumSpec& spec, PyObject* value) {

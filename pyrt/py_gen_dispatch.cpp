@@ -20,9 +20,6 @@ namespace {
 // The longest parameter list the argument parser is spread over.
 constexpr std::size_t k_max_params = 16;
 
-void* handle_of(PyObject* obj) {
-    return reinterpret_cast<PyClrObject*>(obj)->handle;
-}
 
 // --------------------------------------------------------------------------
 // Argument slots of one trial: prepared before parsing, released on every
@@ -549,7 +546,7 @@ PyObject* call_on(const PyShMethod& method, void* target, const PyShArgs* args) 
 bool method_target(const PyShMethod& method, PyObject* self, void*& target) {
     if (method.is_static && method.invalidate() != 0)
         return false;
-    target = method.is_static ? nullptr : handle_of(self);
+    target = method.is_static ? nullptr : wrpPye_tybm_handle(self);
     return true;
 }
 
@@ -624,7 +621,7 @@ int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyOb
         PyShClrHandle_Release(result.handle, is_struct);
         return -1;
     }
-    void* previous = handle_of(self);
+    void* previous = wrpPye_tybm_handle(self);
     reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
     if (previous != nullptr)
         PyShClrHandle_Release(previous, is_struct);
@@ -635,7 +632,8 @@ PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyOb
                                const PyShArgs& args, PyObject** error_value) {
     const PyShOverload& overload = method.overloads[index];
     PyShArgSlot result;
-    const Trial trial = try_overload(overload, method.slots(), handle_of(self), &args, result);
+    const Trial trial =
+        try_overload(overload, method.slots(), wrpPye_tybm_handle(self), &args, result);
     if (trial != Trial::Called) {
         if (trial == Trial::Refused)
             raise_single_refusal(overload, args);
@@ -654,7 +652,7 @@ PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyOb
     for (std::size_t i = 0; i < method.count; ++i) {
         PyShArgSlot result;
         const Trial trial =
-            try_overload(method.overloads[i], entries, handle_of(self), &vector, result);
+            try_overload(method.overloads[i], entries, wrpPye_tybm_handle(self), &vector, result);
         if (trial == Trial::Called)
             return convert_result(method.overloads[i].result, result);
         failures.keep(trial, method.overloads[i]);
@@ -684,7 +682,7 @@ void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot) {
 PyObject* PyShProperty_Get(PyObject* self, void* closure) {
     const PyShProperty& property = *static_cast<const PyShProperty*>(closure);
     PyShArgSlot result;
-    invoke(*property.get, property.slots(), handle_of(self), nullptr, result);
+    invoke(*property.get, property.slots(), wrpPye_tybm_handle(self), nullptr, result);
     return convert_result(property.get->result, result);
 }
 
@@ -700,7 +698,7 @@ int PyShProperty_Set(PyObject* self, PyObject* value, void* closure) {
     if (!setter.params[0].convert(value, slots.get()))
         return -1;
     PyShArgSlot result;
-    invoke(setter, property.slots(), handle_of(self), slots.get(), result);
+    invoke(setter, property.slots(), wrpPye_tybm_handle(self), slots.get(), result);
     return PyErr_Occurred() ? -1 : 0;
 }
 
@@ -771,8 +769,10 @@ PyObject* PyShClass_RichCompare(const PyShClassSpec& spec, PyObject* self, PyObj
                                 int op) {
     if (Py_TYPE(other) != spec.type)
         Py_RETURN_NOTIMPLEMENTED;
-    return spec.is_struct ? wrapClrStruct_tp_richcompare(handle_of(self), handle_of(other), op)
-                          : wrapClrObject_tp_richcompare(handle_of(self), handle_of(other), op);
+    void* const a = wrpPye_tybm_handle(self);
+    void* const b = wrpPye_tybm_handle(other);
+    return spec.is_struct ? wrapClrStruct_tp_richcompare(a, b, op)
+                          : wrapClrObject_tp_richcompare(a, b, op);
 }
 
 int PyShClass_ToClr(const PyShClassSpec& spec, PyObject* value, void** handle) {
@@ -781,7 +781,7 @@ int PyShClass_ToClr(const PyShClassSpec& spec, PyObject* value, void** handle) {
         return 1;
     }
     if (PyObject_TypeCheck(value, spec.type)) {
-        *handle = handle_of(value);
+        *handle = wrpPye_tybm_handle(value);
         return 1;
     }
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(value, handle)) {

@@ -11,8 +11,6 @@ namespace {
 using GetItem = int32_t (*)(void* handle, int32_t index, void** out);
 using GetItemNoCheck = void* (*)(void* handle, int32_t index);
 
-void* handle_of(PyObject* self) { return reinterpret_cast<PyClrObject*>(self)->handle; }
-
 PyObject* out_of_range() {
     PyErr_SetString(PyExc_IndexError, "list index out of range");
     return nullptr;
@@ -57,7 +55,7 @@ PyObject* PyShIndexer_Item(const PyShIndexer& indexer, PyObject* self, Py_ssize_
         return out_of_range();
     auto entry = reinterpret_cast<GetItem>(indexer.slots()[indexer.item]);
     void* out = nullptr;
-    const int32_t code = entry(handle_of(self), static_cast<int32_t>(index), &out);
+    const int32_t code = entry(wrpPye_tybm_handle(self), static_cast<int32_t>(index), &out);
     if (code == 0)
         return element_of(indexer, out);
     drop(indexer, out);
@@ -95,7 +93,8 @@ PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyOb
             return nullptr;
         auto entry = reinterpret_cast<GetItemNoCheck>(indexer.slots()[indexer.item_nocheck]);
         for (Py_ssize_t i = 0, at = start; i < count; ++i, at += step) {
-            PyObject* item = element_of(indexer, entry(handle_of(self), static_cast<int32_t>(at)));
+            PyObject* item =
+                element_of(indexer, entry(wrpPye_tybm_handle(self), static_cast<int32_t>(at)));
             if (item == nullptr) {
                 Py_DECREF(list);
                 return nullptr;

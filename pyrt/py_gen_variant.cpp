@@ -7,10 +7,6 @@
 
 namespace {
 
-void* handle_of(PyObject* obj) {
-    return reinterpret_cast<PyClrObject*>(obj)->handle;
-}
-
 int32_t is_assignable(const PyShVariantSpec& spec, const VariantArg* arg) {
     using IsAssignable = int32_t (*)(const VariantArg*);
     return reinterpret_cast<IsAssignable>(spec.cls.slots()[spec.is_assignable])(arg);
@@ -38,7 +34,7 @@ int assignable_wrapper(const PyShVariantSpec& spec, PyObject* value, VariantArg*
 int PyShStruct_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg* out) {
     if (Py_TYPE(value) == spec.cls.type) {
         out->kind = 1;
-        out->value = handle_of(value);
+        out->value = wrpPye_tybm_handle(value);
         return 1;
     }
     return assignable_wrapper(spec, value, out);
@@ -50,13 +46,13 @@ int PyShInterface_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg
         return 1;
     }
     if (Py_TYPE(value) == spec.cls.type) {
-        *out = VariantArg{0, handle_of(value)};
+        *out = VariantArg{0, wrpPye_tybm_handle(value)};
         return 1;
     }
     int32_t is_struct = 0;
     if (fn_is_this_module_clr_instance(value, &is_struct) &&
         fn_contains_additional_ifc_markattr(value, spec.cls.type)) {
-        *out = VariantArg{is_struct, handle_of(value)};
+        *out = VariantArg{is_struct, wrpPye_tybm_handle(value)};
         return 1;
     }
     return assignable_wrapper(spec, value, out);

@@ -8,12 +8,10 @@
 
 namespace {
 
-const PyHost_ph_ICol& host() { return PyHost_ph_ICol::get_instance(); }
-
-PyShPhTypeApi type_api() { return host().type_api(); }
+const PyHost_ph_ICol& icol_host() { return PyHost_ph_ICol::get_instance(); }
 
 // A Python object with a length and iteration is walked by the managed side.
-int fallback(PyObject* obj, VariantArg* out) {
+int icol_fallback(PyObject* obj, VariantArg* out) {
     if (!PyShlObject_HasLength(obj) || !PyShlObject_HasIter(obj))
         return 0;
     out->kind = 2;
@@ -80,7 +78,8 @@ PyGetSetDef wrpPye_icol_getset[] = {
 };
 
 const PyShPhKind wrpPye_kind_icol = {
-    &wrpPye_tyds_icol, "List", wrpPye_icol_host_state, type_api, fallback, nullptr,
+    &wrpPye_tyds_icol, "List", wrpPye_icol_host_state,
+    wrpPye_tybm_host_type_api<PyHost_ph_ICol>, icol_fallback, nullptr,
 };
 
 PyTypeObject wrpPye_tyds_icol = wrpPye_tybm_make_type(
@@ -183,7 +182,7 @@ PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PySh
 // Slots and methods
 
 Py_ssize_t wrpPye_bltp_icol_sq_length(PyObject* self) {
-    return wrpPye_tybm_length_result(host().sq_length(wrpPye_tybm_handle(self)));
+    return wrpPye_tybm_length_result(icol_host().sq_length(wrpPye_tybm_handle(self)));
 }
 
 PyObject* wrpPye_bltp_icol_length(PyObject* self, void*) {
@@ -195,7 +194,7 @@ int wrpPye_bltp_icol_sq_contains(PyObject* self, PyObject* value) {
     VariantArg arg;
     if (convert_value(value, &arg) != 1)
         return -1;
-    const int32_t found = host().sq_contains(wrpPye_tybm_handle(self), &arg);
+    const int32_t found = icol_host().sq_contains(wrpPye_tybm_handle(self), &arg);
     if (wrpPye_tybm_failed())
         return -1;
     return found != 0 ? 1 : 0;
@@ -210,7 +209,7 @@ PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value) {
     VariantArg arg;
     if (convert_value(value, &arg) != 1)
         return nullptr;
-    const int32_t count = host().count_of(wrpPye_tybm_handle(self), &arg);
+    const int32_t count = icol_host().count_of(wrpPye_tybm_handle(self), &arg);
     if (wrpPye_tybm_failed())
         return nullptr;
     if (count < 0)

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const k_names[] = {
+const char* const k_icol_names[] = {
     "SqLength",         "SqContains", "CountOf",    "CreateInstanceFromPyList",
     "CreateInstanceFromPyIterable", "btp_IsAssignable", "btp_TypeOf", "btp_CastTo",
     "btp_CastAs",       "btp_AreSameProtoType",
@@ -13,7 +13,7 @@ const char* const k_names[] = {
 }  // namespace
 
 PyHost_ph_ICol::PyHost_ph_ICol()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_icol_names) {}
 
 const PyHost_ph_ICol& PyHost_ph_ICol::get_instance() {
     static const PyHost_ph_ICol instance;

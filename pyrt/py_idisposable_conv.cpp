@@ -6,30 +6,28 @@
 
 namespace {
 
-PyShPhTypeApi type_api() { return PyHost_ph_Disposable::get_instance().type_api(); }
+using IDisposableBuiltins = PyShPhBuiltins<wrpPye_kind_idisposable>;
 
-using Builtins = PyShPhBuiltins<wrpPye_kind_idisposable>;
-
-PyMethodDef methods[] = {
+PyMethodDef idisposable_methods[] = {
     {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},
     {"__exit__", wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},
     WRPPYE_PH_BUILTIN_METHODS(wrpPye_kind_idisposable),
 };
 
-PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._IDisposableWrapper"));
-    s.methods = methods;
+PyShPhTypeSpec idisposable_spec() {
+    PyShPhTypeSpec s = IDisposableBuiltins::spec(KORVEX_NAME("_marlux._interop._IDisposableWrapper"));
+    s.methods = idisposable_methods;
     return s;
 }
 
 }  // namespace
 
 const PyShPhKind wrpPye_kind_idisposable = {
-    &wrpPye_tyds_idisposable, "IDisposable", wrpPye_idisposable_host_state, type_api, nullptr,
-    nullptr,
+    &wrpPye_tyds_idisposable, "IDisposable", wrpPye_idisposable_host_state,
+    wrpPye_tybm_host_type_api<PyHost_ph_Disposable>, nullptr, nullptr,
 };
 
-PyTypeObject wrpPye_tyds_idisposable = wrpPye_tybm_make_type(spec());
+PyTypeObject wrpPye_tyds_idisposable = wrpPye_tybm_make_type(idisposable_spec());
 
 PyObject* wrpPye_bltp_idisposable_enter(PyObject* self, PyObject*) {
     Py_INCREF(self);
@@ -44,5 +42,5 @@ PyObject* wrpPye_bltp_idisposable_exit(PyObject* self, PyObject*) {
 }
 
 int wrpPye_conv_py_to_clr_idisposable(PyObject* value, VariantArg* out) {
-    return Builtins::convert(value, out);
+    return IDisposableBuiltins::convert(value, out);
 }

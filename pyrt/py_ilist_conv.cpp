@@ -7,13 +7,11 @@
 
 namespace {
 
-const PyHost_ph_IList& host() { return PyHost_ph_IList::get_instance(); }
-
-PyShPhTypeApi type_api() { return host().type_api(); }
+const PyHost_ph_IList& ilist_host() { return PyHost_ph_IList::get_instance(); }
 
 // The length comes from the ICol helper class.
-const PyShPhListApi& api() {
-    static const PyShPhListApi table = host().list_api(wrpPye_bltp_icol_sq_length);
+const PyShPhListApi& ilist_api() {
+    static const PyShPhListApi table = ilist_host().list_api(wrpPye_bltp_icol_sq_length);
     return table;
 }
 
@@ -41,7 +39,8 @@ PyMappingMethods wrpPye_ilist_as_mapping = [] {
 }();
 
 const PyShPhKind wrpPye_kind_ilist = {
-    &wrpPye_tyds_ilist, "List", wrpPye_ilist_host_state, type_api, wrpPye_tybm_list_fallback, nullptr,
+    &wrpPye_tyds_ilist, "List", wrpPye_ilist_host_state,
+    wrpPye_tybm_host_type_api<PyHost_ph_IList>, wrpPye_tybm_list_fallback, nullptr,
 };
 
 PyTypeObject wrpPye_tyds_ilist = wrpPye_tybm_make_type(

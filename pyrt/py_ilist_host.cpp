@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const k_names[] = {
+const char* const k_ilist_names[] = {
     "SqGetItem",       "SqGetItemNoCheck",
     "SqSetItem",       "SqSetItemNoCheck",
     "Add",             "Insert",
@@ -24,7 +24,7 @@ const char* const k_names[] = {
 }  // namespace
 
 PyHost_ph_IList::PyHost_ph_IList()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_ilist_names) {}
 
 const PyHost_ph_IList& PyHost_ph_IList::get_instance() {
     static const PyHost_ph_IList instance;

@@ -6,11 +6,9 @@
 
 namespace {
 
-PyShPhTypeApi type_api() { return PyHost_ph_Iter::get_instance().type_api(); }
-
 // A Python iterator is walked by the managed side through the iterator
 // callback.
-int fallback(PyObject* obj, VariantArg* out) {
+int iter_fallback(PyObject* obj, VariantArg* out) {
     if (!PyIter_Check(obj))
         return 0;
     out->kind = 2;
@@ -18,27 +16,28 @@ int fallback(PyObject* obj, VariantArg* out) {
     return 1;
 }
 
-using Builtins = PyShPhBuiltins<wrpPye_kind_iter>;
+using IterBuiltins = PyShPhBuiltins<wrpPye_kind_iter>;
 
-PyMethodDef methods[] = {
+PyMethodDef iter_methods[] = {
     WRPPYE_PH_BUILTIN_METHODS(wrpPye_kind_iter),
 };
 
-PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._IterWrapper"));
+PyShPhTypeSpec iter_spec() {
+    PyShPhTypeSpec s = IterBuiltins::spec(KORVEX_NAME("_marlux._interop._IterWrapper"));
     s.tp_iter = wrpPye_bltp_iter_iter;
     s.tp_iternext = wrpPye_bltp_iter_iternext;
-    s.methods = methods;
+    s.methods = iter_methods;
     return s;
 }
 
 }  // namespace
 
 const PyShPhKind wrpPye_kind_iter = {
-    &wrpPye_tyds_iter, "IEnumerator", wrpPye_iter_host_state, type_api, fallback, nullptr,
+    &wrpPye_tyds_iter, "IEnumerator", wrpPye_iter_host_state,
+    wrpPye_tybm_host_type_api<PyHost_ph_Iter>, iter_fallback, nullptr,
 };
 
-PyTypeObject wrpPye_tyds_iter = wrpPye_tybm_make_type(spec());
+PyTypeObject wrpPye_tyds_iter = wrpPye_tybm_make_type(iter_spec());
 
 PyObject* wrpPye_bltp_iter_iter(PyObject* self) { return wrpPygn_tybm_iter_self(self); }
 
@@ -51,5 +50,5 @@ PyObject* wrpPye_bltp_iter_iternext(PyObject* self) {
 }
 
 int wrpPye_conv_py_to_clr_iter(PyObject* value, VariantArg* out) {
-    return Builtins::convert(value, out);
+    return IterBuiltins::convert(value, out);
 }

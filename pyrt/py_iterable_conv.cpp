@@ -9,10 +9,8 @@
 
 namespace {
 
-PyShPhTypeApi type_api() { return PyHost_ph_Iterable::get_instance().type_api(); }
-
 // Any Python iterable or sequence is walked by the managed side.
-int fallback(PyObject* obj, VariantArg* out) {
+int iterable_fallback(PyObject* obj, VariantArg* out) {
     if (!PyShlObject_HasIter(obj))
         return 0;
     out->kind = 2;
@@ -20,26 +18,27 @@ int fallback(PyObject* obj, VariantArg* out) {
     return 1;
 }
 
-using Builtins = PyShPhBuiltins<wrpPye_kind_iterable>;
+using IterableBuiltins = PyShPhBuiltins<wrpPye_kind_iterable>;
 
-PyMethodDef methods[] = {
+PyMethodDef iterable_methods[] = {
     WRPPYE_PH_BUILTIN_METHODS(wrpPye_kind_iterable),
 };
 
-PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._IterableWrapper"));
+PyShPhTypeSpec iterable_spec() {
+    PyShPhTypeSpec s = IterableBuiltins::spec(KORVEX_NAME("_marlux._interop._IterableWrapper"));
     s.tp_iter = wrpPye_bltp_iterable_iter;
-    s.methods = methods;
+    s.methods = iterable_methods;
     return s;
 }
 
 }  // namespace
 
 const PyShPhKind wrpPye_kind_iterable = {
-    &wrpPye_tyds_iterable, "IEnumerable", wrpPye_iterable_host_state, type_api, fallback, nullptr,
+    &wrpPye_tyds_iterable, "IEnumerable", wrpPye_iterable_host_state,
+    wrpPye_tybm_host_type_api<PyHost_ph_Iterable>, iterable_fallback, nullptr,
 };
 
-PyTypeObject wrpPye_tyds_iterable = wrpPye_tybm_make_type(spec());
+PyTypeObject wrpPye_tyds_iterable = wrpPye_tybm_make_type(iterable_spec());
 
 PyObject* wrpPye_bltp_iterable_iter(PyObject* self) {
     return wrpPygn_tybm_iterable_iter(
@@ -50,5 +49,5 @@ PyObject* wrpPye_bltp_iterable_iter(PyObject* self) {
 }
 
 int wrpPye_conv_py_to_clr_iterable(PyObject* value, VariantArg* out) {
-    return Builtins::convert(value, out);
+    return IterableBuiltins::convert(value, out);
 }

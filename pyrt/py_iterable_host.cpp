@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const k_names[] = {
+const char* const k_iterable_names[] = {
     "GetEnumerator", "CreateInstanceFromPyIterable", "btp_IsAssignable", "btp_TypeOf",
     "btp_CastTo",    "btp_CastAs",                   "btp_AreSameProtoType",
 };
@@ -10,7 +10,7 @@ const char* const k_names[] = {
 }  // namespace
 
 PyHost_ph_Iterable::PyHost_ph_Iterable()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_iterable_names) {}
 
 const PyHost_ph_Iterable& PyHost_ph_Iterable::get_instance() {
     static const PyHost_ph_Iterable instance;

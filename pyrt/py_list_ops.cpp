@@ -1,7 +1,5 @@
 #include "py_list_ops.h"
 
-#include <limits>
-
 #include "py_args.h"
 #include "py_clr_object.h"
 #include "py_icol_conv.h"
@@ -9,9 +7,6 @@
 #include "py_placeholder.h"
 
 namespace {
-
-constexpr Py_ssize_t kInt32Max = std::numeric_limits<int32_t>::max();
-constexpr Py_ssize_t kInt32Min = std::numeric_limits<int32_t>::min();
 
 const char k_index_error[] = "list index out of range";
 const char k_no_removing[] = "elements removing not supported";

@@ -103,72 +103,72 @@ PyObject* wrpPye_tybm_list_copy(const PyShPhListApi& api, PyObject* self);
 
 // The element slot and method functions wrpPye_bltp_<kind>_<op> of a
 // list-like kind, declared in the kind's header: each is one call of the
-// operation above with the kind's table, `api()` of the defining file.
+// operation above with the kind's table, `<kind>_api()` of the defining file.
 // The first macro gives what every list-like kind has, the second the
 // resizing operations.
 #define WRPPYE_PH_LIST_FUNCTIONS(kind)                                                     \
     PyObject* wrpPye_bltp_##kind##_sq_item(PyObject* self, Py_ssize_t index) {             \
-        return wrpPye_tybm_list_item(api(), self, index);                                  \
+        return wrpPye_tybm_list_item(kind##_api(), self, index);                           \
     }                                                                                      \
     int wrpPye_bltp_##kind##_sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value) { \
-        return wrpPye_tybm_list_ass_item(api(), self, index, value);                       \
+        return wrpPye_tybm_list_ass_item(kind##_api(), self, index, value);                \
     }                                                                                      \
     int wrpPye_bltp_##kind##_sq_contains(PyObject* self, PyObject* value) {                \
-        return wrpPye_tybm_list_contains(api(), self, value);                              \
+        return wrpPye_tybm_list_contains(kind##_api(), self, value);                       \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_sq_repeat(PyObject* self, Py_ssize_t count) {           \
-        return wrpPye_tybm_list_repeat(api(), self, count);                                \
+        return wrpPye_tybm_list_repeat(kind##_api(), self, count);                         \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_sq_concat(PyObject* self, PyObject* other) {            \
-        return wrpPye_tybm_list_concat(api(), self, other);                                \
+        return wrpPye_tybm_list_concat(kind##_api(), self, other);                         \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_mp_subscript(PyObject* self, PyObject* key) {           \
-        return wrpPye_tybm_list_subscript(api(), self, key);                               \
+        return wrpPye_tybm_list_subscript(kind##_api(), self, key);                        \
     }                                                                                      \
     int wrpPye_bltp_##kind##_mp_ssubscript(PyObject* self, PyObject* key, PyObject* value) { \
-        return wrpPye_tybm_list_ass_subscript(api(), self, key, value);                    \
+        return wrpPye_tybm_list_ass_subscript(kind##_api(), self, key, value);             \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_index(PyObject* self, PyObject* args) {                 \
-        return wrpPye_tybm_list_index(api(), self, args);                                  \
+        return wrpPye_tybm_list_index(kind##_api(), self, args);                           \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_count(PyObject* self, PyObject* value) {                \
-        return wrpPye_tybm_list_count(api(), self, value);                                 \
+        return wrpPye_tybm_list_count(kind##_api(), self, value);                          \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_contains(PyObject* self, PyObject* value) {             \
-        return wrpPye_tybm_list_contains_method(api(), self, value);                       \
+        return wrpPye_tybm_list_contains_method(kind##_api(), self, value);                \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_sort(PyObject* self, PyObject* args, PyObject* kwargs) { \
-        return wrpPye_tybm_list_sort(api(), self, args, kwargs);                           \
+        return wrpPye_tybm_list_sort(kind##_api(), self, args, kwargs);                    \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_reverse(PyObject* self, PyObject*) {                    \
-        return wrpPye_tybm_list_reverse(api(), self);                                      \
+        return wrpPye_tybm_list_reverse(kind##_api(), self);                               \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_copy(PyObject* self, PyObject*) {                       \
-        return wrpPye_tybm_list_copy(api(), self);                                         \
+        return wrpPye_tybm_list_copy(kind##_api(), self);                                  \
     }
 
 #define WRPPYE_PH_RESIZING_LIST_FUNCTIONS(kind)                                            \
     PyObject* wrpPye_bltp_##kind##_sq_inplace_concat(PyObject* self, PyObject* other) {    \
-        return wrpPye_tybm_list_inplace_concat(api(), self, other);                        \
+        return wrpPye_tybm_list_inplace_concat(kind##_api(), self, other);                 \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_sq_inplace_repeat(PyObject* self, Py_ssize_t count) {   \
-        return wrpPye_tybm_list_inplace_repeat(api(), self, count);                        \
+        return wrpPye_tybm_list_inplace_repeat(kind##_api(), self, count);                 \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_append(PyObject* self, PyObject* value) {               \
-        return wrpPye_tybm_list_append(api(), self, value);                                \
+        return wrpPye_tybm_list_append(kind##_api(), self, value);                         \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_insert(PyObject* self, PyObject* args) {                \
-        return wrpPye_tybm_list_insert(api(), self, args);                                 \
+        return wrpPye_tybm_list_insert(kind##_api(), self, args);                          \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_extend(PyObject* self, PyObject* other) {               \
-        return wrpPye_tybm_list_extend(api(), self, other);                                \
+        return wrpPye_tybm_list_extend(kind##_api(), self, other);                         \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_remove(PyObject* self, PyObject* value) {               \
-        return wrpPye_tybm_list_remove(api(), self, value);                                \
+        return wrpPye_tybm_list_remove(kind##_api(), self, value);                         \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_pop(PyObject* self, PyObject* args) {                   \
-        return wrpPye_tybm_list_pop(api(), self, args);                                    \
+        return wrpPye_tybm_list_pop(kind##_api(), self, args);                             \
     }                                                                                      \
     PyObject* wrpPye_bltp_##kind##_clear(PyObject* self, PyObject*) {                      \
-        return wrpPye_tybm_list_clear(api(), self);                                        \
+        return wrpPye_tybm_list_clear(kind##_api(), self);                                 \
     }

@@ -151,6 +151,12 @@ struct PyShPhKind {
     PyShPhReinterpretFn reinterpret;  // null: always refused
 };
 
+// A kind record's `type_api`: the type helpers of its host class Host.
+template <typename Host>
+PyShPhTypeApi wrpPye_tybm_host_type_api() {
+    return Host::get_instance().type_api();
+}
+
 // The work behind each template below.
 PyObject* wrpPye_tybm_tp_new(const PyShPhKind& kind, PyTypeObject* type);
 PyObject* wrpPye_tybm_tp_richcompare(const PyShPhKind& kind, PyObject* self, PyObject* other,

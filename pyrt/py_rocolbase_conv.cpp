@@ -6,15 +6,10 @@
 #include "py_ph_classes.h"
 #include "py_rocolbase_host.h"
 
-namespace {
-
-PyShPhTypeApi type_api() { return PyHost_ph_RoColBase::get_instance().type_api(); }
-
-}  // namespace
-
 const PyShPhKind wrpPye_kind_rocolbase = {
-    &wrpPye_tyds_rocolbase, "ReadOnlyCollectionBase", wrpPye_rocolbase_host_state, type_api,
-    wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class,
+    &wrpPye_tyds_rocolbase, "ReadOnlyCollectionBase", wrpPye_rocolbase_host_state,
+    wrpPye_tybm_host_type_api<PyHost_ph_RoColBase>, wrpPye_tybm_list_fallback,
+    wrpPye_tybm_reinterpret_class,
 };
 
 // The ICol slots and methods, on the kind's own handle.

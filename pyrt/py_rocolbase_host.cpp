@@ -4,23 +4,15 @@
 #include "py_iterable_host.h"
 #include "py_ph_classes.h"
 
-namespace {
-
-bool host_is_not_valid(std::string& message) {
-    return wrpPye_tybm_host_is_not_valid<PyHost_ph_RoColBase>(message);
-}
-
-}  // namespace
-
 const PyHost_ph_RoColBase& PyHost_ph_RoColBase::get_instance() {
     static const PyHost_ph_RoColBase instance;
     return instance;
 }
 
 const PyHostState& wrpPye_rocolbase_host_state() {
-    return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid,
-                                                wrpPye_is_not_valid_icollection,
-                                                wrpPye_is_not_valid_iterable>();
+    return wrpPye_tybm_get_aggregate_host_state<
+        wrpPye_tybm_host_is_not_valid<PyHost_ph_RoColBase>, wrpPye_is_not_valid_icollection,
+        wrpPye_is_not_valid_iterable>();
 }
 
 bool wrpPye_is_not_valid_rocolbase(std::string& message) {

@@ -22,13 +22,11 @@ constexpr Py_ssize_t kNoLimit = PY_SSIZE_T_MAX;
 constexpr int64_t kDirectReadMax = 1 << 20;
 constexpr Py_ssize_t kFirstChunk = 1024;
 
-const PyHost_ph_Stream& host() { return PyHost_ph_Stream::get_instance(); }
-
-PyShPhTypeApi type_api() { return host().type_api(); }
+const PyHost_ph_Stream& stream_host() { return PyHost_ph_Stream::get_instance(); }
 
 PyShStreamObject* as_stream(PyObject* self) { return reinterpret_cast<PyShStreamObject*>(self); }
 
-void* handle_of(PyObject* self) { return as_stream(self)->handle; }
+void* stream_handle(PyObject* self) { return as_stream(self)->handle; }
 
 // -1 with ValueError when the wrapper is closed.
 int check_closed(PyObject* self) {
@@ -39,7 +37,7 @@ int check_closed(PyObject* self) {
 }
 
 int check_seekable(PyObject* self) {
-    const uint8_t seekable = host().can_seek(handle_of(self));
+    const uint8_t seekable = stream_host().can_seek(stream_handle(self));
     if (PyErr_Occurred()) {
         PyShlErr_ChainFormat(PyExc_TypeError,
                              "the operation supported only for seekable inner streams. an "
@@ -57,7 +55,7 @@ int check_seekable(PyObject* self) {
 
 // One managed Read into [data, data + count); the count stored, or -1.
 int64_t read_piece(PyObject* self, char* data, int64_t count) {
-    const int32_t got = host().read(handle_of(self), data, static_cast<int32_t>(count));
+    const int32_t got = stream_host().read(stream_handle(self), data, static_cast<int32_t>(count));
     if (PyErr_Occurred())
         return -1;
     if (got < 0 || got > count) {
@@ -108,7 +106,7 @@ int grow_when_full(PyObject** bytes, Py_ssize_t* capacity, Py_ssize_t filled, Py
 }
 
 // The bytes object shrunk to `filled`; NULL (released) on failure.
-PyObject* finish(PyObject* bytes, Py_ssize_t filled) {
+PyObject* finish_bytes(PyObject* bytes, Py_ssize_t filled) {
     if (filled < PyBytes_GET_SIZE(bytes) && _PyBytes_Resize(&bytes, filled) < 0)
         return nullptr;
     return bytes;
@@ -128,7 +126,7 @@ bool optional_size(PyObject* args, const char* name, int64_t* size) {
 PyObject* close_(PyObject* self, PyObject*) {
     PyShStreamObject* s = as_stream(self);
     if (s->closed == 0) {
-        host().close(s->handle);
+        stream_host().close(s->handle);
         s->closed = 1;
         if (PyErr_Occurred())
             return nullptr;
@@ -139,7 +137,7 @@ PyObject* close_(PyObject* self, PyObject*) {
 PyObject* flush_(PyObject* self, PyObject*) {
     if (check_closed(self) < 0)
         return nullptr;
-    host().flush(handle_of(self));
+    stream_host().flush(stream_handle(self));
     if (PyErr_Occurred())
         return nullptr;
     Py_RETURN_NONE;
@@ -154,19 +152,19 @@ PyObject* answer(uint8_t value) {
 PyObject* readable_(PyObject* self, PyObject*) {
     if (check_closed(self) < 0)
         return nullptr;
-    return answer(host().can_read(handle_of(self)));
+    return answer(stream_host().can_read(stream_handle(self)));
 }
 
 PyObject* seekable_(PyObject* self, PyObject*) {
     if (check_closed(self) < 0)
         return nullptr;
-    return answer(host().can_seek(handle_of(self)));
+    return answer(stream_host().can_seek(stream_handle(self)));
 }
 
 PyObject* writable_(PyObject* self, PyObject*) {
     if (check_closed(self) < 0)
         return nullptr;
-    return answer(host().can_write(handle_of(self)));
+    return answer(stream_host().can_write(stream_handle(self)));
 }
 
 PyObject* position_result(int64_t position) {
@@ -178,7 +176,7 @@ PyObject* position_result(int64_t position) {
 PyObject* tell_(PyObject* self, PyObject*) {
     if (check_closed(self) < 0)
         return nullptr;
-    return position_result(host().position(handle_of(self)));
+    return position_result(stream_host().position(stream_handle(self)));
 }
 
 PyObject* seek_(PyObject* self, PyObject* args) {
@@ -196,7 +194,7 @@ PyObject* seek_(PyObject* self, PyObject* args) {
     }
     if (check_closed(self) < 0)
         return nullptr;
-    return position_result(host().seek(handle_of(self), offset, whence));
+    return position_result(stream_host().seek(stream_handle(self), offset, whence));
 }
 
 PyObject* truncate_(PyObject* self, PyObject* args) {
@@ -211,10 +209,10 @@ PyObject* truncate_(PyObject* self, PyObject* args) {
     }
     if (check_closed(self) < 0)
         return nullptr;
-    return position_result(host().set_length(handle_of(self), use_position, size));
+    return position_result(stream_host().set_length(stream_handle(self), use_position, size));
 }
 
-const char* type_name_or_none(PyObject* obj) {
+const char* arg_type_name(PyObject* obj) {
     return obj == Py_None ? "None" : Py_TYPE(obj)->tp_name;
 }
 
@@ -227,7 +225,7 @@ int contiguous_view(PyObject* obj, Py_buffer* view, bool writable) {
     const int flags = writable ? PyBUF_FULL : PyBUF_FULL_RO;
     if (!PyObject_CheckBuffer(obj) || PyObject_GetBuffer(obj, view, flags) < 0) {
         PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, kind_error, type_name_or_none(obj));
+        PyErr_Format(PyExc_TypeError, kind_error, arg_type_name(obj));
         return -1;
     }
     if (!PyBuffer_IsContiguous(view, 'C')) {
@@ -235,7 +233,7 @@ int contiguous_view(PyObject* obj, Py_buffer* view, bool writable) {
         PyErr_Format(PyExc_TypeError,
                      writable ? "readinto argument must be read-write contiguous buffer, not '%s'"
                               : "write argument must be contiguous buffer, not '%s'",
-                     type_name_or_none(obj));
+                     arg_type_name(obj));
         return -1;
     }
     return 0;
@@ -251,7 +249,7 @@ PyObject* write_(PyObject* self, PyObject* data) {
     Py_ssize_t written = 0;
     do {
         const int64_t piece = std::min<int64_t>(view.len - written, kPieceMax);
-        host().write(handle_of(self), bytes + written, static_cast<int32_t>(piece));
+        stream_host().write(stream_handle(self), bytes + written, static_cast<int32_t>(piece));
         if (PyErr_Occurred())
             break;
         written += piece;
@@ -369,7 +367,7 @@ PyObject* read_(PyObject* self, PyObject* args) {
         Py_DECREF(bytes);
         return nullptr;
     }
-    return finish(bytes, static_cast<Py_ssize_t>(got));
+    return finish_bytes(bytes, static_cast<Py_ssize_t>(got));
 }
 
 PyObject* readall_(PyObject* self, PyObject*) {
@@ -390,7 +388,7 @@ PyObject* isatty_(PyObject* self, PyObject*) {
 }
 
 PyObject* exit_(PyObject* self, PyObject*) {
-    ObjectHost::get_instance()->dispose(handle_of(self));
+    ObjectHost::get_instance()->dispose(stream_handle(self));
     as_stream(self)->closed = 1;
     if (PyErr_Occurred())
         return nullptr;
@@ -399,10 +397,10 @@ PyObject* exit_(PyObject* self, PyObject*) {
 
 PyObject* closed_get(PyObject* self, void*) { return PyBool_FromLong(as_stream(self)->closed); }
 
-using Builtins = PyShPhBuiltins<wrpPye_kind_stream>;
+using StreamBuiltins = PyShPhBuiltins<wrpPye_kind_stream>;
 
 PyObject* tp_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    PyObject* self = Builtins::tp_new(type, args, kwargs);
+    PyObject* self = StreamBuiltins::tp_new(type, args, kwargs);
     if (self != nullptr)
         wrpPye_init_fields_stream(as_stream(self));
     return self;
@@ -410,7 +408,7 @@ PyObject* tp_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 
 // Python file objects cross as themselves: io.RawIOBase, io.BufferedIOBase
 // and the sibling module's BufferStream, each looked up when needed.
-int fallback(PyObject* obj, VariantArg* out) {
+int stream_fallback(PyObject* obj, VariantArg* out) {
     const struct {
         const char* module;
         PyObject* const* name;
@@ -432,12 +430,12 @@ int fallback(PyObject* obj, VariantArg* out) {
     return 0;
 }
 
-PyGetSetDef getset[] = {
+PyGetSetDef stream_getset[] = {
     {const_cast<char*>("closed"), closed_get, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyMethodDef methods[] = {
+PyMethodDef stream_methods[] = {
     {"close", close_, METH_NOARGS, nullptr},
     {"flush", flush_, METH_NOARGS, nullptr},
     {"readable", readable_, METH_NOARGS, nullptr},
@@ -458,34 +456,34 @@ PyMethodDef methods[] = {
     {"get_type", wrpPye_tybm_get_type, METH_NOARGS, nullptr},
     {"__enter__", wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},
     {"__exit__", exit_, METH_VARARGS, nullptr},
-    {"_type_of", Builtins::type_of, METH_NOARGS | METH_STATIC, nullptr},
-    {"_cast_to", Builtins::cast_to, METH_O | METH_STATIC, nullptr},
+    {"_type_of", StreamBuiltins::type_of, METH_NOARGS | METH_STATIC, nullptr},
+    {"_cast_to", StreamBuiltins::cast_to, METH_O | METH_STATIC, nullptr},
     {"_cast_from", wrpPye_tybm_cast_from, METH_O, nullptr},
-    {"_is_assignable", Builtins::is_assignable, METH_O | METH_STATIC, nullptr},
-    {"_reinterpret_obj", Builtins::reinterpret_obj, METH_O | METH_STATIC, nullptr},
-    {"_cast_as", Builtins::cast_as, METH_O | METH_STATIC, nullptr},
+    {"_is_assignable", StreamBuiltins::is_assignable, METH_O | METH_STATIC, nullptr},
+    {"_reinterpret_obj", StreamBuiltins::reinterpret_obj, METH_O | METH_STATIC, nullptr},
+    {"_cast_as", StreamBuiltins::cast_as, METH_O | METH_STATIC, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyShPhTypeSpec spec() {
-    PyShPhTypeSpec s = Builtins::spec(KORVEX_NAME("_marlux._interop._StreamWrapper"));
+PyShPhTypeSpec stream_spec() {
+    PyShPhTypeSpec s = StreamBuiltins::spec(KORVEX_NAME("_marlux._interop._StreamWrapper"));
     s.basicsize = sizeof(PyShStreamObject);
     s.tp_new = tp_new;  // the kind's own: it also clears the closed flag
     s.tp_iter = wrpPye_bltp_stream_iter;
     s.tp_iternext = wrpPye_bltp_stream_iternext;
-    s.methods = methods;
-    s.getset = getset;
+    s.methods = stream_methods;
+    s.getset = stream_getset;
     return s;
 }
 
 }  // namespace
 
 const PyShPhKind wrpPye_kind_stream = {
-    &wrpPye_tyds_stream, "Stream", wrpPye_stream_host_state, type_api, fallback,
-    wrpPye_tybm_reinterpret_class,
+    &wrpPye_tyds_stream, "Stream", wrpPye_stream_host_state,
+    wrpPye_tybm_host_type_api<PyHost_ph_Stream>, stream_fallback, wrpPye_tybm_reinterpret_class,
 };
 
-PyTypeObject wrpPye_tyds_stream = wrpPye_tybm_make_type(spec());
+PyTypeObject wrpPye_tyds_stream = wrpPye_tybm_make_type(stream_spec());
 
 int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out) {
     return wrpPye_tybm_convert_class(wrpPye_kind_stream, "can't build Stream from '%s'", value,
@@ -531,7 +529,7 @@ PyObject* read_bytes(PyObject* stream, Py_ssize_t cap, bool line) {
             return nullptr;
         }
         if (got == 0)
-            return finish(bytes, filled);
+            return finish_bytes(bytes, filled);
         const Py_ssize_t end = filled + static_cast<Py_ssize_t>(got);
         const char* data = PyBytes_AS_STRING(bytes);
         const char* newline =
@@ -539,17 +537,17 @@ PyObject* read_bytes(PyObject* stream, Py_ssize_t cap, bool line) {
         if (newline != nullptr) {
             const Py_ssize_t line_end = newline - data + 1;
             if (line_end < end) {
-                host().seek(handle_of(stream), line_end - end, 1);
+                stream_host().seek(stream_handle(stream), line_end - end, 1);
                 if (PyErr_Occurred()) {
                     Py_DECREF(bytes);
                     return nullptr;
                 }
             }
-            return finish(bytes, line_end);
+            return finish_bytes(bytes, line_end);
         }
         filled = end;
         if (filled == cap)
-            return finish(bytes, filled);
+            return finish_bytes(bytes, filled);
         if (grow_when_full(&bytes, &capacity, filled, cap) < 0)
             return nullptr;
     }

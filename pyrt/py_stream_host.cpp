@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const k_names[] = {
+const char* const k_stream_names[] = {
     "CanRead",    "CanSeek",          "CanWrite",   "Length",
     "Position",   "Close",            "Flush",      "Read",
     "Seek",       "SetLength",        "Write",      "btp_IsAssignable",
@@ -12,14 +12,10 @@ const char* const k_names[] = {
     "btp_AreSameProtoType",
 };
 
-bool host_is_not_valid(std::string& message) {
-    return wrpPye_tybm_host_is_not_valid<PyHost_ph_Stream>(message);
-}
-
 }  // namespace
 
 PyHost_ph_Stream::PyHost_ph_Stream()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_stream_names) {}
 
 const PyHost_ph_Stream& PyHost_ph_Stream::get_instance() {
     static const PyHost_ph_Stream instance;
@@ -27,7 +23,7 @@ const PyHost_ph_Stream& PyHost_ph_Stream::get_instance() {
 }
 
 const PyHostState& wrpPye_stream_host_state() {
-    return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid>();
+    return wrpPye_tybm_get_aggregate_host_state<wrpPye_tybm_host_is_not_valid<PyHost_ph_Stream>>();
 }
 
 bool wrpPye_is_not_valid_stream(std::string& message) {
