@@ -75,35 +75,39 @@ def main():
     print("%-28s %6d %9.1f" % ("all", len(jobs), sum(jobs.values())))
 
     # Per module: the batches compiled for each CPython (type units PyT_ and
-    # namespace units PyM_) and those compiled once (host units PyH_).
-    per_module = collections.defaultdict(lambda: {"units": 0, "types": 0, "hosts": 0,
-                                                  "per CPython": 0.0, "once": 0.0})
+    # namespace units PyM_), averaged over the CPythons built, and those
+    # compiled once (host units PyH_).
+    per_module = collections.defaultdict(lambda: {"targets": set(), "units": 0, "types": 0,
+                                                  "seconds": 0.0, "hosts": 0, "once": 0.0})
     rows = []
     for output, seconds in sorted(jobs.items()):
         kind = kind_of(output)
         if kind not in ("generated batches", "generated host batches"):
             continue
         units = batch_units(args.build, output)
+        target = output.split("/")[-3]
         module = per_module[output.split("/")[0]]
         if kind == "generated batches":
+            module["targets"].add(target)
             module["units"] += len(units)
             module["types"] += sum(1 for unit in units if unit.startswith("PyT_"))
-            module["per CPython"] += seconds
+            module["seconds"] += seconds
         else:
             module["hosts"] += len(units)
             module["once"] += seconds
-        rows.append((output.split("/")[-3] + "/" + output.split("/")[-1], len(units), seconds))
+        rows.append((target + "/" + output.split("/")[-1], len(units), seconds))
     if args.batches:
         print("\n%-70s %5s %8s" % ("generated batch", "units", "seconds"))
         for name, units, seconds in rows:
             print("%-70s %5d %8.1f" % (name, units, seconds))
     if per_module:
-        print("\n%-10s %6s %6s %12s %6s %8s" % ("module", "units", "types", "per CPython",
-                                              "hosts", "once"))
+        print("\nper CPython: units, type units, seconds; once: host units, seconds")
+        print("%-10s %6s %6s %9s %6s %8s" % ("module", "units", "types", "seconds", "hosts",
+                                            "once"))
         for name, m in sorted(per_module.items()):
-            print("%-10s %6d %6d %11.1fs %6d %7.1fs" % (name, m["units"], m["types"],
-                                                       m["per CPython"], m["hosts"], m["once"]))
-
+            n = max(len(m["targets"]), 1)
+            print("%-10s %6d %6d %8.1fs %6d %7.1fs" % (name, m["units"] // n, m["types"] // n,
+                                                      m["seconds"] / n, m["hosts"], m["once"]))
 
 if __name__ == "__main__":
     main()
