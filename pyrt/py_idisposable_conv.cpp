@@ -15,7 +15,8 @@ PyMethodDef idisposable_methods[] = {
 };
 
 PyShPhTypeSpec idisposable_spec() {
-    PyShPhTypeSpec s = IDisposableBuiltins::spec(KORVEX_NAME("_marlux._interop._IDisposableWrapper"));
+    PyShPhTypeSpec s =
+        IDisposableBuiltins::spec(KORVEX_NAME("_marlux._interop._IDisposableWrapper"));
     s.methods = idisposable_methods;
     return s;
 }
