@@ -1,8 +1,7 @@
 #include "py_gen_indexer.h"
 
-#include <limits>
-
 #include "py_clr_object.h"
+#include "py_float_convert.h"
 
 namespace {
 
@@ -10,6 +9,9 @@ namespace {
 // Python object (PyShIndexer::to_py).
 using GetItem = int32_t (*)(void* handle, int32_t index, void** out);
 using GetItemNoCheck = void* (*)(void* handle, int32_t index);
+// A writable indexer of numbers.
+using GetDouble = int32_t (*)(void* handle, int32_t index, double* out);
+using SetDouble = int32_t (*)(void* handle, int32_t index, double value);
 
 PyObject* out_of_range() {
     PyErr_SetString(PyExc_IndexError, "list index out of range");
@@ -47,21 +49,61 @@ PyObject* element_of(const PyShIndexer& indexer, void* element) {
     return static_cast<PyObject*>(element);
 }
 
+bool beyond_int32(Py_ssize_t index) { return index < kInt32Min || index > kInt32Max; }
+
+// The error of a failure code: IndexError for 2 unless the managed side set
+// one, otherwise the managed side's error (RuntimeError when none is set).
+PyObject* failure_of(int32_t code) {
+    if (code == 2 && !PyErr_Occurred())
+        return out_of_range();
+    return silent_failure();
+}
+
+PyObject* double_item(const PyShIndexer& indexer, PyObject* self, int32_t index) {
+    auto entry = reinterpret_cast<GetDouble>(indexer.slots()[indexer.item]);
+    double out = 0.0;
+    const int32_t code = entry(wrpPye_tybm_handle(self), index, &out);
+    if (code != 0)
+        return failure_of(code);
+    return PyErr_Occurred() ? nullptr : PyFloat_FromDouble(out);
+}
+
 }  // namespace
 
 PyObject* PyShIndexer_Item(const PyShIndexer& indexer, PyObject* self, Py_ssize_t index) {
-    if (index < std::numeric_limits<int32_t>::min() ||
-        index > std::numeric_limits<int32_t>::max())
+    if (beyond_int32(index))
         return out_of_range();
+    if (indexer.doubles)
+        return double_item(indexer, self, static_cast<int32_t>(index));
     auto entry = reinterpret_cast<GetItem>(indexer.slots()[indexer.item]);
     void* out = nullptr;
     const int32_t code = entry(wrpPye_tybm_handle(self), static_cast<int32_t>(index), &out);
     if (code == 0)
         return element_of(indexer, out);
     drop(indexer, out);
-    if (code == 2 && !PyErr_Occurred())
-        return out_of_range();
-    return silent_failure();
+    return failure_of(code);
+}
+
+int PyShIndexer_SetItem(const PyShIndexer& indexer, PyObject* self, Py_ssize_t index,
+                        PyObject* value) {
+    if (value == nullptr) {
+        PyErr_SetString(PyExc_ValueError, "elements removing not supported");
+        return -1;
+    }
+    double element = 0.0;
+    if (!fn_conv_py_float_to_clr_float(value, &element))
+        return -1;
+    if (beyond_int32(index)) {
+        out_of_range();
+        return -1;
+    }
+    auto entry = reinterpret_cast<SetDouble>(indexer.slots()[indexer.set_item]);
+    const int32_t code = entry(wrpPye_tybm_handle(self), static_cast<int32_t>(index), element);
+    if (code != 0) {
+        failure_of(code);
+        return -1;
+    }
+    return PyErr_Occurred() ? -1 : 0;
 }
 
 PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyObject* key) {

@@ -58,6 +58,17 @@ ENUM_METHODS = [  # (Python name, function suffix, flags)
 ENUM_BASES = {"int32": ("Int32", "int32_t"), "uint8": ("UInt8", "uint8_t"),
               "uint32": ("UInt32", "uint32_t")}
 CLASS_KINDS = ("class", "static", "struct", "interface")
+# The forms of a sequence item slot: the item entry points in binding order,
+# with what the class gets and the kinds of its elements ("class": handles
+# of a class).
+#   collection  the collection wrapper's length and subscript (slices too)
+#   item        the item slot alone, no length: a negative index is passed on
+#   writable    as item, with item assignment (deletion refused)
+INDEXER_FORMS = {
+    ("btp_SqGetItem", "btp_SqGetItemNoCheck"): ("collection", ("string", "class")),
+    ("btp_SqGetItem",): ("item", ("class",)),
+    ("btp_SqGetItem", "btp_SqSetItem"): ("writable", ("double",)),
+}
 
 SIGNATURE = re.compile(r"^(static\s+)?([A-Za-z_][A-Za-z0-9_]*)\((.*)\)\s*(?:->\s*(\S+))?$")
 PARAM = re.compile(r"^([A-Za-z_][A-Za-z0-9_]*)\s*:\s*(\S+)$")
@@ -220,6 +231,13 @@ class Class(object):
     @property
     def unit_stem(self):
         return "%s_%s" % (self.name[:8], self.h8)
+
+    @property
+    def indexer_form(self):
+        """"collection", "item" or "writable" (INDEXER_FORMS); None without
+        an indexer."""
+        form = INDEXER_FORMS.get(tuple(self.indexer))
+        return form[0] if form else None
 
     @property
     def has_converters(self):
@@ -563,12 +581,16 @@ class Module(object):
         entries.extend(Overload(name, [], None) for name in cls.indexer)
         if cls.indexer:
             cls.item = self.kind(ns, cls.item_name, where)
-            if cls.item.cls is None and cls.item.name != "string":
-                fail(where, "the items of an indexer are strings or handles of a class")
+            form = INDEXER_FORMS.get(tuple(cls.indexer))
+            if form is None:
+                fail(where, "an indexer binds one of: %s" % "; ".join(
+                    ", ".join(f) for f in INDEXER_FORMS))
+            items = "class" if cls.item.cls is not None else cls.item.name
+            if items not in form[1]:
+                fail(where, "the items of an indexer that binds %s are %s" % (
+                    ", ".join(cls.indexer), " or ".join(form[1])))
             if cls.item.cls is not None:
                 self.check_direction(cls.item, "to_py", where)
-            if "btp_SqGetItemNoCheck" not in cls.indexer and cls.item.cls is None:
-                fail(where, "an indexer that binds btp_SqGetItem alone yields objects of a class")
         helpers = helpers_of(cls)
         for name in helpers:
             entries.append(Overload(name, [], None))
@@ -1371,21 +1393,29 @@ class TypeUnitWriter(object):
         # base also takes the wrapper's `length` and the enumerable wrapper's
         # iteration.
         indexed = module.is_indexed(cls)
-        # An indexer over objects that binds btp_SqGetItem alone: the item
-        # slot only, no length, so a negative index reaches the managed side.
-        item_only = indexed and cls.indexer == ["btp_SqGetItem"]
+        # An indexer that is no collection: the item slot (and the item
+        # assignment slot of a writable one) only, no length, so a negative
+        # index reaches the managed side.
+        item_only = indexed and cls.indexer_form != "collection"
+        writable = indexed and cls.indexer_form == "writable"
         own_iteration = indexed and cls.base_placeholder is None and not item_only
         if indexed:
             slots = dict((e.entry, e.slot) for e in cls.entries)
             item_to_py = "nullptr" if cls.item.cls is None else "&%s" % names_of(cls.item.cls)["to_py"]
-            body += ["const PyShIndexer k_indexer = {&host_slots, %d, %d, %s};" % (
-                         slots["btp_SqGetItem"], slots.get("btp_SqGetItemNoCheck", 0), item_to_py), "",
+            body += ["const PyShIndexer k_indexer = {&host_slots, %d, %d, %s, %s, %d};" % (
+                         slots["btp_SqGetItem"], slots.get("btp_SqGetItemNoCheck", 0), item_to_py,
+                         "true" if cls.item.name == "double" else "false",
+                         slots.get("btp_SqSetItem", 0)), "",
                      "PyObject* wrpPy_tybm_sq_item(PyObject* self, Py_ssize_t index) {",
                      "    return PyShIndexer_Item(k_indexer, self, index);", "}", ""]
+        if writable:
+            body += ["int wrpPy_tybm_sq_ass_item(PyObject* self, Py_ssize_t index, PyObject* value) {",
+                     "    return PyShIndexer_SetItem(k_indexer, self, index, value);", "}", ""]
         if item_only:
             body += ["PySequenceMethods make_sequence() {",
                      "    PySequenceMethods s{};",
-                     "    s.sq_item = wrpPy_tybm_sq_item;",
+                     "    s.sq_item = wrpPy_tybm_sq_item;"] + ([
+                     "    s.sq_ass_item = wrpPy_tybm_sq_ass_item;"] if writable else []) + [
                      "    return s;", "}", "",
                      "PySequenceMethods %s = make_sequence();" % local_table("wrpPy_tysq", cls), ""]
         elif indexed:
@@ -1477,7 +1507,7 @@ class TypeUnitWriter(object):
                 u.add('#include "%s"' % module.header_of(cls.base_placeholder[symbol]))
         if indexed:
             u.add('#include "%s"' % module.header_of("PyShIndexer_Item"))
-        if indexed and cls.indexer != ["btp_SqGetItem"]:
+        if indexed and not item_only:
             u.add('#include "%s"' % module.header_of("wrpPye_bltp_iterable_iter"),
                   '#include "%s"' % module.header_of("wrpPye_bltp_icol_sq_length"))
         for h in context_headers(module, cls):
@@ -1808,8 +1838,10 @@ def testbed_unit(module, ns):
                 u.add(*optional)
                 continue
             if overload.entry in cls.indexer:
-                if cls.indexer == ["btp_SqGetItem"] and cls.item.cls is not None:
+                if cls.indexer_form == "item":
                     u.add(*tb_object_indexer(cls.item.cls))
+                elif cls.indexer_form == "writable":
+                    u.add(*tb_double_indexer(overload.entry))
                 else:
                     u.add(*tb_indexer(cls, entry=overload.entry))
                 continue
@@ -1842,7 +1874,7 @@ def testbed_unit(module, ns):
             if overload.entry.startswith("ctor_"):
                 u.add("    if (call.threw() && !tbs::despite_throw(kType, %s)) return nullptr;" % c_string(fn),
                       "    void* self = tb_object_new(kManaged, 0);")
-                if cls.indexer and overload.params:
+                if cls.indexer_form == "collection" and overload.params:
                     # A collection takes the elements of its argument.
                     p0 = overload.params[0].kind
                     if p0.cls is not None and not p0.cls.is_variant:
@@ -1869,7 +1901,7 @@ def testbed_unit(module, ns):
                 u.add("    if (%s) %s" % (threw, fallback))
             if tb_seeds(overload.result):
                 u.add("    " + tb_seeded(overload.result, fn))
-            elif cls.indexer and fn == "call_000_Add":
+            elif cls.indexer_form == "collection" and fn == "call_000_Add":
                 u.add("    return static_cast<int32_t>(tbs::result_int(kType, \"Add\", tbs::collection_add_%s(self, a0)));"
                       % ("string" if overload.params[0].kind.name == "string" else "object"))
             elif fn.startswith("get_") and instance:
@@ -2027,6 +2059,22 @@ def tb_object_indexer(item):
             "    if (call.threw() && !tbs::despite_throw(kType, \"btp_SqGetItem\")) return 1;",
             "    return tbs::indexer_object(kType, %s, index, out);" % c_string(item.managed),
             "}", ""]
+
+
+def tb_double_indexer(entry):
+    """The stubs of a writable indexer of doubles, over the object's store
+    of items (stubs.hpp)."""
+    if entry == "btp_SqGetItem":
+        return ["int32_t btp_SqGetItem(void* self, int32_t index, double* out) {",
+                "    tbm::Call call(kType, \"btp_SqGetItem\", self, static_cast<int64_t>(index));",
+                "    if (call.threw() && !tbs::despite_throw(kType, \"btp_SqGetItem\")) return 1;",
+                "    if (!tbm::require_live(self)) return 1;",
+                "    return tbs::indexer_double_get(kType, self, index, out);", "}", ""]
+    return ["int32_t btp_SqSetItem(void* self, int32_t index, double value) {",
+            "    tbm::Call call(kType, \"btp_SqSetItem\", self, static_cast<int64_t>(index), value);",
+            "    if (call.threw() && !tbs::despite_throw(kType, \"btp_SqSetItem\")) return 1;",
+            "    if (!tbm::require_live(self)) return 1;",
+            "    return tbs::indexer_double_set(kType, self, index, value);", "}", ""]
 
 
 def tb_class_helper(name):

@@ -218,6 +218,30 @@ int32_t indexer_object(const char* type, const char* item_type, int32_t index, v
     return 0;
 }
 
+namespace {
+
+std::string item_key(int32_t index) { return "Item." + std::to_string(index); }
+
+}  // namespace
+
+int32_t indexer_double_get(const char* type, void* self, int32_t index, double* out) {
+    const char* code = tb_scripted_result(type, "btp_SqGetItem#code");
+    const bool stored = index >= 0 && index < get_int(self, "Item.Count");
+    if (code == nullptr && !stored) return 2;
+    *out = stored ? get_double(self, item_key(index).c_str()) : 0.0;
+    return code != nullptr ? static_cast<int32_t>(std::strtol(code, nullptr, 0)) : 0;
+}
+
+int32_t indexer_double_set(const char* type, void* self, int32_t index, double value) {
+    const char* code = tb_scripted_result(type, "btp_SqSetItem#code");
+    if (code != nullptr) return static_cast<int32_t>(std::strtol(code, nullptr, 0));
+    const int64_t count = get_int(self, "Item.Count");
+    if (index < 0 || index > count) return 2;
+    put(self, item_key(index).c_str(), value);
+    if (index == count) put(self, "Item.Count", count + 1);
+    return 0;
+}
+
 bool despite_throw(const char* type, const char* method) {
     return tb_scripted_result(type, (std::string(method) + "#despite_throw").c_str()) != nullptr;
 }

@@ -166,6 +166,17 @@ void* seeded_collection(const char* type, const char* method, const char* collec
 // scripted code ("btp_SqGetItem#code") is answered instead, with an item.
 int32_t indexer_object(const char* type, const char* item_type, int32_t index, void** out);
 
+// The item entry points of a writable managed indexer of doubles, over the
+// object's store of items (the properties "Item.Count" and "Item.<index>"):
+// reading answers the item for an index from 0 below the count, code 2 for
+// any other index; writing stores the item for an index from 0 up to the
+// count (the count grows by one at the end), code 2 for any other index. A
+// scripted code ("btp_SqGetItem#code", "btp_SqSetItem#code" of `type`) is
+// answered instead, reading the stored item (0.0 when there is none) and
+// storing nothing.
+int32_t indexer_double_get(const char* type, void* self, int32_t index, double* out);
+int32_t indexer_double_set(const char* type, void* self, int32_t index, double value);
+
 // Enumeration members.
 int64_t enum_value(const char* type, const char* member, int64_t fallback);
 

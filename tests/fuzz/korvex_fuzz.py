@@ -907,6 +907,9 @@ def leak_rows():
          lambda: k.animation.KeyframeSequence().add(True, 1.0)),
         ("3D single and enumeration properties",
          lambda: setattr(k.animation.KeyFrame(None, 0.5), "interpolation", 42)),
+        ("3D writable items", _leak_bone_items(k)),
+        ("3D failing constructor dispatch", lambda: k.deformers.SkinDeformer(1)),
+        ("3D static field of a double", lambda: k.deformers.MorphTargetChannel().DEFAULT_WEIGHT),
     ]
     try:
         import placeholder_testbed as pt
@@ -932,6 +935,21 @@ def _leak_type_argument(k):
             bind_point.add_channel("c", managed_type, object())
         except TypeError:
             pass
+    return run
+
+
+def _leak_bone_items(k):
+    def run():
+        bone = k.deformers.Bone("b")
+        bone[0] = 1
+        list(bone)
+        # Refused before any call: the value, the deletion, the index.
+        for refused in (lambda: bone.__setitem__(0, "x"), lambda: bone.__delitem__(0),
+                        lambda: bone[2 ** 40]):
+            try:
+                refused()
+            except ALLOWED:
+                pass
     return run
 
 

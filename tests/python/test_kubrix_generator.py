@@ -61,6 +61,13 @@ class DescriptionChecks(unittest.TestCase):
         ([("animation.api", "call_000_AddKeyframeSequence(sequence: KeyframeSequence)",
            "call_000_AddKeyframeSequence(sequence: Extrapolation)")],
          "Extrapolation has no to_clr converter"),
+        ([("deformers.api", "'entry_points': 18,", "'entry_points': 17,")],
+         "Bone: the class states 17 entry points; its members bind 18"),
+        ([("deformers.api", "'classes': 54", "'classes': 55")],
+         "the namespace states 55 entry points for its classes; they bind 54"),
+        # A writable indexer's items cross as doubles.
+        ([("deformers.api", "'item': 'double'", "'item': 'Node'")],
+         "the items of an indexer that binds btp_SqGetItem, btp_SqSetItem are double"),
     ]
 
     def test_refusals(self):
