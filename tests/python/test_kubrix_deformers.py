@@ -6,22 +6,18 @@ import unittest
 
 import korvex.kubrix as k
 import korvex_testbed
-from korvex_testbed import LeakFree, bound, calls, handle_text
-from korvex_testbed import wrapper_handle as handle_of
+from korvex_testbed import LeakFree, calls, handle_text
 from test_dispatch import too_many
+from test_kubrix_root import A3D, HELPERS, carried, chains_without, check_bind_order, unbound_text
 
 d = k.deformers
 
 NS = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Deformers."
-ASSEMBLY = "WrpInterop.Korvex.Kubrix"
-A3D = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_A3DObjec_37375028"
-NODE = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945"
 BONE = NS + "WrpCs_Bone_07637985"
 DEFORMER = NS + "WrpCs_Deformer_8927AD99"
 SKIN = NS + "WrpCs_SkinDefo_3E616803"
 MORPH = NS + "WrpCs_MorphTar_F039EE34"
 CHANNEL = NS + "WrpCs_MorphTar_3BD44F18"
-HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 NAMES = ["Bone", "Deformer", "MorphTargetChannel", "MorphTargetDeformer", "SkinDeformer"]
 
 # Each class's entry points in binding order, as its table lists them.
@@ -47,21 +43,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-def carried(managed):
-    """A wrapper (a PropertyCollection) over a new managed object of the
-    managed type `managed`."""
-    handle = ctl.tb_object_new(managed, 0)
-    carrier = k.A3DObject()
-    ctl.tb_prop_set_object(handle_of(carrier), "Properties", handle)
-    ctl.tb_handle_free(handle)
-    return carrier.properties
-
-
-def wrap(name):
-    """A new wrapper of exactly d.<name> over a new managed object of it."""
-    return getattr(d, name)._cast_to(carried("Korvex.Kubrix.Deformers." + name)).value
 
 
 def error_of(kind, call):
@@ -104,33 +85,19 @@ class Registration(unittest.TestCase):
 
 class Binding(unittest.TestCase):
     def test_bind_order(self):
-        for name, (binding, entries) in sorted(BIND_ORDER.items()):
-            with self.subTest(name=name):
-                getattr(d, name)._type_of()
-                self.assertEqual(bound(binding), entries)
+        check_bind_order(self, d, BIND_ORDER)
 
 
 class Validity(unittest.TestCase):
-    PROBE = ("import json, korvex.kubrix as k\n"
-             "d = k.deformers\n"
-             "def chain(call):\n"
-             "    try:\n        call()\n        return None\n"
-             "    except TypeError as e:\n        out = []\n"
-             "        while e is not None:\n            out.append(str(e)); e = e.__cause__\n"
-             "        return out\n"
-             "print(json.dumps([chain(c) for c in (lambda: d.Deformer._type_of(),"
-             " lambda: d.SkinDeformer(), lambda: d.MorphTargetDeformer._cast_to(None),"
-             " lambda: d.Bone(), lambda: d.MorphTargetChannel.DEFAULT_WEIGHT,"
-             " lambda: d.MorphTargetChannel().DEFAULT_WEIGHT)]))")
+    CALLS = ("(lambda: k.deformers.Deformer._type_of(), lambda: k.deformers.SkinDeformer(),"
+             " lambda: k.deformers.MorphTargetDeformer._cast_to(None),"
+             " lambda: k.deformers.Bone(), lambda: k.deformers.MorphTargetChannel.DEFAULT_WEIGHT,"
+             " lambda: k.deformers.MorphTargetChannel().DEFAULT_WEIGHT)")
 
     def test_unbound_classes(self):
-        def own(binding, method):
-            return ("While initializing the host for the '%s (Assembly=%s)' type, an error"
-                    " occurred - Method '%s' not found (error=%d)"
-                    % (binding, ASSEMBLY, method, 0x80131513 - 2 ** 32))
-        base = own(A3D, "call_000_FindProperty")
-        deformer = own(DEFORMER, "get_Owner")
-        channel = own(CHANNEL, "getsa_DefaultWeight")
+        base = unbound_text(A3D, "call_000_FindProperty")
+        deformer = unbound_text(DEFORMER, "get_Owner")
+        channel = unbound_text(CHANNEL, "getsa_DefaultWeight")
         chained = "one or more refereced type is not initialized"
         rows = [
             (A3D + "::call_000_FindProperty", [[chained, base]] * 6),
@@ -140,8 +107,7 @@ class Validity(unittest.TestCase):
         ]
         for removed, expected in rows:
             with self.subTest(removed=removed):
-                env = {"KORVEX_TESTBED_REMOVE": "%s!%s" % (ASSEMBLY, removed)}
-                self.assertEqual(korvex_testbed.run_fresh_json(self.PROBE, env=env), expected)
+                self.assertEqual(chains_without(removed, self.CALLS), expected)
 
 
 class Constructors(LeakFree):

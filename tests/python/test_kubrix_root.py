@@ -123,14 +123,21 @@ def setUpModule():
     ctl = korvex_testbed.control()
 
 
+def carried(managed):
+    """A wrapper (a PropertyCollection) over a new managed object of the
+    managed type `managed`."""
+    control = korvex_testbed.control()
+    handle = control.tb_object_new(managed, 0)
+    carrier = k.A3DObject()
+    control.tb_prop_set_object(handle_of(carrier), "Properties", handle)
+    control.tb_handle_free(handle)
+    return carrier.properties
+
+
 def wrap(name):
     """A new wrapper of exactly k.<name> over a new managed object of that
     class: read back as a PropertyCollection, then cast."""
-    handle = ctl.tb_object_new("Korvex.Kubrix." + name, 0)
-    carrier = k.A3DObject()
-    ctl.tb_prop_set_object(handle_of(carrier), "Properties", handle)
-    ctl.tb_handle_free(handle)
-    collection = carrier.properties
+    collection = carried("Korvex.Kubrix." + name)
     if name == "PropertyCollection":
         return collection
     return getattr(k, name)._cast_to(collection).value
@@ -262,31 +269,50 @@ class Binding(unittest.TestCase):
                              "WrpNs_Animation.WrpCs_Weighted_9EACF1FD")))
 
     def test_bind_order(self):
-        for name, (binding, entries) in sorted(BIND_ORDER.items()):
-            with self.subTest(name=name):
-                getattr(k, name)._type_of()
-                self.assertEqual(bound(binding), entries)
+        check_bind_order(self, k, BIND_ORDER)
+
+
+def check_bind_order(test, namespace, table):
+    """Each class's binding class was asked for exactly its entry points, in
+    order ({class name: (binding class, entry points)})."""
+    for name, (binding, entries) in sorted(table.items()):
+        with test.subTest(name=name):
+            getattr(namespace, name)._type_of()
+            test.assertEqual(bound(binding), entries)
+
+
+def chains_without(removed, calls):
+    """In a fresh interpreter whose interop assembly lacks the entry point
+    `removed` ("<binding class>::<entry point>"), the texts of the TypeError
+    each call raises and of its causes, or None where it passes; `calls` is
+    the source of a tuple of lambdas over `k` (korvex.kubrix)."""
+    code = ("import json, korvex.kubrix as k\n"
+            "def chain(call):\n"
+            "    try:\n        call()\n        return None\n"
+            "    except TypeError as e:\n        out = []\n"
+            "        while e is not None:\n            out.append(str(e)); e = e.__cause__\n"
+            "        return out\n"
+            "print(json.dumps([chain(c) for c in %s]))" % calls)
+    env = {"KORVEX_TESTBED_REMOVE": "%s!%s" % (ASSEMBLY, removed)}
+    return korvex_testbed.run_fresh_json(code, env=env)
+
+
+def unbound_text(binding, entry):
+    """The binding text of a host class whose entry point is missing."""
+    return ("While initializing the host for the '%s (Assembly=%s)' type, an error occurred"
+            " - Method '%s' not found (error=%d)" % (binding, ASSEMBLY, entry,
+                                                     0x80131513 - 2 ** 32))
 
 
 class Validity(unittest.TestCase):
-    PROBE = ("import json, korvex.kubrix as k\n"
-             "def chain(call):\n"
-             "    try:\n        call()\n        return None\n"
-             "    except TypeError as e:\n        out = []\n"
-             "        while e is not None:\n            out.append(str(e)); e = e.__cause__\n"
-             "        return out\n"
-             "print(json.dumps([chain(c) for c in (lambda: k.A3DObject(), lambda: k.Node(),"
-             " lambda: k.Entity._type_of(), lambda: k.Node(), lambda: k.BonePose(),"
-             " lambda: k.INamedObject._type_of())]))")
-
     def test_an_unbound_base(self):
-        env = {"KORVEX_TESTBED_REMOVE": "%s!%s::call_000_FindProperty" % (ASSEMBLY, A3D)}
-        own = ("While initializing the host for the '%s (Assembly=%s)' type, an error occurred"
-               " - Method 'call_000_FindProperty' not found (error=%d)"
-               % (A3D, ASSEMBLY, 0x80131513 - 2 ** 32))
+        own = unbound_text(A3D, "call_000_FindProperty")
         chained = ["one or more refereced type is not initialized", own]
-        self.assertEqual(korvex_testbed.run_fresh_json(self.PROBE, env=env),
-                         [[own], chained, chained, chained, None, None])
+        self.assertEqual(chains_without(
+            A3D + "::call_000_FindProperty",
+            "(lambda: k.A3DObject(), lambda: k.Node(), lambda: k.Entity._type_of(),"
+            " lambda: k.Node(), lambda: k.BonePose(), lambda: k.INamedObject._type_of())"),
+            [[own], chained, chained, chained, None, None])
 
 
 class Objects(LeakFree):
