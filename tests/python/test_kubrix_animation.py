@@ -10,9 +10,10 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 
-from korvex_testbed import LeakFree, bound, calls, handle_text
+from korvex_testbed import LeakFree, calls, handle_text
 from test_dispatch import missing, too_many
-from test_kubrix_root import ASSEMBLY, NS, PROPERTY, SCENE, handle_of, type_error, wrap
+from test_kubrix_root import (ASSEMBLY, NS, PROPERTY, SCENE, check_bind_order, handle_of,
+                              type_error, unbound_text, wrap)
 
 a = k.animation
 AN = NS + "WrpNs_Animation."
@@ -170,10 +171,7 @@ class Namespace(unittest.TestCase):
 
 class Binding(unittest.TestCase):
     def test_bind_order(self):
-        for name, (binding, entries) in sorted(BIND_ORDER.items()):
-            with self.subTest(name=name):
-                getattr(a, name)._type_of()
-                self.assertEqual(bound(binding), entries)
+        check_bind_order(self, a, BIND_ORDER)
 
 
 # Runs `LINES` in a fresh interpreter with an entry point removed; prints
@@ -203,11 +201,6 @@ def run_without(binding, method, lines=()):
     return korvex_testbed.run_fresh_json("LINES = %r\n" % (list(lines),) + PROBE, env=env)
 
 
-def binding_text(binding, method):
-    return ("While initializing the host for the '%s (Assembly=%s)' type, an error occurred - "
-            "Method '%s' not found (error=%d)" % (binding, ASSEMBLY, method, 0x80131513 - 2 ** 32))
-
-
 class Validity(unittest.TestCase):
     def test_an_unbound_enumeration_fails_the_import(self):
         name = "korvex.kubrix.animation.StepMode"
@@ -216,7 +209,7 @@ class Validity(unittest.TestCase):
                             "'korvex.kubrix' (-1006)"],
             ["ImportError", "Type initialization internal error (-1013) <%s>" % name],
             ["ImportError", "enum type '%s' is not initialized" % name],
-            ["TypeError", binding_text(STEP_MODE, "getsa_NextValue")]]])
+            ["TypeError", unbound_text(STEP_MODE, "getsa_NextValue")]]])
 
     def test_bases_across_namespaces(self):
         # (removed binding and entry, the classes that fail chained)
@@ -233,12 +226,12 @@ class Validity(unittest.TestCase):
         for binding, method, failing in rows:
             with self.subTest(method=method):
                 chained = [["TypeError", "one or more refereced type is not initialized"],
-                           ["TypeError", binding_text(binding, method)]]
+                           ["TypeError", unbound_text(binding, method)]]
                 self.assertEqual(run_without(binding, method, lines),
                                  [chained if line in failing else None for line in lines])
 
     def test_an_unbound_class_alone(self):
-        own = [["TypeError", binding_text(KEY_FRAME, "set_Flat")]]
+        own = [["TypeError", unbound_text(KEY_FRAME, "set_Flat")]]
         lines = ["a.KeyFrame(None, 0.0)", "a.KeyFrame._type_of()", "a.KeyframeSequence()"]
         self.assertEqual(run_without(KEY_FRAME, "set_Flat", lines), [own, own, None])
 
