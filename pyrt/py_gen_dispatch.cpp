@@ -488,7 +488,7 @@ private:
     };
     static constexpr std::size_t k_capacity = 64;
     const PyShArgs* m_args;
-    Item m_items[k_capacity] = {};
+    Item m_items[k_capacity];  // only the first m_count are set: no zeroing per call
     std::size_t m_count = 0;
 };
 
