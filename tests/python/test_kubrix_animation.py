@@ -250,6 +250,8 @@ class Dispatch(LeakFree):
             (lambda: a.KeyframeSequence(name="x"), SEQUENCE, "ctor_000_KeyframeSequence", '"x"'),
             (lambda: a.KeyframeSequence(None), SEQUENCE, "ctor_000_KeyframeSequence", "null"),
             (lambda: a.BindPoint(None, None), BIND_POINT, "ctor_000_BindPoint", "null, null"),
+            (lambda: a.BindPoint(prop=None, scene=None), BIND_POINT, "ctor_000_BindPoint",
+             "null, null"),
             (lambda: a.KeyFrame(seq, 1.5), KEY_FRAME, "ctor_000_KeyFrame",
              handle_text(seq) + ", 1.5"),
             (lambda: a.KeyFrame(curve=None, time=2), KEY_FRAME, "ctor_000_KeyFrame", "null, 2"),
@@ -342,6 +344,36 @@ class Dispatch(LeakFree):
                 for text, pattern in zip(messages, expected):
                     self.assertRegex(text, "^(%s)$" % pattern)
                 self.assertEqual(calls(NODE) + calls(SEQUENCE), [])
+
+    def test_keywords(self):
+        # Every parameter by its keyword, out of order, lands in its place.
+        clip, node, bp = a.AnimationClip(), a.AnimationNode(), a.BindPoint(None, None)
+        seq, channel = a.KeyframeSequence(), bp.get_channel("c")
+        s = handle_text(seq)
+        rows = [  # (call, binding, entry point, arguments logged after the receiver)
+            (lambda: clip.create_animation_node(node_name="n"), CLIP,
+             "call_000_CreateAnimationNode", '"n"'),
+            (lambda: node.get_keyframe_sequence(create=True, channel_name="c", prop_name="p",
+                                                target=None), NODE,
+             "call_000_GetKeyframeSequence", 'null, "p", "c", true'),
+            (lambda: node.find_bind_point(name="b"), NODE, "call_000_FindBindPoint", '"b"'),
+            (lambda: node.get_bind_point(create=True, prop_name="p", target=None), NODE,
+             "call_000_GetBindPoint", 'null, "p", true'),
+            (lambda: bp.get_keyframe_sequence(channel_name="c"), BIND_POINT,
+             "call_000_GetKeyframeSequence", '"c"'),
+            (lambda: bp.create_keyframe_sequence(name="s"), BIND_POINT,
+             "call_000_CreateKeyframeSequence", '"s"'),
+            (lambda: bp.bind_keyframe_sequence(sequence=seq, channel_name="c"), BIND_POINT,
+             "call_000_BindKeyframeSequence", '"c", ' + s),
+            (lambda: channel.add_keyframe_sequence(sequence=seq), CHANNEL,
+             "call_000_AddKeyframeSequence", s),
+            (lambda: seq.add(value=2.0, time=1.5), SEQUENCE, "call_000_Add", "1.5, 2"),
+        ]
+        for call, binding, entry, args in rows:
+            with self.subTest(entry=entry, args=args):
+                ctl.tb_call_log_clear()
+                call()
+                self.assertEqual(logged(binding), [(entry, args)])
 
     def test_single_form_methods(self):
         bp, seq = a.BindPoint(None, None), a.KeyframeSequence()

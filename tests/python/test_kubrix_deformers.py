@@ -151,12 +151,14 @@ class Members(LeakFree):
         h, n = handle_text(bone), handle_text(node)
         ctl.tb_call_log_clear()
         bone.get_weight(0)
+        bone.get_weight(index=3)
         bone.set_weight(1, 2)
         bone.set_weight(weight=0.5, index=-1)
         bone.node = node
         bone.node = None
         self.assertEqual(calls(BONE), [
-            ("call_000_GetWeight", h + ", 0"), ("call_000_SetWeight", h + ", 1, 2"),
+            ("call_000_GetWeight", h + ", 0"), ("call_000_GetWeight", h + ", 3"),
+            ("call_000_SetWeight", h + ", 1, 2"),
             ("call_000_SetWeight", h + ", -1, 0.5"), ("set_Node", h + ", " + n),
             ("set_Node", h + ", null")])
         bone.node = node
