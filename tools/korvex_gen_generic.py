@@ -23,6 +23,15 @@ TB_RECORDS = {"ShlColorObject": ("System.Drawing.Color", 8),
               "PyGnGuid": ("System.Guid", 16)}
 
 
+def kind_record(kind, python_type, label, local, type_api, fallbacks):
+    """The definition of a wrapper kind whose host state and type interface
+    are the unit's own (in its namespace `local`)."""
+    return ["const PyShPhKind %s = {" % kind,
+            '    %s, "%s",' % (python_type, label),
+            "    %swrpPygn_tybm_get_aggregate_host_state, %s%s," % (local, local, type_api),
+            "    %s," % fallbacks, "};", ""]
+
+
 class Row(object):
     def __init__(self, catalogue, raw):
         self.catalogue = catalogue
@@ -270,12 +279,9 @@ class Catalogue(object):
                   "    s.getset = Tables::getset();",
                   "    return wrpPye_tybm_make_type(s);", "}", "")
             u.add(*u.close_local())
-            u.add("",
-                  "const PyShPhKind %s = {" % n["kind"],
-                  '    &%s, "Array",' % n["array_type"],
-                  "    %swrpPygn_tybm_get_aggregate_host_state, %sA::type_api," % (local, local),
-                  "    wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class,", "};", "",
-                  "PyTypeObject %s = %smake_type();" % (n["array_type"], local), "",
+            u.add("", *kind_record(n["kind"], "&" + n["array_type"], "Array", local, "A::type_api",
+                                   "wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class"))
+            u.add("PyTypeObject %s = %smake_type();" % (n["array_type"], local), "",
                   "PyObject* %s(void* handle) {" % n["to_py"],
                   "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % n["array_type"], "}",
                   "")
@@ -287,11 +293,8 @@ class Catalogue(object):
                   "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
                   "    return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid>();", "}", "")
             u.add(*u.close_local())
-            u.add("",
-                  "const PyShPhKind %s = {" % n["kind"],
-                  '    nullptr, "Array",',
-                  "    %swrpPygn_tybm_get_aggregate_host_state, %stype_api," % (local, local),
-                  "    wrpPye_tybm_list_fallback, nullptr,", "};", "")
+            u.add("", *kind_record(n["kind"], "nullptr", "Array", local, "type_api",
+                                   "wrpPye_tybm_list_fallback, nullptr"))
         if row.takes:
             u.add("int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
                   "    return wrpPygn_tybm_convert_array(%s, value, out);" % n["kind"], "}", "")
@@ -334,12 +337,9 @@ class Catalogue(object):
               "    s.methods = wrpPygn_tymd_IterWrapper;",
               "    return wrpPye_tybm_make_type(s);", "}", "")
         u.add(*u.close_local())
-        u.add("",
-              "const PyShPhKind %s = {" % n["iter_kind"],
-              '    &%s, "IEnumerator",' % n["iter_type"],
-              "    %swrpPygn_tybm_get_aggregate_host_state, %sI::type_api," % (local, local),
-              "    nullptr, nullptr,", "};", "",
-              "PyTypeObject %s = %smake_type();" % (n["iter_type"], local), "",
+        u.add("", *kind_record(n["iter_kind"], "&" + n["iter_type"], "IEnumerator", local,
+                               "I::type_api", "nullptr, nullptr"))
+        u.add("PyTypeObject %s = %smake_type();" % (n["iter_type"], local), "",
               "bool %s(std::string& text) {" % n["iter_valid"],
               "    return %sI::host_is_not_valid(text);" % local, "}")
         units.append(u)
