@@ -18,7 +18,10 @@
 # <target> by namespace: up to KORVEX_GEN_UNITY_SIZE units of one namespace
 # share one translation unit, so that the headers are parsed once per batch
 # rather than once per unit (the generator keeps each unit's file-local names
-# in a namespace of their own). Other sources of <target> are left alone.
+# in a namespace of their own). The generic collection units (group
+# "generic") are thin instantiations whose cost is almost all the shared
+# headers: they go by KORVEX_GEN_GENERIC_UNITY_SIZE, in larger batches. Other
+# sources of <target> are left alone.
 
 set(KORVEX_GEN_TOOL ${CMAKE_SOURCE_DIR}/tools/korvex_gen.py)
 set(KORVEX_GEN_KINDS ${CMAKE_SOURCE_DIR}/api/kinds.api)
@@ -26,6 +29,8 @@ list(GET KORVEX_PYTHON_TAGS 0 _korvex_gen_tag)
 set(KORVEX_GEN_PYTHON ${KORVEX_PYTHON_EXE_${_korvex_gen_tag}})
 set(KORVEX_GEN_UNITY_SIZE 12 CACHE STRING
     "Generated units of one namespace compiled together (0: each on its own)")
+set(KORVEX_GEN_GENERIC_UNITY_SIZE 70 CACHE STRING
+    "Generic collection units compiled together (0: each on its own)")
 
 function(korvex_generate module)
   cmake_parse_arguments(A "" "DESCRIPTION" "" ${ARGN})
@@ -88,7 +93,7 @@ function(korvex_generate module)
 endfunction()
 
 function(korvex_gen_unity target module)
-  if(NOT KORVEX_GEN_UNITY_SIZE)
+  if(NOT KORVEX_GEN_UNITY_SIZE AND NOT KORVEX_GEN_GENERIC_UNITY_SIZE)
     return()
   endif()
   get_target_property(_sources ${target} SOURCES)
@@ -99,10 +104,15 @@ function(korvex_gen_unity target module)
     string(REPLACE "|" ";" _pair "${_pair}")
     list(GET _pair 0 _group)
     list(GET _pair 1 _file)
-    if(NOT _file IN_LIST _sources)
+    if(_group STREQUAL "generic")
+      set(_size ${KORVEX_GEN_GENERIC_UNITY_SIZE})
+    else()
+      set(_size ${KORVEX_GEN_UNITY_SIZE})
+    endif()
+    if(NOT _size OR NOT _file IN_LIST _sources)
       continue()
     endif()
-    if(NOT _group STREQUAL _batch OR _count EQUAL KORVEX_GEN_UNITY_SIZE)
+    if(NOT _group STREQUAL _batch OR _count EQUAL _size)
       set(_batch ${_group})
       set(_count 0)
       math(EXPR _number "${_number} + 1")

@@ -17,6 +17,7 @@ import re
 KINDS = [
     ("runtime (pyrt)", r"^pyrt/"),
     ("host layer", r"^host/"),
+    ("generated generic batches", r"_py\d+\.dir/Unity/unity_\d+_generic_"),
     ("generated batches", r"_py\d+\.dir/Unity/"),
     ("generated host batches", r"_hosts\.dir/Unity/"),
     ("generated generic units", r"_py\d+\.dir/__/gen/\w+/pygn_"),
@@ -75,23 +76,34 @@ def main():
     print("%-28s %6d %9.1f" % ("all", len(jobs), sum(jobs.values())))
 
     # Per module: the batches compiled for each CPython (type units PyT_ and
-    # namespace units PyM_), averaged over the CPythons built, and those
-    # compiled once (host units PyH_).
+    # namespace units PyM_; the generic collection units apart), averaged
+    # over the CPythons built, and those compiled once (host units PyH_).
     per_module = collections.defaultdict(lambda: {"targets": set(), "units": 0, "types": 0,
-                                                  "seconds": 0.0, "hosts": 0, "once": 0.0})
+                                                  "seconds": 0.0, "generic": 0, "gseconds": 0.0,
+                                                  "hosts": 0, "once": 0.0})
     rows = []
     for output, seconds in sorted(jobs.items()):
         kind = kind_of(output)
-        if kind not in ("generated batches", "generated host batches"):
+        if kind not in ("generated batches", "generated generic batches",
+                        "generated generic units", "generated host batches"):
+            continue
+        target = output.split("/")[2]
+        module = per_module[output.split("/")[0]]
+        if kind == "generated generic units":
+            module["targets"].add(target)
+            module["generic"] += 1
+            module["gseconds"] += seconds
             continue
         units = batch_units(args.build, output)
-        target = output.split("/")[-3]
-        module = per_module[output.split("/")[0]]
         if kind == "generated batches":
             module["targets"].add(target)
             module["units"] += len(units)
             module["types"] += sum(1 for unit in units if unit.startswith("PyT_"))
             module["seconds"] += seconds
+        elif kind == "generated generic batches":
+            module["targets"].add(target)
+            module["generic"] += len(units)
+            module["gseconds"] += seconds
         else:
             module["hosts"] += len(units)
             module["once"] += seconds
@@ -101,13 +113,15 @@ def main():
         for name, units, seconds in rows:
             print("%-70s %5d %8.1f" % (name, units, seconds))
     if per_module:
-        print("\nper CPython: units, type units, seconds; once: host units, seconds")
-        print("%-10s %6s %6s %9s %6s %8s" % ("module", "units", "types", "seconds", "hosts",
-                                            "once"))
+        print("\nper CPython: units, type units, seconds; generic units, seconds;"
+              " once: host units, seconds")
+        print("%-10s %6s %6s %9s %7s %9s %6s %8s" % ("module", "units", "types", "seconds",
+                                                     "generic", "seconds", "hosts", "once"))
         for name, m in sorted(per_module.items()):
             n = max(len(m["targets"]), 1)
-            print("%-10s %6d %6d %8.1fs %6d %7.1fs" % (name, m["units"] // n, m["types"] // n,
-                                                      m["seconds"] / n, m["hosts"], m["once"]))
+            print("%-10s %6d %6d %8.1fs %7d %8.1fs %6d %7.1fs" % (
+                name, m["units"] // n, m["types"] // n, m["seconds"] / n, m["generic"] // n,
+                m["gseconds"] / n, m["hosts"], m["once"]))
 
 if __name__ == "__main__":
     main()

@@ -9,6 +9,8 @@ all the work lives there.
 import os
 
 HEADER = "pygn_generic.h"
+# The build group of the generic units (see Catalogue.units).
+GROUP = "generic"
 
 # The testbed's managed array types and record sizes of the element forms.
 TB_NUMBERS = {"float": "System.Single", "int32_t": "System.Int32", "int16_t": "System.Int16",
@@ -19,6 +21,15 @@ TB_RECORDS = {"ShlColorObject": ("System.Drawing.Color", 8),
               "ShlRectangleObject": ("System.Drawing.Rectangle", 16),
               "ShlRectangleFObject": ("System.Drawing.RectangleF", 32),
               "PyGnGuid": ("System.Guid", 16)}
+
+
+def kind_record(kind, python_type, label, local, type_api, fallbacks):
+    """The definition of a wrapper kind whose host state and type interface
+    are the unit's own (in its namespace `local`)."""
+    return ["const PyShPhKind %s = {" % kind,
+            '    %s, "%s",' % (python_type, label),
+            "    %swrpPygn_tybm_get_aggregate_host_state, %s%s," % (local, local, type_api),
+            "    %s," % fallbacks, "};", ""]
 
 
 class Row(object):
@@ -174,6 +185,9 @@ class Catalogue(object):
     # -- units -------------------------------------------------------------
 
     def units(self, Unit, header):
+        """The header, then the units, all of one group: the build compiles
+        them together in batches, so each unit keeps its file-local names in
+        a namespace of its own (Unit.open_local)."""
         source = [self.relpath]
         built = self.built()
         units = [self.header_unit(Unit, header(self.module, source), built)]
@@ -181,6 +195,8 @@ class Catalogue(object):
             units.extend(self.row_units(Unit, header(self.module, source), row))
         units.append(self.wrappers_unit(Unit, header(self.module, source)))
         units.append(self.callbacks_unit(Unit, header(self.module, source)))
+        for u in units:
+            u.group = GROUP
         return units
 
     def header_unit(self, Unit, head, built):
@@ -239,19 +255,16 @@ class Catalogue(object):
         units.append(u)
         # The array's Python side (or the input-only converter).
         u = Unit("pygn_array_%s_conv.cpp" % m)
+        local = u.local
         u.add(*includes)
+        u.add("extern const PyShPhKind %s;" % n["kind"], "")
+        u.add(*u.open_local())
         if row.full:
-            u.add("namespace {", "", "using A = PyShGnArray<%s>;" % row.row_type,
+            u.add("using A = PyShGnArray<%s>;" % row.row_type,
                   "using Tables = PyShGnArrayTables<%s>;" % row.row_type, "",
                   "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
                   "    return wrpPye_tybm_get_aggregate_host_state<A::host_is_not_valid,",
                   "        wrpPye_is_not_valid_array, %s>();" % n["iterable_valid"], "}", "",
-                  "}  // namespace", "",
-                  "extern const PyShPhKind %s;" % n["kind"],
-                  "const PyShPhKind %s = {" % n["kind"],
-                  '    &%s, "Array", wrpPygn_tybm_get_aggregate_host_state, A::type_api,' % n["array_type"],
-                  "    wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class,", "};", "",
-                  "namespace {", "",
                   "PyMethodDef wrpPygn_tymd_ArrayWrapper[] = {",
                   "    WRPPYGN_BUILTIN_METHODS(%s)," % n["kind"],
                   "    WRPPYGN_ARRAY_METHODS(A),", "};", "",
@@ -264,29 +277,30 @@ class Catalogue(object):
                   "    s.as_mapping = Tables::mapping();",
                   "    s.methods = wrpPygn_tymd_ArrayWrapper;",
                   "    s.getset = Tables::getset();",
-                  "    return wrpPye_tybm_make_type(s);", "}", "", "}  // namespace", "",
-                  "PyTypeObject %s = make_type();" % n["array_type"], "",
+                  "    return wrpPye_tybm_make_type(s);", "}", "")
+            u.add(*u.close_local())
+            u.add("", *kind_record(n["kind"], "&" + n["array_type"], "Array", local, "A::type_api",
+                                   "wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class"))
+            u.add("PyTypeObject %s = %smake_type();" % (n["array_type"], local), "",
                   "PyObject* %s(void* handle) {" % n["to_py"],
                   "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % n["array_type"], "}",
                   "")
         else:
-            u.add("namespace {", "",
-                  "PyShPhTypeApi type_api() { return PyHost_gn_Array_%s::get_instance().type_api(); }"
+            u.add("PyShPhTypeApi type_api() { return PyHost_gn_Array_%s::get_instance().type_api(); }"
                   % m, "",
                   "bool host_is_not_valid(std::string& text) {",
                   "    return wrpPye_tybm_host_is_not_valid<PyHost_gn_Array_%s>(text);" % m, "}", "",
                   "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
-                  "    return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid>();", "}", "",
-                  "}  // namespace", "",
-                  "extern const PyShPhKind %s;" % n["kind"],
-                  "const PyShPhKind %s = {" % n["kind"],
-                  '    nullptr, "Array", wrpPygn_tybm_get_aggregate_host_state, type_api,',
-                  "    wrpPye_tybm_list_fallback, nullptr,", "};", "")
+                  "    return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid>();", "}", "")
+            u.add(*u.close_local())
+            u.add("", *kind_record(n["kind"], "nullptr", "Array", local, "type_api",
+                                   "wrpPye_tybm_list_fallback, nullptr"))
         if row.takes:
             u.add("int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
                   "    return wrpPygn_tybm_convert_array(%s, value, out);" % n["kind"], "}", "")
         u.add("bool %s(std::string& text) {" % n["valid"],
-              "    return wrpPye_tybm_state_is_not_valid(wrpPygn_tybm_get_aggregate_host_state(), text);",
+              "    return wrpPye_tybm_state_is_not_valid(",
+              "        %swrpPygn_tybm_get_aggregate_host_state(), text);" % local,
               "}")
         units.append(u)
         if row.full:
@@ -304,17 +318,14 @@ class Catalogue(object):
         u.add("template class PyShGnIterHost<%s>;" % row.row_type)
         units.append(u)
         u = Unit("pygn_iter_%s_conv.cpp" % m)
+        local = u.local
         u.add(*includes)
-        u.add("namespace {", "", "using I = PyShGnIter<%s>;" % row.row_type, "",
+        u.add("extern const PyShPhKind %s;" % n["iter_kind"], "")
+        u.add(*u.open_local())
+        u.add("using I = PyShGnIter<%s>;" % row.row_type, "",
               "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
               "    return wrpPye_tybm_get_aggregate_host_state<I::host_is_not_valid,",
               "        wrpPye_is_not_valid_idisposable>();", "}", "",
-              "}  // namespace", "",
-              "extern const PyShPhKind %s;" % n["iter_kind"],
-              "const PyShPhKind %s = {" % n["iter_kind"],
-              '    &%s, "IEnumerator", wrpPygn_tybm_get_aggregate_host_state, I::type_api,' % n["iter_type"],
-              "    nullptr, nullptr,", "};", "",
-              "namespace {", "",
               "PyMethodDef wrpPygn_tymd_IterWrapper[] = {",
               "    WRPPYGN_BUILTIN_METHODS(%s)," % n["iter_kind"],
               "    WRPPYGN_ITER_METHODS,", "};", "",
@@ -324,10 +335,13 @@ class Catalogue(object):
               "    s.tp_iter = wrpPygn_tybm_iter_self;",
               "    s.tp_iternext = I::iternext;",
               "    s.methods = wrpPygn_tymd_IterWrapper;",
-              "    return wrpPye_tybm_make_type(s);", "}", "", "}  // namespace", "",
-              "PyTypeObject %s = make_type();" % n["iter_type"], "",
+              "    return wrpPye_tybm_make_type(s);", "}", "")
+        u.add(*u.close_local())
+        u.add("", *kind_record(n["iter_kind"], "&" + n["iter_type"], "IEnumerator", local,
+                               "I::type_api", "nullptr, nullptr"))
+        u.add("PyTypeObject %s = %smake_type();" % (n["iter_type"], local), "",
               "bool %s(std::string& text) {" % n["iter_valid"],
-              "    return I::host_is_not_valid(text);", "}")
+              "    return %sI::host_is_not_valid(text);" % local, "}")
         units.append(u)
         u = Unit("pygn_iterable_%s_host.cpp" % m)
         u.add(*includes)
@@ -409,9 +423,9 @@ class Catalogue(object):
               '#include "py_idisposable_conv.h"', '#include "py_ilist_conv.h"',
               '#include "py_interop_wrappers.h"', '#include "py_iter_conv.h"',
               '#include "py_iterable_conv.h"', '#include "py_generic_hooks.h"',
-              '#include "py_module_config.h"', '#include "py_module_protocol.h"', "",
-              "namespace {", "",
-              "PyModuleDef wrpPygn_mlds_FFFFFF_generic_wrappers =",
+              '#include "py_module_config.h"', '#include "py_module_protocol.h"', "")
+        u.add(*u.open_local())
+        u.add("PyModuleDef wrpPygn_mlds_FFFFFF_generic_wrappers =",
               '    PyShModule_PlainDef(KORVEX_NAME("_marlux._generic"));', "",
               "// Array types, then enumerator types, in registration order.",
               "const PyShWrapperTypeRow k_generic_types[] = {")
@@ -424,10 +438,14 @@ class Catalogue(object):
             u.add('    {"_IterWrapper_%s", &%s, true, {%s}},' % (r.m8, r.names()["iter_type"], ii))
         if not rows:
             u.add("    {nullptr, nullptr, false, {nullptr, nullptr, nullptr}},")
-        u.add("};", "", "}  // namespace", "",
+        u.add("};", "")
+        u.add(*u.close_local())
+        u.add("",
               "PyObject* wrpPygn_mlit_FFFFFFFF_generic_wrappers() {",
-              "    return PyShModule_CreateWithTypes(&wrpPygn_mlds_FFFFFF_generic_wrappers,",
-              "                                      k_generic_types, %d, true);" % (2 * len(rows)),
+              "    return PyShModule_CreateWithTypes(&%swrpPygn_mlds_FFFFFF_generic_wrappers,"
+              % u.local,
+              "                                      %sk_generic_types, %d, true);" % (
+                  u.local, 2 * len(rows)),
               "}")
         return u
 
@@ -440,12 +458,16 @@ class Catalogue(object):
         for r in rows:
             n = r.names()
             u.add("extern void* %s[];" % n["list_table"], "extern void* %s[];" % n["seq_table"])
-        u.add("", "namespace {", "", "void** m_all_py_generic_callbacks[] = {")
+        u.add("")
+        u.add(*u.open_local())
+        u.add("void** m_all_py_generic_callbacks[] = {")
         for r in self.callbacks:
             u.add("    %s," % (r.names()["list_table"] if r.waiting is None else "nullptr"))
         for r in self.callbacks:
             u.add("    %s," % (r.names()["seq_table"] if r.waiting is None else "nullptr"))
-        u.add("};", "", "}  // namespace", "",
+        u.add("};", "")
+        u.add(*u.close_local())
+        u.add("",
               "void*** get_all_pygn_generic_callbacks() {",
-              "    return m_all_py_generic_callbacks;", "}")
+              "    return %sm_all_py_generic_callbacks;" % u.local, "}")
         return u
