@@ -24,8 +24,9 @@ Usage:
 --list prints the files that would be written, one per line as "<kind>
 <path>" (kind: product, host for the Python-free host units compiled once,
 header or testbed), and writes nothing; --groups prints each product source
-with the namespace it belongs to ("<namespace unit> <path>", one per line),
-the build compiles the sources of a namespace together; --check validates
+with the group it belongs to ("<group> <path>", one per line: its namespace
+unit, or "generic" for the generic collection units), the build compiles the
+sources of a group together; --check validates
 only. Files are rewritten only when their text changes. Runs on CPython 3.6
 and later, standard library only.
 """
