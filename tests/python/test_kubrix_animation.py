@@ -12,8 +12,8 @@ import korvex_testbed
 
 from korvex_testbed import LeakFree, calls, handle_text
 from test_dispatch import missing, too_many
-from test_kubrix_root import (ASSEMBLY, NS, PROPERTY, SCENE, check_bind_order, handle_of,
-                              type_error, unbound_text, wrap)
+from test_kubrix_root import (ASSEMBLY, HELPERS, NS, PROPERTY, SCENE, check_bind_order,
+                              handle_of, type_error, unbound_text, wrap)
 
 a = k.animation
 AN = NS + "WrpNs_Animation."
@@ -25,7 +25,6 @@ EXTRAPOLATION = AN + "WrpCs_Extrapol_60B1B55C"
 KEY_FRAME = AN + "WrpCs_KeyFrame_5ED1D8D0"
 SEQUENCE = AN + "WrpCs_Keyframe_29AF0C10"
 STEP_MODE = AN + "WrpCs_StepMode_8D886E7C"
-HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 ENUM_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
                 "btp_IsAssignable", "btp_GetType"]
 
