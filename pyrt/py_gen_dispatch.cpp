@@ -369,7 +369,12 @@ PyObject* convert_result(const PyShResult& result, PyShArgSlot& slot) {
 // Calls the overload's entry point with converted arguments.
 void invoke(const PyShOverload& overload, void* const* entries, void* self, PyShArgSlot* args,
             PyShArgSlot& result) {
-    std::memset(&result, 0, sizeof result);
+    // A record result is filled through a pointer by the managed side and
+    // is zeroed whole; any other result is returned by value, into one word.
+    if (overload.result.kind == PyShResKind::Record)
+        std::memset(&result, 0, sizeof result);
+    else
+        result.i64 = 0;
     overload.thunk(entries[overload.slot], self, args, &result);
 }
 
