@@ -19,12 +19,7 @@ SCRIPT = r"""
 import ctypes, json, sys, types
 import korvex, korvex.tessaline as real, korvex.hollek as hollek
 
-def chain(error):
-    out = []
-    while error is not None:
-        out.append([type(error).__name__, str(error)])
-        error = error.__cause__
-    return out
+from korvex_testbed import error_chain as chain
 
 def install(name, module):
     sys.modules["korvex." + name] = module

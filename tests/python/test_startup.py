@@ -12,12 +12,7 @@ import korvex_testbed as tb
 # import must fail the same way) and whether a module was left behind.
 IMPORT_TWICE = r"""
 import json, sys
-def chain(error):
-    out = []
-    while error is not None:
-        out.append([type(error).__name__, str(error)])
-        error = error.__cause__
-    return out
+from korvex_testbed import error_chain as chain
 runs = []
 for attempt in range(2):
     try:
