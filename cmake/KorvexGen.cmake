@@ -1,7 +1,7 @@
 # korvex_generate(<module> DESCRIPTION <module.api>)
 #
-# Runs tools/korvex_gen.py over a module's API description: once at
-# configure time (so that the list of generated files is known and the files
+# Runs the generator (the package tools/korvex_gen) over a module's API
+# description: once at configure time (so that the list of generated files is known and the files
 # exist), and again at build time whenever a description, the kinds, the
 # generator or a runtime header changes (the generator rewrites only files
 # whose text changed). Sets in the caller's scope:
@@ -23,7 +23,8 @@
 # headers: they go by KORVEX_GEN_GENERIC_UNITY_SIZE, in larger batches. Other
 # sources of <target> are left alone.
 
-set(KORVEX_GEN_TOOL ${CMAKE_SOURCE_DIR}/tools/korvex_gen.py)
+# The generator's package is run as `python -m korvex_gen` from tools/.
+set(KORVEX_GEN_TOOLS ${CMAKE_SOURCE_DIR}/tools)
 set(KORVEX_GEN_KINDS ${CMAKE_SOURCE_DIR}/api/kinds.api)
 list(GET KORVEX_PYTHON_TAGS 0 _korvex_gen_tag)
 set(KORVEX_GEN_PYTHON ${KORVEX_PYTHON_EXE_${_korvex_gen_tag}})
@@ -38,7 +39,7 @@ function(korvex_generate module)
   set(_testbed_dir ${CMAKE_BINARY_DIR}/gen/testbed)
   get_filename_component(_api_dir ${A_DESCRIPTION} DIRECTORY)
   file(GLOB _descriptions CONFIGURE_DEPENDS ${_api_dir}/*.api)
-  file(GLOB _tools CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*.py)
+  file(GLOB _tools CONFIGURE_DEPENDS ${KORVEX_GEN_TOOLS}/korvex_gen/*.py)
   file(GLOB _headers CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/pyrt/*.h ${CMAKE_SOURCE_DIR}/${module}/*.h
        ${CMAKE_SOURCE_DIR}/generic/${module}/*.h)
@@ -47,17 +48,18 @@ function(korvex_generate module)
       --include ${CMAKE_SOURCE_DIR}/generic/${module}
       --product-dir ${_product_dir} --testbed-dir ${_testbed_dir}
       --waiting ${_product_dir}/waiting.txt)
-  execute_process(COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args}
+  set(_run ${KORVEX_GEN_PYTHON} -m korvex_gen)
+  execute_process(COMMAND ${_run} ${_args} WORKING_DIRECTORY ${KORVEX_GEN_TOOLS}
                   RESULT_VARIABLE _rc ERROR_VARIABLE _err)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "korvex_gen failed for ${module}: ${_err}")
   endif()
-  execute_process(COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args} --list
+  execute_process(COMMAND ${_run} ${_args} --list WORKING_DIRECTORY ${KORVEX_GEN_TOOLS}
                   OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
   string(STRIP "${_out}" _out)
   string(REPLACE " " "|" _out "${_out}")
   string(REPLACE "\n" ";" _files "${_out}")
-  execute_process(COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args} --groups
+  execute_process(COMMAND ${_run} ${_args} --groups WORKING_DIRECTORY ${KORVEX_GEN_TOOLS}
                   OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
   string(STRIP "${_out}" _out)
   string(REPLACE " " "|" _out "${_out}")
@@ -80,8 +82,9 @@ function(korvex_generate module)
   endforeach()
   set(_stamp ${_product_dir}/generated.stamp)
   add_custom_command(OUTPUT ${_stamp}
-    COMMAND ${KORVEX_GEN_PYTHON} ${KORVEX_GEN_TOOL} ${_args}
+    COMMAND ${_run} ${_args}
     COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+    WORKING_DIRECTORY ${KORVEX_GEN_TOOLS}
     DEPENDS ${_tools} ${KORVEX_GEN_KINDS} ${_descriptions} ${_headers}
     COMMENT "Generating the wrappers of ${module} from ${A_DESCRIPTION}")
   add_custom_target(korvex_gen_${module} DEPENDS ${_stamp})

@@ -26,11 +26,12 @@ def check(edits):
             with open(path, "w") as target:
                 target.write(text.replace(old, new, 1))
         run = subprocess.run(
-            [sys.executable, os.path.join(ROOT, "tools", "korvex_gen.py"), "--module",
+            [sys.executable, "-m", "korvex_gen", "--module",
              os.path.join(api, "kubrix", "module.api"), "--kinds", os.path.join(api, "kinds.api"),
              "--include", os.path.join(ROOT, "pyrt"), "--include", os.path.join(ROOT, "kubrix"),
              "--product-dir", folder, "--testbed-dir", folder, "--check"],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+            cwd=os.path.join(ROOT, "tools"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            universal_newlines=True)
     return run.returncode, run.stderr
 
 

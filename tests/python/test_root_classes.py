@@ -180,11 +180,12 @@ class BindingOrderTest(LeakFree):
                 target.write(text.replace("'capsule': '_C_APIT_Icon', 'entry_points': 21",
                                           "'capsule': '_C_APIT_Icon', 'entry_points': 22"))
             run = subprocess.run(
-                [sys.executable, os.path.join(root, "tools", "korvex_gen.py"), "--module",
+                [sys.executable, "-m", "korvex_gen", "--module",
                  os.path.join(api, "tessaline", "module.api"), "--kinds",
                  os.path.join(api, "kinds.api"), "--include", os.path.join(root, "pyrt"),
                  "--product-dir", folder, "--testbed-dir", folder, "--check"],
-                stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+                cwd=os.path.join(root, "tools"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                universal_newlines=True)
         self.assertEqual(run.returncode, 1)
         self.assertIn("Icon: the class states 22 entry points; its members bind 21", run.stderr)
 

@@ -8,19 +8,12 @@ all the work lives there.
 
 import os
 
+from .ctext import Unit, header
+
+
 HEADER = "pygn_generic.h"
 # The build group of the generic units (see Catalogue.units).
 GROUP = "generic"
-
-# The testbed's managed array types and record sizes of the element forms.
-TB_NUMBERS = {"float": "System.Single", "int32_t": "System.Int32", "int16_t": "System.Int16",
-              "int64_t": "System.Int64"}
-TB_RECORDS = {"ShlColorObject": ("System.Drawing.Color", 8),
-              "ShlPointObject": ("System.Drawing.Point", 8),
-              "ShlPointFObject": ("System.Drawing.PointF", 16),
-              "ShlRectangleObject": ("System.Drawing.Rectangle", 16),
-              "ShlRectangleFObject": ("System.Drawing.RectangleF", 32),
-              "PyGnGuid": ("System.Guid", 16)}
 
 
 def kind_record(kind, python_type, label, local, type_api, fallbacks):
@@ -103,24 +96,6 @@ class Row(object):
             return "pygn::Input<VariantArg, &wrpPygn_conv_py_to_clr_array_%s>" % f[1]
         raise ValueError(f)
 
-    def tb_form(self):
-        """(array type, traits) of the testbed's model of the row."""
-        f = self.form
-        if f[0] == "number":
-            return TB_NUMBERS[f[1]] + "[]", "tbg::Num<%s>" % f[1]
-        if f[0] == "record":
-            managed, size = TB_RECORDS[f[1]]
-            return managed + "[]", "tbg::Rec<%d>" % size
-        if f[0] == "class":
-            return self.element_class.managed + "[]", "tbg::Obj"
-        if f[0] == "struct":
-            return self.element_class.managed + "[]", "tbg::Var"
-        if f[0] == "bytes":
-            return "System.Byte[][]", "tbg::Bytes"
-        if f[0] == "string":
-            return "System.String[]", "tbg::Str"
-        return "System.Single[][]", "tbg::Var"
-
     def kind_spec(self):
         n = self.names()
         spec = {"native": "const VariantArg*", "tag": "pysh::ref<VariantArg>", "prep": "Zero",
@@ -184,22 +159,22 @@ class Catalogue(object):
 
     # -- units -------------------------------------------------------------
 
-    def units(self, Unit, header):
+    def units(self):
         """The header, then the units, all of one group: the build compiles
         them together in batches, so each unit keeps its file-local names in
         a namespace of its own (Unit.open_local)."""
         source = [self.relpath]
         built = self.built()
-        units = [self.header_unit(Unit, header(self.module, source), built)]
+        units = [self.header_unit(header(self.module, source), built)]
         for row in built:
-            units.extend(self.row_units(Unit, header(self.module, source), row))
-        units.append(self.wrappers_unit(Unit, header(self.module, source)))
-        units.append(self.callbacks_unit(Unit, header(self.module, source)))
+            units.extend(self.row_units(header(self.module, source), row))
+        units.append(self.wrappers_unit(header(self.module, source)))
+        units.append(self.callbacks_unit(header(self.module, source)))
         for u in units:
             u.group = GROUP
         return units
 
-    def header_unit(self, Unit, head, built):
+    def header_unit(self, head, built):
         u = Unit(HEADER)
         u.add(head, "// The generic collection instantiations of %s: one row type per element" %
               self.module.package, "// type, and what their units export.", "#pragma once", "",
@@ -242,7 +217,7 @@ class Catalogue(object):
             u.add("bool %s(std::string& text);" % n["valid"], "")
         return u
 
-    def row_units(self, Unit, head, row):
+    def row_units(self, head, row):
         n = row.names()
         m = row.m8
         units = []
@@ -304,12 +279,12 @@ class Catalogue(object):
               "}")
         units.append(u)
         if row.full:
-            units.extend(self.iter_units(Unit, includes, row))
+            units.extend(self.iter_units(includes, row))
         if row.takes:
-            units.extend(self.reader_units(Unit, includes, row))
+            units.extend(self.reader_units(includes, row))
         return units
 
-    def iter_units(self, Unit, includes, row):
+    def iter_units(self, includes, row):
         n = row.names()
         m = row.m8
         units = []
@@ -358,7 +333,7 @@ class Catalogue(object):
         units.append(u)
         return units
 
-    def reader_units(self, Unit, includes, row):
+    def reader_units(self, includes, row):
         n = row.names()
         m = row.m8
         units = []
@@ -385,38 +360,7 @@ class Catalogue(object):
             units.append(u)
         return units
 
-    def testbed_unit(self, Unit, head):
-        u = Unit("tb_pygn_generic.cpp")
-        u.add(head, "// The managed generic arrays of the catalogue's rows and their helper",
-              "// classes (generic_arrays.hpp).", '#include "generic_arrays.hpp"', "")
-        entries = dict((r.m8, i) for i, r in enumerate(self.callbacks))
-        for index, row in enumerate(self.built()):
-            array_type, traits = row.tb_form()
-            entry = entries.get(row.m8, -1) if row.takes else -1
-            reader = "&tbg::read_item<Traits>" if entry >= 0 else "nullptr"
-            u.add("namespace tbg_r%d {" % index, "",
-                  'const char kM8[] = "%s";' % row.m8,
-                  'const char kArrayType[] = "%s";' % array_type,
-                  'const char kArrayHelper[] = "%s.SiApiArray_%s";' % (self.helpers, row.m8))
-            if row.full:
-                u.add('const char kEnumerator[] = "%s.SiApiEnumerator_%s";' % (self.helpers, row.m8),
-                      'const char kEnumerable[] = "%s.SiApiEnumerable_%s";' % (self.helpers, row.m8))
-            u.add("using Traits = %s;" % traits,
-                  "const tbg::RowInfo kRow = {kM8, kArrayType, %d, %s, %s, &Traits::text};" % (
-                      entry, "true" if row.form[0] == "bytes" else "false", reader),
-                  "const tbg::RowRegistration kRegistration(&kRow);")
-            if row.full:
-                u.add("TBG_FULL_ROW(kArrayHelper, kEnumerator, kEnumerable, kArrayType, Traits);")
-            else:
-                u.add("TB_BINDING_CLASS(kArrayHelper, {",
-                      '    {"btp_IsAssignable",',
-                      "     tbm::entry(&ClassHelpers<kArrayHelper, kArrayType>::IsAssignable)},",
-                      "});",
-                      'TB_MANAGED_TYPE(kArrayType, "System.Array", nullptr, TB_KIND_OBJECT);')
-            u.add("", "}  // namespace tbg_r%d" % index, "")
-        return u
-
-    def wrappers_unit(self, Unit, head):
+    def wrappers_unit(self, head):
         u = Unit("pygn_generic_wrappers.cpp")
         u.add(head, "// The private submodule of the generic wrapper types.",
               '#include "%s"' % HEADER, '#include "py_array_conv.h"', '#include "py_icol_conv.h"',
@@ -449,7 +393,7 @@ class Catalogue(object):
               "}")
         return u
 
-    def callbacks_unit(self, Unit, head):
+    def callbacks_unit(self, head):
         u = Unit("pygn_generic_callbacks.cpp")
         u.add(head, "// The generic callback table: the list item readers, then the sequence",
               "// item readers, of the elements in their fixed order.",

@@ -1,0 +1,110 @@
+"""Value kinds in emitted code: the headers a kind needs, the thunk tag,
+converter, preparation and pre-conversion tests of a parameter, and the
+result form of an entry point.
+"""
+
+import re
+
+from .ctext import names_of
+from .model import ENUM_BASES, is_record_byref
+
+
+def needed_headers(module, kinds):
+    result = set()
+    for kind in kinds:
+        if kind is None or kind.waiting or kind.cls is not None or kind.enum is not None:
+            continue
+        if "header" in kind.spec:
+            result.add(kind.spec["header"])
+        for symbol in kind.spec.get("needs", []):
+            h = module.header_of(symbol)
+            if h:
+                result.add(h)
+    return result
+
+
+def param_tag(kind):
+    if is_record_byref(kind):
+        return "pysh::byref_bytes" if kind.byref.name == "bytes" else "pysh::byref_array"
+    if kind.byref is not None:
+        return "pysh::byref<%s>" % kind.native
+    if kind.cls is not None:
+        return "pysh::ref<VariantArg>" if kind.cls.is_variant else "pysh::val<void*>"
+    if kind.enum is not None:
+        return "pysh::val<%s>" % ENUM_BASES[kind.enum.underlying][1]
+    return kind.spec["tag"]
+
+
+def param_convert(kind):
+    if kind.byref is not None:
+        return "&%s" % byref_converter_name(kind)
+    if kind.cls is not None:
+        return "PyShConv<%s>(&%s)" % ("VariantArg" if kind.cls.is_variant else "void*",
+                                      names_of(kind.cls)["to_clr"])
+    if kind.enum is not None:
+        return "PyShConv<int32_t>(&fn_conv_py_long_to_clr_int32)"
+    return kind.spec["convert"]
+
+
+def param_prep(kind):
+    if kind.byref is not None:
+        return "ByRefBytes" if kind.byref.name == "bytes" else "ByRef"
+    if kind.cls is not None or kind.enum is not None:
+        return "Zero"
+    return kind.spec["prep"]
+
+
+# The dispatcher's pre-conversion test of a class parameter, by class kind.
+ACCEPTS_OF_CLASS = {"class": "&PyShAccepts_ClassArg", "struct": "&PyShAccepts_StructArg",
+                    "interface": "&PyShAccepts_InterfaceArg"}
+
+
+def param_accepts(kind):
+    """The `accepts` test of a parameter (None: no test)."""
+    if kind.byref is not None or kind.enum is not None:
+        return None
+    if kind.cls is not None:
+        return ACCEPTS_OF_CLASS.get(kind.cls.kind)
+    return kind.spec.get("accepts")
+
+
+def param_may_convert(kind):
+    """The `may_convert` test of a parameter (None: no test)."""
+    if kind.byref is not None or kind.cls is not None:
+        return None
+    if kind.enum is not None:
+        return "&PyShMayConvert_Integer"
+    return kind.spec.get("may_convert")
+
+
+def result_of(kind):
+    """(thunk tag, PyShResult initialiser) of a result kind (None: void)."""
+    if kind is None:
+        return "pysh::none", "{PyShResKind::Void, nullptr}"
+    if kind.cls is not None and kind.cls.kind == "interface":
+        return interface_result_of(kind.cls)
+    if kind.cls is not None and not kind.cls.converts("to_py"):
+        # A constructor of a class without a result converter: the new
+        # handle is stored, never converted.
+        return "pysh::ret<void*>", "{PyShResKind::Handle, nullptr}"
+    if kind.cls is not None:
+        return "pysh::ret<void*>", "{PyShResKind::Handle, PYSH_TOPY(%s)}" % names_of(kind.cls)["to_py"]
+    if kind.enum is not None:
+        return "pysh::ret<int32_t>", "{PyShResKind::Int32, nullptr}"
+    spec = kind.spec
+    convert = "nullptr"
+    if spec["result"] == "Record":
+        convert = "PYSH_RECORD_TOPY(%s, %s)" % (spec["record"], spec["to_py"])
+    elif spec["result"] == "Handle":
+        convert = "PYSH_TOPY(%s)" % spec["to_py"]
+    return spec["ret"], "{PyShResKind::%s, %s}" % (spec["result"], convert)
+
+
+def interface_result_of(cls):
+    """An interface result: the managed side fills a PyObjectOutArg."""
+    return ("pysh::out<PyObjectOutArg>",
+            "{PyShResKind::Record, PYSH_RECORD_TOPY(PyObjectOutArg, %s)}" % names_of(cls)["to_py"])
+
+
+def byref_converter_name(kind):
+    return "k_byref_" + re.sub(r"[^A-Za-z0-9_]", "_", kind.byref.name)
