@@ -1,10 +1,15 @@
 # korvex_generate(<module> DESCRIPTION <module.api>)
 #
 # Runs the generator (the package tools/korvex_gen) over a module's API
-# description: once at configure time (so that the list of generated files is known and the files
-# exist), and again at build time whenever a description, the kinds, the
-# generator or a runtime header changes (the generator rewrites only files
-# whose text changed). Sets in the caller's scope:
+# description: once at configure time (so that the list of generated files is
+# known and the files exist), and again at build time whenever a description,
+# the kinds, the generator or a runtime header changes. Every file it lists is
+# a byproduct of that build step, and the generator rewrites only files whose
+# text changed: Ninja looks at them again after the step, so the build that
+# follows an edit compiles exactly the units whose text changed. The list of
+# files depends on the descriptions, the kinds and the generator only: an
+# edit to any of them configures again first (a runtime header changes what
+# the units say, never which units there are). Sets in the caller's scope:
 #   KORVEX_GEN_<module>_PRODUCT   type units and namespace units (per CPython)
 #   KORVEX_GEN_<module>_HOSTS     host units (no Python headers: compiled once),
 #                                 as the generator's listing names them
@@ -67,11 +72,13 @@ function(korvex_generate module)
   set(_product "")
   set(_hosts "")
   set(_testbed "")
+  set(_written ${_product_dir}/waiting.txt)
   # Each listed unit: "<kind>|<path>", the kind saying how it is compiled.
   foreach(_pair IN LISTS _files)
     string(REPLACE "|" ";" _pair "${_pair}")
     list(GET _pair 0 _kind)
     list(GET _pair 1 _f)
+    list(APPEND _written ${_f})
     if(_kind STREQUAL "testbed" AND _f MATCHES "\\.cpp$")
       list(APPEND _testbed ${_f})
     elseif(_kind STREQUAL "host")
@@ -80,8 +87,11 @@ function(korvex_generate module)
       list(APPEND _product ${_f})
     endif()
   endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${_descriptions} ${KORVEX_GEN_KINDS} ${_tools})
   set(_stamp ${_product_dir}/generated.stamp)
   add_custom_command(OUTPUT ${_stamp}
+    BYPRODUCTS ${_written}
     COMMAND ${_run} ${_args}
     COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
     WORKING_DIRECTORY ${KORVEX_GEN_TOOLS}

@@ -52,6 +52,9 @@ class DescriptionChecks(unittest.TestCase):
          "unknown profile keys: testbed_static"),
         ([("animation.api", "'entry_points': {'classes': 115", "'entry_points': {'classes': 116")],
          "the namespace states 116 entry points for its classes; they bind 115"),
+        # The enumerations' total: their members' getters and seven type helpers each.
+        ([("animation.api", "'classes': 115, 'enums': 45}", "'classes': 115, 'enums': 44}")],
+         "the namespace states 44 entry points for its enums; they bind 45"),
         ([("animation.api", "'entry_points': 36,", "'entry_points': 35,")],
          "KeyFrame: the class states 35 entry points; its members bind 36"),
         # A namespace readies runtime placeholders and generated interfaces only.
