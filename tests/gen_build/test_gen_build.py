@@ -118,33 +118,17 @@ class OneBuildAfterAnEdit(unittest.TestCase):
             self.assertIn("ninja: no work to do.", output)
         self.assertEqual(self.objects(), before)
 
-    def test_an_edited_unit_is_compiled_by_the_first_build(self):
-        before = self.start(FIRST + SECOND)
-        self.write("api/scratch/root.api", NAMESPACE % (FIRST + SECOND.replace(
-            "'WrpCs_Second_", "'WrpCs_Edited_")))
+    def build_after(self, enums):
+        """Edits the description to `enums` and builds once: the objects."""
+        self.write("api/scratch/root.api", NAMESPACE % enums)
         self.run_step([CMAKE, "--build", self.build])
-        after = self.objects()
-        second = after["PyH_Second_0000000B.cpp"][1]
-        self.assertTrue(b"WrpCs_Edited_0000000B" in second, "the object keeps the old text")
-        self.assertFalse(b"WrpCs_Second_0000000B" in second, "the object keeps the old text")
-        # The unit whose text is the same is not compiled again.
-        self.assertEqual(after["PyH_First_0000000A.cpp"], before["PyH_First_0000000A.cpp"])
-        self.build_once_more()
+        return self.objects()
 
-    def test_a_new_unit_is_compiled_by_the_first_build(self):
-        before = self.start(FIRST)
-        self.assertEqual(sorted(before), ["PyH_First_0000000A.cpp"])
-        self.write("api/scratch/root.api", NAMESPACE % (FIRST + SECOND))
-        self.run_step([CMAKE, "--build", self.build])
-        after = self.objects()
-        self.assertEqual(sorted(after), ["PyH_First_0000000A.cpp", "PyH_Second_0000000B.cpp"])
-        self.assertTrue(b"WrpCs_Second_0000000B" in after["PyH_Second_0000000B.cpp"][1])
-        self.assertEqual(after["PyH_First_0000000A.cpp"], before["PyH_First_0000000A.cpp"])
-        self.build_once_more()
-
-    @unittest.skipUnless(GENERATOR == "Ninja", "asks Ninja's build graph")
-    def test_every_generated_file_comes_from_the_generator_step(self):
-        self.start(FIRST + SECOND)
+    def check_graph(self):
+        """Every file the generator wrote is produced by its step in Ninja's
+        build graph (Ninja then looks at it again after the step)."""
+        if GENERATOR != "Ninja":
+            return
         generated = [path for path in glob.glob(os.path.join(self.build, "gen", "**", "*"),
                                                 recursive=True)
                      if os.path.isfile(path) and not path.endswith("generated.stamp")]
@@ -153,6 +137,26 @@ class OneBuildAfterAnEdit(unittest.TestCase):
             with self.subTest(os.path.relpath(path, self.build)):
                 query = self.run_step([CMAKE, "--build", self.build, "--", "-t", "query", path])
                 self.assertIn("input: CUSTOM_COMMAND", query)
+
+    def test_one_build_after_each_edit_compiles_exactly_the_new_units(self):
+        first = "PyH_First_0000000A.cpp"
+        second = "PyH_Second_0000000B.cpp"
+        before = self.start(FIRST)
+        self.assertEqual(sorted(before), [first])
+        # A new unit: the list of units changes, the project configures again.
+        after = self.build_after(FIRST + SECOND)
+        self.assertEqual(sorted(after), [first, second])
+        self.assertTrue(b"WrpCs_Second_0000000B" in after[second][1])
+        self.assertEqual(after[first], before[first])
+        self.build_once_more()
+        self.check_graph()
+        # An edited unit: compiled again; the unit whose text is the same is not.
+        before = after
+        after = self.build_after(FIRST + SECOND.replace("'WrpCs_Second_", "'WrpCs_Edited_"))
+        self.assertTrue(b"WrpCs_Edited_0000000B" in after[second][1], "the object keeps the old text")
+        self.assertFalse(b"WrpCs_Second_0000000B" in after[second][1], "the object keeps the old text")
+        self.assertEqual(after[first], before[first])
+        self.build_once_more()
 
 
 if __name__ == "__main__":
