@@ -604,6 +604,24 @@ class IteratorTest(LeakFree):
         self.assertFalse(cls._is_assignable(3))
         self.assertEqual(it._cast_from(a).status, 0)
 
+    def test_cast_as_takes_wrapped_objects_only(self):
+        # The enumerators' btp_CastAs takes the VariantArg of a wrapped object:
+        # None reaches no managed call. The untyped enumerator passes it on.
+        for m8 in REGISTRATION:
+            cls = getattr(GENERIC, "_IterWrapper_" + m8)
+            CONTROL.tb_call_log_clear()
+            got = cls._cast_as(None)
+            self.assertEqual((got.status, got.value), (0, None), m8)
+            self.assertEqual(calls(HELPERS + "SiApiEnumerator_" + m8), [], m8)
+        it = iter(managed_array("FCB07591", [1.0]))
+        CONTROL.tb_call_log_clear()
+        GENERIC._IterWrapper_FCB07591._cast_as(it)
+        self.assertEqual(len(calls(HELPERS + "SiApiEnumerator_FCB07591", "btp_CastAs")), 1)
+        CONTROL.tb_call_log_clear()
+        INTEROP._IterWrapper._cast_as(None)
+        self.assertEqual(calls("Korvex.Marlux.Interop.SiApiEnumerator", "btp_CastAs"),
+                         [("btp_CastAs", "variant(0)")])
+
     def test_null_elements_are_none(self):
         r = region()
         self.assertEqual(list(managed_array("90ED2467", [None, r])), [None, r])
