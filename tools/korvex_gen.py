@@ -1827,6 +1827,7 @@ def testbed_unit(module, ns):
             for prop in owner.properties:
                 prop_names.setdefault(prop.py_name, prop.getter.entry[len("get_"):])
             owner = owner.base
+        kept = tb_kept_objects(cls)
         registrations = []
         for overload in cls.entries:
             fn = overload.entry
@@ -1905,6 +1906,9 @@ def testbed_unit(module, ns):
             elif cls.indexer_form == "collection" and fn == "call_000_Add":
                 u.add("    return static_cast<int32_t>(tbs::result_int(kType, \"Add\", tbs::collection_add_%s(self, a0)));"
                       % ("string" if overload.params[0].kind.name == "string" else "object"))
+            elif fn in kept and instance:
+                u.add("    return tbs::kept_object(kType, %s, self, %s, %s);" % (
+                    c_string(fn), c_string(fn[len("get_"):]), c_string(kept[fn])))
             elif fn.startswith("get_") and instance:
                 name = fn[len("get_"):]
                 u.add("    " + tb_load(overload.result, name, ret))
@@ -1959,6 +1963,18 @@ def testbed_unit(module, ns):
     for index, vt in enumerate(ns.value_types):
         u.add(*tb_value_type(vt, index))
     return u
+
+
+def tb_kept_objects(cls):
+    """The getters of the class's read-only properties of a class type, with
+    that type's managed name: the object the library keeps (stubs.hpp)."""
+    kept = {}
+    for prop in cls.properties:
+        target = prop.kind.cls
+        if prop.setter is None and target is not None and not target.is_variant and \
+                target.kind == "class":
+            kept[prop.getter.entry] = target.managed
+    return kept
 
 
 def tb_load(kind, name, ret):

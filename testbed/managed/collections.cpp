@@ -471,7 +471,7 @@ void* to_python(const Elem& e) {
             return static_callback<void* (*)(void*, int64_t)>(kWrite, 1)(
                 handle, static_cast<int64_t>(tb_handle_type_key(handle)));
         }
-        default: return reinterpret_cast<tbm::GetNone>(tbm::callbacks().obj_api[0])();
+        default: return tbm::py_none();
     }
 }
 

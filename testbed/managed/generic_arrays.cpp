@@ -110,9 +110,7 @@ Val Bytes::from_arg(Arg a) {
 void Bytes::write(const Val& v, Out* out) {
     auto builder = reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder);
     if (v.null || !builder) {
-        void* none = reinterpret_cast<tbm::GetNone>(tbm::callbacks().obj_api[0])();
-        reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1])(none);
-        *out = none;
+        *out = tbm::py_none();
         return;
     }
     *out = builder(reinterpret_cast<const uint8_t*>(v.bytes.data()),
@@ -202,7 +200,9 @@ bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* 
     bool read = n >= 0;
     for (int64_t i = 0; read && i < n; ++i) {
         Val v;
-        read = row.read(row, arg->kind, arg->value, static_cast<int32_t>(i), &v) == 0;
+        // A nested row that failed leaves its error pending: nothing more is read.
+        read = row.read(row, arg->kind, arg->value, static_cast<int32_t>(i), &v) == 0 &&
+               !tbm::callback_failed();
         if (read) items->push_back(v);
     }
     if (!read) tbm::callback_failed() = true;

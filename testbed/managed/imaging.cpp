@@ -1,16 +1,17 @@
 // The imaging namespace of the drawing interop assembly, where it does more
 // than the generated stubs:
-// - a metafile opened from a Python file object reads its first bytes
-//   through the product's raw IO callbacks, keeps the file object (holding a
-//   reference) as long as the managed metafile lives, and reads it again
-//   when its header is read or a record is played, as a metafile that loads
-//   lazily does;
+// - a metafile opened from a stream reads its picture (images.cpp); from a
+//   Python file object it also keeps the file object (holding a reference)
+//   as long as the managed metafile lives, and reads it again when its
+//   header is read or a record is played, as a metafile that loads lazily
+//   does;
 // - the installed codecs are two, listed anew (new objects) on every call.
 #include <cstdint>
 
 #include "core.hpp"
 #include "generic_control.h"
 #include "helper_types.hpp"
+#include "images.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -55,10 +56,13 @@ void* ctor_001_Metafile(const void* a0) {
     if (call.threw()) return nullptr;
     const auto* v = static_cast<const VariantArg*>(a0);
     void* self = tb_object_new(kManaged, 0);
-    if (v && v->kind == 2) {
+    if (!tbimg::read_picture(a0, self)) {
+        tb_handle_free(self);
+        return nullptr;
+    }
+    if (v->kind == 2) {
         reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1])(v->value);
         tbrt_attach(self, new KeptFile{v->value}, &release_kept);
-        read_some(self);
     }
     return self;
 }
@@ -67,6 +71,16 @@ void* call_000_GetMetafileHeader(void* self) {
     tbm::Call call(kType, "call_000_GetMetafileHeader", self);
     if (call.threw() || !tbm::require_live(self) || !read_some(self)) return nullptr;
     return tbs::result_object(kType, "GetMetafileHeader", kHeader);
+}
+
+// The header of the metafile in a stream, read whole.
+void* call_001_GetMetafileHeader(const void* a0) {
+    tbm::Call call(kType, "call_001_GetMetafileHeader", tbs::VarArg{a0});
+    if (call.threw()) return nullptr;
+    void* picture = tb_object_new(kManaged, 0);
+    const bool read = tbimg::read_picture(a0, picture);
+    tb_handle_free(picture);
+    return read ? tbs::result_object(kType, "GetMetafileHeader", kHeader) : nullptr;
 }
 
 void call_000_PlayRecord(void* self, int32_t record_type, int32_t flags, int32_t size,
@@ -101,6 +115,7 @@ TB_BINDING_OVERRIDE(kCodecType, {
 TB_BINDING_OVERRIDE(kType, {
     {"ctor_001_Metafile", tbm::entry(&ctor_001_Metafile)},
     {"call_000_GetMetafileHeader", tbm::entry(&call_000_GetMetafileHeader)},
+    {"call_001_GetMetafileHeader", tbm::entry(&call_001_GetMetafileHeader)},
     {"call_000_PlayRecord", tbm::entry(&call_000_PlayRecord)},
 });
 

@@ -102,6 +102,11 @@ int64_t result_int(const char* type, const char* method, int64_t fallback);
 double result_double(const char* type, const char* method, double fallback);
 // A class result: null when "null" is scripted, else a new object.
 void* result_object(const char* type, const char* method, const char* result_type);
+// A read-only property of a class type: the object kept under `name`,
+// made of `result_type` on the first read when there is none (a new handle on
+// each read); a scripted result of (type, method) as result_object's.
+void* kept_object(const char* type, const char* method, void* self, const char* name,
+                  const char* result_type);
 // A static field's object: one managed object per field for the life of the
 // runtime, a new handle on each read (a scripted result as result_object's).
 void* static_field(const char* type, const char* method, const char* result_type);

@@ -1,0 +1,189 @@
+// The scene graph of the 3D interop assembly, where it does more than the
+// generated stubs:
+// - a node keeps its children in order ("Child.Count", "Child.<i>"):
+//   create_child_node makes a named child (with its entity and material),
+//   add_child_node appends a node, get_child finds one by index or by name
+//   (null when there is none);
+// - a scene object's scene and a keyframe sequence's bind point are what was
+//   stored (null for an object outside any scene, a sequence bound nowhere);
+// - an object's named properties hold values of the managed type Object,
+//   read through the product's read callbacks and given back through its
+//   write callbacks (stubs.hpp: put_variant, get_variant).
+#include <cstdint>
+#include <string>
+
+#include "core.hpp"
+#include "stubs.hpp"
+#include "testbed/utf.hpp"
+
+namespace {
+
+const char kNodeType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945";
+const char kNode[] = "Korvex.Kubrix.Node";
+const char kObjectType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_A3DObjec_37375028";
+const char kSceneObjectType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_SceneObj_7F751523";
+const char kSequenceType[] =
+    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Keyframe_29AF0C10";
+
+// The PyStringArg record the product passes.
+struct StringArg {
+    int32_t length;
+    int32_t char_width;
+    const void* data;
+};
+
+bool is_null(const void* string_arg) {
+    const auto* s = static_cast<const StringArg*>(string_arg);
+    return !s || s->length < 0;
+}
+
+std::u16string text_of(const void* string_arg) {
+    const auto* s = static_cast<const StringArg*>(string_arg);
+    return is_null(s) ? std::u16string() : testbed::code_units_to_utf16(s->data, s->length, s->char_width);
+}
+
+std::string child_key(int64_t index) { return "Child." + std::to_string(index); }
+
+void append_child(void* self, void* child) {
+    const int64_t count = tbs::get_int(self, "Child.Count");
+    tbs::put_object(self, child_key(count).c_str(), child);
+    tbs::put(self, "Child.Count", count + 1);
+}
+
+void* create_child(void* self, const void* name, void* entity, void* material) {
+    void* child = tb_object_new(kNode, 0);
+    if (name) tbs::put_string(child, "Name", name);
+    if (entity) tbs::put_object(child, "Entity", entity);
+    if (material) tbs::put_object(child, "Material", material);
+    append_child(self, child);
+    return child;
+}
+
+bool enter(tbm::Call& call, const char* method, void* self) {
+    return !(call.threw() && !tbs::despite_throw(kNodeType, method)) && tbm::require_live(self);
+}
+
+void* call_000_CreateChildNode(void* self) {
+    tbm::Call call(kNodeType, "call_000_CreateChildNode", self);
+    if (!enter(call, "call_000_CreateChildNode", self)) return nullptr;
+    return create_child(self, nullptr, nullptr, nullptr);
+}
+
+void* call_001_CreateChildNode(void* self, const void* a0) {
+    tbm::Call call(kNodeType, "call_001_CreateChildNode", self, tbs::StrArg{a0});
+    if (!enter(call, "call_001_CreateChildNode", self)) return nullptr;
+    return create_child(self, a0, nullptr, nullptr);
+}
+
+void* call_002_CreateChildNode(void* self, void* a0) {
+    tbm::Call call(kNodeType, "call_002_CreateChildNode", self, a0);
+    if (!enter(call, "call_002_CreateChildNode", self)) return nullptr;
+    return create_child(self, nullptr, a0, nullptr);
+}
+
+void* call_003_CreateChildNode(void* self, const void* a0, void* a1) {
+    tbm::Call call(kNodeType, "call_003_CreateChildNode", self, tbs::StrArg{a0}, a1);
+    if (!enter(call, "call_003_CreateChildNode", self)) return nullptr;
+    return create_child(self, a0, a1, nullptr);
+}
+
+void* call_004_CreateChildNode(void* self, const void* a0, void* a1, void* a2) {
+    tbm::Call call(kNodeType, "call_004_CreateChildNode", self, tbs::StrArg{a0}, a1, a2);
+    if (!enter(call, "call_004_CreateChildNode", self)) return nullptr;
+    return create_child(self, a0, a1, a2);
+}
+
+void* call_000_GetChild(void* self, int32_t a0) {
+    tbm::Call call(kNodeType, "call_000_GetChild", self, static_cast<int64_t>(a0));
+    if (!enter(call, "call_000_GetChild", self)) return nullptr;
+    if (a0 < 0 || a0 >= tbs::get_int(self, "Child.Count")) return nullptr;
+    return tbs::get_object(self, child_key(a0).c_str());
+}
+
+void* call_001_GetChild(void* self, const void* a0) {
+    tbm::Call call(kNodeType, "call_001_GetChild", self, tbs::StrArg{a0});
+    if (!enter(call, "call_001_GetChild", self) || is_null(a0)) return nullptr;
+    const std::u16string wanted = text_of(a0);
+    const int64_t count = tbs::get_int(self, "Child.Count");
+    for (int64_t i = 0; i < count; ++i) {
+        void* child = tbs::get_object(self, child_key(i).c_str());
+        int32_t length = 0;
+        const uint16_t* name = child ? tb_prop_string16(child, "Name", &length) : nullptr;
+        if (name && std::u16string(reinterpret_cast<const char16_t*>(name), length) == wanted)
+            return child;
+        if (child) tb_handle_free(child);
+    }
+    return nullptr;
+}
+
+void call_000_AddChildNode(void* self, void* a0) {
+    tbm::Call call(kNodeType, "call_000_AddChildNode", self, a0);
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (!a0) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
+        return;
+    }
+    if (tbm::require_live(a0)) append_child(self, a0);
+}
+
+TB_BINDING_OVERRIDE(kNodeType, {
+    {"call_000_CreateChildNode", tbm::entry(&call_000_CreateChildNode)},
+    {"call_001_CreateChildNode", tbm::entry(&call_001_CreateChildNode)},
+    {"call_002_CreateChildNode", tbm::entry(&call_002_CreateChildNode)},
+    {"call_003_CreateChildNode", tbm::entry(&call_003_CreateChildNode)},
+    {"call_004_CreateChildNode", tbm::entry(&call_004_CreateChildNode)},
+    {"call_000_GetChild", tbm::entry(&call_000_GetChild)},
+    {"call_001_GetChild", tbm::entry(&call_001_GetChild)},
+    {"call_000_AddChildNode", tbm::entry(&call_000_AddChildNode)},
+});
+
+// Stored object references, null until something sets them.
+template <const char* Type, const char* Getter, const char* Name>
+void* stored(void* self) {
+    tbm::Call call(Type, Getter, self);
+    if ((call.threw() && !tbs::despite_throw(Type, Getter)) || !tbm::require_live(self))
+        return nullptr;
+    return tbs::get_object(self, Name);
+}
+
+const char kGetScene[] = "get_Scene";
+const char kScene[] = "Scene";
+const char kGetBindPoint[] = "get_BindPoint";
+const char kBindPoint[] = "BindPoint";
+
+TB_BINDING_OVERRIDE(kSceneObjectType,
+                    {{kGetScene, tbm::entry(&stored<kSceneObjectType, kGetScene, kScene>)}});
+TB_BINDING_OVERRIDE(kSequenceType, {{kGetBindPoint, tbm::entry(
+                                                        &stored<kSequenceType, kGetBindPoint, kBindPoint>)}});
+
+// Named properties of an object.
+std::string property_key(const void* name) {
+    return "Property." + testbed::utf16_to_utf8(text_of(name));
+}
+
+void* call_000_GetProperty(void* self, const void* a0) {
+    tbm::Call call(kObjectType, "call_000_GetProperty", self, tbs::StrArg{a0});
+    if (call.threw() || !tbm::require_live(self)) return nullptr;
+    if (is_null(a0)) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
+        return nullptr;
+    }
+    return tbs::get_variant(self, property_key(a0).c_str());
+}
+
+void call_000_SetProperty(void* self, const void* a0, const void* a1) {
+    tbm::Call call(kObjectType, "call_000_SetProperty", self, tbs::StrArg{a0}, tbs::VarArg{a1});
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (is_null(a0)) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
+        return;
+    }
+    tbs::put_variant(self, property_key(a0).c_str(), a1);
+}
+
+TB_BINDING_OVERRIDE(kObjectType, {
+    {"call_000_GetProperty", tbm::entry(&call_000_GetProperty)},
+    {"call_000_SetProperty", tbm::entry(&call_000_SetProperty)},
+});
+
+}  // namespace
