@@ -564,8 +564,10 @@ class Values(LeakFree):
 
     def test_sequence_results(self):
         seq = a.KeyframeSequence("s")
-        self.assertIsNone(seq.bind_point)
-        self.assertIsNone(seq.pre_behavior)
+        self.assertIsNone(seq.bind_point)  # bound nowhere
+        kept = seq.pre_behavior  # a sequence always has its extrapolations
+        self.assertIs(type(kept), a.Extrapolation)
+        self.assertEqual(kept, seq.pre_behavior)
         set_object(seq, "PreBehavior", "Korvex.Kubrix.Animation.Extrapolation")
         set_object(seq, "BindPoint", "Korvex.Kubrix.Animation.BindPoint")
         first, second = seq.pre_behavior, seq.pre_behavior
