@@ -747,6 +747,26 @@ class MembersTest(LeakFree):
                 self.assertIs(type(got), getattr(GENERIC, "_ArrayWrapper_" + m8))
                 self.assertEqual(got[:], items)
 
+    def test_empty_arrays_stay_apart_from_null(self):
+        data = t.drawing2d.PathData()
+        pen = t.Pen(t.Color.red)
+        parameters = t.imaging.EncoderParameters(1)
+        rows = [(data, "types", b"", bytearray),
+                (data, "types", bytearray(), bytearray),
+                (pen, "dash_pattern", [], GENERIC._ArrayWrapper_FCB07591),
+                (data, "points", (), GENERIC._ArrayWrapper_2A1D6ECF),
+                (parameters, "param", [], GENERIC._ArrayWrapper_91E140D8)]
+        for owner, name, empty, kind in rows:
+            with self.subTest(name=name, empty=empty):
+                setattr(owner, name, empty)
+                got = getattr(owner, name)
+                self.assertIs(type(got), kind)
+                self.assertEqual(len(got), 0)
+                setattr(owner, name, None)
+                self.assertIsNone(getattr(owner, name))
+        data.types = b""
+        self.assertEqual(data.types, bytearray(b""))
+
     def test_font_families(self):
         self.assertIsNone(t.FontFamily.families)
 
