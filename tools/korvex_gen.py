@@ -1874,8 +1874,11 @@ def testbed_unit(module, ns):
             u.add(*tb_zeroed_outs(overload, out))
             fallback = "return;" if ret == "void" else "return {};"
             if overload.entry.startswith("ctor_"):
-                u.add("    if (call.threw() && !tbs::despite_throw(kType, %s)) return nullptr;" % c_string(fn),
-                      "    void* self = tb_object_new(kManaged, 0);")
+                u.add("    if (call.threw() && !tbs::despite_throw(kType, %s)) return nullptr;" % c_string(fn))
+                filled = (0,) if cls.indexer_form == "collection" else ()
+                kept_args = [i for i, p in enumerate(overload.params) if p.keyword in prop_names]
+                u.add(*tb_array_reads(overload, "return nullptr;", filled + tuple(kept_args)))
+                u.add("    void* self = tb_object_new(kManaged, 0);")
                 if cls.indexer_form == "collection" and overload.params:
                     # A collection takes the elements of its argument.
                     p0 = overload.params[0].kind
@@ -1918,6 +1921,7 @@ def testbed_unit(module, ns):
             elif is_guarded(overload):
                 u.add(*tb_guarded_body(overload, fn, ret))
             else:
+                u.add(*tb_array_reads(overload, fallback))
                 u.add(*tb_byref_writes(overload, fn))
                 if out:
                     u.add("    (void)out;")
@@ -2546,6 +2550,14 @@ def tb_zeroed_outs(overload, out):
         if p.kind.byref is not None and len(native_params(p.kind)) > 1:
             lines.append("    tbs::expect_zeroed(a%d_out, sizeof *a%d_out);" % (i, i))
     return lines
+
+
+def tb_array_reads(overload, fallback, skip=()):
+    """Array arguments read whole, whether or not the call is logged, as
+    managed code reads what it is handed; a failed read ends the call."""
+    return ["    if (!tbs::read_array(%s, a%d)) %s" % (c_string(p.kind.spec["array"]), i, fallback)
+            for i, p in enumerate(overload.params)
+            if p.kind.tb() == "array" and p.kind.byref is None and i not in skip]
 
 
 def tb_byref_writes(overload, fn):

@@ -298,6 +298,28 @@ void put_array(void* self, const char* name, const char* m8, const void* variant
     }
 }
 
+bool read_array(const char* m8, const void* variant) {
+    const tbg::RowInfo* row = tbg::find_row(m8);
+    std::vector<tbg::Val> items;
+    bool is_null = false;
+    return !row || tbg::read_argument(*row, static_cast<const VariantArg*>(variant), &items, &is_null);
+}
+
+bool read_float_rows(const void* variant, std::vector<std::vector<double>>* rows) {
+    const tbg::RowInfo* row = tbg::find_row("F25B175D");
+    std::vector<tbg::Val> items;
+    bool is_null = false;
+    if (!row || !tbg::read_argument(*row, static_cast<const VariantArg*>(variant), &items, &is_null))
+        return false;
+    for (const tbg::Val& item : items) {
+        rows->emplace_back();
+        void* values = item.obj.get();
+        for (int64_t j = 0; values && j < tbg::count_of(values); ++j)
+            rows->back().push_back(tbg::Num<float>::number(tbg::load(values, j)));
+    }
+    return true;
+}
+
 bool byref_array(const char* m8, const void* variant, void** out, void** handle_slot,
                  int64_t* count) {
     const tbg::RowInfo* row = tbg::find_row(m8);

@@ -282,7 +282,22 @@ void image_get_Size(void* self, void* out) {
     picture_size(self, out);
 }
 
+// The bounds of a picture in its own unit: at the origin, its size. The
+// unit is given back as it came, or as scripted ("call_000_GetBounds.page_unit").
+void call_000_GetBounds(void* self, int32_t a0, int32_t* a0_out, void* out) {
+    tbm::Call call(kImageType, "call_000_GetBounds", self, static_cast<int64_t>(a0), tbm::Ptr{out});
+    tbs::expect_zeroed(out, 4 * sizeof(double));
+    tbs::expect_zeroed(a0_out, sizeof *a0_out);
+    if (call.threw() || !tbm::require_live(self)) return;
+    *a0_out = static_cast<int32_t>(
+        tbs::result_int(kImageType, "call_000_GetBounds.page_unit", static_cast<int64_t>(a0)));
+    const double bounds[4] = {0.0, 0.0, static_cast<double>(tbs::get_int(self, "Width")),
+                              static_cast<double>(tbs::get_int(self, "Height"))};
+    std::memcpy(out, bounds, sizeof bounds);
+}
+
 TB_BINDING_OVERRIDE(kImageType, {
+    {"call_000_GetBounds", tbm::entry(&call_000_GetBounds)},
     {"call_000_FromStream", tbm::entry(&call_000_FromStream)},
     {"call_001_FromStream", tbm::entry(&call_001_FromStream)},
     {"call_002_FromStream", tbm::entry(&call_002_FromStream)},

@@ -5,10 +5,16 @@
 //   as long as the managed metafile lives, and reads it again when its
 //   header is read or a record is played, as a metafile that loads lazily
 //   does;
+// - a colour matrix made from rows keeps their 25 values (Matrix00 to
+//   Matrix44), read through the product's item readers whether or not the
+//   call is logged; a row that cannot be read ends the call with its error;
 // - the installed codecs are two, listed anew (new objects) on every call.
 #include <cstdint>
 
 #include "core.hpp"
+#include <string>
+#include <vector>
+
 #include "generic_control.h"
 #include "helper_types.hpp"
 #include "images.hpp"
@@ -90,6 +96,26 @@ void call_000_PlayRecord(void* self, int32_t record_type, int32_t flags, int32_t
     if (call.threw() || !tbm::require_live(self)) return;
     read_some(self);
 }
+
+const char kMatrixType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Imaging.WrpCs_ColorMat_42325840";
+const char kMatrix[] = "System.Drawing.Imaging.ColorMatrix";
+
+void* ctor_001_ColorMatrix(const void* a0) {
+    tbm::Call call(kMatrixType, "ctor_001_ColorMatrix", tbs::ArrArg{"F25B175D", a0});
+    if (call.threw()) return nullptr;
+    std::vector<std::vector<double>> rows;
+    if (!tbs::read_float_rows(a0, &rows)) return nullptr;
+    void* self = tb_object_new(kMatrix, 0);
+    for (std::size_t i = 0; i < rows.size() && i < 5; ++i) {
+        for (std::size_t j = 0; j < rows[i].size() && j < 5; ++j) {
+            const std::string name = "Matrix" + std::to_string(i) + std::to_string(j);
+            tbs::put(self, name.c_str(), rows[i][j]);
+        }
+    }
+    return self;
+}
+
+TB_BINDING_OVERRIDE(kMatrixType, {{"ctor_001_ColorMatrix", tbm::entry(&ctor_001_ColorMatrix)}});
 
 // A new array of two new codecs.
 void* codec_list(const char* method) {

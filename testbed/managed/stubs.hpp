@@ -53,6 +53,13 @@ void put_bytes(void* self, const char* name, const void* py_bytes_arg);
 // row's item readers into a new array, kept only when every read succeeded
 // (otherwise the reader's Python error stays pending).
 void put_array(void* self, const char* name, const char* m8, const void* variant);
+// An array argument read as managed code reads it (a managed array, or a
+// Python list or sequence through the row's item readers); false with the
+// reader's Python error pending (or a managed exception) when a read failed.
+bool read_array(const char* m8, const void* variant);
+// A float[][] argument (VariantArg) read whole: each row's values (none for
+// a null row); false as read_array.
+bool read_float_rows(const void* variant, std::vector<std::vector<double>>* rows);
 // An array argument in the call log: "variant(<kind>, <handle>)" for an
 // array object or None, "variant(<kind>, [<elements>])" for a Python list
 // or sequence, as the readers give its elements.
