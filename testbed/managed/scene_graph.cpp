@@ -6,6 +6,10 @@
 //   (null when there is none);
 // - a scene object's scene and a keyframe sequence's bind point are what was
 //   stored (null for an object outside any scene, a sequence bound nowhere);
+// - a scene keeps the animation clips it creates, found again by name; a
+//   clip keeps the animation nodes it creates; an animation node keeps one
+//   keyframe sequence per (property, channel), made when asked to create it
+//   (null otherwise);
 // - an object's named properties hold values of the managed type Object,
 //   read through the product's read callbacks and given back through its
 //   write callbacks (stubs.hpp: put_variant, get_variant).
@@ -59,50 +63,53 @@ void* create_child(void* self, const void* name, void* entity, void* material) {
     return child;
 }
 
-bool enter(tbm::Call& call, const char* method, void* self) {
-    return !(call.threw() && !tbs::despite_throw(kNodeType, method)) && tbm::require_live(self);
+// An entry point returning an object goes on unless a managed exception
+// was scripted (a result can be scripted to come back despite it).
+template <const char* Type>
+bool entered(tbm::Call& call, const char* method, void* self) {
+    return !(call.threw() && !tbs::despite_throw(Type, method)) && tbm::require_live(self);
 }
 
 void* call_000_CreateChildNode(void* self) {
     tbm::Call call(kNodeType, "call_000_CreateChildNode", self);
-    if (!enter(call, "call_000_CreateChildNode", self)) return nullptr;
+    if (!entered<kNodeType>(call, "call_000_CreateChildNode", self)) return nullptr;
     return create_child(self, nullptr, nullptr, nullptr);
 }
 
 void* call_001_CreateChildNode(void* self, const void* a0) {
     tbm::Call call(kNodeType, "call_001_CreateChildNode", self, tbs::StrArg{a0});
-    if (!enter(call, "call_001_CreateChildNode", self)) return nullptr;
+    if (!entered<kNodeType>(call, "call_001_CreateChildNode", self)) return nullptr;
     return create_child(self, a0, nullptr, nullptr);
 }
 
 void* call_002_CreateChildNode(void* self, void* a0) {
     tbm::Call call(kNodeType, "call_002_CreateChildNode", self, a0);
-    if (!enter(call, "call_002_CreateChildNode", self)) return nullptr;
+    if (!entered<kNodeType>(call, "call_002_CreateChildNode", self)) return nullptr;
     return create_child(self, nullptr, a0, nullptr);
 }
 
 void* call_003_CreateChildNode(void* self, const void* a0, void* a1) {
     tbm::Call call(kNodeType, "call_003_CreateChildNode", self, tbs::StrArg{a0}, a1);
-    if (!enter(call, "call_003_CreateChildNode", self)) return nullptr;
+    if (!entered<kNodeType>(call, "call_003_CreateChildNode", self)) return nullptr;
     return create_child(self, a0, a1, nullptr);
 }
 
 void* call_004_CreateChildNode(void* self, const void* a0, void* a1, void* a2) {
     tbm::Call call(kNodeType, "call_004_CreateChildNode", self, tbs::StrArg{a0}, a1, a2);
-    if (!enter(call, "call_004_CreateChildNode", self)) return nullptr;
+    if (!entered<kNodeType>(call, "call_004_CreateChildNode", self)) return nullptr;
     return create_child(self, a0, a1, a2);
 }
 
 void* call_000_GetChild(void* self, int32_t a0) {
     tbm::Call call(kNodeType, "call_000_GetChild", self, static_cast<int64_t>(a0));
-    if (!enter(call, "call_000_GetChild", self)) return nullptr;
+    if (!entered<kNodeType>(call, "call_000_GetChild", self)) return nullptr;
     if (a0 < 0 || a0 >= tbs::get_int(self, "Child.Count")) return nullptr;
     return tbs::get_object(self, child_key(a0).c_str());
 }
 
 void* call_001_GetChild(void* self, const void* a0) {
     tbm::Call call(kNodeType, "call_001_GetChild", self, tbs::StrArg{a0});
-    if (!enter(call, "call_001_GetChild", self) || is_null(a0)) return nullptr;
+    if (!entered<kNodeType>(call, "call_001_GetChild", self) || is_null(a0)) return nullptr;
     const std::u16string wanted = text_of(a0);
     const int64_t count = tbs::get_int(self, "Child.Count");
     for (int64_t i = 0; i < count; ++i) {
@@ -155,6 +162,86 @@ TB_BINDING_OVERRIDE(kSceneObjectType,
                     {{kGetScene, tbm::entry(&stored<kSceneObjectType, kGetScene, kScene>)}});
 TB_BINDING_OVERRIDE(kSequenceType, {{kGetBindPoint, tbm::entry(
                                                         &stored<kSequenceType, kGetBindPoint, kBindPoint>)}});
+
+// Animation: objects created and kept by name.
+const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
+const char kClipType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_EC695E95";
+const char kClip[] = "Korvex.Kubrix.Animation.AnimationClip";
+const char kAnimationNodeType[] =
+    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_FACCC928";
+const char kAnimationNode[] = "Korvex.Kubrix.Animation.AnimationNode";
+const char kSequence[] = "Korvex.Kubrix.Animation.KeyframeSequence";
+
+// A new named object of `type`, kept by `self` under `key`.
+void* make_kept(void* self, const std::string& key, const char* type, const void* name) {
+    void* made = tb_object_new(type, 0);
+    if (name) tbs::put_string(made, "Name", name);
+    tbs::put_object(self, key.c_str(), made);
+    return made;
+}
+
+std::string clip_key(const void* name) {
+    return is_null(name) ? std::string() : "Clip." + testbed::utf16_to_utf8(text_of(name));
+}
+
+void* call_000_CreateAnimationClip(void* self, const void* a0) {
+    tbm::Call call(kSceneType, "call_000_CreateAnimationClip", self, tbs::StrArg{a0});
+    if (!entered<kSceneType>(call, "call_000_CreateAnimationClip", self)) return nullptr;
+    if (is_null(a0)) return tb_object_new(kClip, 0);  // a clip no name finds
+    return make_kept(self, clip_key(a0), kClip, a0);
+}
+
+void* call_000_GetAnimationClip(void* self, const void* a0) {
+    tbm::Call call(kSceneType, "call_000_GetAnimationClip", self, tbs::StrArg{a0});
+    if (!entered<kSceneType>(call, "call_000_GetAnimationClip", self) || is_null(a0))
+        return nullptr;
+    return tbs::get_object(self, clip_key(a0).c_str());
+}
+
+TB_BINDING_OVERRIDE(kSceneType, {
+    {"call_000_CreateAnimationClip", tbm::entry(&call_000_CreateAnimationClip)},
+    {"call_000_GetAnimationClip", tbm::entry(&call_000_GetAnimationClip)},
+});
+
+void* call_000_CreateAnimationNode(void* self, const void* a0) {
+    tbm::Call call(kClipType, "call_000_CreateAnimationNode", self, tbs::StrArg{a0});
+    if (!entered<kClipType>(call, "call_000_CreateAnimationNode", self)) return nullptr;
+    const int64_t count = tbs::get_int(self, "Animation.Count");
+    tbs::put(self, "Animation.Count", count + 1);
+    return make_kept(self, "Animation." + std::to_string(count), kAnimationNode, a0);
+}
+
+TB_BINDING_OVERRIDE(kClipType,
+                    {{"call_000_CreateAnimationNode", tbm::entry(&call_000_CreateAnimationNode)}});
+
+// The sequence of (target, property, channel): kept by the animation node.
+void* keyframe_sequence(void* self, void* target, const void* prop, const void* channel,
+                        bool create) {
+    if (target && !tbm::require_live(target)) return nullptr;
+    const std::string key = "Sequence." + std::to_string(target ? tb_handle_object_id(target) : 0) +
+                            "." + testbed::utf16_to_utf8(text_of(prop)) + "." +
+                            testbed::utf16_to_utf8(text_of(channel));
+    if (tb_prop_kind(self, key.c_str()) == TB_VAL_OBJECT) return tbs::get_object(self, key.c_str());
+    return create ? make_kept(self, key, kSequence, channel ? channel : prop) : nullptr;
+}
+
+void* call_000_GetKeyframeSequence(void* self, void* a0, const void* a1, const void* a2, bool a3) {
+    tbm::Call call(kAnimationNodeType, "call_000_GetKeyframeSequence", self, a0, tbs::StrArg{a1},
+                   tbs::StrArg{a2}, a3);
+    if (!entered<kAnimationNodeType>(call, "call_000_GetKeyframeSequence", self)) return nullptr;
+    return keyframe_sequence(self, a0, a1, a2, a3);
+}
+
+void* call_001_GetKeyframeSequence(void* self, void* a0, const void* a1, bool a2) {
+    tbm::Call call(kAnimationNodeType, "call_001_GetKeyframeSequence", self, a0, tbs::StrArg{a1}, a2);
+    if (!entered<kAnimationNodeType>(call, "call_001_GetKeyframeSequence", self)) return nullptr;
+    return keyframe_sequence(self, a0, a1, nullptr, a2);
+}
+
+TB_BINDING_OVERRIDE(kAnimationNodeType, {
+    {"call_000_GetKeyframeSequence", tbm::entry(&call_000_GetKeyframeSequence)},
+    {"call_001_GetKeyframeSequence", tbm::entry(&call_001_GetKeyframeSequence)},
+});
 
 // Named properties of an object.
 std::string property_key(const void* name) {
