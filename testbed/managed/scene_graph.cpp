@@ -10,6 +10,9 @@
 //   clip keeps the animation nodes it creates; an animation node keeps one
 //   keyframe sequence per (property, channel), made when asked to create it
 //   (null otherwise);
+// - a bone's weights are its items (stubs.hpp, the writable indexer of
+//   doubles): set_weight grows them to the index it sets, get_weight reads 0
+//   beyond them, weight_count counts them;
 // - an object's named properties hold values of the managed type Object,
 //   read through the product's read callbacks and given back through its
 //   write callbacks (stubs.hpp: put_variant, get_variant).
@@ -241,6 +244,44 @@ void* call_001_GetKeyframeSequence(void* self, void* a0, const void* a1, bool a2
 TB_BINDING_OVERRIDE(kAnimationNodeType, {
     {"call_000_GetKeyframeSequence", tbm::entry(&call_000_GetKeyframeSequence)},
     {"call_001_GetKeyframeSequence", tbm::entry(&call_001_GetKeyframeSequence)},
+});
+
+// A bone's weights.
+const char kBoneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Deformers.WrpCs_Bone_07637985";
+
+std::string weight_key(int64_t index) { return "Item." + std::to_string(index); }
+
+bool weight_index(int32_t index) {
+    if (index >= 0) return true;
+    tbm::raise("System.ArgumentOutOfRangeException",
+               "Index was out of range. Must be non-negative and less than the size of the collection. (Parameter 'index')");
+    return false;
+}
+
+double call_000_GetWeight(void* self, int32_t a0) {
+    tbm::Call call(kBoneType, "call_000_GetWeight", self, static_cast<int64_t>(a0));
+    if (call.threw() || !tbm::require_live(self) || !weight_index(a0)) return 0.0;
+    return a0 < tbs::get_int(self, "Item.Count") ? tbs::get_double(self, weight_key(a0).c_str()) : 0.0;
+}
+
+void call_000_SetWeight(void* self, int32_t a0, double a1) {
+    tbm::Call call(kBoneType, "call_000_SetWeight", self, static_cast<int64_t>(a0), a1);
+    if (call.threw() || !tbm::require_live(self) || !weight_index(a0)) return;
+    for (int64_t i = tbs::get_int(self, "Item.Count"); i < a0; ++i) tbs::put(self, weight_key(i).c_str(), 0.0);
+    tbs::put(self, weight_key(a0).c_str(), a1);
+    if (a0 >= tbs::get_int(self, "Item.Count")) tbs::put(self, "Item.Count", static_cast<int64_t>(a0) + 1);
+}
+
+int32_t get_WeightCount(void* self) {
+    tbm::Call call(kBoneType, "get_WeightCount", self);
+    if (call.threw() || !tbm::require_live(self)) return 0;
+    return static_cast<int32_t>(tbs::get_int(self, "Item.Count"));
+}
+
+TB_BINDING_OVERRIDE(kBoneType, {
+    {"call_000_GetWeight", tbm::entry(&call_000_GetWeight)},
+    {"call_000_SetWeight", tbm::entry(&call_000_SetWeight)},
+    {"get_WeightCount", tbm::entry(&get_WeightCount)},
 });
 
 // Named properties of an object.
