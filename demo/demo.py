@@ -1,10 +1,14 @@
-"""Imports korvex.tessaline on the platform stand-ins and does some work with
-it: geometry and colours, pens and brushes through the managed side, and
-the errors a caller meets.
+"""Imports korvex.tessaline and korvex.kubrix on the platform stand-ins and
+does some work with them: geometry and colours, pens and brushes through the
+managed side, a bitmap saved to an in-memory stream and opened again, the
+errors a caller meets; then a 3D scene graph with properties, an animation
+clip with a keyframe sequence and a skin deformer with bones, read back and
+printed as a tree.
 
 Run with ./kx demo [--py X.Y].
 """
 
+import io
 import os
 import tempfile
 
@@ -74,6 +78,112 @@ try:
     t.Pen(t.Color.red).width
 except RuntimeError as error:
     print("  managed exception:", error)
+
+
+section("a bitmap saved to an in-memory stream and opened again")
+
+
+def bitmap_round_trip():
+    bitmap = t.Bitmap(4, 3)
+    bitmap.set_pixel(1, 2, teal)
+    stream = io.BytesIO()
+    bitmap.save(stream, t.imaging.ImageFormat.png)
+    print("  Bitmap(4, 3) with pixel (1, 2) set: %d bytes written through the file object"
+          % len(stream.getvalue()))
+    stream.seek(0)
+    again = t.Bitmap(stream)
+    pixel = again.get_pixel(1, 2)
+    print("  opened again: %dx%d, pixel (1, 2) = argb(%d, %d, %d, %d), pixel (0, 0) alpha %d"
+          % (again.width, again.height, pixel.a, pixel.r, pixel.g, pixel.b,
+             again.get_pixel(0, 0).a))
+
+
+bitmap_round_trip()
+
+section("korvex.kubrix: a scene graph")
+import korvex.kubrix as k  # noqa: E402
+
+print("  korvex.kubrix", k.VERSION, "- sharing the runtime of korvex.tessaline")
+
+
+def build_scene():
+    scene = k.Scene()
+    root = scene.root_node
+    root.name = "root"
+    body = k.Node("body")
+    root.add_child_node(body)
+    for name in ("arm", "leg"):
+        body.add_child_node(k.Node(name))
+    body.set_property("mass", 72.5)
+    body.set_property("label", "hero")
+    body.get_child("arm").set_property("reach", 0.8)
+
+    clip = scene.create_animation_clip("walk")
+    clip.start, clip.stop = 0.0, 2.0
+    legs = clip.create_animation_node("legs")
+    sequence = legs.get_keyframe_sequence(body.get_child("leg"), "Translation", "X", True)
+    sequence.add(0.0, 0.0)
+    sequence.add(1.0, 0.5, k.animation.Interpolation.BEZIER)
+    key = k.animation.KeyFrame(sequence, 2.0)
+    key.value = 0.25
+
+    skin = k.deformers.SkinDeformer("skin")
+    bones = []
+    for name, weights in (("arm", (1.0, 0.25)), ("leg", (0.5,))):
+        bone = k.deformers.Bone(name + " bone")
+        bone.node = body.get_child(name)
+        for index, weight in enumerate(weights):
+            bone.set_weight(index, weight)
+        bones.append(bone)
+    skin.set_property("bones", bones)
+    body.set_property("skin", skin)
+    return scene, legs, key
+
+
+def children(node):
+    index = 0
+    while True:
+        child = node.get_child(index)
+        if child is None:
+            return
+        yield child
+        index += 1
+
+
+def print_tree(node, depth):
+    values = []
+    for name in ("mass", "label", "reach"):
+        value = node.get_property(name)
+        if value is not None:
+            values.append("%s=%r" % (name, value))
+    print(("  %s%s %s" % ("    " * depth, node.name, " ".join(values))).rstrip())
+    skin = node.get_property("skin")
+    if skin is not None:
+        print("  %s    skin deformer %r:" % ("    " * depth, skin.name))
+        for bone in skin.get_property("bones"):
+            weights = [bone.get_weight(i) for i in range(bone.weight_count)]
+            print("  %s        bone %r on node %r, weights %s"
+                  % ("    " * depth, bone.name, bone.node.name, weights))
+    for child in children(node):
+        print_tree(child, depth + 1)
+
+
+def show_scene():
+    scene, legs, key = build_scene()
+    print_tree(scene.root_node, 0)
+    clip = scene.get_animation_clip("walk")
+    print("  animation clip %r, %.1f to %.1f s" % (clip.name, clip.start, clip.stop))
+    print("      animation node %r" % legs.name)
+    leg = scene.root_node.get_child("body").get_child("leg")
+    sequence = legs.get_keyframe_sequence(leg, "Translation", "X", False)
+    print("          keyframe sequence %r of %s.Translation, pre-behaviour %s"
+          % (sequence.name, leg.name, type(sequence.pre_behavior).__name__))
+    print("              key frame at %.1f s, value %.2f" % (key.time, key.value))
+    print("  root node read twice is one node:", scene.root_node == scene.root_node,
+          "- its transform too:", scene.root_node.transform == scene.root_node.transform)
+
+
+show_scene()
 
 with open(BIND_LOG) as log:
     bound = [line.split("\t") for line in log]

@@ -214,7 +214,10 @@ PyObject* wrpPye_tybm_cast(const PyShPhKind& kind, PyObject* arg, bool as) {
             return cast_result(0, nullptr);
         status = api.cast_as_handle(source.value, &out);
     } else {
-        if (fn_conv_py_obj_to_clr_gen_handle(arg, &source) != 1)
+        const int converted = as && api.cast_as_not_null
+                                  ? fn_conv_py_obj_to_clr_gen_not_null_handle(arg, &source)
+                                  : fn_conv_py_obj_to_clr_gen_handle(arg, &source);
+        if (converted != 1)
             return cast_result(0, nullptr);
         status = as ? api.cast_as(&source, &out) : api.cast_to(&source, &out);
     }

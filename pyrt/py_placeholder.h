@@ -48,6 +48,9 @@ struct PyShPhTypeApi {
     int32_t (*cast_as_handle)(void* handle, void** out) = nullptr;
     int32_t (*are_same_proto_type)(void* type) = nullptr;
     int32_t (*reinterpret_obj)(void* handle, void** out) = nullptr;  // where bound
+    // Kinds whose btp_CastAs takes a VariantArg but refuses None (the
+    // generic iterators): None gives the empty cast result without a call.
+    bool cast_as_not_null = false;
 };
 
 // Where the type helpers stand in a kind's name table: "btp_IsAssignable",

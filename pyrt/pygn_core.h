@@ -257,6 +257,7 @@ public:
         api.type_of = entry<decltype(api.type_of)>(1);
         api.cast_to = entry<decltype(api.cast_to)>(2);
         api.cast_as = entry<decltype(api.cast_as)>(3);
+        api.cast_as_not_null = true;
         api.is_assignable = entry<decltype(api.is_assignable)>(4);
         api.are_same_proto_type = entry<decltype(api.are_same_proto_type)>(5);
         return api;

@@ -471,7 +471,7 @@ void* to_python(const Elem& e) {
             return static_callback<void* (*)(void*, int64_t)>(kWrite, 1)(
                 handle, static_cast<int64_t>(tb_handle_type_key(handle)));
         }
-        default: return reinterpret_cast<tbm::GetNone>(tbm::callbacks().obj_api[0])();
+        default: return tbm::py_none();
     }
 }
 
@@ -1100,13 +1100,16 @@ void collection_set_strings(void* self, const std::vector<std::optional<std::u16
     store_all(self, elements);
 }
 
+// A collection without a live object refuses use, as managed code does.
 int32_t collection_item(void* self, int32_t index, void** out) {
+    if (!tbm::require_live(self)) return 1;
     if (index < 0 || index >= count_of(self)) return 2;
     *out = to_python(load(self, index));
     return *out ? 0 : 1;
 }
 
 void* collection_item_nocheck(void* self, int32_t index) {
+    if (!tbm::require_live(self)) return nullptr;
     if (!in_range(index, self)) {
         tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
         return nullptr;
@@ -1115,12 +1118,14 @@ void* collection_item_nocheck(void* self, int32_t index) {
 }
 
 int32_t collection_item_handle(void* self, int32_t index, void** out) {
+    if (!tbm::require_live(self)) return 1;
     if (!in_range(index, self)) return 2;
     *out = collection_item_handle_nocheck(self, index);
     return 0;
 }
 
 void* collection_item_handle_nocheck(void* self, int32_t index) {
+    if (!tbm::require_live(self)) return nullptr;
     if (!in_range(index, self)) {
         tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
         return nullptr;

@@ -136,6 +136,11 @@ void* py_str(const std::u16string& text) {
     return build ? build(text.data(), static_cast<int32_t>(text.size())) : nullptr;
 }
 
+void* py_none() {
+    auto none = reinterpret_cast<GetNone>(callbacks().obj_api[0]);
+    return none ? none() : nullptr;
+}
+
 void* u16_buffer(const std::u16string& text) {
     auto build = reinterpret_cast<U16Builder>(callbacks().u16_builder);
     return build ? build(text.data(), static_cast<int32_t>(text.size())) : nullptr;

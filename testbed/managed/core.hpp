@@ -112,6 +112,8 @@ bool require_live(void* handle);
 // (or failed).
 void* py_str(const std::u16string& text);
 void* u16_buffer(const std::u16string& text);
+// A new reference to None (the callback answers a new one).
+void* py_none();
 
 // Decoded argument texts for the call log.
 struct Ptr {

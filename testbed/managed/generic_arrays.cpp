@@ -110,9 +110,7 @@ Val Bytes::from_arg(Arg a) {
 void Bytes::write(const Val& v, Out* out) {
     auto builder = reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder);
     if (v.null || !builder) {
-        void* none = reinterpret_cast<tbm::GetNone>(tbm::callbacks().obj_api[0])();
-        reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1])(none);
-        *out = none;
+        *out = tbm::py_none();
         return;
     }
     *out = builder(reinterpret_cast<const uint8_t*>(v.bytes.data()),
@@ -202,7 +200,9 @@ bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* 
     bool read = n >= 0;
     for (int64_t i = 0; read && i < n; ++i) {
         Val v;
-        read = row.read(row, arg->kind, arg->value, static_cast<int32_t>(i), &v) == 0;
+        // A nested row that failed leaves its error pending: nothing more is read.
+        read = row.read(row, arg->kind, arg->value, static_cast<int32_t>(i), &v) == 0 &&
+               !tbm::callback_failed();
         if (read) items->push_back(v);
     }
     if (!read) tbm::callback_failed() = true;
@@ -296,6 +296,28 @@ void put_array(void* self, const char* name, const char* m8, const void* variant
         tb_prop_set_object(self, name, array);
         tb_handle_free(array);
     }
+}
+
+bool read_array(const char* m8, const void* variant) {
+    const tbg::RowInfo* row = tbg::find_row(m8);
+    std::vector<tbg::Val> items;
+    bool is_null = false;
+    return !row || tbg::read_argument(*row, static_cast<const VariantArg*>(variant), &items, &is_null);
+}
+
+bool read_float_rows(const void* variant, std::vector<std::vector<double>>* rows) {
+    const tbg::RowInfo* row = tbg::find_row("F25B175D");
+    std::vector<tbg::Val> items;
+    bool is_null = false;
+    if (!row || !tbg::read_argument(*row, static_cast<const VariantArg*>(variant), &items, &is_null))
+        return false;
+    for (const tbg::Val& item : items) {
+        rows->emplace_back();
+        void* values = item.obj.get();
+        for (int64_t j = 0; values && j < tbg::count_of(values); ++j)
+            rows->back().push_back(tbg::Num<float>::number(tbg::load(values, j)));
+    }
+    return true;
 }
 
 bool byref_array(const char* m8, const void* variant, void** out, void** handle_slot,

@@ -13,6 +13,7 @@
 
 #include "core.hpp"
 #include "helper_types.hpp"
+#include "streams.hpp"
 #include "streams_control.h"
 
 namespace {
@@ -177,6 +178,25 @@ void Flush(void* h) {
     open(s);
 }
 
+// Up to `count` bytes of the stream into `data`: the count read, or -1
+// after a failure (a Python error pending, or a managed exception).
+int32_t read_into(StreamState* s, void* data, int32_t count) {
+    if (s->file) {
+        // The managed buffer lives only for this call.
+        std::vector<char> buffer(static_cast<size_t>(count > 0 ? count : 0));
+        const int32_t got = rawio<int32_t (*)(void*, void*, int32_t)>(3)(s->file, buffer.data(), count);
+        if (failed(got)) return -1;
+        if (got > 0) std::memcpy(data, buffer.data(), static_cast<size_t>(got));
+        return got;
+    }
+    if (!able(s, TBS_READ, "Stream does not support reading.")) return -1;
+    const int64_t size = static_cast<int64_t>(s->data.size());
+    const int64_t got = std::max<int64_t>(0, std::min<int64_t>(count, size - s->position));
+    if (got > 0) std::memcpy(data, s->data.data() + s->position, static_cast<size_t>(got));
+    s->position += got;
+    return static_cast<int32_t>(got);
+}
+
 int32_t Read(void* h, void* data, int32_t count) {
     tbm::Call call(kStreamHelper, "Read", h, tbm::Ptr{data}, count);
     int32_t status = 0;
@@ -184,20 +204,8 @@ int32_t Read(void* h, void* data, int32_t count) {
     if (scripted(kStreamHelper, "Read", &status)) return status;
     StreamState* s = require(h);
     if (!s) return 0;
-    if (s->file) {
-        // The managed buffer lives only for this call.
-        std::vector<char> buffer(static_cast<size_t>(count > 0 ? count : 0));
-        const int32_t got = rawio<int32_t (*)(void*, void*, int32_t)>(3)(s->file, buffer.data(), count);
-        if (failed(got)) return 0;
-        if (got > 0) std::memcpy(data, buffer.data(), static_cast<size_t>(got));
-        return got;
-    }
-    if (!able(s, TBS_READ, "Stream does not support reading.")) return 0;
-    const int64_t size = static_cast<int64_t>(s->data.size());
-    const int64_t got = std::max<int64_t>(0, std::min<int64_t>(count, size - s->position));
-    if (got > 0) std::memcpy(data, s->data.data() + s->position, static_cast<size_t>(got));
-    s->position += got;
-    return static_cast<int32_t>(got);
+    const int32_t got = read_into(s, data, count);
+    return got < 0 ? 0 : got;
 }
 
 int64_t Seek(void* h, int64_t offset, int32_t origin) {
@@ -252,11 +260,8 @@ int64_t SetLength(void* h, int32_t use_position, int64_t length) {
     return size;
 }
 
-void Write(void* h, const void* data, int32_t count) {
-    tbm::Call call(kStreamHelper, "Write", h, tbm::Ptr{data}, count);
-    if (call.threw()) return;
-    StreamState* s = require(h);
-    if (!s) return;
+// Writes `count` bytes of `data`; false after a failure.
+bool write_from(StreamState* s, const void* data, int32_t count) {
     if (s->file) {
         // A raw write may take fewer bytes: the rest is offered again.
         std::vector<char> buffer(static_cast<const char*>(data),
@@ -265,23 +270,31 @@ void Write(void* h, const void* data, int32_t count) {
         do {
             const int32_t wrote = rawio<int32_t (*)(void*, const void*, int32_t)>(1)(
                 s->file, buffer.data() + done, count - done);
-            if (failed(wrote)) return;
+            if (failed(wrote)) return false;
             if (wrote == 0 && count > done) {
                 tbm::raise("System.IO.IOException", "The file object took no bytes.");
-                return;
+                return false;
             }
             done += wrote;
         } while (done < count);
-        return;
+        return true;
     }
-    if (!able(s, TBS_WRITE, "Stream does not support writing.")) return;
+    if (!able(s, TBS_WRITE, "Stream does not support writing.")) return false;
     if (!can_hold(s->position + (count > 0 ? count : 0), "System.IO.IOException",
                   "Stream was too long."))
-        return;
+        return false;
     const size_t end = static_cast<size_t>(s->position) + static_cast<size_t>(count);
     if (s->data.size() < end) s->data.resize(end);
-    std::memcpy(s->data.data() + s->position, data, static_cast<size_t>(count));
+    if (count > 0) std::memcpy(s->data.data() + s->position, data, static_cast<size_t>(count));
     s->position = static_cast<int64_t>(end);
+    return true;
+}
+
+void Write(void* h, const void* data, int32_t count) {
+    tbm::Call call(kStreamHelper, "Write", h, tbm::Ptr{data}, count);
+    if (call.threw()) return;
+    StreamState* s = require(h);
+    if (s) write_from(s, data, count);
 }
 
 using StreamHelpers = ClassHelpers<kStreamHelper, kStream>;
@@ -326,7 +339,74 @@ void* FromVariant(VariantArg* v) {
 
 TB_BINDING_CLASS(kFactory, {{"FromVariant", tbm::entry(&FromVariant)}});
 
+// The managed stream of a stream argument, for one whole-stream operation:
+// kind 0 the stream object itself, kind 2 a transient PyStream over the
+// Python file object (which is not closed afterwards).
+class Argument {
+public:
+    explicit Argument(const void* variant) {
+        const auto* v = static_cast<const VariantArg*>(variant);
+        if (!v || (v->kind == 0 && !v->value)) {
+            tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
+        } else if (v->kind == 0) {
+            m_state = require(v->value);
+        } else if (v->kind == 2) {
+            m_file.file = v->value;
+            m_file.abilities = TBS_READ | TBS_WRITE | TBS_SEEK;
+            m_state = &m_file;
+        } else {
+            tbm::raise("System.NotSupportedException", "A stream argument is a handle or a file object.");
+        }
+        if (m_state && !open(m_state)) m_state = nullptr;
+    }
+    ~Argument() { m_file.file = nullptr; }  // borrowed, never released here
+    Argument(const Argument&) = delete;
+    Argument& operator=(const Argument&) = delete;
+    StreamState* state() const { return m_state; }
+
+private:
+    StreamState m_file;
+    StreamState* m_state = nullptr;
+};
+
 }  // namespace
+
+namespace tbio {
+
+bool read(const void* stream_variant, int64_t count, std::string* out) {
+    if (tbm::callback_failed()) return false;
+    Argument stream(stream_variant);
+    if (!stream.state()) return false;
+    std::vector<char> piece(static_cast<size_t>(kChunk));
+    while (count > 0) {
+        const int32_t want = static_cast<int32_t>(std::min<int64_t>(count, kChunk));
+        const int32_t got = read_into(stream.state(), piece.data(), want);
+        if (got < 0) {
+            tbm::callback_failed() = true;
+            return false;
+        }
+        if (got == 0) break;
+        out->append(piece.data(), static_cast<size_t>(std::min(got, want)));
+        count -= got;
+    }
+    return true;
+}
+
+bool write(const void* stream_variant, const std::string& data) {
+    if (tbm::callback_failed()) return false;
+    Argument stream(stream_variant);
+    if (!stream.state()) return false;
+    for (size_t done = 0; done < data.size(); done += static_cast<size_t>(kChunk)) {
+        const int32_t count = static_cast<int32_t>(std::min<size_t>(data.size() - done, kChunk));
+        if (!write_from(stream.state(), data.data() + done, count)) {
+            tbm::callback_failed() = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tbio
 
 extern "C" {
 

@@ -30,15 +30,6 @@ struct BytesArgRecord {
 // Bytes are kept as a string property of one unit per byte.
 std::string bytes_key(const char* name) { return std::string(name) + ".Bytes"; }
 
-void* py_none() {
-    auto none = reinterpret_cast<tbm::GetNone>(tbm::callbacks().obj_api[0]);
-    auto incref = reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1]);
-    if (!none) return nullptr;
-    void* obj = none();
-    if (incref) incref(obj);
-    return obj;
-}
-
 std::u16string decode(const StringArg& s) {
     return testbed::code_units_to_utf16(s.data, s.length, s.char_width);
 }
@@ -95,15 +86,17 @@ void put_bytes(void* self, const char* name, const void* py_bytes_arg) {
         tb_prop_set_object(self, bytes_key(name).c_str(), nullptr);
         return;
     }
+    // An empty array is a string of no units, not a null.
     std::vector<uint16_t> units(record->data, record->data + record->length);
-    tb_prop_set_string16(self, bytes_key(name).c_str(), units.data(),
+    static const uint16_t kNoUnits = 0;
+    tb_prop_set_string16(self, bytes_key(name).c_str(), units.empty() ? &kNoUnits : units.data(),
                          static_cast<int32_t>(units.size()));
 }
 
 void* get_bytes(void* self, const char* name) {
     const std::string key = bytes_key(name);
     auto builder = reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder);
-    if (tb_prop_kind(self, key.c_str()) != TB_VAL_STRING || !builder) return py_none();
+    if (tb_prop_kind(self, key.c_str()) != TB_VAL_STRING || !builder) return tbm::py_none();
     int32_t count = 0;
     const uint16_t* units = tb_prop_string16(self, key.c_str(), &count);
     std::vector<uint8_t> bytes(units, units + count);
@@ -154,7 +147,7 @@ bool get_bool(void* self, const char* name) { return tb_prop_bool(self, name) !=
 void* get_object(void* self, const char* name) { return tb_prop_object(self, name); }
 
 void* get_string(void* self, const char* name) {
-    if (tb_prop_kind(self, name) != TB_VAL_STRING) return py_none();
+    if (tb_prop_kind(self, name) != TB_VAL_STRING) return tbm::py_none();
     int32_t count = 0;
     const uint16_t* units = tb_prop_string16(self, name, &count);
     return tbm::py_str(std::u16string(reinterpret_cast<const char16_t*>(units), count));
@@ -187,6 +180,17 @@ void* result_object(const char* type, const char* method, const char* result_typ
     return tb_object_new(scripted && *scripted ? scripted : result_type, 0);
 }
 
+void* kept_object(const char* type, const char* method, void* self, const char* name,
+                  const char* result_type) {
+    if (tb_scripted_result(type, method) != nullptr) return result_object(type, method, result_type);
+    if (tb_prop_kind(self, name) == TB_VAL_ABSENT) {
+        void* made = tb_object_new(result_type, 0);
+        tb_prop_set_object(self, name, made);
+        return made;
+    }
+    return tb_prop_object(self, name);
+}
+
 void* static_field(const char* type, const char* method, const char* result_type) {
     if (tb_scripted_result(type, method) != nullptr) return result_object(type, method, result_type);
     return tb_static_object((std::string(type) + "::" + method).c_str(), result_type);
@@ -199,7 +203,7 @@ void* result_python(void* self, const char* method) {
         void* copy = tb_object_new(tb_handle_type_name(self), 0);
         return write(copy, static_cast<int64_t>(tb_handle_type_key(copy)));
     }
-    return py_none();
+    return tbm::py_none();
 }
 
 void* result_py_string(const char* type, const char* method) {

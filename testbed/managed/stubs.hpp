@@ -53,6 +53,13 @@ void put_bytes(void* self, const char* name, const void* py_bytes_arg);
 // row's item readers into a new array, kept only when every read succeeded
 // (otherwise the reader's Python error stays pending).
 void put_array(void* self, const char* name, const char* m8, const void* variant);
+// An array argument read as managed code reads it (a managed array, or a
+// Python list or sequence through the row's item readers); false with the
+// reader's Python error pending (or a managed exception) when a read failed.
+bool read_array(const char* m8, const void* variant);
+// A float[][] argument (VariantArg) read whole: each row's values (none for
+// a null row); false as read_array.
+bool read_float_rows(const void* variant, std::vector<std::vector<double>>* rows);
 // An array argument in the call log: "variant(<kind>, <handle>)" for an
 // array object or None, "variant(<kind>, [<elements>])" for a Python list
 // or sequence, as the readers give its elements.
@@ -102,6 +109,11 @@ int64_t result_int(const char* type, const char* method, int64_t fallback);
 double result_double(const char* type, const char* method, double fallback);
 // A class result: null when "null" is scripted, else a new object.
 void* result_object(const char* type, const char* method, const char* result_type);
+// A read-only property of a class type: the object kept under `name`,
+// made of `result_type` on the first read when there is none (a new handle on
+// each read); a scripted result of (type, method) as result_object's.
+void* kept_object(const char* type, const char* method, void* self, const char* name,
+                  const char* result_type);
 // A static field's object: one managed object per field for the life of the
 // runtime, a new handle on each read (a scripted result as result_object's).
 void* static_field(const char* type, const char* method, const char* result_type);

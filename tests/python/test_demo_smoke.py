@@ -16,6 +16,10 @@ class DemoTest(unittest.TestCase):
         self.assertEqual(result.stderr, "")
         for expected in ("korvex.tessaline 22.11.0.0", "intersect: (5, 5, 5, 5)",
                          "Proxy error(System.ArgumentException): Parameter is not valid.",
+                         "opened again: 4x3, pixel (1, 2) = argb(255, 0, 128, 128)",
+                         "korvex.kubrix 22.12.0.0",
+                         "bone 'arm bone' on node 'arm', weights [1.0, 0.25]",
+                         "keyframe sequence 'X' of leg.Translation",
                          "live managed handles: 0"):
             self.assertIn(expected, result.stdout)
 

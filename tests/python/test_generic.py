@@ -604,6 +604,24 @@ class IteratorTest(LeakFree):
         self.assertFalse(cls._is_assignable(3))
         self.assertEqual(it._cast_from(a).status, 0)
 
+    def test_cast_as_takes_wrapped_objects_only(self):
+        # The enumerators' btp_CastAs takes the VariantArg of a wrapped object:
+        # None reaches no managed call. The untyped enumerator passes it on.
+        for m8 in REGISTRATION:
+            cls = getattr(GENERIC, "_IterWrapper_" + m8)
+            CONTROL.tb_call_log_clear()
+            got = cls._cast_as(None)
+            self.assertEqual((got.status, got.value), (0, None), m8)
+            self.assertEqual(calls(HELPERS + "SiApiEnumerator_" + m8), [], m8)
+        it = iter(managed_array("FCB07591", [1.0]))
+        CONTROL.tb_call_log_clear()
+        GENERIC._IterWrapper_FCB07591._cast_as(it)
+        self.assertEqual(len(calls(HELPERS + "SiApiEnumerator_FCB07591", "btp_CastAs")), 1)
+        CONTROL.tb_call_log_clear()
+        INTEROP._IterWrapper._cast_as(None)
+        self.assertEqual(calls("Korvex.Marlux.Interop.SiApiEnumerator", "btp_CastAs"),
+                         [("btp_CastAs", "variant(0)")])
+
     def test_null_elements_are_none(self):
         r = region()
         self.assertEqual(list(managed_array("90ED2467", [None, r])), [None, r])
@@ -728,6 +746,26 @@ class MembersTest(LeakFree):
                 got = getattr(image, name)
                 self.assertIs(type(got), getattr(GENERIC, "_ArrayWrapper_" + m8))
                 self.assertEqual(got[:], items)
+
+    def test_empty_arrays_stay_apart_from_null(self):
+        data = t.drawing2d.PathData()
+        pen = t.Pen(t.Color.red)
+        parameters = t.imaging.EncoderParameters(1)
+        rows = [(data, "types", b"", bytearray),
+                (data, "types", bytearray(), bytearray),
+                (pen, "dash_pattern", [], GENERIC._ArrayWrapper_FCB07591),
+                (data, "points", (), GENERIC._ArrayWrapper_2A1D6ECF),
+                (parameters, "param", [], GENERIC._ArrayWrapper_91E140D8)]
+        for owner, name, empty, kind in rows:
+            with self.subTest(name=name, empty=empty):
+                setattr(owner, name, empty)
+                got = getattr(owner, name)
+                self.assertIs(type(got), kind)
+                self.assertEqual(len(got), 0)
+                setattr(owner, name, None)
+                self.assertIsNone(getattr(owner, name))
+        data.types = b""
+        self.assertEqual(data.types, bytearray(b""))
 
     def test_font_families(self):
         self.assertIsNone(t.FontFamily.families)

@@ -143,23 +143,24 @@ class BitmapTest(Rows):
         super().setUp()
         self.image = t.Bitmap(2, 2)
         self.type_obj = t.Pen._type_of()
-        self.stream = io.BytesIO(b"bitmap")
+        self.picture = korvex_testbed.picture(2, 2)
 
     def tearDown(self):
-        self.image = self.type_obj = self.stream = None
+        self.image = self.type_obj = None
         super().tearDown()
 
     def test_constructor_forms(self):
         img, me = self.image, handle_text(self.image)
         handle = self.type_obj.handle
         type_text = "%s#%d" % (ctl.tb_handle_type_name(handle), ctl.tb_handle_object_id(handle))
-        with open(__file__, "rb") as binary:
+        stream = lambda: io.BytesIO(self.picture)  # noqa: E731
+        with io.BufferedReader(io.BytesIO(self.picture)) as binary:
             rows = [
                 (lambda: t.Bitmap("a.png"), "ctor_000_Bitmap", '"a.png"'),
                 (lambda: t.Bitmap(None), "ctor_000_Bitmap", "null"),
                 (lambda: t.Bitmap("a.png", True), "ctor_001_Bitmap", '"a.png", true'),
                 (lambda: t.Bitmap(binary), "ctor_002_Bitmap", "variant(2)"),
-                (lambda: t.Bitmap(self.stream), "ctor_002_Bitmap", "variant(2)"),
+                (lambda: t.Bitmap(stream()), "ctor_002_Bitmap", "variant(2)"),
                 (lambda: t.Bitmap(640, 480), "ctor_003_Bitmap", "640, 480"),
                 (lambda: t.Bitmap(640.9, 480), "ctor_003_Bitmap", "640, 480"),
                 (lambda: t.Bitmap(D("7.5"), 3), "ctor_003_Bitmap", "7, 3"),
@@ -170,7 +171,7 @@ class BitmapTest(Rows):
                 (lambda: t.Bitmap(original=None), "ctor_006_Bitmap", "null"),
                 (lambda: t.Bitmap(img, t.Size(2, 3)), "ctor_007_Bitmap", None),
                 (lambda: t.Bitmap(img, 2, 3), "ctor_008_Bitmap", me + ", 2, 3"),
-                (lambda: t.Bitmap(self.stream, False), "ctor_009_Bitmap", None),
+                (lambda: t.Bitmap(stream(), False), "ctor_009_Bitmap", None),
                 (lambda: t.Bitmap(self.type_obj, "res"), "ctor_010_Bitmap",
                  type_text + ', "res"'),
             ]
@@ -202,7 +203,7 @@ class BitmapTest(Rows):
         rows = [
             (lambda: self.assertIs(type(bitmap.get_pixel(0, 1.5)), t.Color),
              "call_000_GetPixel", "0, 1, ptr"),
-            (lambda: bitmap.set_pixel(1, 2, t.Color.red), "call_000_SetPixel", None),
+            (lambda: bitmap.set_pixel(1, 1, t.Color.red), "call_000_SetPixel", None),
             (lambda: self.assertIsNone(bitmap.make_transparent()), "call_000_MakeTransparent",
              None),
             (lambda: self.assertIsNone(bitmap.make_transparent(t.Color.red)),
@@ -311,7 +312,14 @@ class BufferedGraphicsTest(Rows):
         self.assertTrue(ctl.tb_handle_is_disposed(handle))
 
     def test_graphics_reads_a_new_wrapper_each_time(self):
+        # A buffer always has its Graphics, the one it keeps; None only when
+        # the managed side answers a null.
+        kept = self.buffer.graphics
+        self.assertIs(type(kept), t.Graphics)
+        self.assertEqual(kept, self.buffer.graphics)
+        ctl.tb_script_result(BUFFERED, "get_Graphics", "null")
         self.assertIsNone(self.buffer.graphics)
+        ctl.tb_script_clear(None)
         ctl.tb_prop_set_object(ctypes.c_void_p(handle_of(self.buffer)), "Graphics",
                                ctypes.c_void_p(handle_of(self.g)))
         first, second = self.buffer.graphics, self.buffer.graphics

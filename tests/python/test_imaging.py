@@ -609,11 +609,13 @@ class ImageAttributesTest(LeakFree):
 
 
 class CountingFile(io.RawIOBase):
-    """A readable file object that counts the reads the managed side makes."""
+    """A readable file object holding a picture, four bytes a read, that
+    counts the reads the managed side makes."""
 
     def __init__(self):
         io.RawIOBase.__init__(self)
         self.reads = 0
+        self.data = korvex_testbed.picture(1, 1)
 
     def readable(self):
         return True
@@ -621,8 +623,9 @@ class CountingFile(io.RawIOBase):
     def readinto(self, buffer):
         self.reads += 1
         view = memoryview(buffer)
-        count = min(4, len(view))
-        view[:count] = b"EMF+"[:count]
+        count = min(4, len(view), len(self.data))
+        view[:count] = self.data[:count]
+        self.data = self.data[count:]
         return count
 
 
@@ -630,14 +633,18 @@ class MetafileTest(LeakFree):
     ENTRY = IM + "WrpCs_Metafile_BFDACD80"
 
     def test_construction_routes(self):
+        picture = korvex_testbed.picture(1, 1)
         rows = [(lambda: im.Metafile("a.emf"), "ctor_000_Metafile", '"a.emf"'),
                 (lambda: im.Metafile(None), "ctor_000_Metafile", "null"),
-                (lambda: im.Metafile(io.BytesIO(b"x")), "ctor_001_Metafile", "variant(2)"),
+                (lambda: im.Metafile(io.BytesIO(picture)), "ctor_001_Metafile", "variant(2)"),
                 (lambda: im.Metafile(stream=None), "ctor_001_Metafile", None)]
         for make, entry, args in rows:
             with self.subTest(entry=entry, args=args):
                 ctl.tb_call_log_clear()
-                self.assertIs(type(make()), im.Metafile)
+                if args is None:  # a null stream: the managed side refuses it
+                    self.assertRaisesRegex(RuntimeError, "ArgumentNullException", make)
+                else:
+                    self.assertIs(type(make()), im.Metafile)
                 log = calls(self.ENTRY)
                 self.assertEqual([e for e, _ in log], [entry])
                 if args is not None:
@@ -659,8 +666,9 @@ class MetafileTest(LeakFree):
                  '"b.emf"'),
                 (lambda: im.Metafile.get_metafile_header(file_name="b.emf"),
                  "call_002_GetMetafileHeader", '"b.emf"'),
-                (lambda: im.Metafile.get_metafile_header(None), "call_001_GetMetafileHeader",
-                 None)]
+                (lambda: im.Metafile.get_metafile_header(
+                    io.BytesIO(korvex_testbed.picture(1, 1))), "call_001_GetMetafileHeader",
+                 "variant(2)")]
         for call, entry, args in rows:
             with self.subTest(entry=entry, args=args):
                 ctl.tb_call_log_clear()
@@ -693,13 +701,14 @@ class MetafileTest(LeakFree):
         f = CountingFile()
         before = sys.getrefcount(f)
         m = im.Metafile(f)
-        self.assertEqual(f.reads, 1)
+        read = f.reads  # the picture, to its end
+        self.assertEqual(read, 5)
         self.assertEqual(sys.getrefcount(f), before + 1)
         ref = weakref.ref(f)
         del f
         self.assertIsNotNone(ref())
         m.get_metafile_header()
-        self.assertEqual(ref().reads, 2)
+        self.assertEqual(ref().reads, read + 1)
         f = ref()
         del m
         gc.collect()
@@ -783,7 +792,10 @@ class RecordTest(LeakFree):
         self.assertIs(type(header.type), int)
         self.assertIsNot(header.bounds, header.bounds)
         self.assertIs(type(header.bounds), t.Rectangle)
-        self.assertIsNone(header.wmf_header)  # the stand-in's header has none
+        self.assertIs(type(header.wmf_header), im.MetaHeader)
+        self.assertEqual(header.wmf_header, header.wmf_header)  # the one the header keeps
+        ctl.tb_script_result(IM + "WrpCs_Metafile_C87B6E42", "get_WmfHeader", "null")
+        self.assertIsNone(header.wmf_header)
 
     def test_colour_classes(self):
         m = im.ColorMatrix([[1, 0, 0, 0, 0], [0, 1, 0, 0, 0]])
@@ -930,7 +942,8 @@ class RootMembersTest(LeakFree):
         self.assertEqual(calls(self.IMAGE),
                          [("call_000_GetEncoderParameterList", "%s, guid(%s)" % (me, u))])
         self.assertIs(type(image.get_property_item(5)), im.PropertyItem)
-        self.assertIsNone(image.raw_format)  # never set on the stand-in's image
+        self.assertIs(type(image.raw_format), im.ImageFormat)  # an image always has one
+        self.assertEqual(image.raw_format, image.raw_format)
         image.palette = made("ColorPalette")
         self.assertIs(type(image.palette), im.ColorPalette)
         with self.assertRaises(TypeError) as caught:

@@ -562,10 +562,24 @@ class Values(LeakFree):
             with self.assertRaises(AttributeError):
                 setattr(channel, name, None)
 
+    def test_animation_objects_are_kept(self):
+        clip = a.AnimationClip("walk")
+        node = clip.create_animation_node("legs")
+        self.assertEqual((type(node), node.name), (a.AnimationNode, "legs"))
+        target = k.Node("knee")
+        self.assertIsNone(node.get_keyframe_sequence(target, "Rotation", "X", False))
+        made = node.get_keyframe_sequence(target, "Rotation", "X", True)
+        self.assertIs(type(made), a.KeyframeSequence)
+        self.assertEqual(node.get_keyframe_sequence(target, "Rotation", "X", False), made)
+        self.assertNotEqual(node.get_keyframe_sequence(target, "Rotation", True), made)
+        self.assertIsNone(node.get_keyframe_sequence(k.Node("hip"), "Rotation", "X", False))
+
     def test_sequence_results(self):
         seq = a.KeyframeSequence("s")
-        self.assertIsNone(seq.bind_point)
-        self.assertIsNone(seq.pre_behavior)
+        self.assertIsNone(seq.bind_point)  # bound nowhere
+        kept = seq.pre_behavior  # a sequence always has its extrapolations
+        self.assertIs(type(kept), a.Extrapolation)
+        self.assertEqual(kept, seq.pre_behavior)
         set_object(seq, "PreBehavior", "Korvex.Kubrix.Animation.Extrapolation")
         set_object(seq, "BindPoint", "Korvex.Kubrix.Animation.BindPoint")
         first, second = seq.pre_behavior, seq.pre_behavior
@@ -644,8 +658,9 @@ class RootMembers(LeakFree):
     def test_scene(self):
         scene = k.Scene()
         ctl.tb_call_log_clear()
-        self.assertIs(type(scene.create_animation_clip("c")), a.AnimationClip)
-        self.assertIs(type(scene.get_animation_clip(name=None)), a.AnimationClip)
+        made = scene.create_animation_clip("c")
+        self.assertIs(type(made), a.AnimationClip)
+        self.assertIsNone(scene.get_animation_clip(name=None))  # no clip has that name
         self.assertIsNone(scene.current_animation_clip)
         clip = a.AnimationClip("c")
         scene.current_animation_clip = clip
@@ -657,6 +672,9 @@ class RootMembers(LeakFree):
             ("call_000_CreateAnimationClip", '"c"'), ("call_000_GetAnimationClip", "null"),
             ("get_CurrentAnimationClip", ""), ("set_CurrentAnimationClip", handle_text(clip)),
             ("get_CurrentAnimationClip", ""), ("set_CurrentAnimationClip", "null")])
+        found = scene.get_animation_clip("c")  # the clip the scene keeps
+        self.assertEqual((type(found), found), (a.AnimationClip, made))
+        self.assertEqual(found.name, "c")
         ctl.tb_call_log_clear()
         for value, name in ((k.A3DObject(), "korvex.kubrix.A3DObject"), (1, "int")):
             with self.subTest(value=name):

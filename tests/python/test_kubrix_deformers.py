@@ -153,17 +153,22 @@ class Members(LeakFree):
         bone.get_weight(0)
         bone.get_weight(index=3)
         bone.set_weight(1, 2)
-        bone.set_weight(weight=0.5, index=-1)
+        bone.set_weight(weight=0.5, index=3)
         bone.node = node
         bone.node = None
         self.assertEqual(calls(BONE), [
             ("call_000_GetWeight", h + ", 0"), ("call_000_GetWeight", h + ", 3"),
             ("call_000_SetWeight", h + ", 1, 2"),
-            ("call_000_SetWeight", h + ", -1, 0.5"), ("set_Node", h + ", " + n),
+            ("call_000_SetWeight", h + ", 3, 0.5"), ("set_Node", h + ", " + n),
             ("set_Node", h + ", null")])
         bone.node = node
         self.assertIs(type(bone.node), k.Node)
-        self.assertEqual(bone.weight_count, 0)
+        # The weights set are kept, the ones between them 0.
+        self.assertEqual(bone.weight_count, 4)
+        self.assertEqual([bone.get_weight(i) for i in range(5)], [0.0, 2.0, 0.0, 0.5, 0.0])
+        self.assertEqual(bone[1], 2.0)
+        with self.assertRaisesRegex(RuntimeError, "ArgumentOutOfRangeException"):
+            bone.set_weight(-1, 1.0)
         self.assertEqual(bone.name, "b")
         ctl.tb_call_log_clear()
         for call, text in ((lambda: setattr(bone, "node", 1), "can't build Node value from 'int'"),

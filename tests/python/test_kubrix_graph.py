@@ -50,11 +50,19 @@ class NodeTest(LeakFree):
 
     def test_get_child(self):
         node = k.Node()
+        children = [k.Node("w"), k.Node("x")]
+        for child in children:
+            node.add_child_node(child)
         me = handle_text(node)
-        for arg, logged in ((0, "0"), ("x", '"x"'), (1.5, "1"), (-7.9, "-7")):
+        for arg, logged, found in ((0, "0", "w"), ("x", '"x"', "x"), (1.5, "1", "x"),
+                                   (-7.9, "-7", None), (2, "2", None), ("v", '"v"', None)):
             with self.subTest(arg=arg):
                 ctl.tb_call_log_clear()
-                self.assertIs(type(node.get_child(arg)), k.Node)
+                child = node.get_child(arg)
+                self.assertEqual(None if child is None else child.name, found)
+                if found is not None:
+                    self.assertIs(type(child), k.Node)
+                    self.assertEqual(child, children[["w", "x"].index(found)])
                 entry = "call_001_GetChild" if isinstance(arg, str) else "call_000_GetChild"
                 self.assertEqual(calls(NODE), [(entry, "%s, %s" % (me, logged))])
         rows = [(float("nan"), ["value is not a number", "can't build String from 'float'"]),
@@ -238,6 +246,12 @@ class SceneTest(LeakFree):
                          ("can't build String from 'int'",))
         scene = k.Scene()
         scene.clear()
+        # A scene always has its root node, the same one on every read.
+        root = scene.root_node
+        self.assertIs(type(root), k.Node)
+        self.assertEqual(root, scene.root_node)
+        self.assertEqual(root.transform, root.transform)
+        ctl.tb_script_result(SCENE, "get_RootNode", "null")
         self.assertIsNone(scene.root_node)
         for name in ("open", "save", "render", "poses"):
             self.assertFalse(hasattr(scene, name), name)

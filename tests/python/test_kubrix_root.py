@@ -3,8 +3,11 @@ the binding lists of the classes built so far, their dispatch as the call
 log sees it, their values and failures, and the item slot of
 PropertyCollection."""
 
+import datetime
+import decimal
 import pickle
 import unittest
+import uuid
 
 import korvex.kubrix as k
 import korvex_testbed
@@ -361,6 +364,29 @@ class Objects(LeakFree):
             a.set_property("p", value)
         self.assertEqual([c[1].split(", ", 2)[-1] for c in calls(A3D)],
                          ["variant(5)", "variant(6)", "variant(15)", "variant(0, <invalid>)"])
+
+    def test_named_values_round_trip(self):
+        a = k.A3DObject()
+        node = k.Node("n")
+        stamp = datetime.datetime(2020, 1, 2, 3, 4, 5)
+        rows = [(True, True), (-7, -7), (2 ** 40, 2 ** 40), (2.5, 2.5), ("t\U0001F600", "t\U0001F600"),
+                (b"ab", bytearray(b"ab")), (bytearray(), bytearray()), (None, None),
+                (decimal.Decimal("1.25"), decimal.Decimal("1.25")), (stamp, stamp),
+                (datetime.timedelta(seconds=3), datetime.timedelta(seconds=3)),
+                (uuid.UUID(int=5), uuid.UUID(int=5)), (node, node)]
+        for value, expected in rows:
+            with self.subTest(kind=type(value).__name__):  # keeps no wrapper
+                a.set_property("p", value)
+                got = a.get_property("p")
+                self.assertEqual(type(got), type(expected))
+                self.assertEqual(got, expected)
+        a.set_property("list", [1, "x"])
+        self.assertEqual(list(a.get_property("list")), [1, "x"])
+        self.assertIsNone(a.get_property("never set"))
+        a.set_property("p", 1)
+        with self.assertRaises(TypeError):
+            a.set_property("p", object())
+        self.assertEqual(a.get_property("p"), 1)  # a value that cannot be read keeps the old
 
     def test_entity_properties(self):
         entity, node = wrap("Entity"), wrap("Node")

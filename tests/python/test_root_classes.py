@@ -252,17 +252,18 @@ class TypeArgumentTest(LeakFree):
 class IconTest(LeakFree):
     def test_dispatch(self):
         icon = t.Icon("a.ico")
-        stream = io.BytesIO(b"icon")
+        stream = lambda: io.BytesIO(korvex_testbed.picture(16, 16))  # noqa: E731
         rows = [
             (lambda: t.Icon("b.ico"), "ctor_004_Icon", '"b.ico"'),
-            (lambda: t.Icon(stream), "ctor_002_Icon", None),
-            (lambda: t.Icon(None), "ctor_002_Icon", "variant(0, null)"),
+            (lambda: t.Icon(stream()), "ctor_002_Icon", None),
+            (lambda: self.assertRaisesRegex(RuntimeError, r"ArgumentNullException", t.Icon, None),
+             "ctor_002_Icon", "variant(0, null)"),
             (lambda: t.Icon(icon, t.Size(16, 16)), "ctor_001_Icon", None),
             (lambda: t.Icon("b.ico", t.Size(32, 32)), "ctor_008_Icon", None),
             (lambda: t.Icon(icon, 16, 16), "ctor_000_Icon",
              handle_text(handle_of(icon)) + ", 16, 16"),
             (lambda: t.Icon(None, 16, 16), "ctor_000_Icon", "null, 16, 16"),
-            (lambda: t.Icon(stream, 48, 48.9), "ctor_003_Icon", None),
+            (lambda: t.Icon(stream(), 48, 48.9), "ctor_003_Icon", None),
             (lambda: t.Icon("b.ico", 32, 32), "ctor_007_Icon", '"b.ico", 32, 32'),
             (lambda: t.Icon(file_name="b.ico", size=t.Size(1, 2)), "ctor_008_Icon", None),
         ]
@@ -534,7 +535,14 @@ class FontTest(LeakFree):
         ctl.tb_prop_set_string(handle, "Name", "Arial \U0001F600")
         self.assertEqual(font.name, "Arial \U0001F600")
         self.assertIsNone(font.system_font_name)
+        # A font always has its family: the one it keeps, or None only when
+        # the managed side answers a null.
+        kept = font.font_family
+        self.assertIs(type(kept), t.FontFamily)
+        self.assertEqual(kept, font.font_family)
+        ctl.tb_script_result(FONT, "get_FontFamily", "null")
         self.assertIsNone(font.font_family)
+        ctl.tb_script_clear(None)
         ctl.tb_prop_set_object(handle, "FontFamily", handle_of(self.family))
         families = font.font_family, font.font_family
         self.assertIs(type(families[0]), t.FontFamily)
@@ -675,8 +683,9 @@ class ImageTest(LeakFree):
         ctl.tb_call_log_clear()
         self.assertIs(type(t.Image.from_file("a.png")), t.Image)
         t.Image.from_file(None)
-        t.Image.from_stream(io.BytesIO(b"x"))
-        t.Image.from_stream(io.BytesIO(b"x"), True, False)
+        picture = korvex_testbed.picture(1, 1)
+        t.Image.from_stream(io.BytesIO(picture))
+        t.Image.from_stream(io.BytesIO(picture), True, False)
         self.assertEqual(methods(IMAGE), ["call_000_FromFile", "call_000_FromFile",
                                           "call_000_FromStream", "call_002_FromStream"])
         self.assertEqual(calls(IMAGE)[1][1], "null")

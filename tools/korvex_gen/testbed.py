@@ -158,6 +158,7 @@ def testbed_unit(module, ns):
             for prop in owner.properties:
                 prop_names.setdefault(prop.py_name, prop.getter.entry[len("get_"):])
             owner = owner.base
+        kept = tb_kept_objects(cls)
         registrations = []
         for overload in cls.entries:
             fn = overload.entry
@@ -204,8 +205,11 @@ def testbed_unit(module, ns):
             u.add(*tb_zeroed_outs(overload, out))
             fallback = "return;" if ret == "void" else "return {};"
             if overload.entry.startswith("ctor_"):
-                u.add("    if (call.threw() && !tbs::despite_throw(kType, %s)) return nullptr;" % c_string(fn),
-                      "    void* self = tb_object_new(kManaged, 0);")
+                u.add("    if (call.threw() && !tbs::despite_throw(kType, %s)) return nullptr;" % c_string(fn))
+                filled = (0,) if cls.indexer_form == "collection" else ()
+                kept_args = [i for i, p in enumerate(overload.params) if p.keyword in prop_names]
+                u.add(*tb_array_reads(overload, "return nullptr;", filled + tuple(kept_args)))
+                u.add("    void* self = tb_object_new(kManaged, 0);")
                 if cls.indexer_form == "collection" and overload.params:
                     # A collection takes the elements of its argument.
                     p0 = overload.params[0].kind
@@ -236,6 +240,9 @@ def testbed_unit(module, ns):
             elif cls.indexer_form == "collection" and fn == "call_000_Add":
                 u.add("    return static_cast<int32_t>(tbs::result_int(kType, \"Add\", tbs::collection_add_%s(self, a0)));"
                       % ("string" if overload.params[0].kind.name == "string" else "object"))
+            elif fn in kept and instance:
+                u.add("    return tbs::kept_object(kType, %s, self, %s, %s);" % (
+                    c_string(fn), c_string(fn[len("get_"):]), c_string(kept[fn])))
             elif fn.startswith("get_") and instance:
                 name = fn[len("get_"):]
                 u.add("    " + tb_load(overload.result, name, ret))
@@ -245,6 +252,7 @@ def testbed_unit(module, ns):
             elif is_guarded(overload):
                 u.add(*tb_guarded_body(overload, fn, ret))
             else:
+                u.add(*tb_array_reads(overload, fallback))
                 u.add(*tb_byref_writes(overload, fn))
                 if out:
                     u.add("    (void)out;")
@@ -290,6 +298,18 @@ def testbed_unit(module, ns):
     for index, vt in enumerate(ns.value_types):
         u.add(*tb_value_type(vt, index))
     return u
+
+
+def tb_kept_objects(cls):
+    """The getters of the class's read-only properties of a class type, with
+    that type's managed name: the object the library keeps (stubs.hpp)."""
+    kept = {}
+    for prop in cls.properties:
+        target = prop.kind.cls
+        if prop.setter is None and target is not None and not target.is_variant and \
+                target.kind == "class":
+            kept[prop.getter.entry] = target.managed
+    return kept
 
 
 def tb_load(kind, name, ret):
@@ -566,6 +586,14 @@ def tb_zeroed_outs(overload, out):
         if p.kind.byref is not None and len(native_params(p.kind)) > 1:
             lines.append("    tbs::expect_zeroed(a%d_out, sizeof *a%d_out);" % (i, i))
     return lines
+
+
+def tb_array_reads(overload, fallback, skip=()):
+    """Array arguments read whole, whether or not the call is logged, as
+    managed code reads what it is handed; a failed read ends the call."""
+    return ["    if (!tbs::read_array(%s, a%d)) %s" % (c_string(p.kind.spec["array"]), i, fallback)
+            for i, p in enumerate(overload.params)
+            if p.kind.tb() == "array" and p.kind.byref is None and i not in skip]
 
 
 def tb_byref_writes(overload, fn):

@@ -16,6 +16,7 @@ import json
 import os
 import re
 import gc
+import struct
 import subprocess
 import sys
 import unittest
@@ -26,6 +27,7 @@ __all__ = [
     "ControlLibrary",
     "control",
     "control_header",
+    "picture",
     "run_fresh",
     "run_fresh_json",
     "runtime_dir",
@@ -382,3 +384,22 @@ def handle_text(obj):
     obj.get_type()
     args = [a for m, a in calls("Korvex.Marlux.Interop.ObjectHost") if m == "GetObjType"]
     return args[0].split(",")[0]
+
+
+# ---------------------------------------------------------------------------
+# Pictures
+# ---------------------------------------------------------------------------
+
+#: The pixel format the stand-ins give a new bitmap (32-bit ARGB).
+PIXEL_FORMAT_ARGB = 2498570
+
+
+def picture(width, height, pixels=None, pixel_format=PIXEL_FORMAT_ARGB):
+    """The bytes of a picture in the stand-ins' own image format: "TBIM",
+    width, height and pixel format as little-endian int32, then the pixels
+    as 32-bit ARGB words, row by row (``pixels``: width x height ints,
+    default transparent black)."""
+    if pixels is None:
+        pixels = [0] * (width * height)
+    return struct.pack("<4s3i%dI" % len(pixels), b"TBIM", width, height, pixel_format,
+                       *pixels)

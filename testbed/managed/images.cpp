@@ -1,0 +1,374 @@
+// Pictures of the drawing interop assembly: bitmaps, images and icons keep
+// their pixels, and are read from and written to streams in a small image
+// format of the stand-ins' own, as a real decoder and encoder would:
+//
+//     "TBIM", width, height, pixel format (int32 each, little-endian),
+//     then width x height pixels as 32-bit ARGB words, row by row.
+//
+// A picture is kept in its object's property bag: "Width", "Height",
+// "PixelFormat" and "Pixels" (two UTF-16 units per pixel, low half first;
+// missing pixels are transparent black, as in a new 32-bit bitmap).
+// Decoding reads the stream argument through the product's raw IO
+// callbacks (or a managed stream) in pieces to the end of the picture; a
+// stream that fails stops it with its error, and nothing is kept.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core.hpp"
+#include "images.hpp"
+#include "streams.hpp"
+#include "stubs.hpp"
+
+namespace {
+
+const char kBitmapType[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Bitmap_DB30973A";
+const char kBitmap[] = "System.Drawing.Bitmap";
+const char kImageType[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Image_E71BF8B3";
+const char kIconType[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Icon_3BF6B873";
+const char kIcon[] = "System.Drawing.Icon";
+
+const char kMagic[4] = {'T', 'B', 'I', 'M'};
+constexpr int64_t kHeaderSize = 16;
+// The largest picture a stand-in decodes (64 MiB of pixels).
+constexpr int64_t kMaxPixels = int64_t{16} << 20;
+constexpr int32_t kFormat32bppArgb = 2498570;
+
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = 0;
+    std::vector<uint32_t> pixels;  // width x height
+};
+
+int64_t pixel_count(int32_t width, int32_t height) {
+    return width > 0 && height > 0 ? int64_t{width} * height : 0;
+}
+
+Picture load(void* self) {
+    Picture p;
+    p.width = static_cast<int32_t>(tbs::get_int(self, "Width"));
+    p.height = static_cast<int32_t>(tbs::get_int(self, "Height"));
+    p.format = static_cast<int32_t>(tbs::get_int(self, "PixelFormat"));
+    p.pixels.assign(static_cast<size_t>(pixel_count(p.width, p.height)), 0);
+    int32_t count = 0;
+    const uint16_t* units = tb_prop_string16(self, "Pixels", &count);
+    for (size_t i = 0; units && i < p.pixels.size() && 2 * i + 1 < static_cast<size_t>(count); ++i)
+        p.pixels[i] = units[2 * i] | (static_cast<uint32_t>(units[2 * i + 1]) << 16);
+    return p;
+}
+
+void keep(void* self, const Picture& p) {
+    tbs::put(self, "Width", static_cast<int64_t>(p.width));
+    tbs::put(self, "Height", static_cast<int64_t>(p.height));
+    tbs::put(self, "PixelFormat", static_cast<int64_t>(p.format));
+    std::vector<uint16_t> units(2 * p.pixels.size() + 1, 0);
+    for (size_t i = 0; i < p.pixels.size(); ++i) {
+        units[2 * i] = static_cast<uint16_t>(p.pixels[i]);
+        units[2 * i + 1] = static_cast<uint16_t>(p.pixels[i] >> 16);
+    }
+    tb_prop_set_string16(self, "Pixels", units.data(), static_cast<int32_t>(units.size() - 1));
+}
+
+void put_word(std::string* out, uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<char>(word >> shift));
+}
+
+uint32_t get_word(const std::string& in, size_t at) {
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) word |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
+    return word;
+}
+
+std::string encode(const Picture& p) {
+    std::string out(kMagic, sizeof kMagic);
+    put_word(&out, static_cast<uint32_t>(p.width));
+    put_word(&out, static_cast<uint32_t>(p.height));
+    put_word(&out, static_cast<uint32_t>(p.format));
+    for (uint32_t pixel : p.pixels) put_word(&out, pixel);
+    return out;
+}
+
+bool invalid() {
+    tbm::raise("System.ArgumentException", "Parameter is not valid.");
+    return false;
+}
+
+// Reads one picture from the stream argument: the header, then its pixels.
+bool decode(const void* stream, Picture* p) {
+    std::string data;
+    if (!tbio::read(stream, kHeaderSize, &data)) return false;
+    if (static_cast<int64_t>(data.size()) < kHeaderSize || data.compare(0, 4, kMagic, 4) != 0)
+        return invalid();
+    p->width = static_cast<int32_t>(get_word(data, 4));
+    p->height = static_cast<int32_t>(get_word(data, 8));
+    p->format = static_cast<int32_t>(get_word(data, 12));
+    if (p->width <= 0 || p->height <= 0) return invalid();
+    const int64_t count = pixel_count(p->width, p->height);
+    if (count > kMaxPixels) {
+        tbm::raise("System.OutOfMemoryException", "Out of memory.");
+        return false;
+    }
+    data.clear();
+    if (!tbio::read(stream, 4 * count, &data)) return false;
+    if (static_cast<int64_t>(data.size()) < 4 * count) return invalid();
+    p->pixels.resize(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) p->pixels[static_cast<size_t>(i)] = get_word(data, static_cast<size_t>(4 * i));
+    return true;
+}
+
+// A new object of `managed` holding the picture of the stream, or null.
+void* from_stream(const char* managed, const void* stream) {
+    Picture p;
+    if (!decode(stream, &p)) return nullptr;
+    void* self = tb_object_new(managed, 0);
+    keep(self, p);
+    return self;
+}
+
+void save(void* self, const void* stream) { tbio::write(stream, encode(load(self))); }
+
+// ---------------------------------------------------------------------------
+// Bitmap
+
+void* ctor_002_Bitmap(const void* a0) {
+    tbm::Call call(kBitmapType, "ctor_002_Bitmap", tbs::VarArg{a0});
+    if (call.threw()) return nullptr;
+    return from_stream(kBitmap, a0);
+}
+
+void* ctor_009_Bitmap(const void* a0, bool a1) {
+    tbm::Call call(kBitmapType, "ctor_009_Bitmap", tbs::VarArg{a0}, a1);
+    if (call.threw()) return nullptr;
+    return from_stream(kBitmap, a0);
+}
+
+void* new_bitmap(int32_t width, int32_t height, int32_t format) {
+    void* self = tb_object_new(kBitmap, 0);
+    tbs::put(self, "Width", static_cast<int64_t>(width));
+    tbs::put(self, "Height", static_cast<int64_t>(height));
+    tbs::put(self, "PixelFormat", static_cast<int64_t>(format));
+    return self;
+}
+
+void* ctor_003_Bitmap(int32_t a0, int32_t a1) {
+    tbm::Call call(kBitmapType, "ctor_003_Bitmap", static_cast<int64_t>(a0),
+                   static_cast<int64_t>(a1));
+    if (call.threw() && !tbs::despite_throw(kBitmapType, "ctor_003_Bitmap")) return nullptr;
+    return new_bitmap(a0, a1, kFormat32bppArgb);
+}
+
+void* ctor_005_Bitmap(int32_t a0, int32_t a1, int32_t a2) {
+    tbm::Call call(kBitmapType, "ctor_005_Bitmap", static_cast<int64_t>(a0),
+                   static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+    if (call.threw() && !tbs::despite_throw(kBitmapType, "ctor_005_Bitmap")) return nullptr;
+    return new_bitmap(a0, a1, a2);
+}
+
+// A copy of another picture.
+void* ctor_006_Bitmap(void* a0) {
+    tbm::Call call(kBitmapType, "ctor_006_Bitmap", a0);
+    if (call.threw() && !tbs::despite_throw(kBitmapType, "ctor_006_Bitmap")) return nullptr;
+    if (a0 && !tbm::require_live(a0)) return nullptr;
+    void* self = tb_object_new(kBitmap, 0);
+    if (a0) keep(self, load(a0));
+    return self;
+}
+
+// The Color record (value_types.cpp): a, r, g, b, state (0: from components).
+struct ColorRecord {
+    uint8_t a, r, g, b;
+    int32_t state;
+};
+
+bool in_picture(void* self, int32_t x, int32_t y) {
+    if (x < 0 || x >= tbs::get_int(self, "Width")) {
+        tbm::raise("System.ArgumentOutOfRangeException", "Parameter must be positive and < Width.");
+        return false;
+    }
+    if (y < 0 || y >= tbs::get_int(self, "Height")) {
+        tbm::raise("System.ArgumentOutOfRangeException", "Parameter must be positive and < Height.");
+        return false;
+    }
+    return true;
+}
+
+void call_000_GetPixel(void* self, int32_t a0, int32_t a1, void* out) {
+    tbm::Call call(kBitmapType, "call_000_GetPixel", self, static_cast<int64_t>(a0),
+                   static_cast<int64_t>(a1), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ColorRecord));
+    if (call.threw() || !tbm::require_live(self) || !in_picture(self, a0, a1)) return;
+    const Picture p = load(self);
+    const uint32_t argb = p.pixels[static_cast<size_t>(int64_t{a1} * p.width + a0)];
+    const ColorRecord c{static_cast<uint8_t>(argb >> 24), static_cast<uint8_t>(argb >> 16),
+                        static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb), 0};
+    std::memcpy(out, &c, sizeof c);
+}
+
+void call_000_SetPixel(void* self, int32_t a0, int32_t a1, const void* a2) {
+    tbm::Call call(kBitmapType, "call_000_SetPixel", self, static_cast<int64_t>(a0),
+                   static_cast<int64_t>(a1), tbm::Ptr{a2});
+    if (call.threw() || !tbm::require_live(self) || !in_picture(self, a0, a1)) return;
+    ColorRecord c{};
+    std::memcpy(&c, a2, sizeof c);
+    const uint32_t argb = c.state == 1 ? 0
+                                       : (static_cast<uint32_t>(c.a) << 24) |
+                                             (static_cast<uint32_t>(c.r) << 16) |
+                                             (static_cast<uint32_t>(c.g) << 8) | c.b;
+    Picture p = load(self);
+    p.pixels[static_cast<size_t>(int64_t{a1} * p.width + a0)] = argb;
+    keep(self, p);
+}
+
+TB_BINDING_OVERRIDE(kBitmapType, {
+    {"ctor_002_Bitmap", tbm::entry(&ctor_002_Bitmap)},
+    {"ctor_003_Bitmap", tbm::entry(&ctor_003_Bitmap)},
+    {"ctor_005_Bitmap", tbm::entry(&ctor_005_Bitmap)},
+    {"ctor_006_Bitmap", tbm::entry(&ctor_006_Bitmap)},
+    {"ctor_009_Bitmap", tbm::entry(&ctor_009_Bitmap)},
+    {"call_000_GetPixel", tbm::entry(&call_000_GetPixel)},
+    {"call_000_SetPixel", tbm::entry(&call_000_SetPixel)},
+});
+
+// ---------------------------------------------------------------------------
+// Image
+
+void* call_000_FromStream(const void* a0) {
+    tbm::Call call(kImageType, "call_000_FromStream", tbs::VarArg{a0});
+    if (call.threw()) return nullptr;
+    return from_stream(kBitmap, a0);
+}
+
+void* call_001_FromStream(const void* a0, bool a1) {
+    tbm::Call call(kImageType, "call_001_FromStream", tbs::VarArg{a0}, a1);
+    if (call.threw()) return nullptr;
+    return from_stream(kBitmap, a0);
+}
+
+void* call_002_FromStream(const void* a0, bool a1, bool a2) {
+    tbm::Call call(kImageType, "call_002_FromStream", tbs::VarArg{a0}, a1, a2);
+    if (call.threw()) return nullptr;
+    return from_stream(kBitmap, a0);
+}
+
+void call_003_Save(void* self, const void* a0, void* a1) {
+    tbm::Call call(kImageType, "call_003_Save", self, tbs::VarArg{a0}, a1);
+    if (call.threw() || !tbm::require_live(self)) return;
+    save(self, a0);
+}
+
+void call_004_Save(void* self, const void* a0, void* a1, void* a2) {
+    tbm::Call call(kImageType, "call_004_Save", self, tbs::VarArg{a0}, a1, a2);
+    if (call.threw() || !tbm::require_live(self)) return;
+    save(self, a0);
+}
+
+// The size of a picture, from its width and height.
+struct SizeRecord {
+    int32_t width, height;
+};
+
+void picture_size(void* self, void* out) {
+    const SizeRecord size{static_cast<int32_t>(tbs::get_int(self, "Width")),
+                          static_cast<int32_t>(tbs::get_int(self, "Height"))};
+    std::memcpy(out, &size, sizeof size);
+}
+
+void image_get_Size(void* self, void* out) {
+    tbm::Call call(kImageType, "get_Size", self, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(SizeRecord));
+    if (call.threw() || !tbm::require_live(self)) return;
+    picture_size(self, out);
+}
+
+// The bounds of a picture in its own unit: at the origin, its size. The
+// unit is given back as it came, or as scripted ("call_000_GetBounds.page_unit").
+void call_000_GetBounds(void* self, int32_t a0, int32_t* a0_out, void* out) {
+    tbm::Call call(kImageType, "call_000_GetBounds", self, static_cast<int64_t>(a0), tbm::Ptr{out});
+    tbs::expect_zeroed(out, 4 * sizeof(double));
+    tbs::expect_zeroed(a0_out, sizeof *a0_out);
+    if (call.threw() || !tbm::require_live(self)) return;
+    *a0_out = static_cast<int32_t>(
+        tbs::result_int(kImageType, "call_000_GetBounds.page_unit", static_cast<int64_t>(a0)));
+    const double bounds[4] = {0.0, 0.0, static_cast<double>(tbs::get_int(self, "Width")),
+                              static_cast<double>(tbs::get_int(self, "Height"))};
+    std::memcpy(out, bounds, sizeof bounds);
+}
+
+TB_BINDING_OVERRIDE(kImageType, {
+    {"call_000_GetBounds", tbm::entry(&call_000_GetBounds)},
+    {"call_000_FromStream", tbm::entry(&call_000_FromStream)},
+    {"call_001_FromStream", tbm::entry(&call_001_FromStream)},
+    {"call_002_FromStream", tbm::entry(&call_002_FromStream)},
+    {"call_003_Save", tbm::entry(&call_003_Save)},
+    {"call_004_Save", tbm::entry(&call_004_Save)},
+    {"get_Size", tbm::entry(&image_get_Size)},
+});
+
+// ---------------------------------------------------------------------------
+// Icon
+
+void* ctor_002_Icon(const void* a0) {
+    tbm::Call call(kIconType, "ctor_002_Icon", tbs::VarArg{a0});
+    if (call.threw()) return nullptr;
+    return from_stream(kIcon, a0);
+}
+
+void* ctor_003_Icon(const void* a0, int32_t a1, int32_t a2) {
+    tbm::Call call(kIconType, "ctor_003_Icon", tbs::VarArg{a0}, static_cast<int64_t>(a1),
+                   static_cast<int64_t>(a2));
+    if (call.threw()) return nullptr;
+    return from_stream(kIcon, a0);
+}
+
+void* ctor_006_Icon(const void* a0, const void* a1) {
+    tbm::Call call(kIconType, "ctor_006_Icon", tbs::VarArg{a0}, tbm::Ptr{a1});
+    if (call.threw()) return nullptr;
+    return from_stream(kIcon, a0);
+}
+
+void icon_Save(void* self, const void* a0) {
+    tbm::Call call(kIconType, "call_000_Save", self, tbs::VarArg{a0});
+    if (call.threw() || !tbm::require_live(self)) return;
+    save(self, a0);
+}
+
+void* call_000_ToBitmap(void* self) {
+    tbm::Call call(kIconType, "call_000_ToBitmap", self);
+    if ((call.threw() && !tbs::despite_throw(kIconType, "call_000_ToBitmap")) ||
+        !tbm::require_live(self))
+        return nullptr;
+    void* bitmap = tb_object_new(kBitmap, 0);
+    keep(bitmap, load(self));
+    return bitmap;
+}
+
+void icon_get_Size(void* self, void* out) {
+    tbm::Call call(kIconType, "get_Size", self, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(SizeRecord));
+    if (call.threw() || !tbm::require_live(self)) return;
+    picture_size(self, out);
+}
+
+TB_BINDING_OVERRIDE(kIconType, {
+    {"ctor_002_Icon", tbm::entry(&ctor_002_Icon)},
+    {"ctor_003_Icon", tbm::entry(&ctor_003_Icon)},
+    {"ctor_006_Icon", tbm::entry(&ctor_006_Icon)},
+    {"call_000_Save", tbm::entry(&icon_Save)},
+    {"call_000_ToBitmap", tbm::entry(&call_000_ToBitmap)},
+    {"get_Size", tbm::entry(&icon_get_Size)},
+});
+
+}  // namespace
+
+namespace tbimg {
+
+bool read_picture(const void* stream, void* self) {
+    Picture p;
+    if (!decode(stream, &p)) return false;
+    keep(self, p);
+    return true;
+}
+
+}  // namespace tbimg

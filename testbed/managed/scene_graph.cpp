@@ -1,0 +1,317 @@
+// The scene graph of the 3D interop assembly, where it does more than the
+// generated stubs:
+// - a node keeps its children in order ("Child.Count", "Child.<i>"):
+//   create_child_node makes a named child (with its entity and material),
+//   add_child_node appends a node, get_child finds one by index or by name
+//   (null when there is none);
+// - a scene object's scene and a keyframe sequence's bind point are what was
+//   stored (null for an object outside any scene, a sequence bound nowhere);
+// - a scene keeps the animation clips it creates, found again by name; a
+//   clip keeps the animation nodes it creates; an animation node keeps one
+//   keyframe sequence per (property, channel), made when asked to create it
+//   (null otherwise);
+// - a bone's weights are its items (stubs.hpp, the writable indexer of
+//   doubles): set_weight grows them to the index it sets, get_weight reads 0
+//   beyond them, weight_count counts them;
+// - an object's named properties hold values of the managed type Object,
+//   read through the product's read callbacks and given back through its
+//   write callbacks (stubs.hpp: put_variant, get_variant).
+#include <cstdint>
+#include <string>
+
+#include "core.hpp"
+#include "stubs.hpp"
+#include "testbed/utf.hpp"
+
+namespace {
+
+const char kNodeType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945";
+const char kNode[] = "Korvex.Kubrix.Node";
+const char kObjectType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_A3DObjec_37375028";
+const char kSceneObjectType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_SceneObj_7F751523";
+const char kSequenceType[] =
+    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Keyframe_29AF0C10";
+
+// The PyStringArg record the product passes.
+struct StringArg {
+    int32_t length;
+    int32_t char_width;
+    const void* data;
+};
+
+bool is_null(const void* string_arg) {
+    const auto* s = static_cast<const StringArg*>(string_arg);
+    return !s || s->length < 0;
+}
+
+std::u16string text_of(const void* string_arg) {
+    const auto* s = static_cast<const StringArg*>(string_arg);
+    return is_null(s) ? std::u16string() : testbed::code_units_to_utf16(s->data, s->length, s->char_width);
+}
+
+std::string child_key(int64_t index) { return "Child." + std::to_string(index); }
+
+void append_child(void* self, void* child) {
+    const int64_t count = tbs::get_int(self, "Child.Count");
+    tbs::put_object(self, child_key(count).c_str(), child);
+    tbs::put(self, "Child.Count", count + 1);
+}
+
+void* create_child(void* self, const void* name, void* entity, void* material) {
+    void* child = tb_object_new(kNode, 0);
+    if (name) tbs::put_string(child, "Name", name);
+    if (entity) tbs::put_object(child, "Entity", entity);
+    if (material) tbs::put_object(child, "Material", material);
+    append_child(self, child);
+    return child;
+}
+
+// An entry point returning an object goes on unless a managed exception
+// was scripted (a result can be scripted to come back despite it).
+template <const char* Type>
+bool entered(tbm::Call& call, const char* method, void* self) {
+    return !(call.threw() && !tbs::despite_throw(Type, method)) && tbm::require_live(self);
+}
+
+void* call_000_CreateChildNode(void* self) {
+    tbm::Call call(kNodeType, "call_000_CreateChildNode", self);
+    if (!entered<kNodeType>(call, "call_000_CreateChildNode", self)) return nullptr;
+    return create_child(self, nullptr, nullptr, nullptr);
+}
+
+void* call_001_CreateChildNode(void* self, const void* a0) {
+    tbm::Call call(kNodeType, "call_001_CreateChildNode", self, tbs::StrArg{a0});
+    if (!entered<kNodeType>(call, "call_001_CreateChildNode", self)) return nullptr;
+    return create_child(self, a0, nullptr, nullptr);
+}
+
+void* call_002_CreateChildNode(void* self, void* a0) {
+    tbm::Call call(kNodeType, "call_002_CreateChildNode", self, a0);
+    if (!entered<kNodeType>(call, "call_002_CreateChildNode", self)) return nullptr;
+    return create_child(self, nullptr, a0, nullptr);
+}
+
+void* call_003_CreateChildNode(void* self, const void* a0, void* a1) {
+    tbm::Call call(kNodeType, "call_003_CreateChildNode", self, tbs::StrArg{a0}, a1);
+    if (!entered<kNodeType>(call, "call_003_CreateChildNode", self)) return nullptr;
+    return create_child(self, a0, a1, nullptr);
+}
+
+void* call_004_CreateChildNode(void* self, const void* a0, void* a1, void* a2) {
+    tbm::Call call(kNodeType, "call_004_CreateChildNode", self, tbs::StrArg{a0}, a1, a2);
+    if (!entered<kNodeType>(call, "call_004_CreateChildNode", self)) return nullptr;
+    return create_child(self, a0, a1, a2);
+}
+
+void* call_000_GetChild(void* self, int32_t a0) {
+    tbm::Call call(kNodeType, "call_000_GetChild", self, static_cast<int64_t>(a0));
+    if (!entered<kNodeType>(call, "call_000_GetChild", self)) return nullptr;
+    if (a0 < 0 || a0 >= tbs::get_int(self, "Child.Count")) return nullptr;
+    return tbs::get_object(self, child_key(a0).c_str());
+}
+
+void* call_001_GetChild(void* self, const void* a0) {
+    tbm::Call call(kNodeType, "call_001_GetChild", self, tbs::StrArg{a0});
+    if (!entered<kNodeType>(call, "call_001_GetChild", self) || is_null(a0)) return nullptr;
+    const std::u16string wanted = text_of(a0);
+    const int64_t count = tbs::get_int(self, "Child.Count");
+    for (int64_t i = 0; i < count; ++i) {
+        void* child = tbs::get_object(self, child_key(i).c_str());
+        int32_t length = 0;
+        const uint16_t* name = child ? tb_prop_string16(child, "Name", &length) : nullptr;
+        if (name && std::u16string(reinterpret_cast<const char16_t*>(name), length) == wanted)
+            return child;
+        if (child) tb_handle_free(child);
+    }
+    return nullptr;
+}
+
+void call_000_AddChildNode(void* self, void* a0) {
+    tbm::Call call(kNodeType, "call_000_AddChildNode", self, a0);
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (!a0) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
+        return;
+    }
+    if (tbm::require_live(a0)) append_child(self, a0);
+}
+
+TB_BINDING_OVERRIDE(kNodeType, {
+    {"call_000_CreateChildNode", tbm::entry(&call_000_CreateChildNode)},
+    {"call_001_CreateChildNode", tbm::entry(&call_001_CreateChildNode)},
+    {"call_002_CreateChildNode", tbm::entry(&call_002_CreateChildNode)},
+    {"call_003_CreateChildNode", tbm::entry(&call_003_CreateChildNode)},
+    {"call_004_CreateChildNode", tbm::entry(&call_004_CreateChildNode)},
+    {"call_000_GetChild", tbm::entry(&call_000_GetChild)},
+    {"call_001_GetChild", tbm::entry(&call_001_GetChild)},
+    {"call_000_AddChildNode", tbm::entry(&call_000_AddChildNode)},
+});
+
+// Stored object references, null until something sets them.
+template <const char* Type, const char* Getter, const char* Name>
+void* stored(void* self) {
+    tbm::Call call(Type, Getter, self);
+    if ((call.threw() && !tbs::despite_throw(Type, Getter)) || !tbm::require_live(self))
+        return nullptr;
+    return tbs::get_object(self, Name);
+}
+
+const char kGetScene[] = "get_Scene";
+const char kScene[] = "Scene";
+const char kGetBindPoint[] = "get_BindPoint";
+const char kBindPoint[] = "BindPoint";
+
+TB_BINDING_OVERRIDE(kSceneObjectType,
+                    {{kGetScene, tbm::entry(&stored<kSceneObjectType, kGetScene, kScene>)}});
+TB_BINDING_OVERRIDE(kSequenceType, {{kGetBindPoint, tbm::entry(
+                                                        &stored<kSequenceType, kGetBindPoint, kBindPoint>)}});
+
+// Animation: objects created and kept by name.
+const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
+const char kClipType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_EC695E95";
+const char kClip[] = "Korvex.Kubrix.Animation.AnimationClip";
+const char kAnimationNodeType[] =
+    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_FACCC928";
+const char kAnimationNode[] = "Korvex.Kubrix.Animation.AnimationNode";
+const char kSequence[] = "Korvex.Kubrix.Animation.KeyframeSequence";
+
+// A new named object of `type`, kept by `self` under `key`.
+void* make_kept(void* self, const std::string& key, const char* type, const void* name) {
+    void* made = tb_object_new(type, 0);
+    if (name) tbs::put_string(made, "Name", name);
+    tbs::put_object(self, key.c_str(), made);
+    return made;
+}
+
+std::string clip_key(const void* name) {
+    return is_null(name) ? std::string() : "Clip." + testbed::utf16_to_utf8(text_of(name));
+}
+
+void* call_000_CreateAnimationClip(void* self, const void* a0) {
+    tbm::Call call(kSceneType, "call_000_CreateAnimationClip", self, tbs::StrArg{a0});
+    if (!entered<kSceneType>(call, "call_000_CreateAnimationClip", self)) return nullptr;
+    if (is_null(a0)) return tb_object_new(kClip, 0);  // a clip no name finds
+    return make_kept(self, clip_key(a0), kClip, a0);
+}
+
+void* call_000_GetAnimationClip(void* self, const void* a0) {
+    tbm::Call call(kSceneType, "call_000_GetAnimationClip", self, tbs::StrArg{a0});
+    if (!entered<kSceneType>(call, "call_000_GetAnimationClip", self) || is_null(a0))
+        return nullptr;
+    return tbs::get_object(self, clip_key(a0).c_str());
+}
+
+TB_BINDING_OVERRIDE(kSceneType, {
+    {"call_000_CreateAnimationClip", tbm::entry(&call_000_CreateAnimationClip)},
+    {"call_000_GetAnimationClip", tbm::entry(&call_000_GetAnimationClip)},
+});
+
+void* call_000_CreateAnimationNode(void* self, const void* a0) {
+    tbm::Call call(kClipType, "call_000_CreateAnimationNode", self, tbs::StrArg{a0});
+    if (!entered<kClipType>(call, "call_000_CreateAnimationNode", self)) return nullptr;
+    const int64_t count = tbs::get_int(self, "Animation.Count");
+    tbs::put(self, "Animation.Count", count + 1);
+    return make_kept(self, "Animation." + std::to_string(count), kAnimationNode, a0);
+}
+
+TB_BINDING_OVERRIDE(kClipType,
+                    {{"call_000_CreateAnimationNode", tbm::entry(&call_000_CreateAnimationNode)}});
+
+// The sequence of (target, property, channel): kept by the animation node.
+void* keyframe_sequence(void* self, void* target, const void* prop, const void* channel,
+                        bool create) {
+    if (target && !tbm::require_live(target)) return nullptr;
+    const std::string key = "Sequence." + std::to_string(target ? tb_handle_object_id(target) : 0) +
+                            "." + testbed::utf16_to_utf8(text_of(prop)) + "." +
+                            testbed::utf16_to_utf8(text_of(channel));
+    if (tb_prop_kind(self, key.c_str()) == TB_VAL_OBJECT) return tbs::get_object(self, key.c_str());
+    return create ? make_kept(self, key, kSequence, channel ? channel : prop) : nullptr;
+}
+
+void* call_000_GetKeyframeSequence(void* self, void* a0, const void* a1, const void* a2, bool a3) {
+    tbm::Call call(kAnimationNodeType, "call_000_GetKeyframeSequence", self, a0, tbs::StrArg{a1},
+                   tbs::StrArg{a2}, a3);
+    if (!entered<kAnimationNodeType>(call, "call_000_GetKeyframeSequence", self)) return nullptr;
+    return keyframe_sequence(self, a0, a1, a2, a3);
+}
+
+void* call_001_GetKeyframeSequence(void* self, void* a0, const void* a1, bool a2) {
+    tbm::Call call(kAnimationNodeType, "call_001_GetKeyframeSequence", self, a0, tbs::StrArg{a1}, a2);
+    if (!entered<kAnimationNodeType>(call, "call_001_GetKeyframeSequence", self)) return nullptr;
+    return keyframe_sequence(self, a0, a1, nullptr, a2);
+}
+
+TB_BINDING_OVERRIDE(kAnimationNodeType, {
+    {"call_000_GetKeyframeSequence", tbm::entry(&call_000_GetKeyframeSequence)},
+    {"call_001_GetKeyframeSequence", tbm::entry(&call_001_GetKeyframeSequence)},
+});
+
+// A bone's weights.
+const char kBoneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Deformers.WrpCs_Bone_07637985";
+
+std::string weight_key(int64_t index) { return "Item." + std::to_string(index); }
+
+bool weight_index(int32_t index) {
+    if (index >= 0) return true;
+    tbm::raise("System.ArgumentOutOfRangeException",
+               "Index was out of range. Must be non-negative and less than the size of the collection. (Parameter 'index')");
+    return false;
+}
+
+double call_000_GetWeight(void* self, int32_t a0) {
+    tbm::Call call(kBoneType, "call_000_GetWeight", self, static_cast<int64_t>(a0));
+    if (call.threw() || !tbm::require_live(self) || !weight_index(a0)) return 0.0;
+    return a0 < tbs::get_int(self, "Item.Count") ? tbs::get_double(self, weight_key(a0).c_str()) : 0.0;
+}
+
+void call_000_SetWeight(void* self, int32_t a0, double a1) {
+    tbm::Call call(kBoneType, "call_000_SetWeight", self, static_cast<int64_t>(a0), a1);
+    if (call.threw() || !tbm::require_live(self) || !weight_index(a0)) return;
+    for (int64_t i = tbs::get_int(self, "Item.Count"); i < a0; ++i) tbs::put(self, weight_key(i).c_str(), 0.0);
+    tbs::put(self, weight_key(a0).c_str(), a1);
+    if (a0 >= tbs::get_int(self, "Item.Count")) tbs::put(self, "Item.Count", static_cast<int64_t>(a0) + 1);
+}
+
+int32_t get_WeightCount(void* self) {
+    tbm::Call call(kBoneType, "get_WeightCount", self);
+    if (call.threw() || !tbm::require_live(self)) return 0;
+    return static_cast<int32_t>(tbs::get_int(self, "Item.Count"));
+}
+
+TB_BINDING_OVERRIDE(kBoneType, {
+    {"call_000_GetWeight", tbm::entry(&call_000_GetWeight)},
+    {"call_000_SetWeight", tbm::entry(&call_000_SetWeight)},
+    {"get_WeightCount", tbm::entry(&get_WeightCount)},
+});
+
+// Named properties of an object.
+std::string property_key(const void* name) {
+    return "Property." + testbed::utf16_to_utf8(text_of(name));
+}
+
+void* call_000_GetProperty(void* self, const void* a0) {
+    tbm::Call call(kObjectType, "call_000_GetProperty", self, tbs::StrArg{a0});
+    if (call.threw() || !tbm::require_live(self)) return nullptr;
+    if (is_null(a0)) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
+        return nullptr;
+    }
+    return tbs::get_variant(self, property_key(a0).c_str());
+}
+
+void call_000_SetProperty(void* self, const void* a0, const void* a1) {
+    tbm::Call call(kObjectType, "call_000_SetProperty", self, tbs::StrArg{a0}, tbs::VarArg{a1});
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (is_null(a0)) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
+        return;
+    }
+    tbs::put_variant(self, property_key(a0).c_str(), a1);
+}
+
+TB_BINDING_OVERRIDE(kObjectType, {
+    {"call_000_GetProperty", tbm::entry(&call_000_GetProperty)},
+    {"call_000_SetProperty", tbm::entry(&call_000_SetProperty)},
+});
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Whole-stream reading and writing for managed code that takes a stream
+// argument (a VariantArg: kind 0 a managed stream, kind 2 a Python file
+// object reached through the product's raw IO callbacks), as a decoder or an
+// encoder of the real library does.
+#ifndef KORVEX_TESTBED_MANAGED_STREAMS_HPP
+#define KORVEX_TESTBED_MANAGED_STREAMS_HPP
+
+#include <cstdint>
+#include <string>
+
+namespace tbio {
+
+// Size of the pieces read and written at a time.
+constexpr int32_t kChunk = 64 * 1024;
+
+// Appends up to `count` bytes read from the stream at its position to `out`,
+// in pieces, stopping early at its end; a failed read stops at once (its
+// Python error pending, or a managed exception reported). A null stream
+// raises ArgumentNullException.
+bool read(const void* stream_variant, int64_t count, std::string* out);
+// Writes the bytes at the stream's position, in pieces.
+bool write(const void* stream_variant, const std::string& data);
+
+}  // namespace tbio
+
+#endif

@@ -1,0 +1,195 @@
+"""Pictures through public calls: a bitmap keeps its pixels, is saved to a
+stream or a file and opened again from it by every member that takes a
+stream; the stream is read through the raw IO callbacks whatever its reads
+look like, and a stream that fails hands its error to the caller and leaves
+nothing behind."""
+
+import gc
+import io
+import os
+import sys
+import tempfile
+import unittest
+
+import korvex.tessaline as t
+import korvex_testbed
+from korvex_testbed import LeakFree
+
+ctl = korvex_testbed.control()
+im = t.imaging
+
+RED = t.Color.from_argb(255, 200, 10, 20)
+HALF = t.Color.from_argb(128, 1, 2, 3)
+
+
+def painted(width, height):
+    """A bitmap with two pixels set."""
+    bitmap = t.Bitmap(width, height)
+    bitmap.set_pixel(0, 0, RED)
+    bitmap.set_pixel(width - 1, height - 1, HALF)
+    return bitmap
+
+
+def saved(image):
+    stream = io.BytesIO()
+    image.save(stream, im.ImageFormat.png)
+    return stream.getvalue()
+
+
+def pixels(image, *points):
+    return [image.get_pixel(x, y).to_argb() for x, y in points]
+
+
+class ChunkedFile(io.RawIOBase):
+    """A readable file object answering at most `piece` bytes a read, which
+    keeps every buffer it was lent."""
+
+    def __init__(self, data, piece):
+        io.RawIOBase.__init__(self)
+        self.data, self.piece, self.lent, self.reads = data, piece, [], 0
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        self.reads += 1
+        self.lent.append(buffer)
+        view = memoryview(buffer)
+        count = min(self.piece, len(view), len(self.data))
+        view[:count] = self.data[:count]
+        view.release()
+        self.data = self.data[count:]
+        return count
+
+
+class FailingFile(io.RawIOBase):
+    def __init__(self, data, after):
+        io.RawIOBase.__init__(self)
+        self.data, self.after = data, after
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        if self.after == 0:
+            raise KeyError("the disk is gone")
+        self.after -= 1
+        view = memoryview(buffer)
+        count = min(len(view), len(self.data))
+        view[:count] = self.data[:count]
+        view.release()
+        self.data = self.data[count:]
+        return count
+
+
+class PixelTest(LeakFree):
+    def test_pixels_are_kept(self):
+        bitmap = painted(3, 2)
+        self.assertEqual(pixels(bitmap, (0, 0), (2, 1), (1, 0)),
+                         [RED.to_argb(), HALF.to_argb(), 0])
+        self.assertEqual((bitmap.width, bitmap.height), (3, 2))
+        self.assertEqual((bitmap.size.width, bitmap.size.height), (3, 2))
+        copy = t.Bitmap(bitmap)
+        bitmap.set_pixel(0, 0, HALF)
+        self.assertEqual(pixels(copy, (0, 0)), [RED.to_argb()])
+
+    def test_pixels_outside_are_refused(self):
+        bitmap = t.Bitmap(2, 2)
+        for x, y in ((2, 0), (0, 2), (-1, 0)):
+            with self.subTest(x=x, y=y), self.assertRaisesRegex(
+                    RuntimeError, "ArgumentOutOfRangeException"):
+                bitmap.get_pixel(x, y)
+
+
+class RoundTripTest(LeakFree):
+    def test_every_stream_member_opens_a_saved_bitmap(self):
+        data = saved(painted(4, 3))
+        opens = [("Bitmap", lambda s: t.Bitmap(s)),
+                 ("Bitmap use_icm", lambda s: t.Bitmap(s, True)),
+                 ("Image.from_stream", lambda s: t.Bitmap(t.Image.from_stream(s))),
+                 ("Image.from_stream 2", lambda s: t.Bitmap(t.Image.from_stream(s, False))),
+                 ("Image.from_stream 3",
+                  lambda s: t.Bitmap(t.Image.from_stream(s, False, True))),
+                 ("Icon", lambda s: t.Icon(s).to_bitmap()),
+                 ("Icon size", lambda s: t.Icon(s, 16, 16).to_bitmap()),
+                 ("Icon Size", lambda s: t.Icon(s, t.Size(16, 16)).to_bitmap()),
+                 ("Metafile", lambda s: t.Bitmap(im.Metafile(s)))]
+        for name, open_ in opens:
+            with self.subTest(name):
+                image = open_(io.BytesIO(data))
+                self.assertEqual((image.width, image.height), (4, 3))
+                self.assertEqual(pixels(image, (0, 0), (3, 2), (1, 1)),
+                                 [RED.to_argb(), HALF.to_argb(), 0])
+        self.assertIs(type(im.Metafile.get_metafile_header(io.BytesIO(data))),
+                      im.MetafileHeader)
+
+    def test_saved_to_a_file_and_through_every_saver(self):
+        bitmap = painted(2, 2)
+        folder = tempfile.mkdtemp()
+        path = os.path.join(folder, "picture.tbim")
+        try:
+            with open(path, "wb") as out:
+                bitmap.save(out, im.ImageFormat.bmp)
+            with open(path, "rb") as source:
+                again = t.Bitmap(source)
+        finally:
+            os.remove(path)
+            os.rmdir(folder)
+        self.assertEqual(pixels(again, (0, 0), (1, 1)), [RED.to_argb(), HALF.to_argb()])
+        codec = im.ImageCodecInfo.get_image_encoders()[0]
+        savers = [lambda s: bitmap.save(s, codec, im.EncoderParameters(1)),
+                  lambda s: t.Icon(io.BytesIO(saved(bitmap))).save(s)]
+        for save in savers:
+            stream = io.BytesIO()
+            save(stream)
+            self.assertEqual(stream.getvalue(), saved(bitmap))
+
+    def test_short_reads_and_large_streams_are_read_whole(self):
+        big = t.Bitmap(600, 500)  # 1.2 MB of pixels
+        big.set_pixel(599, 499, RED)
+        data = saved(big)
+        self.assertGreater(len(data), 1 << 20)
+        for piece in (7, 65536, len(data)):
+            with self.subTest(piece=piece):
+                source = ChunkedFile(data if piece != 7 else saved(painted(5, 5)), piece)
+                image = t.Bitmap(source)
+                self.assertEqual(source.data, b"")
+                if piece == 7:
+                    self.assertEqual(pixels(image, (4, 4)), [HALF.to_argb()])
+                    self.assertGreater(source.reads, 10)
+                else:
+                    self.assertEqual((image.width, image.height), (600, 500))
+                    self.assertEqual(pixels(image, (599, 499), (0, 0)), [RED.to_argb(), 0])
+
+    def test_a_lent_buffer_is_unusable_after_its_read(self):
+        source = ChunkedFile(saved(painted(1, 1)), 8)
+        t.Bitmap(source)
+        for lent in source.lent:
+            with self.assertRaises(BufferError):
+                memoryview(lent)
+
+    def test_a_failing_stream_gives_its_error_and_leaves_nothing(self):
+        data = saved(painted(2, 2))
+        opens = [lambda s: t.Bitmap(s), lambda s: t.Image.from_stream(s),
+                 lambda s: t.Icon(s), lambda s: im.Metafile(s)]
+        for after in (0, 1):  # in the header, in the pixels
+            for open_ in opens:
+                with self.subTest(after=after):
+                    source = FailingFile(data, after)
+                    before = sys.getrefcount(source)
+                    with self.assertRaisesRegex(KeyError, "the disk is gone"):
+                        open_(source)
+                    gc.collect()
+                    self.assertEqual(sys.getrefcount(source), before)
+
+    def test_what_is_no_picture_is_refused(self):
+        for data in (b"", b"TBIM", b"GIF89a" + bytes(20), korvex_testbed.picture(2, 2)[:-1]):
+            with self.subTest(data=data[:8]), self.assertRaisesRegex(
+                    RuntimeError, r"ArgumentException\): Parameter is not valid\."):
+                t.Bitmap(io.BytesIO(data))
+        with self.assertRaisesRegex(RuntimeError, "ArgumentNullException"):
+            t.Image.from_stream(None)
+
+
+if __name__ == "__main__":
+    unittest.main()
