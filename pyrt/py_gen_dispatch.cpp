@@ -699,6 +699,7 @@ void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot) {
 
 PyObject* PyShProperty_Get(PyObject* self, void* closure) {
     const PyShProperty& property = *static_cast<const PyShProperty*>(closure);
+    PyShCallScope scope;
     PyShArgSlot result;
     invoke(*property.get, property.slots(), wrpPye_tybm_handle(self), nullptr, result);
     return convert_result(property.get->result, result);
@@ -724,6 +725,7 @@ PyObject* PyShStaticField_Get(PyObject*, void* closure) {
     const PyShStaticField& field = *static_cast<const PyShStaticField*>(closure);
     if (field.invalidate() != 0)
         return nullptr;
+    PyShCallScope scope;
     PyShArgSlot result;
     invoke(*field.get, field.slots(), nullptr, nullptr, result);
     return convert_result(field.get->result, result);

@@ -174,18 +174,32 @@ class FailingRawIo(io.RawIOBase):
         raise HostileError("write")
 
 
+# The lists that hostile values empty, the latest few. A value reaches its
+# list through this table, never by a reference of its own: emptying the
+# list (which frees the value) then leaves the list's reference count as it
+# was, so the fuzzer's count check still speaks of the product alone.
+_EMPTIED = collections.deque(maxlen=64)
+
+
+def _empty(key):
+    for holder in _EMPTIED:
+        if id(holder) == key:
+            del holder[:]
+
+
 class ClearsOnAsk(object):
     """An element that empties the list holding it the first time its
     __class__, __index__ or __float__ is asked (a reader that borrowed the
     element from the list must have held it)."""
 
     def __init__(self, holder):
-        self.holder = holder
+        _EMPTIED.append(holder)
+        self.key = id(holder)
 
     def _clear(self):
-        holder, self.holder = self.holder, None
-        if holder is not None:
-            holder.clear()
+        key, self.key = self.key, None
+        if key is not None:
+            _empty(key)
 
     @property
     def __class__(self):
@@ -207,24 +221,16 @@ def cleared_by_an_item(items):
     return holder
 
 
-# The lists that collected cycles empty, the latest few: the cycle itself
-# holds no reference to its list, so a collection during a call leaves the
-# list's reference count as it was.
-_CYCLE_TARGETS = collections.deque(maxlen=64)
-
-
 class EmptiedByCollection(object):
     """Dropped into a reference cycle: the collector's __del__ empties the
     list."""
 
     def __init__(self, holder):
-        _CYCLE_TARGETS.append(holder)
+        _EMPTIED.append(holder)
         self.key, self.me = id(holder), self
 
     def __del__(self):
-        for holder in _CYCLE_TARGETS:
-            if id(holder) == self.key:
-                holder.clear()
+        _empty(self.key)
 
 
 class Collects(object):
@@ -254,7 +260,8 @@ class RowClearsOuter(object):
     """A nested row whose first item read empties the outer list."""
 
     def __init__(self, outer):
-        self.outer = outer
+        _EMPTIED.append(outer)
+        self.key = id(outer)
 
     def __len__(self):
         return 3
@@ -263,7 +270,7 @@ class RowClearsOuter(object):
         if index >= 3:
             raise IndexError(index)
         if index == 0:
-            del self.outer[:]
+            _empty(self.key)
         return 1.0
 
 
