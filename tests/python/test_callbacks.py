@@ -13,7 +13,7 @@ import sys
 import unittest
 import weakref
 
-import korvex.tessaline  # noqa: F401  (starts the host and hands the tables over)
+import korvex.tessaline  # starts the host and hands the tables over
 import korvex_testbed
 import _korvex_rtprobe as probe
 

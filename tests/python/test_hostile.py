@@ -11,7 +11,7 @@ hostile object the row made is gone (nothing kept a reference) and the
 objects a row watches have their reference counts back.
 """
 
-import sys
+import json
 import textwrap
 import unittest
 
@@ -62,6 +62,19 @@ class CycleClears(Hostile):
         self.target.clear()
 
 
+def while_a_cycle_empties(target, operation):
+    """operation() with the collector running at every allocation and a
+    dropped cycle whose __del__ empties `target`."""
+    gc.collect()
+    CycleClears(target)
+    threshold = gc.get_threshold()
+    gc.set_threshold(1)
+    try:
+        return operation()
+    finally:
+        gc.set_threshold(*threshold)
+
+
 def log(method):
     """Arguments of the logged managed calls named `method`."""
     rows = [C.tb_call_log_entry(i).split("\t") for i in range(C.tb_call_log_count())]
@@ -90,15 +103,58 @@ print(json.dumps({"outcome": outcome, "handles": C.tb_live_handles() - live,
 # Helpers of the other suites that a row imports.
 GENERIC = "from test_generic import managed_array\n"
 LISTS = "from placeholder_testbed import ilist, cast, INTEROP, CONTROL, new_collection\n"
-STREAMS = ("import _korvex_rtprobe as probe\n"
-           "from test_stream import wrap, managed_over, RawIo\n"
-           "probe.start_host(); probe.ph_interop()\n")
+STREAMS = r'''
+import _korvex_rtprobe as probe
+from test_stream import wrap, managed_over, RawIo
+probe.start_host()
+probe.ph_interop()
+def on_stream(file_object, operation):
+    stream = wrap(managed_over(file_object))
+    try:
+        return operation(stream)
+    finally:
+        stream.close()
+'''
 KUBRIX_LIST = LISTS + r'''
 import korvex.kubrix as k
 _k_ilist = ctypes.PYFUNCTYPE(ctypes.py_object, ctypes.c_void_p)(
     CONTROL.tb_asm_static_callback("WrpInterop.Korvex.Kubrix", 7, 9))
 def kilist(values):
     return _k_ilist(new_collection(values))
+'''
+
+# The entries of the static callback table, called directly: (result,
+# name of the error left pending).
+CALLBACKS = r'''
+import _korvex_rtprobe as probe
+_incref = ctypes.PYFUNCTYPE(None, ctypes.py_object)(("Py_IncRef", ctypes.pythonapi))
+def entry(table, index, signature, *args):
+    address = C.tb_asm_static_callback("WrpInterop.Korvex.Tessaline", table, index)
+    result, error = probe.call_entry(address, signature, *args)
+    return [result, type(error).__name__ if error is not None else None]
+def new_ref(obj):
+    _incref(obj)
+    return id(obj)
+class EqEmpties(Hostile):
+    """Compares unequal, emptying `target` the first time."""
+    def __init__(self, target):
+        self.target = target
+    def __eq__(self, other):
+        self.target.clear()
+        return False
+    __hash__ = object.__hash__
+class Shrinking(Hostile):
+    """A sequence of three whose items, once compared, leave one."""
+    def __init__(self):
+        self.items = []
+        self.items.extend([EqEmpties(self), "a", "b"])
+    def clear(self):
+        del self.items[1:]
+    def __len__(self):
+        return len(self.items)
+    def __getitem__(self, i):
+        return self.items[i]
+OLIST, OSEQ, ITER, UCOL = 7, 8, 5, 6
 '''
 
 ERROR, RESULT = "error", "result"
@@ -168,6 +224,57 @@ ROWS = [
             t.printing.PrinterSettings.PaperSourceCollection(Raising())
     ''', (ERROR, "KeyError")),
 
+    # -- the search, length and iterator callbacks, called directly
+    ("list contains: a comparison empties the list", CALLBACKS, r'''
+        def run():
+            items = ["a"]
+            items.insert(0, EqEmpties(items))
+            return entry(OLIST, 6, "i:pp", id(items), new_ref("x"))
+    ''', (RESULT, [0, None])),
+    ("list index_of: a comparison empties the list", CALLBACKS, r'''
+        def run():
+            items = ["a"]
+            items.insert(0, EqEmpties(items))
+            return entry(OLIST, 7, "i:pp", id(items), new_ref("x"))
+    ''', (RESULT, [-1, None])),
+    ("list remove: a comparison empties the list", CALLBACKS, r'''
+        def run():
+            items = ["a"]
+            items.insert(0, EqEmpties(items))
+            return entry(OLIST, 5, "i:pp", id(items), new_ref("x"))
+    ''', (RESULT, [-1, "ValueError"])),
+    ("sequence contains: the sequence shrinks while searched", CALLBACKS, r'''
+        def run():
+            seq = Shrinking()
+            return entry(OSEQ, 2, "i:pp", id(seq), new_ref("b"))
+    ''', (RESULT, [0, None])),
+    ("sequence index_of: the sequence shrinks while searched", CALLBACKS, r'''
+        def run():
+            seq = Shrinking()
+            return entry(OSEQ, 3, "i:pp", id(seq), new_ref("b"))
+    ''', (RESULT, [-2, "IndexError"])),
+    ("iterator step raises", CALLBACKS, r'''
+        class Raising(Hostile):
+            def __iter__(self):
+                return self
+            def __next__(self):
+                raise KeyError("step")
+        def run():
+            iterator, item, out = Raising(), ctypes.c_void_p(), (ctypes.c_byte * 16)()
+            return entry(ITER, 1, "i:ppp", id(iterator), ctypes.addressof(item),
+                         ctypes.addressof(out))
+    ''', (RESULT, [2, "KeyError"])),
+    ("sequence length raises", CALLBACKS, r'''
+        class Raising(Hostile):
+            def __len__(self):
+                raise KeyError("length")
+            def __getitem__(self, i):
+                return i
+        def run():
+            seq = Raising()
+            return entry(UCOL, 6, "q:p", id(seq))
+    ''', (RESULT, [-1, "KeyError"])),
+
     # -- the generic list and sequence readers
     ("float array rows: a row clears the outer list", "", r'''
         class Row(Hostile):
@@ -217,14 +324,7 @@ ROWS = [
             brush = t.drawing2d.LinearGradientBrush(t.Point(0, 0), t.Point(4, 4),
                                                     t.Color.red, t.Color.blue)
             items = [t.Color.red] * 40
-            gc.collect()
-            CycleClears(items)
-            threshold = gc.get_threshold()
-            gc.set_threshold(1)
-            try:
-                brush.linear_colors = items
-            finally:
-                gc.set_threshold(*threshold)
+            while_a_cycle_empties(items, lambda: setattr(brush, "linear_colors", items))
             return len(brush.linear_colors)
     ''', (RESULT, None)),
 
@@ -235,26 +335,12 @@ ROWS = [
             b.factors = [1.0, 2.0]
             a = b.factors
             items = [bytearray(4) for _ in range(50)]
-            gc.collect()
-            CycleClears(items)
-            threshold = gc.get_threshold()
-            gc.set_threshold(1)
-            try:
-                return len(a + items)
-            finally:
-                gc.set_threshold(*threshold)
+            return len(while_a_cycle_empties(items, lambda: a + items))
     ''', (RESULT, 2)),
     ("IList + list emptied by a collected cycle", LISTS, r'''
         def run():
             items = [1, 2, 3]
-            gc.collect()
-            CycleClears(items)
-            threshold = gc.get_threshold()
-            gc.set_threshold(1)
-            try:
-                return len(ilist([1]) + items)
-            finally:
-                gc.set_threshold(*threshold)
+            return len(while_a_cycle_empties(items, lambda: ilist([1]) + items))
     ''', (RESULT, None)),
     ("IList extend: an item's __class__ clears the list", LISTS, r'''
         def run():
@@ -281,14 +367,7 @@ ROWS = [
         def run():
             target = ilist([])
             items = [1, 2, 3]
-            gc.collect()
-            CycleClears(items)
-            threshold = gc.get_threshold()
-            gc.set_threshold(1)
-            try:
-                target.extend(items)
-            finally:
-                gc.set_threshold(*threshold)
+            while_a_cycle_empties(items, lambda: target.extend(items))
             return list(target)
     ''', (RESULT, None)),
     ("IList slice assignment: an item clears the source", LISTS, r'''
@@ -375,11 +454,7 @@ ROWS = [
                 view = memoryview(b)
                 raise BrokenPipeError("pipe closed")
         def run():
-            stream = wrap(managed_over(Broken(b"xyz")))
-            try:
-                stream.write(b"abc")
-            finally:
-                stream.close()
+            on_stream(Broken(b"xyz"), lambda stream: stream.write(b"abc"))
     ''', (ERROR, "BrokenPipeError", "BufferError")),
     ("raw IO readinto raises holding a view", STREAMS, r'''
         class Broken(RawIo, Hostile):
@@ -387,11 +462,7 @@ ROWS = [
                 view = memoryview(b)
                 raise ConnectionResetError("reset")
         def run():
-            stream = wrap(managed_over(Broken(b"xyz")))
-            try:
-                stream.read(4)
-            finally:
-                stream.close()
+            on_stream(Broken(b"xyz"), lambda stream: stream.read(4))
     ''', (ERROR, "ConnectionResetError", "BufferError")),
     ("raw IO readinto raises after releasing its view", STREAMS, r'''
         class Broken(RawIo, Hostile):
@@ -400,22 +471,14 @@ ROWS = [
                     pass
                 raise ConnectionResetError("reset")
         def run():
-            stream = wrap(managed_over(Broken(b"xyz")))
-            try:
-                stream.read(4)
-            finally:
-                stream.close()
+            on_stream(Broken(b"xyz"), lambda stream: stream.read(4))
     ''', (ERROR, "ConnectionResetError")),
     ("raw IO seek raises", STREAMS, r'''
         class Broken(RawIo, Hostile):
             def seek(self, offset, whence=0):
                 raise OSError("no seek")
         def run():
-            stream = wrap(managed_over(Broken(b"xyz")))
-            try:
-                stream.seek(1)
-            finally:
-                stream.close()
+            on_stream(Broken(b"xyz"), lambda stream: stream.seek(1))
     ''', (ERROR, "OSError")),
 ]
 
@@ -428,7 +491,7 @@ class HostileContainers(unittest.TestCase):
                 result = tb.run_fresh(code)
                 self.assertEqual(result.returncode, 0, "exit status %d\n%s"
                                  % (result.returncode, result.stderr[-3000:]))
-                report = __import__("json").loads(result.stdout.splitlines()[-1])
+                report = json.loads(result.stdout.splitlines()[-1])
                 outcome = report["outcome"]
                 if expected[0] == ERROR and len(expected) == 2:
                     outcome = outcome[:2]
