@@ -203,6 +203,18 @@ ROWS = [
                 C.tb_set_call_logging(1)
             return type(coll).__name__
     ''', (RESULT, "PaperSourceCollection")),
+    ("sequence of wrappers made on the fly", "", r'''
+        class Sources(Hostile):
+            def __len__(self):
+                return 3
+            def __getitem__(self, i):
+                if i >= 3:
+                    raise IndexError(i)
+                return t.printing.PaperSource()
+        def run():
+            coll = t.printing.PrinterSettings.PaperSourceCollection(Sources())
+            return len(coll)
+    ''', (RESULT, 3)),
     ("sequence that lies about its length", "", r'''
         class Lying(Hostile):
             def __len__(self):
