@@ -24,7 +24,11 @@ public:
     PyShCallScope(const PyShCallScope&) = delete;
     PyShCallScope& operator=(const PyShCallScope&) = delete;
 
+    // The scopes and held objects of one thread.
+    struct Thread;
+
 private:
+    Thread* m_thread;
     std::size_t m_mark;
 };
 
