@@ -5,6 +5,9 @@
 
 #include "py_clr_object.h"
 
+// Not part of Python.h on every version.
+#include <pythread.h>
+
 // The scopes and held objects of one thread: scopes nest strictly on one
 // thread, while another thread may open and close its own scopes whenever
 // Python code lets it run. Found by the thread's identity (few threads call
