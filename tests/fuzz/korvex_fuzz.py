@@ -174,6 +174,29 @@ class FailingRawIo(io.RawIOBase):
         raise HostileError("write")
 
 
+class RunsCodeWhenAsked(object):
+    """An argument whose __class__, __index__ and __float__ run `act()`
+    first; __class__ then claims `claim` (its own type when None)."""
+
+    claim = None
+
+    def act(self):
+        pass
+
+    @property
+    def __class__(self):
+        self.act()
+        return self.claim or type(self)
+
+    def __index__(self):
+        self.act()
+        return 0
+
+    def __float__(self):
+        self.act()
+        return 0.5
+
+
 # The lists that hostile values empty, the latest few. A value reaches its
 # list through this table, never by a reference of its own: emptying the
 # list (which frees the value) then leaves the list's reference count as it
@@ -187,32 +210,21 @@ def _empty(key):
             del holder[:]
 
 
-class ClearsOnAsk(object):
-    """An element that empties the list holding it the first time its
-    __class__, __index__ or __float__ is asked (a reader that borrowed the
-    element from the list must have held it)."""
+class ClearsOnAsk(RunsCodeWhenAsked):
+    """An element that empties the list holding it the first time it is
+    asked (a reader that borrowed the element from the list must have held
+    it)."""
+
+    claim = decimal.Decimal
 
     def __init__(self, holder):
         _EMPTIED.append(holder)
         self.key = id(holder)
 
-    def _clear(self):
+    def act(self):
         key, self.key = self.key, None
         if key is not None:
             _empty(key)
-
-    @property
-    def __class__(self):
-        self._clear()
-        return decimal.Decimal
-
-    def __index__(self):
-        self._clear()
-        return 1
-
-    def __float__(self):
-        self._clear()
-        return 1.5
 
 
 def cleared_by_an_item(items):
@@ -233,21 +245,11 @@ class EmptiedByCollection(object):
         _empty(self.key)
 
 
-class Collects(object):
-    """An element whose __class__, __index__ and __float__ run a collection."""
+class Collects(RunsCodeWhenAsked):
+    """An element that runs a collection whenever it is asked."""
 
-    @property
-    def __class__(self):
+    def act(self):
         gc.collect()
-        return Collects
-
-    def __index__(self):
-        gc.collect()
-        return 0
-
-    def __float__(self):
-        gc.collect()
-        return 0.5
 
 
 def emptied_by_a_cycle(items):
@@ -292,33 +294,20 @@ class RowsOnTheFly(object):
         return tuple(k + .25 for k in range(8))
 
 
-class ReinitsTarget(object):
-    """An argument whose __class__, __index__ and __float__ run the call
-    target's __init__ again (without arguments), so the target's handle is
-    replaced while the call is under way."""
+class ReinitsTarget(RunsCodeWhenAsked):
+    """An argument that runs the call target's __init__ again (without
+    arguments) when first asked, so the target's handle is replaced while
+    the call is under way."""
 
     target = None
 
-    def _reinit(self):
+    def act(self):
         target, self.target = self.target, None
         if target is not None:
             try:
                 target.__init__()
             except Exception:  # noqa: BLE001 - a type without a plain constructor
                 pass
-
-    @property
-    def __class__(self):
-        self._reinit()
-        return ReinitsTarget
-
-    def __index__(self):
-        self._reinit()
-        return 0
-
-    def __float__(self):
-        self._reinit()
-        return 0.5
 
 
 def _int_bounds():
