@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "py_call_scope.h"
 #include "py_clr_object.h"
 #include "py_descr.h"
 #include "py_exception_chaining.h"
@@ -23,7 +24,8 @@ constexpr std::size_t k_max_params = 16;
 
 // --------------------------------------------------------------------------
 // Argument slots of one trial: prepared before parsing, released on every
-// path.
+// path. The trial is one call scope: what its conversions and the managed
+// call lend stays alive until the slots are released.
 
 class TrialSlots {
 public:
@@ -76,6 +78,7 @@ public:
     PyShArgSlot* get() { return m_args; }
 
 private:
+    PyShCallScope m_scope;
     const PyShOverload& m_overload;
     // One slot past the parameters: the guards' slot arrays of by-reference
     // calls that take them.
@@ -251,10 +254,12 @@ class ParserArgs {
 public:
     explicit ParserArgs(const PyShArgs& args) {
         if (args.tuple != nullptr) {
+            // The caller's keyword dict is copied: the converters that
+            // word the messages may change it.
             m_tuple = args.tuple;
-            m_kwds = args.kwds;
             Py_INCREF(m_tuple);
-            Py_XINCREF(m_kwds);
+            if (args.kwds != nullptr && (m_kwds = PyDict_Copy(args.kwds)) == nullptr)
+                Py_CLEAR(m_tuple);
             return;
         }
         m_tuple = PyTuple_New(args.nargs);
@@ -412,6 +417,12 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
     }
     TrialSlots slots(overload);
     PyShArgSlot* args_slots = slots.get();
+    // The arguments may be borrowed from the caller's keyword dict, which a
+    // conversion can empty: each is held for the trial.
+    for (std::size_t i = 0; i < overload.argc; ++i) {
+        Py_INCREF(items[i]);
+        PyShCallScope_Hold(items[i]);
+    }
     for (std::size_t i = 0; i < overload.argc; ++i) {
         if (!overload.params[i].convert(items[i], &args_slots[i]))
             return PyErr_Occurred() ? Trial::Failed : Trial::Refused;
@@ -626,10 +637,12 @@ int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyOb
         PyShClrHandle_Release(result.handle, is_struct);
         return -1;
     }
+    // The earlier handle may still be in use by a call under way (this
+    // construction ran inside one of its conversions): it is given back
+    // when that call is over.
     void* previous = wrpPye_tybm_handle(self);
     reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
-    if (previous != nullptr)
-        PyShClrHandle_Release(previous, is_struct);
+    PyShCallScope_Retire(previous, is_struct);
     return 0;
 }
 
@@ -686,6 +699,7 @@ void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot) {
 
 PyObject* PyShProperty_Get(PyObject* self, void* closure) {
     const PyShProperty& property = *static_cast<const PyShProperty*>(closure);
+    PyShCallScope scope;
     PyShArgSlot result;
     invoke(*property.get, property.slots(), wrpPye_tybm_handle(self), nullptr, result);
     return convert_result(property.get->result, result);
@@ -711,6 +725,7 @@ PyObject* PyShStaticField_Get(PyObject*, void* closure) {
     const PyShStaticField& field = *static_cast<const PyShStaticField*>(closure);
     if (field.invalidate() != 0)
         return nullptr;
+    PyShCallScope scope;
     PyShArgSlot result;
     invoke(*field.get, field.slots(), nullptr, nullptr, result);
     return convert_result(field.get->result, result);

@@ -25,6 +25,7 @@ count keeps growing. Works on CPython 3.6 and later, standard library only
 """
 
 import argparse
+import collections
 import datetime
 import decimal
 import enum
@@ -173,6 +174,142 @@ class FailingRawIo(io.RawIOBase):
         raise HostileError("write")
 
 
+class RunsCodeWhenAsked(object):
+    """An argument whose __class__, __index__ and __float__ run `act()`
+    first; __class__ then claims `claim` (its own type when None)."""
+
+    claim = None
+
+    def act(self):
+        pass
+
+    @property
+    def __class__(self):
+        self.act()
+        return self.claim or type(self)
+
+    def __index__(self):
+        self.act()
+        return 0
+
+    def __float__(self):
+        self.act()
+        return 0.5
+
+
+# The lists that hostile values empty, the latest few. A value reaches its
+# list through this table, never by a reference of its own: emptying the
+# list (which frees the value) then leaves the list's reference count as it
+# was, so the fuzzer's count check still speaks of the product alone.
+_EMPTIED = collections.deque(maxlen=64)
+
+
+def _empty(key):
+    for holder in _EMPTIED:
+        if id(holder) == key:
+            del holder[:]
+
+
+class ClearsOnAsk(RunsCodeWhenAsked):
+    """An element that empties the list holding it the first time it is
+    asked (a reader that borrowed the element from the list must have held
+    it)."""
+
+    claim = decimal.Decimal
+
+    def __init__(self, holder):
+        _EMPTIED.append(holder)
+        self.key = id(holder)
+
+    def act(self):
+        key, self.key = self.key, None
+        if key is not None:
+            _empty(key)
+
+
+def cleared_by_an_item(items):
+    holder = list(items)
+    holder.insert(len(holder) // 2, ClearsOnAsk(holder))
+    return holder
+
+
+class EmptiedByCollection(object):
+    """Dropped into a reference cycle: the collector's __del__ empties the
+    list."""
+
+    def __init__(self, holder):
+        _EMPTIED.append(holder)
+        self.key, self.me = id(holder), self
+
+    def __del__(self):
+        _empty(self.key)
+
+
+class Collects(RunsCodeWhenAsked):
+    """An element that runs a collection whenever it is asked."""
+
+    def act(self):
+        gc.collect()
+
+
+def emptied_by_a_cycle(items):
+    holder = list(items) + [Collects()] + list(items)
+    EmptiedByCollection(holder)
+    return holder
+
+
+class RowClearsOuter(object):
+    """A nested row whose first item read empties the outer list."""
+
+    def __init__(self, outer):
+        _EMPTIED.append(outer)
+        self.key = id(outer)
+
+    def __len__(self):
+        return 3
+
+    def __getitem__(self, index):
+        if index >= 3:
+            raise IndexError(index)
+        if index == 0:
+            _empty(self.key)
+        return 1.0
+
+
+def rows_clearing_outer():
+    outer = [None, [0.0, 1.0, 2.0]]
+    outer[0] = RowClearsOuter(outer)
+    return outer
+
+
+class RowsOnTheFly(object):
+    """A sequence whose items (nested rows) exist only while read."""
+
+    def __len__(self):
+        return 2
+
+    def __getitem__(self, index):
+        if index >= 2:
+            raise IndexError(index)
+        return tuple(k + .25 for k in range(8))
+
+
+class ReinitsTarget(RunsCodeWhenAsked):
+    """An argument that runs the call target's __init__ again (without
+    arguments) when first asked, so the target's handle is replaced while
+    the call is under way."""
+
+    target = None
+
+    def act(self):
+        target, self.target = self.target, None
+        if target is not None:
+            try:
+                target.__init__()
+            except Exception:  # noqa: BLE001 - a type without a plain constructor
+                pass
+
+
 def _int_bounds():
     values = [0, 1, -1, 2 ** 64, -2 ** 64, 10 ** 100, -10 ** 100]
     for bits in (8, 16, 32, 64):
@@ -215,6 +352,11 @@ def base_values():
         ("huge list", lambda: [None] * 100000),
         ("huge tuple", lambda: (1,) * 100000),
         ("list of hostiles", lambda: [RaisingIndex(), RaisingFloat(), None]),
+        ("list that an item empties", lambda: cleared_by_an_item([1.5, 2, "a"])),
+        ("list that a collected cycle empties", lambda: emptied_by_a_cycle([1.5, 2, None])),
+        ("rows that empty the outer list", rows_clearing_outer),
+        ("rows made on the fly", RowsOnTheFly),
+        ("re-initialises the target", ReinitsTarget),
         ("nested lists", lambda: [[1, [2, [3]]], (4,)]),
         ("raising generator", lambda: raising_generator(3)),
         ("endless iterator", endless),
@@ -633,6 +775,9 @@ class Fuzzer(object):
             desc, value = self.value(rng, member)
             kwargs[name] = value
             texts.append("%s=%s" % (name, desc))
+        for value in args + list(kwargs.values()):
+            if isinstance(value, ReinitsTarget):
+                value.target = self_value
         return self_desc, self_value, args, kwargs, texts
 
     def describe(self, member, self_desc, texts):
