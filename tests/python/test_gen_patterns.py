@@ -382,9 +382,14 @@ class ConverterAndCastTest(LeakFree):
                     ctl.tb_throw_clear()
         ctl.tb_throw_next(BRUSH, "btp_IsAssignable", "Boom", "bad")
         try:
-            # A converter's slow path checks for the managed side's error too.
-            with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(Boom\): bad$"):
+            # A converter's slow path checks for the managed side's error too:
+            # its refusal is caused by it.
+            with self.assertRaisesRegex(TypeError, "^can't build Brush value from "
+                                        "'korvex.tessaline.Pen'$") as caught:
                 t.Pens.red.brush = t.Pens.red
+            cause = caught.exception.__cause__
+            self.assertEqual((type(cause), str(cause)), (RuntimeError, "Proxy error(Boom): bad"))
+            del caught, cause
         finally:
             ctl.tb_throw_clear()
 
