@@ -616,13 +616,21 @@ int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyOb
     if (!dispatch(method, nullptr, tuple_args(storage, args, kwds), result, chosen))
         return -1;
     // A constructor that left an error gives back whatever handle it
-    // returned, and the object keeps the handle it had. A second
+    // returned, and one that returned no handle without an error failed
+    // too; either way the object keeps the handle it had. A second
     // construction gives the earlier handle back before keeping the new one.
     // A struct's constructors return struct handles.
     int32_t is_struct = 0;
     fn_is_this_module_clr_instance(self, &is_struct);
     if (PyErr_Occurred()) {
         PyShClrHandle_Release(result.handle, is_struct);
+        return -1;
+    }
+    if (result.handle == nullptr) {
+        PyErr_Format(PyExc_RuntimeError,
+                     "the managed constructor of '%.100s' returned no object without reporting "
+                     "an error",
+                     Py_TYPE(self)->tp_name);
         return -1;
     }
     void* previous = wrpPye_tybm_handle(self);
@@ -818,10 +826,8 @@ PyObject* PyShClass_TypeOf(const PyShClassSpec& spec) {
         return nullptr;
     void* type = nullptr;
     const int status = reinterpret_cast<int (*)(void**)>(spec.slots()[spec.helpers])(&type);
-    if (status == 0 && PyErr_Occurred()) {
-        PyShClrHandle_Release(type, 0);
+    if (!PyShHelper_Succeeded("btp_TypeOf", status, [&] { PyShClrHandle_Release(type, 0); }))
         return nullptr;
-    }
     return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(type);
 }
 
@@ -866,10 +872,9 @@ PyObject* PyShClass_ReinterpretObj(const PyShClassSpec& spec, PyObject* value) {
     void* out = nullptr;
     using Reinterpret = int (*)(void*, void**);
     const int status = reinterpret_cast<Reinterpret>(spec.slots()[spec.helpers + 2])(handle, &out);
-    if (status == 0 && PyErr_Occurred()) {
-        PyShClrHandle_Release(out, 0);
+    if (!PyShHelper_Succeeded("btp_ReInterpretObj", status,
+                              [&] { PyShClrHandle_Release(out, 0); }))
         return nullptr;
-    }
     return PyShClass_ToPy(spec, out);
 }
 
