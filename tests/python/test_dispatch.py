@@ -6,6 +6,7 @@ Pen's constructor has four forms: (color), (color, width), (brush),
 (brush, width)."""
 
 import gc
+import os
 import re
 import sys
 import unittest
@@ -315,6 +316,28 @@ class RefusalMessagesTest(unittest.TestCase):
         self.assert_messages(messages, [too_many(3, 5), no_pen, too_many(3, 5), no_pen])
         # A struct is never asked about: it cannot be a Pen.
         self.assertNotIn("btp_IsAssignable", [m for _, m in called])
+
+
+class EveryQueryingMemberTest(unittest.TestCase):
+    """Every member of both modules whose call asks whether a wrapper of
+    another class is assignable (found by the fuzzer's introspection), with
+    that first query failing: the managed error surfaces and nothing after
+    it is called or leaks (the fuzzer's assignability pass checks each)."""
+
+    def test_a_failed_first_query_ends_every_call(self):
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(
+            os.path.abspath(__file__))), "fuzz"))
+        import korvex_fuzz
+        fuzzer = korvex_fuzz.Fuzzer(0)
+        failures = []
+        covered, overloaded = fuzzer.query_pass(lambda text, member: failures.append(text))
+        self.assertEqual(failures, [])
+        for name in ("Region.xor", "Region.complement", "Region.intersect", "Region.exclude",
+                     "drawing2d.PathGradientBrush", "Font", "Bitmap", "TextureBrush", "Pen",
+                     "drawing2d.GraphicsPath.is_outline_visible"):
+            self.assertIn("korvex.tessaline." + name, covered)
+        self.assertTrue(any(name.startswith("korvex.kubrix.") for name in covered))
+        self.assertGreater(overloaded, 0)
 
 
 if __name__ == "__main__":
