@@ -21,11 +21,9 @@ PyObject* wrpPye_tybm_reinterpret_class(const PyShPhKind& kind, PyObject* arg) {
         return nullptr;
     void* result = nullptr;
     const int32_t status = kind.type_api().reinterpret_obj(handle, &result);
-    if (status == 0 && PyErr_Occurred()) {
-        PyShClrHandle_Release(result, 0);
+    if (!PyShHelper_Succeeded("btp_ReInterpretObj", status,
+                              [&] { PyShClrHandle_Release(result, 0); }))
         return nullptr;
-    }
-    // A result that came with a pending error is given back by the wrapping.
     return fn_conv_clr_clsobj_to_py_clsobj(result, kind.type);
 }
 
