@@ -773,8 +773,12 @@ class Fuzzer(object):
         if self.progress is not None:
             os.write(self.progress, ("%d\t%s\n" % (index, text[:2000].replace("\n", " "))).encode(
                 "utf-8", "backslashreplace"))
-        tracked = [o for o in [self_value] + args + list(kwargs.values()) if _trackable(o)]
+        # The instance is checked while it lives; the arguments once it is
+        # gone, since a call that succeeded may leave in it a reference to an
+        # argument its managed object keeps (a metafile over a file object).
+        tracked = [o for o in args + list(kwargs.values()) if _trackable(o)]
         before = [sys.getrefcount(o) for o in tracked]
+        self_before = sys.getrefcount(self_value) if _trackable(self_value) else None
         fault = None
         if self.faults:
             fault = (rng.randint(1, 4), rng.choice((FAULT_THROW, FAULT_STATUS)))
@@ -789,6 +793,13 @@ class Fuzzer(object):
             problem = "a managed exception was lost: the call returned normally"
         key = "ok" if outcome is None else getattr(outcome, "chain", [(Failure, "")])[0][0].__name__
         self.outcomes[key] = self.outcomes.get(key, 0) + 1
+        if problem is None and self_before is not None \
+                and sys.getrefcount(self_value) != self_before:
+            gc.collect()
+            if sys.getrefcount(self_value) != self_before:
+                problem = "reference count of the instance changed: %s %d -> %d" % (
+                    type(self_value).__name__, self_before, sys.getrefcount(self_value))
+        del self_value
         after = [sys.getrefcount(o) for o in tracked]
         if problem is None and after != before:
             gc.collect()  # an exception's traceback in a cycle may still hold them
@@ -797,7 +808,7 @@ class Fuzzer(object):
             problem = "reference counts changed: %s" % ", ".join(
                 "%s %d -> %d" % (type(o).__name__, b, a)
                 for o, b, a in zip(tracked, before, after) if a != b)
-        del tracked, self_value, args, kwargs
+        del tracked, args, kwargs
         if problem is None:
             if control.tb_live_handles() != live:
                 gc.collect()  # a cycle may still hold a wrapper
