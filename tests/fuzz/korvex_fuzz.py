@@ -777,7 +777,9 @@ class Fuzzer(object):
         # gone, since a call that succeeded may leave in it a reference to an
         # argument its managed object keeps (a metafile over a file object).
         tracked = [o for o in args + list(kwargs.values()) if _trackable(o)]
-        before = [sys.getrefcount(o) for o in tracked]
+        # Not counting the reference of `self_value` itself (an argument may
+        # be the instance).
+        before = [sys.getrefcount(o) - (o is self_value) for o in tracked]
         self_before = sys.getrefcount(self_value) if _trackable(self_value) else None
         fault = None
         if self.faults:
