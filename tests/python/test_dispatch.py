@@ -318,19 +318,27 @@ class RefusalMessagesTest(unittest.TestCase):
         self.assertNotIn("btp_IsAssignable", [m for _, m in called])
 
 
+FUZZ_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fuzz")
+
+QUERY_PASS = r"""
+import json, sys
+sys.path.insert(0, %r)
+import korvex_fuzz
+failures = []
+covered, overloaded = korvex_fuzz.Fuzzer(0).query_pass(lambda text, member: failures.append(text))
+print(json.dumps([covered, overloaded, failures]))
+""" % FUZZ_DIR
+
+
 class EveryQueryingMemberTest(unittest.TestCase):
     """Every member of both modules whose call asks whether a wrapper of
     another class is assignable (found by the fuzzer's introspection), with
     that first query failing: the managed error surfaces and nothing after
-    it is called or leaks (the fuzzer's assignability pass checks each)."""
+    it is called or leaks (the fuzzer's assignability pass checks each, in a
+    process of its own as the fuzzer's worker runs it)."""
 
     def test_a_failed_first_query_ends_every_call(self):
-        sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(
-            os.path.abspath(__file__))), "fuzz"))
-        import korvex_fuzz
-        fuzzer = korvex_fuzz.Fuzzer(0)
-        failures = []
-        covered, overloaded = fuzzer.query_pass(lambda text, member: failures.append(text))
+        covered, overloaded, failures = korvex_testbed.run_fresh_json(QUERY_PASS, timeout=1500)
         self.assertEqual(failures, [])
         for name in ("Region.xor", "Region.complement", "Region.intersect", "Region.exclude",
                      "drawing2d.PathGradientBrush", "Font", "Bitmap", "TextureBrush", "Pen",
