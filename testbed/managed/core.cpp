@@ -131,6 +131,12 @@ bool require_live(void* handle) {
     return false;
 }
 
+bool require_room(int64_t count) {
+    if (count <= kMaxGrownItems) return true;
+    raise("System.OutOfMemoryException", "Insufficient memory to continue the execution of the program.");
+    return false;
+}
+
 void* py_str(const std::u16string& text) {
     auto build = reinterpret_cast<U16Builder>(callbacks().py_str_builder);
     return build ? build(text.data(), static_cast<int32_t>(text.size())) : nullptr;

@@ -266,7 +266,9 @@ double call_000_GetWeight(void* self, int32_t a0) {
 
 void call_000_SetWeight(void* self, int32_t a0, double a1) {
     tbm::Call call(kBoneType, "call_000_SetWeight", self, static_cast<int64_t>(a0), a1);
-    if (call.threw() || !tbm::require_live(self) || !weight_index(a0)) return;
+    if (call.threw() || !tbm::require_live(self) || !weight_index(a0) ||
+        !tbm::require_room(static_cast<int64_t>(a0) + 1))
+        return;
     for (int64_t i = tbs::get_int(self, "Item.Count"); i < a0; ++i) tbs::put(self, weight_key(i).c_str(), 0.0);
     tbs::put(self, weight_key(a0).c_str(), a1);
     if (a0 >= tbs::get_int(self, "Item.Count")) tbs::put(self, "Item.Count", static_cast<int64_t>(a0) + 1);

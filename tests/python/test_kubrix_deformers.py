@@ -167,8 +167,11 @@ class Members(LeakFree):
         self.assertEqual(bone.weight_count, 4)
         self.assertEqual([bone.get_weight(i) for i in range(5)], [0.0, 2.0, 0.0, 0.5, 0.0])
         self.assertEqual(bone[1], 2.0)
-        with self.assertRaisesRegex(RuntimeError, "ArgumentOutOfRangeException"):
-            bone.set_weight(-1, 1.0)
+        for index, error in ((-1, "ArgumentOutOfRangeException"),
+                             (2**31 - 1, "OutOfMemoryException")):
+            with self.subTest(index=index), self.assertRaisesRegex(RuntimeError, error):
+                bone.set_weight(index, 1.0)
+        self.assertEqual(bone.weight_count, 4)
         self.assertEqual(bone.name, "b")
         ctl.tb_call_log_clear()
         for call, text in ((lambda: setattr(bone, "node", 1), "can't build Node value from 'int'"),
