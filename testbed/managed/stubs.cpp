@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "generic_control.h"
 #include "testbed/utf.hpp"
 
 namespace tbs {
@@ -189,6 +190,19 @@ void* kept_object(const char* type, const char* method, void* self, const char* 
         return made;
     }
     return tb_prop_object(self, name);
+}
+
+void* result_array(const char* type, const char* method, const char* m8) {
+    const char* scripted = tb_scripted_result(type, method);
+    if (scripted && std::strcmp(scripted, "null") == 0) return nullptr;
+    return tbg_array_new(m8, 0);
+}
+
+void* kept_array(const char* type, const char* method, void* self, const char* name,
+                 const char* m8) {
+    if (tb_scripted_result(type, method) != nullptr) return result_array(type, method, m8);
+    void* kept = tb_prop_object(self, name);
+    return kept ? kept : tbg_array_new(m8, 0);
 }
 
 void* static_field(const char* type, const char* method, const char* result_type) {

@@ -56,7 +56,9 @@ void put_array(void* self, const char* name, const char* m8, const void* variant
 // An array argument read as managed code reads it (a managed array, or a
 // Python list or sequence through the row's item readers); false with the
 // reader's Python error pending (or a managed exception) when a read failed.
-bool read_array(const char* m8, const void* variant);
+// The elements of a number or record row are given as their bytes (empty
+// for a null element) when `records` is not null.
+bool read_array(const char* m8, const void* variant, std::vector<std::string>* records = nullptr);
 // A float[][] argument (VariantArg) read whole: each row's values (none for
 // a null row); false as read_array.
 bool read_float_rows(const void* variant, std::vector<std::vector<double>>* rows);
@@ -114,6 +116,14 @@ void* result_object(const char* type, const char* method, const char* result_typ
 // each read); a scripted result of (type, method) as result_object's.
 void* kept_object(const char* type, const char* method, void* self, const char* name,
                   const char* result_type);
+// An array result (the array of catalogue row `m8`): null when "null" is
+// scripted for (type, method), else a new empty array, as a library answers
+// where it has nothing to list.
+void* result_array(const char* type, const char* method, const char* m8);
+// A read-only property of an array type: the array kept under `name` (a new
+// handle), else a new empty array; a scripted result as result_array's.
+void* kept_array(const char* type, const char* method, void* self, const char* name,
+                 const char* m8);
 // A static field's object: one managed object per field for the life of the
 // runtime, a new handle on each read (a scripted result as result_object's).
 void* static_field(const char* type, const char* method, const char* result_type);
