@@ -2,12 +2,14 @@
 // generated stubs:
 // - a matrix holds its six elements (m11, m12, m21, m22, dx, dy; the
 //   identity until set) in its property bag ("M11" ... "OffsetX",
-//   "OffsetY"); the constructor from six values, the transformations
+//   "OffsetY"); the constructors (six values, or a rectangle mapped onto
+//   the parallelogram of three points), the transformations
 //   (prepended unless the order says append), reset, invert and clone work
 //   on them, and `Elements` lists them anew on each read;
 // - a path keeps the points and point types of the figures added to it
 //   (lines, line lists, rectangles, polygons; figures closed or started as
-//   a real path does); `PathPoints`, `PathTypes` and `PathData` give copies,
+//   a real path does; the types also as the byte[] property "PathTypes");
+//   `PathPoints` and `PathData` give copies,
 //   `GetBounds` the rectangle around the points (after a matrix, widened by
 //   half a pen's width), zero for an empty path;
 // - a region keeps its bounds: infinite when made, empty, or a rectangle
@@ -213,6 +215,39 @@ void* matrix_ctor_001(float a0, float a1, float a2, float a3, float a4, float a5
     return self;
 }
 
+// The matrix that maps a rectangle onto the parallelogram of three points
+// (the images of its upper-left, upper-right and lower-left corners).
+void* matrix_onto(const char* entry, const void* rect, bool integral, const char* m8,
+                  const void* points) {
+    tbm::Call call(kMatrixType, entry, tbm::Ptr{rect}, tbs::ArrArg{m8, points});
+    if (call.threw() && !tbs::despite_throw(kMatrixType, entry)) return nullptr;
+    std::vector<PointF> p;
+    if (!read_points(m8, integral, points, &p)) return nullptr;
+    const RectF r = rect_of(rect, integral);
+    if (p.size() != 3 || r.width == 0 || r.height == 0) {
+        tbm::raise("System.ArgumentException", "Parameter is not valid.");
+        return nullptr;
+    }
+    Affine a;
+    a.m[0] = (p[1].x - p[0].x) / r.width;
+    a.m[1] = (p[1].y - p[0].y) / r.width;
+    a.m[2] = (p[2].x - p[0].x) / r.height;
+    a.m[3] = (p[2].y - p[0].y) / r.height;
+    a.m[4] = p[0].x - a.m[0] * r.x - a.m[2] * r.y;
+    a.m[5] = p[0].y - a.m[1] * r.x - a.m[3] * r.y;
+    void* self = tb_object_new(kMatrix, 0);
+    keep_matrix(self, a);
+    return self;
+}
+
+void* matrix_ctor_002(const void* a0, const void* a1) {
+    return matrix_onto("ctor_002_Matrix", a0, false, "2A1D6ECF", a1);
+}
+
+void* matrix_ctor_003(const void* a0, const void* a1) {
+    return matrix_onto("ctor_003_Matrix", a0, true, "DC6A195F", a1);
+}
+
 void multiply(void* self, void* other, int32_t order) {
     if (!other) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null.\nParameter name: matrix");
@@ -360,6 +395,8 @@ bool matrix_get_IsInvertible(void* self) {
 TB_BINDING_OVERRIDE(kMatrixType, {
     {"ctor_000_Matrix", tbm::entry(&matrix_ctor_000)},
     {"ctor_001_Matrix", tbm::entry(&matrix_ctor_001)},
+    {"ctor_002_Matrix", tbm::entry(&matrix_ctor_002)},
+    {"ctor_003_Matrix", tbm::entry(&matrix_ctor_003)},
     {"call_000_Multiply", tbm::entry(&matrix_Multiply0)},
     {"call_001_Multiply", tbm::entry(&matrix_Multiply1)},
     {"call_000_Translate", tbm::entry(&matrix_Translate0)},
@@ -431,6 +468,14 @@ Path& path_of(void* self) {
     return *path;
 }
 
+// The point types are also kept as the object's byte[] property
+// "PathTypes", which the generated getter gives back.
+void keep_types(void* self) {
+    const std::string& types = path_of(self).types;
+    const BytesRecord record{0, static_cast<int32_t>(types.size()), types.data()};
+    tbs::put_bytes(self, "PathTypes", &record);
+}
+
 // The bounds of points, zero for none.
 RectF bounds_of(const std::vector<PointF>& points) {
     if (points.empty()) return {0, 0, 0, 0};
@@ -467,6 +512,7 @@ void* path_from(const char* m8, bool integral, const void* points, const void* t
         path.types.push_back(static_cast<const char*>(bytes->data)[i]);
     }
     path.figure_open = !path.types.empty() && !(path.types.back() & kClosed);
+    keep_types(self);
     return self;
 }
 
@@ -500,6 +546,7 @@ void add_line(void* self, PointF a, PointF b) {
     Path& path = path_of(self);
     path.line_to(a);
     path.line_to(b);
+    keep_types(self);
 }
 
 void path_AddLine0(void* self, const void* a0, const void* a1) {
@@ -529,6 +576,7 @@ void add_lines(void* self, const char* m8, bool integral, const void* a0) {
     if (!read_points(m8, integral, a0, &points)) return;
     Path& path = path_of(self);
     for (const PointF& p : points) path.line_to(p);
+    keep_types(self);
 }
 
 void path_AddLines0(void* self, const void* a0) {
@@ -543,7 +591,9 @@ void path_AddLines1(void* self, const void* a0) {
 
 void add_polygon(void* self, const char* m8, bool integral, const void* a0) {
     std::vector<PointF> points;
-    if (read_points(m8, integral, a0, &points)) path_of(self).closed_figure(points);
+    if (!read_points(m8, integral, a0, &points)) return;
+    path_of(self).closed_figure(points);
+    keep_types(self);
 }
 
 void path_AddPolygon0(void* self, const void* a0) {
@@ -558,12 +608,16 @@ void path_AddPolygon1(void* self, const void* a0) {
 
 void path_AddRectangle0(void* self, const void* a0) {
     tbm::Call call(kPathType, "call_000_AddRectangle", self, tbm::Ptr{a0});
-    if (live(call, self)) path_of(self).rectangle(rect_of(a0, true));
+    if (!live(call, self)) return;
+    path_of(self).rectangle(rect_of(a0, true));
+    keep_types(self);
 }
 
 void path_AddRectangle1(void* self, const void* a0) {
     tbm::Call call(kPathType, "call_001_AddRectangle", self, tbm::Ptr{a0});
-    if (live(call, self)) path_of(self).rectangle(rect_of(a0, false));
+    if (!live(call, self)) return;
+    path_of(self).rectangle(rect_of(a0, false));
+    keep_types(self);
 }
 
 void add_rectangles(void* self, const char* m8, bool integral, const void* a0) {
@@ -572,6 +626,7 @@ void add_rectangles(void* self, const char* m8, bool integral, const void* a0) {
     for (const auto& r : rects) {
         if (r.size() >= 4) path_of(self).rectangle({r[0], r[1], r[2], r[3]});
     }
+    keep_types(self);
 }
 
 void path_AddRectangles0(void* self, const void* a0) {
@@ -586,7 +641,9 @@ void path_AddRectangles1(void* self, const void* a0) {
 
 void path_CloseFigure(void* self) {
     tbm::Call call(kPathType, "call_000_CloseFigure", self);
-    if (live(call, self)) path_of(self).close();
+    if (!live(call, self)) return;
+    path_of(self).close();
+    keep_types(self);
 }
 
 void path_CloseAllFigures(void* self) {
@@ -598,6 +655,7 @@ void path_CloseAllFigures(void* self) {
         if (last) path.types[i] = static_cast<char>(path.types[i] | kClosed);
     }
     path.figure_open = false;
+    keep_types(self);
 }
 
 void path_StartFigure(void* self) {
@@ -609,6 +667,7 @@ void path_Reset(void* self) {
     tbm::Call call(kPathType, "call_000_Reset", self);
     if (!live(call, self)) return;
     path_of(self) = Path();
+    keep_types(self);
     tbs::put(self, "FillMode", static_cast<int64_t>(0));
 }
 
@@ -638,14 +697,6 @@ void* path_get_PathPoints(void* self) {
     if (tb_scripted_result(kPathType, "get_PathPoints") != nullptr)
         return tbs::result_array(kPathType, "get_PathPoints", kPointFRow);
     return points_array(path_of(self).points);
-}
-
-void* path_get_PathTypes(void* self) {
-    tbm::Call call(kPathType, "get_PathTypes", self);
-    if (!live(call, self)) return nullptr;
-    auto builder = reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder);
-    const std::string& types = path_of(self).types;
-    return builder(reinterpret_cast<const uint8_t*>(types.data()), static_cast<int32_t>(types.size()));
 }
 
 void* path_get_PathData(void* self) {
@@ -728,7 +779,6 @@ TB_BINDING_OVERRIDE(kPathType, {
     {"call_002_GetBounds", tbm::entry(&path_GetBounds2)},
     {"get_PointCount", tbm::entry(&path_get_PointCount)},
     {"get_PathPoints", tbm::entry(&path_get_PathPoints)},
-    {"get_PathTypes", tbm::entry(&path_get_PathTypes)},
     {"get_PathData", tbm::entry(&path_get_PathData)},
 });
 

@@ -205,6 +205,15 @@ void* kept_array(const char* type, const char* method, void* self, const char* n
     return kept ? kept : tbg_array_new(m8, 0);
 }
 
+void* kept_bytes(const char* type, const char* method, void* self, const char* name) {
+    const char* scripted = tb_scripted_result(type, method);
+    if (scripted && std::strcmp(scripted, "null") == 0) return tbm::py_none();
+    if (tb_prop_kind(self, bytes_key(name).c_str()) == TB_VAL_STRING) return get_bytes(self, name);
+    auto builder = reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder);
+    static const uint8_t kNone = 0;
+    return builder ? builder(&kNone, 0) : tbm::py_none();
+}
+
 void* static_field(const char* type, const char* method, const char* result_type) {
     if (tb_scripted_result(type, method) != nullptr) return result_object(type, method, result_type);
     return tb_static_object((std::string(type) + "::" + method).c_str(), result_type);

@@ -124,6 +124,10 @@ void* result_array(const char* type, const char* method, const char* m8);
 // handle), else a new empty array; a scripted result as result_array's.
 void* kept_array(const char* type, const char* method, void* self, const char* name,
                  const char* m8);
+// A read-only property of the type byte[]: the bytes kept under `name` as a
+// new bytearray, else an empty one; None when "null" is scripted for
+// (type, method).
+void* kept_bytes(const char* type, const char* method, void* self, const char* name);
 // A static field's object: one managed object per field for the life of the
 // runtime, a new handle on each read (a scripted result as result_object's).
 void* static_field(const char* type, const char* method, const char* result_type);

@@ -243,8 +243,9 @@ def testbed_unit(module, ns):
                 u.add("    return static_cast<int32_t>(tbs::result_int(kType, \"Add\", tbs::collection_add_%s(self, a0)));"
                       % ("string" if overload.params[0].kind.name == "string" else "object"))
             elif fn in kept and instance:
-                u.add("    return tbs::%s(kType, %s, self, %s, %s);" % (
-                    kept[fn][0], c_string(fn), c_string(fn[len("get_"):]), c_string(kept[fn][1])))
+                how, what = kept[fn]
+                u.add("    return tbs::%s(kType, %s);" % (how, ", ".join(
+                    [c_string(fn), "self", c_string(fn[len("get_"):])] + ([c_string(what)] if what else []))))
             elif fn.startswith("get_") and instance:
                 name = fn[len("get_"):]
                 u.add("    " + tb_load(overload.result, name, ret))
@@ -304,9 +305,9 @@ def testbed_unit(module, ns):
 
 def tb_kept_objects(cls):
     """The getters of the class's read-only properties of a class type, with
-    that type's managed name: the object the library keeps (stubs.hpp); and
-    of an array type, with the catalogue row of the array: the array kept
-    for the object, else an empty one."""
+    that type's managed name: the object the library keeps (stubs.hpp); of
+    an array type, with the catalogue row of the array, and of byte[]: the
+    array kept for the object, else an empty one."""
     kept = {}
     for prop in cls.properties:
         target = prop.kind.cls
@@ -315,6 +316,8 @@ def tb_kept_objects(cls):
             kept[prop.getter.entry] = ("kept_object", target.managed)
         elif prop.setter is None and prop.kind.spec.get("array") and prop.kind.spec.get("result"):
             kept[prop.getter.entry] = ("kept_array", prop.kind.spec["array"])
+        elif prop.setter is None and prop.kind.tb() == "bytes":
+            kept[prop.getter.entry] = ("kept_bytes", None)
     return kept
 
 
