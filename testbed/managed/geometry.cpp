@@ -25,27 +25,18 @@
 #include <vector>
 
 #include "core.hpp"
+#include "drawing_records.hpp"
 #include "generic_control.h"
 #include "stubs.hpp"
 
 namespace {
 
-struct PointF {
-    double x, y;
-};
-struct PointI {
-    int32_t x, y;
-};
-struct RectF {
-    double x, y, width, height;
-};
-struct RectI {
-    int32_t x, y, width, height;
-};
+using tbrec::PointF;
+using tbrec::RectF;
 
 PointF point_of(const void* record, bool integral) {
     if (integral) {
-        PointI p{};
+        tbrec::Point p{};
         std::memcpy(&p, record, sizeof p);
         return {static_cast<double>(p.x), static_cast<double>(p.y)};
     }
@@ -56,7 +47,7 @@ PointF point_of(const void* record, bool integral) {
 
 RectF rect_of(const void* record, bool integral) {
     if (integral) {
-        RectI r{};
+        tbrec::Rect r{};
         std::memcpy(&r, record, sizeof r);
         return {static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.width),
                 static_cast<double>(r.height)};
@@ -100,13 +91,6 @@ bool read_points(const char* m8, bool integral, const void* variant, std::vector
     for (const auto& r : rows) out->push_back(r.size() >= 2 ? PointF{r[0], r[1]} : PointF{0, 0});
     return true;
 }
-
-// A byte[] argument as the native side hands it over.
-struct BytesRecord {
-    int32_t held;
-    int32_t length;
-    const void* data;
-};
 
 // ---------------------------------------------------------------------------
 // Matrix
@@ -471,9 +455,7 @@ Path& path_of(void* self) {
 // The point types are also kept as the object's byte[] property
 // "PathTypes", which the generated getter gives back.
 void keep_types(void* self) {
-    const std::string& types = path_of(self).types;
-    const BytesRecord record{0, static_cast<int32_t>(types.size()), types.data()};
-    tbs::put_bytes(self, "PathTypes", &record);
+    tbs::put_byte_data(self, "PathTypes", path_of(self).types);
 }
 
 // The bounds of points, zero for none.
@@ -502,14 +484,13 @@ void* path_from(const char* m8, bool integral, const void* points, const void* t
                 int32_t fill_mode) {
     std::vector<PointF> pts;
     if (!read_points(m8, integral, points, &pts)) return nullptr;
-    const auto* bytes = static_cast<const BytesRecord*>(types);
-    const std::size_t count = bytes && bytes->length > 0 ? static_cast<std::size_t>(bytes->length) : 0;
+    const std::string bytes = tbs::byte_data(types);
     void* self = tb_object_new(kPath, 0);
     tbs::put(self, "FillMode", static_cast<int64_t>(fill_mode));
     Path& path = path_of(self);
-    for (std::size_t i = 0; i < pts.size() && i < count; ++i) {
+    for (std::size_t i = 0; i < pts.size() && i < bytes.size(); ++i) {
         path.points.push_back(pts[i]);
-        path.types.push_back(static_cast<const char*>(bytes->data)[i]);
+        path.types.push_back(bytes[i]);
     }
     path.figure_open = !path.types.empty() && !(path.types.back() & kClosed);
     keep_types(self);
@@ -710,9 +691,7 @@ void* path_get_PathData(void* self) {
     void* points = points_array(path.points);
     tbs::put_object(data, "Points", points);
     tb_handle_free(points);
-    const BytesRecord types{0, static_cast<int32_t>(path.types.size()),
-                                path.types.data()};
-    tbs::put_bytes(data, "Types", &types);
+    tbs::put_byte_data(data, "Types", path.types);
     return data;
 }
 

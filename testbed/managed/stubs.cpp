@@ -81,14 +81,25 @@ std::string arg_text(GuidArg g) {
     return text + ")";
 }
 
+std::string byte_data(const void* py_bytes_arg) {
+    const auto* record = static_cast<const BytesArgRecord*>(py_bytes_arg);
+    if (!record || record->length <= 0) return std::string();
+    return std::string(reinterpret_cast<const char*>(record->data), static_cast<size_t>(record->length));
+}
+
 void put_bytes(void* self, const char* name, const void* py_bytes_arg) {
     const auto* record = static_cast<const BytesArgRecord*>(py_bytes_arg);
     if (!record || record->length < 0) {
         tb_prop_set_object(self, bytes_key(name).c_str(), nullptr);
         return;
     }
+    put_byte_data(self, name, byte_data(py_bytes_arg));
+}
+
+void put_byte_data(void* self, const char* name, const std::string& bytes) {
     // An empty array is a string of no units, not a null.
-    std::vector<uint16_t> units(record->data, record->data + record->length);
+    std::vector<uint16_t> units;
+    for (unsigned char byte : bytes) units.push_back(byte);
     static const uint16_t kNoUnits = 0;
     tb_prop_set_string16(self, bytes_key(name).c_str(), units.empty() ? &kNoUnits : units.data(),
                          static_cast<int32_t>(units.size()));

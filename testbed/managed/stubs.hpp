@@ -48,6 +48,10 @@ void put_object(void* self, const char* name, void* value);
 void put_string(void* self, const char* name, const void* py_string_arg);
 // A byte[] argument (PyBytesArg), kept as a copy; null for None.
 void put_bytes(void* self, const char* name, const void* py_bytes_arg);
+// Bytes kept as put_bytes keeps them, from managed code's own data.
+void put_byte_data(void* self, const char* name, const std::string& bytes);
+// The bytes of a byte[] argument (none for None).
+std::string byte_data(const void* py_bytes_arg);
 // An array argument (VariantArg) of the catalogue row `m8`: a managed array
 // is kept as it is; a Python list or sequence is read whole through the
 // row's item readers into a new array, kept only when every read succeeded
