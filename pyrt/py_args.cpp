@@ -230,3 +230,27 @@ int PyShlObject_HasLength(PyObject* obj) {
 int PyShlObject_HasIter(PyObject* obj) {
     return Py_TYPE(obj)->tp_iter != nullptr || PySequence_Check(obj);
 }
+
+PyObject* PyShlSequence_Snapshot(PyObject* obj) {
+    if (PyTuple_CheckExact(obj)) {
+        Py_INCREF(obj);
+        return obj;
+    }
+    for (;;) {
+        const Py_ssize_t size = PyList_GET_SIZE(obj);
+        PyObject* items = PyTuple_New(size);
+        if (items == nullptr)
+            return nullptr;
+        // The allocation may have run a collection that changed the list.
+        if (PyList_GET_SIZE(obj) != size) {
+            Py_DECREF(items);
+            continue;
+        }
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            PyObject* item = PyList_GET_ITEM(obj, i);
+            Py_INCREF(item);
+            PyTuple_SET_ITEM(items, i, item);
+        }
+        return items;
+    }
+}

@@ -85,6 +85,12 @@ int fn_conv_py_optional_to_ssize_t(PyObject* args, int64_t* out);
 
 int PyShlObject_HasLength(PyObject* obj);
 int PyShlObject_HasIter(PyObject* obj);
+// The items of a list or tuple (exact types) as a tuple, taken at one
+// moment: a new reference (a tuple is returned as is), or NULL with an
+// error set. Nothing runs between the tuple's allocation and the copy, so
+// a list that Python code changed meanwhile (a collected cycle's __del__)
+// is never read by a stale length.
+PyObject* PyShlSequence_Snapshot(PyObject* obj);
 
 // Range test of an index or count value of native type Native against the
 // managed integer type Managed. Where every Native value fits, the test is

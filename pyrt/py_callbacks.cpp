@@ -4,6 +4,7 @@
 
 #include "py_args.h"
 #include "py_array_clbk.h"
+#include "py_call_scope.h"
 #include "py_clbk_guard.h"
 #include "py_clr_object.h"
 #include "py_ilist_clbk.h"
@@ -66,15 +67,18 @@ int list_index(PyObject* list, PyObject* item, int64_t* position) {
     return converted == 1 ? 1 : -1;
 }
 
-// The item the sequence item callback fetched last. The variant handed to
-// managed code may point at it (an item made on the fly by __getitem__ has
-// no other owner), so it is kept until the next fetch replaces it.
-PyObject* g_fetched_sequence_item = nullptr;
-
-void keep_fetched_sequence_item(PyObject* item) {
-    PyObject* previous = g_fetched_sequence_item;
-    g_fetched_sequence_item = item;
-    Py_XDECREF(previous);
+// Converts an item (a new reference, taken over) for the managed call that
+// is reading it: 0, or -1 with an error set. The variant may point at the
+// item itself (a nested list or sequence, a wrapper's handle), and Python
+// code may drop every other reference meanwhile, so the item is kept until
+// that call returns.
+int convert_lent_item(PyObject* item, VariantArg* out) {
+    if (convert_item(item, out) == 0) {
+        Py_DECREF(item);
+        return -1;
+    }
+    PyShCallScope_Hold(item);
+    return 0;
 }
 
 // The item array of a list of 0 slots: a valid address never written.
@@ -205,7 +209,8 @@ int fn_clbk_olist_get_item(PyObject* list, int32_t index, VariantArg* out) {
         if (item == nullptr) {
             return fn_clbk_fetch_error();
         }
-        return convert_item(item, out) == 1 ? 0 : -1;
+        Py_INCREF(item);
+        return convert_lent_item(item, out);
     });
 }
 
@@ -281,12 +286,7 @@ int fn_clbk_oseq_get_item(PyObject* seq, int32_t index, VariantArg* out) {
         if (item == nullptr) {
             return fn_clbk_fetch_error();
         }
-        if (convert_item(item, out) == 0) {
-            Py_DECREF(item);
-            return -1;
-        }
-        keep_fetched_sequence_item(item);
-        return 0;
+        return convert_lent_item(item, out);
     });
 }
 

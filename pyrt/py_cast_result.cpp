@@ -1,5 +1,7 @@
 #include "py_cast_result.h"
 
+#include "py_placeholder.h"
+
 int PyShCast_ReinterpretArgument(PyObject* value, void** handle) {
     if (wrpPyl_trancaps_py_to_clr_359C4ED8_Object != nullptr &&
         wrpPyl_trancaps_py_to_clr_359C4ED8_Object(value, handle) == 1)
@@ -9,6 +11,10 @@ int PyShCast_ReinterpretArgument(PyObject* value, void** handle) {
                  "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
                  Py_TYPE(value)->tp_name);
     return 0;
+}
+
+void PyShHelper_SetStatusFailure(const char* entry_point, int status) {
+    wrpPye_tybm_status_error(entry_point, status);
 }
 
 void PyShCast_SetFailure() {

@@ -45,3 +45,20 @@ template <typename Make>
 PyObject* PyShCast_Result(int status, Make make) {
     return PyShCast_Result(status, make, [] {});
 }
+
+// Raises RuntimeError "<entry point> failed with status <status> without
+// reporting an error" unless an error is pending.
+void PyShHelper_SetStatusFailure(const char* entry_point, int status);
+
+// Whether a type helper's managed call (`_type_of`, `get_type`,
+// `_reinterpret_obj`, `_as_uni_obj`, `_as_uni_enum`), which answers status
+// 0 on failure, succeeded: false with an error set (the managed one, or
+// the RuntimeError above) after `discard()` gave back what it produced.
+template <typename Discard>
+bool PyShHelper_Succeeded(const char* entry_point, int status, Discard discard) {
+    if (status != 0 && !PyErr_Occurred())
+        return true;
+    discard();
+    PyShHelper_SetStatusFailure(entry_point, status);
+    return false;
+}

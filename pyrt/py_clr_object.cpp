@@ -4,6 +4,7 @@
 
 #include "exchange_host.h"
 #include "object_host.h"
+#include "py_call_scope.h"
 #include "py_intern_id.h"
 #include "py_markattrs.h"
 #include "py_sibling_modules.h"
@@ -22,11 +23,11 @@ bool release_if_error_pending(void* handle, int32_t is_struct) {
 }
 
 void dealloc(PyClrObject* self, int32_t is_struct) {
+    // A call under way may have read the handle before Python code dropped
+    // the wrapper: it is given back when no call is under way.
     void* handle = self->handle;
-    if (handle != nullptr) {
-        self->handle = nullptr;
-        PyShClrHandle_Release(handle, is_struct);
-    }
+    self->handle = nullptr;
+    PyShCallScope_Retire(handle, is_struct);
     Py_TYPE(self)->tp_free(reinterpret_cast<PyObject*>(self));
 }
 

@@ -160,16 +160,15 @@ using HandleToPy = PyObject* (*)(void*);
 
 // `get_type` and `_as_uni_enum`: a helper of the member's value, its out
 // handle converted through a capsule.
-PyObject* value_query(const PyShEnumSpec& spec, PyObject* self, Helper which, HandleToPy convert) {
+PyObject* value_query(const PyShEnumSpec& spec, PyObject* self, Helper which,
+                      const char* entry_point, HandleToPy convert) {
     int64_t value = 0;
     if (!value_of(spec, self, value))
         return nullptr;
     void* out = nullptr;
     const int status = call_with_value(spec, which, value, &out);
-    if (status == 0 && PyErr_Occurred()) {
-        PyShClrHandle_Release(out, 0);
+    if (!PyShHelper_Succeeded(entry_point, status, [&] { PyShClrHandle_Release(out, 0); }))
         return nullptr;
-    }
     return convert(out);
 }
 
@@ -206,19 +205,19 @@ PyObject* PyShEnum_Build(const PyShEnumSpec& spec) {
 PyObject* PyShEnum_TypeOf(const PyShEnumSpec& spec) {
     void* out = nullptr;
     const int status = reinterpret_cast<int (*)(void**)>(helper(spec, k_type_of))(&out);
-    if (status == 0 && PyErr_Occurred()) {
-        PyShClrHandle_Release(out, 0);
+    if (!PyShHelper_Succeeded("btp_TypeOf", status, [&] { PyShClrHandle_Release(out, 0); }))
         return nullptr;
-    }
     return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(out);
 }
 
 PyObject* PyShEnum_GetType(const PyShEnumSpec& spec, PyObject* self) {
-    return value_query(spec, self, k_get_type, wrpPyl_convcaps_clr_to_py_C08ECFAB_Type);
+    return value_query(spec, self, k_get_type, "btp_GetType",
+                       wrpPyl_convcaps_clr_to_py_C08ECFAB_Type);
 }
 
 PyObject* PyShEnum_AsUniEnum(const PyShEnumSpec& spec, PyObject* self) {
-    return value_query(spec, self, k_as_uni_enum, wrpPyl_convcaps_clr_to_py_738AFABA_Enum);
+    return value_query(spec, self, k_as_uni_enum, "btp_AsUniEnum",
+                       wrpPyl_convcaps_clr_to_py_738AFABA_Enum);
 }
 
 PyObject* PyShEnum_IsAssignable(const PyShEnumSpec& spec, PyObject* value) {
@@ -258,7 +257,7 @@ PyObject* PyShEnum_ReinterpretObj(const PyShEnumSpec& spec, PyObject* value) {
     int64_t out = 0;
     const int status =
         reinterpret_cast<int (*)(void*, void*)>(helper(spec, k_reinterpret_obj))(handle, &out);
-    if (status == 0 && PyErr_Occurred())
+    if (!PyShHelper_Succeeded("btp_ReInterpretObj", status, [] {}))
         return nullptr;
     return member_of(spec, out);
 }

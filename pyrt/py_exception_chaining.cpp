@@ -41,3 +41,38 @@ void PyShlErr_ChainFormat(PyObject* type, const char* format, ...) {
     PyShlErr_ChainFormatV(type, format, args);
     va_end(args);
 }
+
+namespace {
+
+// The query failures raised so far, and the error the last one raised
+// (compared, never read: it may be gone by now).
+uint64_t g_query_failures = 0;
+PyObject* g_last_query_failure = nullptr;
+
+}  // namespace
+
+void PyShConv_QueryFailed(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PyShlErr_ChainFormatV(PyExc_TypeError, format, args);
+    va_end(args);
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    ++g_query_failures;
+    g_last_query_failure = value;
+    PyErr_Restore(type, value, traceback);
+}
+
+uint64_t PyShConv_QueryMark() {
+    return g_query_failures;
+}
+
+bool PyShConv_QueryFailedSince(uint64_t mark) {
+    if (g_query_failures == mark || !PyErr_Occurred())
+        return false;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    const bool same = value != nullptr && value == g_last_query_failure;
+    PyErr_Restore(type, value, traceback);
+    return same;
+}

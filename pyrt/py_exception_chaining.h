@@ -4,9 +4,21 @@
 #include <Python.h>
 
 #include <cstdarg>
+#include <cstdint>
 
 // Raises `type` with the formatted text. When an error is pending, the new
 // exception gets it as its cause and context (Python then shows the pending
 // error first); otherwise it is raised plainly.
 void PyShlErr_ChainFormat(PyObject* type, const char* format, ...);
 void PyShlErr_ChainFormatV(PyObject* type, const char* format, va_list args);
+
+// The refusal of an argument converter whose managed query (whether the
+// object is assignable to the parameter's type) left an error pending: the
+// converter's TypeError (its refusal text, formatted) with the managed error
+// as its cause. The overload dispatch ends on such an error instead of
+// trying a later form.
+void PyShConv_QueryFailed(const char* format, ...);
+// A mark taken before a conversion, and whether the pending error is a
+// query failure raised after that mark.
+uint64_t PyShConv_QueryMark();
+bool PyShConv_QueryFailedSince(uint64_t mark);

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "py_call_scope.h"
 #include "py_clr_object.h"
 #include "py_descr.h"
 #include "py_exception_chaining.h"
@@ -23,7 +24,8 @@ constexpr std::size_t k_max_params = 16;
 
 // --------------------------------------------------------------------------
 // Argument slots of one trial: prepared before parsing, released on every
-// path.
+// path. The trial is one call scope: what its conversions and the managed
+// call lend stays alive until the slots are released.
 
 class TrialSlots {
 public:
@@ -76,6 +78,7 @@ public:
     PyShArgSlot* get() { return m_args; }
 
 private:
+    PyShCallScope m_scope;
     const PyShOverload& m_overload;
     // One slot past the parameters: the guards' slot arrays of by-reference
     // calls that take them.
@@ -130,6 +133,7 @@ enum class Trial : uint8_t {
     Called,   // the entry point was called: the dispatch is over
     Refused,  // refused before any conversion; no error was built
     Failed,   // a converter failed; its error is pending
+    Ended,    // a converter's managed query failed: its error, pending, ends the dispatch
 };
 
 Py_ssize_t keyword_count(const PyShArgs& args) {
@@ -228,22 +232,6 @@ constexpr std::array<ParseFn, sizeof...(N)> make_parsers(std::index_sequence<N..
 
 constexpr auto k_parsers = make_parsers(std::make_index_sequence<k_max_params + 1>());
 
-// A parameter as the message run sees it: an object that passes the
-// parameter's `accepts` test counts as converted (only the managed side
-// could refuse it, and it is not asked); anything else meets the real
-// converter, which refuses it as it would in a call.
-struct CheckedParam {
-    const PyShParam* param;
-    PyShArgSlot* slot;
-};
-
-int convert_checked(PyObject* value, void* address) {
-    const CheckedParam& checked = *static_cast<const CheckedParam*>(address);
-    if (checked.param->accepts != nullptr && checked.param->accepts(value))
-        return 1;
-    return checked.param->convert(value, checked.slot);
-}
-
 // The arguments of a call as CPython's parser takes them: the tuple form's
 // own tuple and dict, or both built from the vector form. Made only for
 // messages.
@@ -251,10 +239,12 @@ class ParserArgs {
 public:
     explicit ParserArgs(const PyShArgs& args) {
         if (args.tuple != nullptr) {
+            // The caller's keyword dict is copied: the converters that
+            // word the messages may change it.
             m_tuple = args.tuple;
-            m_kwds = args.kwds;
             Py_INCREF(m_tuple);
-            Py_XINCREF(m_kwds);
+            if (args.kwds != nullptr && (m_kwds = PyDict_Copy(args.kwds)) == nullptr)
+                Py_CLEAR(m_tuple);
             return;
         }
         m_tuple = PyTuple_New(args.nargs);
@@ -288,31 +278,34 @@ private:
     PyObject* m_kwds = nullptr;
 };
 
-// Sets the error that `overload` gives for these arguments, as CPython's
-// parser words it for counts and keywords, or as the refusing converter
-// does.
-void raise_refusal(const PyShOverload& overload, const ParserArgs& parser_args) {
+// Sets the error that `overload` gives for these arguments: CPython's parser
+// runs the form's own converters (a wrapper of another class asks the
+// managed side, as in a call), so the text is the parser's for counts and
+// keywords, or the refusing converter's. False when that error must end the
+// dispatch instead (a converter's managed query failed, or the arguments
+// could not be rebuilt).
+bool raise_refusal(const PyShOverload& overload, const ParserArgs& parser_args) {
     if (parser_args.tuple() == nullptr)
-        return;
+        return false;
     PyObject* args = parser_args.tuple();
     PyObject* kwds = parser_args.kwds();
     if (overload.argc > k_max_params) {
         PyErr_SetString(PyExc_SystemError, "too many parameters for the dispatcher");
-        return;
+        return true;
     }
     TrialSlots slots(overload);
-    CheckedParam checked[k_max_params];
     ConverterArg converters[k_max_params];
     void* addresses[k_max_params];
     for (std::size_t i = 0; i < overload.argc; ++i) {
-        checked[i] = CheckedParam{&overload.params[i], &slots.get()[i]};
-        converters[i] = &convert_checked;
-        addresses[i] = &checked[i];
+        converters[i] = overload.params[i].convert;
+        addresses[i] = &slots.get()[i];
     }
+    const uint64_t mark = PyShConv_QueryMark();
     if (k_parsers[overload.argc](args, kwds, overload.format, overload.keywords, converters,
                                  addresses) &&
         !PyErr_Occurred())
         PyErr_SetString(PyExc_TypeError, "the arguments do not fit this form");
+    return !PyShConv_QueryFailedSince(mark);
 }
 
 // --------------------------------------------------------------------------
@@ -412,9 +405,19 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
     }
     TrialSlots slots(overload);
     PyShArgSlot* args_slots = slots.get();
+    // The arguments may be borrowed from the caller's keyword dict, which a
+    // conversion can empty: each is held for the trial.
     for (std::size_t i = 0; i < overload.argc; ++i) {
-        if (!overload.params[i].convert(items[i], &args_slots[i]))
-            return PyErr_Occurred() ? Trial::Failed : Trial::Refused;
+        Py_INCREF(items[i]);
+        PyShCallScope_Hold(items[i]);
+    }
+    const uint64_t mark = PyShConv_QueryMark();
+    for (std::size_t i = 0; i < overload.argc; ++i) {
+        if (!overload.params[i].convert(items[i], &args_slots[i])) {
+            if (!PyErr_Occurred())
+                return Trial::Refused;
+            return PyShConv_QueryFailedSince(mark) ? Trial::Ended : Trial::Failed;
+        }
     }
     if (overload.result.kind == PyShResKind::ByRef)
         PyShByRef_Call(overload, entries[overload.slot], self, args_slots, result);
@@ -461,20 +464,24 @@ public:
         else
             Py_DECREF(value);
     }
-    // TypeError whose single argument is the list of the failures' texts.
+    // TypeError whose single argument is the list of the failures' texts;
+    // or the error that ended the making of a refused form's text.
     void raise() {
         ParserArgs parser_args(*m_args);
         if (parser_args.tuple() == nullptr)
             return;
+        for (std::size_t i = 0; i < m_count; ++i) {
+            if (m_items[i].value != nullptr)
+                continue;
+            if (!raise_refusal(*m_items[i].refused, parser_args))
+                return;
+            m_items[i].value = fetch_value();
+        }
         PyObject* list = PyList_New(static_cast<Py_ssize_t>(m_count));
         if (list == nullptr)
             return;
         for (std::size_t i = 0; i < m_count; ++i) {
             PyObject* value = m_items[i].value;
-            if (value == nullptr) {
-                raise_refusal(*m_items[i].refused, parser_args);
-                value = m_items[i].value = fetch_value();
-            }
             PyObject* text = PyObject_Str(value);
             if (text == nullptr) {
                 Py_DECREF(list);
@@ -497,10 +504,11 @@ private:
     std::size_t m_count = 0;
 };
 
-// The error of a single overload refused before any conversion.
-void raise_single_refusal(const PyShOverload& overload, const PyShArgs& args) {
+// The error of a single overload refused before any conversion; false as
+// for raise_refusal.
+bool raise_single_refusal(const PyShOverload& overload, const PyShArgs& args) {
     ParserArgs parser_args(args);
-    raise_refusal(overload, parser_args);
+    return raise_refusal(overload, parser_args);
 }
 
 // Runs the dispatch; true when an overload was called (its raw result in
@@ -523,6 +531,8 @@ bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShAr
             const Trial trial = try_overload(*chosen, set_entries, self, args, result);
             if (trial == Trial::Called)
                 return true;
+            if (trial == Trial::Ended)
+                return false;
             failures.keep(trial, *chosen);
         }
     }
@@ -617,7 +627,8 @@ int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyOb
     if (!dispatch(method, nullptr, tuple_args(storage, args, kwds), result, chosen))
         return -1;
     // A constructor that left an error gives back whatever handle it
-    // returned, and the object keeps the handle it had. A second
+    // returned, and one that returned no handle without an error failed
+    // too; either way the object keeps the handle it had. A second
     // construction gives the earlier handle back before keeping the new one.
     // A struct's constructors return struct handles.
     int32_t is_struct = 0;
@@ -626,10 +637,19 @@ int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyOb
         PyShClrHandle_Release(result.handle, is_struct);
         return -1;
     }
+    if (result.handle == nullptr) {
+        PyErr_Format(PyExc_RuntimeError,
+                     "the managed constructor of '%.100s' returned no object without reporting "
+                     "an error",
+                     Py_TYPE(self)->tp_name);
+        return -1;
+    }
+    // The earlier handle may still be in use by a call under way (this
+    // construction ran inside one of its conversions): it is given back
+    // when that call is over.
     void* previous = wrpPye_tybm_handle(self);
     reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
-    if (previous != nullptr)
-        PyShClrHandle_Release(previous, is_struct);
+    PyShCallScope_Retire(previous, is_struct);
     return 0;
 }
 
@@ -640,8 +660,10 @@ PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyOb
     const Trial trial =
         try_overload(overload, method.slots(), wrpPye_tybm_handle(self), &args, result);
     if (trial != Trial::Called) {
-        if (trial == Trial::Refused)
-            raise_single_refusal(overload, args);
+        // A failed managed query ends the caller's dispatch: its error stays.
+        if (trial == Trial::Ended ||
+            (trial == Trial::Refused && !raise_single_refusal(overload, args)))
+            return nullptr;
         *error_value = fetch_value();
         return nullptr;
     }
@@ -660,6 +682,8 @@ PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyOb
             try_overload(method.overloads[i], entries, wrpPye_tybm_handle(self), &vector, result);
         if (trial == Trial::Called)
             return convert_result(method.overloads[i].result, result);
+        if (trial == Trial::Ended)
+            return nullptr;
         failures.keep(trial, method.overloads[i]);
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -686,6 +710,7 @@ void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot) {
 
 PyObject* PyShProperty_Get(PyObject* self, void* closure) {
     const PyShProperty& property = *static_cast<const PyShProperty*>(closure);
+    PyShCallScope scope;
     PyShArgSlot result;
     invoke(*property.get, property.slots(), wrpPye_tybm_handle(self), nullptr, result);
     return convert_result(property.get->result, result);
@@ -711,6 +736,7 @@ PyObject* PyShStaticField_Get(PyObject*, void* closure) {
     const PyShStaticField& field = *static_cast<const PyShStaticField*>(closure);
     if (field.invalidate() != 0)
         return nullptr;
+    PyShCallScope scope;
     PyShArgSlot result;
     invoke(*field.get, field.slots(), nullptr, nullptr, result);
     return convert_result(field.get->result, result);
@@ -795,8 +821,10 @@ int PyShClass_ToClr(const PyShClassSpec& spec, PyObject* value, void** handle) {
         using IsAssignable = int (*)(void*);
         const int assignable =
             reinterpret_cast<IsAssignable>(spec.slots()[spec.helpers + 4])(*handle);
-        if (PyErr_Occurred())
+        if (PyErr_Occurred()) {
+            PyShConv_QueryFailed(spec.refusal, Py_TYPE(value)->tp_name);
             return 0;
+        }
         if (assignable != 0)
             return 1;
     }
@@ -813,10 +841,8 @@ PyObject* PyShClass_TypeOf(const PyShClassSpec& spec) {
         return nullptr;
     void* type = nullptr;
     const int status = reinterpret_cast<int (*)(void**)>(spec.slots()[spec.helpers])(&type);
-    if (status == 0 && PyErr_Occurred()) {
-        PyShClrHandle_Release(type, 0);
+    if (!PyShHelper_Succeeded("btp_TypeOf", status, [&] { PyShClrHandle_Release(type, 0); }))
         return nullptr;
-    }
     return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(type);
 }
 
@@ -861,10 +887,9 @@ PyObject* PyShClass_ReinterpretObj(const PyShClassSpec& spec, PyObject* value) {
     void* out = nullptr;
     using Reinterpret = int (*)(void*, void**);
     const int status = reinterpret_cast<Reinterpret>(spec.slots()[spec.helpers + 2])(handle, &out);
-    if (status == 0 && PyErr_Occurred()) {
-        PyShClrHandle_Release(out, 0);
+    if (!PyShHelper_Succeeded("btp_ReInterpretObj", status,
+                              [&] { PyShClrHandle_Release(out, 0); }))
         return nullptr;
-    }
     return PyShClass_ToPy(spec, out);
 }
 

@@ -186,9 +186,15 @@ struct PyShArgs {
 // keyword names or on an `accepts` or `may_convert` test: nothing is
 // converted, nothing is asked of the managed side and no error is built. The messages are made
 // only when every overload has failed, by running those trials again
-// through CPython's own argument parser, where a parameter that passes its
-// `accepts` test counts as converted (the managed side is never asked for a
-// message).
+// through CPython's own argument parser with the forms' own converters, so
+// each text is what the parser gives for that form (a class converter asks
+// the managed side there as in a call).
+//
+// A converter whose managed query fails (the error it raises has the
+// managed error as its cause) ends the dispatch with that error, in a trial
+// or while the messages are made: no later form is tried. A query that
+// answers "not assignable" without an error refuses the form like any
+// other converter.
 //
 // Generated methods take the vector form (PYSH_FASTCALL): CPython then
 // passes keywords without building a dict. A NULL `args` (tuple form) calls

@@ -1,6 +1,7 @@
 #include "py_icol_conv.h"
 
 #include "py_args.h"
+#include "py_call_scope.h"
 #include "py_icol_host.h"
 #include "py_iterable_conv.h"
 #include "py_list_ops.h"
@@ -56,6 +57,14 @@ int enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copi
     return 0;
 }
 
+// The result list of a concatenation of n and size items; NULL with
+// MemoryError when the sum does not fit.
+PyObject* new_concat_list(Py_ssize_t n, Py_ssize_t size) {
+    if (size > PY_SSIZE_T_MAX - n)
+        return PyErr_NoMemory();
+    return PyList_New(n + size);
+}
+
 int convert_value(PyObject* value, VariantArg* out) {
     *out = VariantArg{};
     return fn_conv_py_variant_to_clr_variant(value, out);
@@ -94,9 +103,12 @@ int wrpPye_conv_py_to_clr_icollection(PyObject* value, VariantArg* out) {
 
 PyObject* wrpPye_tybm_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyShPhFillFn fill,
                              const void* context) {
-    const Py_ssize_t copies = count > 0 ? count : 0;
-    if (copies > 0 && n > PY_SSIZE_T_MAX / copies)
+    // No copies: a new empty list, and no element is read.
+    if (count <= 0 || n == 0)
+        return PyList_New(0);
+    if (n > PY_SSIZE_T_MAX / count)
         return PyErr_NoMemory();
+    const Py_ssize_t copies = count;
     PyObject* list = PyList_New(n * copies);
     if (list == nullptr)
         return nullptr;
@@ -111,28 +123,30 @@ PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PySh
                              const void* context) {
     PyObject* list = nullptr;
     if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-        PyObject* fast = PySequence_Fast(other, "argument must be iterable");
-        if (fast == nullptr)
+        // A snapshot taken before self's elements are read: reading them
+        // may run Python code that changes the list.
+        PyObject* items = PyShlSequence_Snapshot(other);
+        if (items == nullptr)
             return nullptr;
-        const Py_ssize_t size = PySequence_Fast_GET_SIZE(fast);
-        list = PyList_New(n + size);
+        const Py_ssize_t size = PyTuple_GET_SIZE(items);
+        list = new_concat_list(n, size);
         if (list != nullptr && fill(self, list, n, 1, context) == 0) {
-            PyObject** items = PySequence_Fast_ITEMS(fast);
             for (Py_ssize_t j = 0; j < size; ++j) {
-                Py_INCREF(items[j]);
-                PyList_SET_ITEM(list, n + j, items[j]);
+                PyObject* item = PyTuple_GET_ITEM(items, j);
+                Py_INCREF(item);
+                PyList_SET_ITEM(list, n + j, item);
             }
         } else {
             Py_CLEAR(list);
         }
-        Py_DECREF(fast);
+        Py_DECREF(items);
         return list;
     }
     if (PySequence_Check(other) && Py_TYPE(other)->tp_as_sequence->sq_length != nullptr) {
         const Py_ssize_t size = PySequence_Size(other);
         if (size < 0)
             return nullptr;
-        list = PyList_New(n + size);
+        list = new_concat_list(n, size);
         if (list == nullptr || fill(self, list, n, 1, context) < 0) {
             Py_XDECREF(list);
             return nullptr;
@@ -191,6 +205,7 @@ PyObject* wrpPye_bltp_icol_length(PyObject* self, void*) {
 }
 
 int wrpPye_bltp_icol_sq_contains(PyObject* self, PyObject* value) {
+    PyShCallScope scope;
     VariantArg arg;
     if (convert_value(value, &arg) != 1)
         return -1;
@@ -206,6 +221,7 @@ PyObject* wrpPye_bltp_icol_contains(PyObject* self, PyObject* value) {
 }
 
 PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value) {
+    PyShCallScope scope;
     VariantArg arg;
     if (convert_value(value, &arg) != 1)
         return nullptr;

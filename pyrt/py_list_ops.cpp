@@ -1,6 +1,7 @@
 #include "py_list_ops.h"
 
 #include "py_args.h"
+#include "py_call_scope.h"
 #include "py_clr_object.h"
 #include "py_icol_conv.h"
 #include "py_markattrs.h"
@@ -23,7 +24,9 @@ int32_t saturate(Py_ssize_t value) {
 bool fixed_size(const PyShPhListApi& api) { return api.remove_at == nullptr; }
 
 // One converted element argument; whatever the conversion holds (a buffer
-// view) is released when it goes out of scope, after the managed call.
+// view) is released when it goes out of scope, after the managed call. It
+// spans one call scope: what the conversion and the call lend lives until
+// then.
 class ElemArg {
 public:
     explicit ElemArg(const PyShPhListApi& api) : m_conv(api.elem) {}
@@ -46,6 +49,7 @@ public:
     PyShElem* get() { return &m_elem; }
 
 private:
+    PyShCallScope m_scope;
     PyShElemConv m_conv;
     PyShElem m_elem;
     bool m_started = false;
@@ -181,10 +185,14 @@ int assign_slice(const PyShPhListApi& api, PyObject* self, Py_ssize_t start, Py_
                  Py_ssize_t k, PyObject* value) {
     PyObject* items = nullptr;
     if (PyList_CheckExact(value) || PyTuple_CheckExact(value)) {
-        const Py_ssize_t size = PySequence_Fast_GET_SIZE(value);
-        if (size != k)
+        items = PyShlSequence_Snapshot(value);
+        if (items == nullptr)
+            return -1;
+        const Py_ssize_t size = PyTuple_GET_SIZE(items);
+        if (size != k) {
+            Py_DECREF(items);
             return size_mismatch(size, k);
-        items = PySequence_Tuple(value);
+        }
     } else if (PySequence_Check(value) && Py_TYPE(value)->tp_as_sequence->sq_length != nullptr) {
         const Py_ssize_t size = PySequence_Size(value);
         if (size < 0)
@@ -458,14 +466,15 @@ PyObject* wrpPye_tybm_list_extend(const PyShPhListApi& api, PyObject* self, PyOb
             Py_RETURN_NONE;
     }
     if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-        PyObject* fast = PySequence_Fast(other, "argument must be iterable");
-        if (fast == nullptr)
+        // Read from a snapshot, which holds the items: an item's conversion
+        // may change the list.
+        PyObject* items = PyShlSequence_Snapshot(other);
+        if (items == nullptr)
             return nullptr;
-        int result = reserve(api, self, PySequence_Fast_GET_SIZE(fast));
-        // The list may be self's own source; its size is read on each step.
-        for (Py_ssize_t j = 0; result == 0 && j < PySequence_Fast_GET_SIZE(fast); ++j)
-            result = append_value(api, self, PySequence_Fast_GET_ITEM(fast, j));
-        Py_DECREF(fast);
+        int result = reserve(api, self, PyTuple_GET_SIZE(items));
+        for (Py_ssize_t j = 0; result == 0 && j < PyTuple_GET_SIZE(items); ++j)
+            result = append_value(api, self, PyTuple_GET_ITEM(items, j));
+        Py_DECREF(items);
         if (result < 0)
             return nullptr;
         Py_RETURN_NONE;

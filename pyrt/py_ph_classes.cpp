@@ -4,6 +4,7 @@
 
 #include "py_args.h"
 #include "py_clr_object.h"
+#include "py_exception_chaining.h"
 #include "py_sibling_modules.h"
 
 bool wrpPye_tybm_state_is_not_valid(const PyHostState& state, std::string& message) {
@@ -20,11 +21,9 @@ PyObject* wrpPye_tybm_reinterpret_class(const PyShPhKind& kind, PyObject* arg) {
         return nullptr;
     void* result = nullptr;
     const int32_t status = kind.type_api().reinterpret_obj(handle, &result);
-    if (status == 0 && PyErr_Occurred()) {
-        PyShClrHandle_Release(result, 0);
+    if (!PyShHelper_Succeeded("btp_ReInterpretObj", status,
+                              [&] { PyShClrHandle_Release(result, 0); }))
         return nullptr;
-    }
-    // A result that came with a pending error is given back by the wrapping.
     return fn_conv_clr_clsobj_to_py_clsobj(result, kind.type);
 }
 
@@ -45,8 +44,10 @@ int wrpPye_tybm_convert_class(const PyShPhKind& kind, const char* refusal, PyObj
         if (wrpPye_tybm_invalidate(kind.state()) < 0)
             return 0;
         const int32_t assignable = kind.type_api().is_assignable_handle(handle);
-        if (PyErr_Occurred())
+        if (PyErr_Occurred()) {
+            PyShConv_QueryFailed(refusal, Py_TYPE(obj)->tp_name);
             return 0;
+        }
         if (assignable != 0) {
             out->kind = 0;
             out->value = handle;

@@ -268,6 +268,12 @@ PyObject* wrpPye_tybm_reinterpret_obj(const PyShPhKind& kind, PyObject* arg) {
     return nullptr;
 }
 
+namespace {
+
+const char k_refusal[] = "can't build %s value from '%s'";
+
+}  // namespace
+
 int wrpPye_tybm_convert(const PyShPhKind& kind, PyObject* obj, VariantArg* out) {
     if (obj == Py_None) {
         out->kind = 0;
@@ -293,15 +299,16 @@ int wrpPye_tybm_convert(const PyShPhKind& kind, PyObject* obj, VariantArg* out) 
         const int32_t assignable = api.is_assignable_handle != nullptr
                                        ? api.is_assignable_handle(out->value)
                                        : api.is_assignable(out);
-        if (PyErr_Occurred())
+        if (PyErr_Occurred()) {
+            PyShConv_QueryFailed(k_refusal, kind.value_name, Py_TYPE(obj)->tp_name);
             return 0;
+        }
         if (assignable != 0)
             return 1;
     } else if (kind.fallback != nullptr && kind.fallback(obj, out) == 1) {
         return 1;
     }
-    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", kind.value_name,
-                 Py_TYPE(obj)->tp_name);
+    PyErr_Format(PyExc_TypeError, k_refusal, kind.value_name, Py_TYPE(obj)->tp_name);
     return 0;
 }
 

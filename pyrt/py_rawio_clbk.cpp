@@ -8,6 +8,34 @@
 
 namespace {
 
+// Detaches the view after the method raised: the method's own error stays
+// the pending one, and a view that Python still holds (the failing frame's
+// memoryview) becomes its context.
+void release_view_after_error(PyObject* view) {
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    if (fn_release_shlbuffer_view(view) < 0) {
+        PyObject *held_type, *held, *held_traceback;
+        PyErr_Fetch(&held_type, &held, &held_traceback);
+        PyErr_NormalizeException(&held_type, &held, &held_traceback);
+        PyErr_NormalizeException(&type, &value, &traceback);
+        if (held != nullptr && value != nullptr) {
+            if (held_traceback != nullptr)
+                PyException_SetTraceback(held, held_traceback);
+            // The error's own context follows the view's refusal.
+            PyObject* context = PyException_GetContext(value);
+            if (context != nullptr)
+                PyException_SetContext(held, context);
+            PyException_SetContext(value, held);
+            held = nullptr;
+        }
+        Py_XDECREF(held_type);
+        Py_XDECREF(held);
+        Py_XDECREF(held_traceback);
+    }
+    PyErr_Restore(type, value, traceback);
+}
+
 // file.<method>(view) over [data, data + count), the view detached when the
 // call is over. The call's result (new reference), or NULL with an error
 // set, also when Python kept a buffer of the view.
@@ -17,7 +45,9 @@ PyObject* call_with_view(PyObject* file, PyObject* method, void* data, int32_t c
     if (view == nullptr)
         return nullptr;
     PyObject* result = PyObject_CallMethodObjArgs(file, method, view, nullptr);
-    if (fn_release_shlbuffer_view(view) < 0)
+    if (result == nullptr)
+        release_view_after_error(view);
+    else if (fn_release_shlbuffer_view(view) < 0)
         Py_CLEAR(result);
     return result;
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <type_traits>
 
+#include "py_call_scope.h"
 #include "py_clbk_guard.h"
 #include "py_clr_object.h"
 #include "py_idisposable_conv.h"
@@ -541,12 +542,17 @@ int wrpPygn_tybm_read_list(PyObject* list, int32_t index, Convert convert) {
         PyObject* item = wrpPygn_tybm_fetch_list_item(list, index, &code);
         if (item == nullptr)
             return code;
-        // Held while the converter runs: Python code it calls may drop the
-        // list's reference.
+        // Held while the converter runs, and after it until the managed
+        // call returns: Python code may drop the list's reference, and the
+        // element may point into the item (a nested row, a string's
+        // characters, a wrapper's handle).
         Py_INCREF(item);
-        const int converted = convert(item);
-        Py_DECREF(item);
-        return converted == 1 ? 0 : -1;
+        if (convert(item) != 1) {
+            Py_DECREF(item);
+            return -1;
+        }
+        PyShCallScope_Hold(item);
+        return 0;
     });
 }
 

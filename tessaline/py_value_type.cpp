@@ -313,13 +313,10 @@ int PyShValue_InstallMixed(PyTypeObject* type, const PyShValueMixed* rows, std::
 
 namespace {
 
-// A managed type handle as a Python type; NULL when the status failed with
-// an error pending.
-PyObject* type_result(int status, void* handle) {
-    if (status == 0 && PyErr_Occurred()) {
-        PyShClrHandle_Release(handle, 0);
+// A managed type handle as a Python type; NULL when the helper failed.
+PyObject* type_result(const char* entry_point, int status, void* handle) {
+    if (!PyShHelper_Succeeded(entry_point, status, [&] { PyShClrHandle_Release(handle, 0); }))
         return nullptr;
-    }
     return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(handle);
 }
 
@@ -330,7 +327,7 @@ PyObject* PyShValue_TypeOf(const PyShValueSpec& spec) {
         return nullptr;
     void* handle = nullptr;
     const int status = helper<int32_t (*)(void**)>(spec, spec.helpers.type_of)(&handle);
-    return type_result(status, handle);
+    return type_result("btp_TypeOf", status, handle);
 }
 
 PyObject* PyShValue_GetType(const PyShValueSpec& spec, PyObject* self) {
@@ -341,7 +338,7 @@ PyObject* PyShValue_GetType(const PyShValueSpec& spec, PyObject* self) {
     void* handle = nullptr;
     const int status =
         helper<int32_t (*)(const void*, void**)>(spec, spec.helpers.get_type)(copy.bytes, &handle);
-    return type_result(status, handle);
+    return type_result("btp_GetType", status, handle);
 }
 
 PyObject* PyShValue_AsUniObj(const PyShValueSpec& spec, PyObject* self) {
@@ -352,10 +349,8 @@ PyObject* PyShValue_AsUniObj(const PyShValueSpec& spec, PyObject* self) {
     void* handle = nullptr;
     const int status =
         helper<int32_t (*)(const void*, void**)>(spec, spec.helpers.as_uni_obj)(copy.bytes, &handle);
-    if (status == 0 && PyErr_Occurred()) {
-        PyShClrHandle_Release(handle, 0);
+    if (!PyShHelper_Succeeded("btp_AsUniObj", status, [&] { PyShClrHandle_Release(handle, 0); }))
         return nullptr;
-    }
     return wrpPyl_convcaps_clr_to_py_359C4ED8_Object(handle);
 }
 
@@ -414,7 +409,7 @@ PyObject* PyShValue_ReinterpretObj(const PyShValueSpec& spec, PyObject* value) {
     RecordBuffer out;
     using Reinterpret = int32_t (*)(void*, void*);
     const int status = helper<Reinterpret>(spec, spec.helpers.reinterpret_obj)(handle, out.bytes);
-    if (status == 0 && PyErr_Occurred())
+    if (!PyShHelper_Succeeded("btp_ReInterpretObj", status, [] {}))
         return nullptr;
     return PyShValue_FromRecord(spec, out.bytes);
 }

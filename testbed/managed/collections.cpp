@@ -839,11 +839,20 @@ int32_t SqInplaceConcat(void* c, VariantArg* source) {
     return 1;
 }
 
+// The most items a repetition makes: beyond it the runtime runs out of
+// memory (the stand-ins' property bags would take minutes to get there).
+constexpr int64_t kMaxRepeatedItems = int64_t{1} << 24;
+
 template <const char* Type>
 void SqInplaceRepeat(void* c, int32_t times) {
     tbm::Call call(Type, "SqInplaceRepeat", c, times);
     if (!enter(call, c)) return;
     const std::vector<Elem> items = load_all(c);
+    if (times > 0 && static_cast<int64_t>(items.size()) * times > kMaxRepeatedItems) {
+        tbm::raise("System.OutOfMemoryException",
+                   "Insufficient memory to continue the execution of the program.");
+        return;
+    }
     std::vector<Elem> repeated;
     for (int32_t k = 0; k < times && !items.empty(); ++k)
         repeated.insert(repeated.end(), items.begin(), items.end());

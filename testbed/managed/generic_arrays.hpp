@@ -8,7 +8,8 @@
 // object properties, a null element as no property). Element statuses are
 // those of the product's generic wrappers: SqGetItem and SqSetItem answer 0
 // or 2 (index out of range); a null or dead handle raises
-// NullReferenceException. "MpSetItems" takes a source array of the same
+// NullReferenceException; a status scripted for SqGetItem (tb_script_result)
+// is answered after the element was written. "MpSetItems" takes a source array of the same
 // type, unless a status is scripted for it (tb_script_result), which
 // declines.
 //
@@ -218,8 +219,13 @@ struct ArrayHelper {
         tbm::Call call(Helper, "SqGetItem", a, i);
         if (!enter(call, a)) return 1;
         int32_t status = 0;
-        if (scripted(Helper, "SqGetItem", &status)) return status;
-        if (i < 0 || i >= count_of(a)) return 2;
+        const bool in_range = i >= 0 && i < count_of(a);
+        if (scripted(Helper, "SqGetItem", &status)) {
+            // A scripted status comes with the element written all the same.
+            if (in_range) T::write(load(a, i), out);
+            return status;
+        }
+        if (!in_range) return 2;
         T::write(load(a, i), out);
         return 0;
     }

@@ -9,7 +9,7 @@ counts of the arguments and of the instance are unchanged, and that the
 stand-in runtime's live-handle count is back where it was.
 
     ./kx py tests/fuzz/korvex_fuzz.py [--seed N] [--calls N | --seconds S]
-            [--subset REGEX] [--faults] [--call K] [--list]
+            [--subset REGEX] [--faults] [--queries] [--call K] [--list]
     ./kx py tests/fuzz/korvex_fuzz.py --leak N
 
 Call K of a run depends only on the seed, K, the subset and --faults, so a
@@ -17,7 +17,12 @@ failure prints one command line that replays that call alone. The calls run
 in a child process: a crash names the call it happened in.
 
 With --faults every call also arms one injected managed failure (a managed
-exception, or a failure result without one) a few managed calls ahead.
+exception, or a failure result without one) a few managed calls ahead, after
+a pass over every member whose arguments are asked about on the managed side
+(whether a wrapper of another class is assignable to a parameter): with that
+first query failing, the call must raise the managed error and call nothing
+more (--queries runs that pass alone). The worker caps its address space, so
+a hostile repetition ends in MemoryError.
 --leak N repeats a table of representative calls N times and fails when the
 process's memory, the live-handle count or the interpreter's allocated-block
 count keeps growing. Works on CPython 3.6 and later, standard library only
@@ -25,6 +30,7 @@ count keeps growing. Works on CPython 3.6 and later, standard library only
 """
 
 import argparse
+import collections
 import datetime
 import decimal
 import enum
@@ -173,6 +179,142 @@ class FailingRawIo(io.RawIOBase):
         raise HostileError("write")
 
 
+class RunsCodeWhenAsked(object):
+    """An argument whose __class__, __index__ and __float__ run `act()`
+    first; __class__ then claims `claim` (its own type when None)."""
+
+    claim = None
+
+    def act(self):
+        pass
+
+    @property
+    def __class__(self):
+        self.act()
+        return self.claim or type(self)
+
+    def __index__(self):
+        self.act()
+        return 0
+
+    def __float__(self):
+        self.act()
+        return 0.5
+
+
+# The lists that hostile values empty, the latest few. A value reaches its
+# list through this table, never by a reference of its own: emptying the
+# list (which frees the value) then leaves the list's reference count as it
+# was, so the fuzzer's count check still speaks of the product alone.
+_EMPTIED = collections.deque(maxlen=64)
+
+
+def _empty(key):
+    for holder in _EMPTIED:
+        if id(holder) == key:
+            del holder[:]
+
+
+class ClearsOnAsk(RunsCodeWhenAsked):
+    """An element that empties the list holding it the first time it is
+    asked (a reader that borrowed the element from the list must have held
+    it)."""
+
+    claim = decimal.Decimal
+
+    def __init__(self, holder):
+        _EMPTIED.append(holder)
+        self.key = id(holder)
+
+    def act(self):
+        key, self.key = self.key, None
+        if key is not None:
+            _empty(key)
+
+
+def cleared_by_an_item(items):
+    holder = list(items)
+    holder.insert(len(holder) // 2, ClearsOnAsk(holder))
+    return holder
+
+
+class EmptiedByCollection(object):
+    """Dropped into a reference cycle: the collector's __del__ empties the
+    list."""
+
+    def __init__(self, holder):
+        _EMPTIED.append(holder)
+        self.key, self.me = id(holder), self
+
+    def __del__(self):
+        _empty(self.key)
+
+
+class Collects(RunsCodeWhenAsked):
+    """An element that runs a collection whenever it is asked."""
+
+    def act(self):
+        gc.collect()
+
+
+def emptied_by_a_cycle(items):
+    holder = list(items) + [Collects()] + list(items)
+    EmptiedByCollection(holder)
+    return holder
+
+
+class RowClearsOuter(object):
+    """A nested row whose first item read empties the outer list."""
+
+    def __init__(self, outer):
+        _EMPTIED.append(outer)
+        self.key = id(outer)
+
+    def __len__(self):
+        return 3
+
+    def __getitem__(self, index):
+        if index >= 3:
+            raise IndexError(index)
+        if index == 0:
+            _empty(self.key)
+        return 1.0
+
+
+def rows_clearing_outer():
+    outer = [None, [0.0, 1.0, 2.0]]
+    outer[0] = RowClearsOuter(outer)
+    return outer
+
+
+class RowsOnTheFly(object):
+    """A sequence whose items (nested rows) exist only while read."""
+
+    def __len__(self):
+        return 2
+
+    def __getitem__(self, index):
+        if index >= 2:
+            raise IndexError(index)
+        return tuple(k + .25 for k in range(8))
+
+
+class ReinitsTarget(RunsCodeWhenAsked):
+    """An argument that runs the call target's __init__ again (without
+    arguments) when first asked, so the target's handle is replaced while
+    the call is under way."""
+
+    target = None
+
+    def act(self):
+        target, self.target = self.target, None
+        if target is not None:
+            try:
+                target.__init__()
+            except Exception:  # noqa: BLE001 - a type without a plain constructor
+                pass
+
+
 def _int_bounds():
     values = [0, 1, -1, 2 ** 64, -2 ** 64, 10 ** 100, -10 ** 100]
     for bits in (8, 16, 32, 64):
@@ -215,6 +357,11 @@ def base_values():
         ("huge list", lambda: [None] * 100000),
         ("huge tuple", lambda: (1,) * 100000),
         ("list of hostiles", lambda: [RaisingIndex(), RaisingFloat(), None]),
+        ("list that an item empties", lambda: cleared_by_an_item([1.5, 2, "a"])),
+        ("list that a collected cycle empties", lambda: emptied_by_a_cycle([1.5, 2, None])),
+        ("rows that empty the outer list", rows_clearing_outer),
+        ("rows made on the fly", RowsOnTheFly),
+        ("re-initialises the target", ReinitsTarget),
         ("nested lists", lambda: [[1, [2, [3]]], (4,)]),
         ("raising generator", lambda: raising_generator(3)),
         ("endless iterator", endless),
@@ -633,6 +780,9 @@ class Fuzzer(object):
             desc, value = self.value(rng, member)
             kwargs[name] = value
             texts.append("%s=%s" % (name, desc))
+        for value in args + list(kwargs.values()):
+            if isinstance(value, ReinitsTarget):
+                value.target = self_value
         return self_desc, self_value, args, kwargs, texts
 
     def describe(self, member, self_desc, texts):
@@ -640,6 +790,122 @@ class Fuzzer(object):
         if self_desc is not None:
             head += " on <%s>" % self_desc
         return "%s(%s)" % (head, ", ".join(texts))
+
+    # -----------------------------------------------------------------------
+    # The assignability pass: every member whose call asks the managed side
+    # whether an argument is assignable to a parameter, with that first
+    # query failing once.
+
+    def query_probes(self):
+        """Wrappers of managed objects that no parameter is expected to take,
+        one per deliverable (a parameter of the other module's classes
+        refuses it, after asking)."""
+        probes = []
+        for module in self.modules:
+            for name in ("Pens", "Node"):
+                holder = getattr(module, name, None)
+                if holder is None:
+                    continue
+                value = getattr(holder, "red", None) if name == "Pens" else holder()
+                if value is not None:
+                    probes.append(("%s wrapper" % module.__name__, value))
+        return probes
+
+    def managed_calls(self):
+        control = self.control
+        rows = [control.tb_call_log_entry(i).split("\t") for i in range(control.tb_call_log_count())]
+        return [r[2] for r in rows if len(r) > 2 and r[2] != "FreeInstance"]
+
+    # Leading arguments that numeric and string parameters take, so that a
+    # class parameter after them is reached.
+    QUERY_PREFIXES = (("1", 1), ("1.5", 1.5), ("'x'", "x"))
+
+    def _query_shapes(self, member, probes):
+        """(description, arguments) of the calls tried: every argument a
+        wrapper of another class, then the same after leading numbers or
+        strings."""
+        counts = sorted(set(range(1, 4)) | {n for n in member.arities if 0 < n <= 8})
+        for count in counts:
+            for description, probe in probes:
+                yield [description] * count, probe, [probe] * count
+        for count in counts:
+            for lead in range(1, count):
+                for text, value in self.QUERY_PREFIXES:
+                    for description, probe in probes:
+                        yield ([text] * lead + [description] * (count - lead), probe,
+                               [value] * lead + [probe] * (count - lead))
+
+    def query_pass(self, report):
+        """Calls each member with wrappers of another class as its arguments
+        (after leading numbers or strings), for each argument count its
+        messages name, and keeps the first call whose first managed call is
+        an assignability query; then makes that query
+        fail: the call must raise the managed error (as the cause of the
+        converter's TypeError, or as it is), call nothing after it, and keep
+        handles and reference counts. `report(text, member name)` hears of
+        each failure;
+        returns (members covered, overloaded among them)."""
+        control = self.control
+        probes = self.query_probes()
+        covered, overloaded = [], 0
+        for member in self.members:
+            if member.kind not in ("call", "method", "bound"):
+                continue
+            found = None
+            for texts, probe, arguments in self._query_shapes(member, probes):
+                target = self._bound(member, random.Random(0))
+                if target is None:
+                    break
+                control.tb_call_log_clear()
+                outcome = invoke(Member(member.name, "call", None, None, target), None,
+                                 arguments, {})
+                called = self.managed_calls()
+                del target
+                if called and called[0] == "btp_IsAssignable":
+                    found = (texts, probe, arguments, outcome)
+                    break
+            if found is None:
+                continue
+            texts, probe, arguments, outcome = found
+            if getattr(outcome, "chain", None) and outcome.chain[0][0] is TypeError \
+                    and outcome.chain[0][1].startswith("["):
+                overloaded += 1
+            covered.append(member.name)
+            text = "%s(%s)" % (member.name, ", ".join(texts))
+            problem = self._query_fault(member, probe, arguments)
+            if problem is not None:
+                report("FAIL assignability query of %s\n  %s" % (text, problem), member.name)
+        return covered, overloaded
+
+    def _query_fault(self, member, probe, arguments):
+        control = self.control
+        gc.collect()
+        live = control.tb_live_handles()
+        target = self._bound(member, random.Random(0))
+        before = (sys.getrefcount(probe), sys.getrefcount(target))
+        control.tb_call_log_clear()
+        control.tb_fault_arm(1, FAULT_THROW)
+        outcome = invoke(Member(member.name, "call", None, None, target), None, arguments, {})
+        control.tb_fault_arm(0, 0)
+        called = self.managed_calls()
+        after = (sys.getrefcount(probe), sys.getrefcount(target))
+        del target
+        gc.collect()
+        injected = "Proxy error(Korvex.Testbed.InjectedFault): injected into btp_IsAssignable"
+        if outcome is None or isinstance(outcome, Failure):
+            return "the call returned normally: the managed error was lost"
+        texts = [(kind, text) for kind, text in outcome.chain]
+        if (RuntimeError, injected) not in texts:
+            return "the managed error is not in the chain: %r" % (texts,)
+        if texts[0] != (RuntimeError, injected) and texts[0][0] is not TypeError:
+            return "raised %s: %s" % (texts[0][0].__name__, texts[0][1])
+        if called != ["btp_IsAssignable"]:
+            return "managed calls after the failed query: %s" % ", ".join(called)
+        if after != before:
+            return "reference counts changed: %r -> %r" % (before, after)
+        if control.tb_live_handles() != live:
+            return "live handles %d -> %d" % (live, control.tb_live_handles())
+        return None
 
     def run_one(self, index):
         member, rng = self.plan(index)
@@ -652,8 +918,14 @@ class Fuzzer(object):
         if self.progress is not None:
             os.write(self.progress, ("%d\t%s\n" % (index, text[:2000].replace("\n", " "))).encode(
                 "utf-8", "backslashreplace"))
-        tracked = [o for o in [self_value] + args + list(kwargs.values()) if _trackable(o)]
-        before = [sys.getrefcount(o) for o in tracked]
+        # The instance is checked while it lives; the arguments once it is
+        # gone, since a call that succeeded may leave in it a reference to an
+        # argument its managed object keeps (a metafile over a file object).
+        tracked = [o for o in args + list(kwargs.values()) if _trackable(o)]
+        # Not counting the reference of `self_value` itself (an argument may
+        # be the instance).
+        before = [sys.getrefcount(o) - (o is self_value) for o in tracked]
+        self_before = sys.getrefcount(self_value) if _trackable(self_value) else None
         fault = None
         if self.faults:
             fault = (rng.randint(1, 4), rng.choice((FAULT_THROW, FAULT_STATUS)))
@@ -668,6 +940,13 @@ class Fuzzer(object):
             problem = "a managed exception was lost: the call returned normally"
         key = "ok" if outcome is None else getattr(outcome, "chain", [(Failure, "")])[0][0].__name__
         self.outcomes[key] = self.outcomes.get(key, 0) + 1
+        if problem is None and self_before is not None \
+                and sys.getrefcount(self_value) != self_before:
+            gc.collect()
+            if sys.getrefcount(self_value) != self_before:
+                problem = "reference count of the instance changed: %s %d -> %d" % (
+                    type(self_value).__name__, self_before, sys.getrefcount(self_value))
+        del self_value
         after = [sys.getrefcount(o) for o in tracked]
         if problem is None and after != before:
             gc.collect()  # an exception's traceback in a cycle may still hold them
@@ -676,7 +955,7 @@ class Fuzzer(object):
             problem = "reference counts changed: %s" % ", ".join(
                 "%s %d -> %d" % (type(o).__name__, b, a)
                 for o, b, a in zip(tracked, before, after) if a != b)
-        del tracked, self_value, args, kwargs
+        del tracked, args, kwargs
         if problem is None:
             if control.tb_live_handles() != live:
                 gc.collect()  # a cycle may still hold a wrapper
@@ -787,12 +1066,16 @@ def check_outcome(outcome):
 # ---------------------------------------------------------------------------
 # Runs
 
-def replay_line(args, index):
+def replay_line(args, index=None, member=None):
+    """The command that replays call `index` of the run, or the
+    assignability pass over `member` alone."""
     parts = ["%s=%s" % (name, os.environ[name]) for name in
              ("PYTHONPATH", "NETCORE_WRAPPER_NETCORE_DIR_korvex", "LD_PRELOAD", "ASAN_OPTIONS",
               "LSAN_OPTIONS", "UBSAN_OPTIONS") if os.environ.get(name)]
-    parts += [sys.executable, os.path.abspath(__file__), "--seed", str(args.seed), "--call",
-              str(index)]
+    parts += [sys.executable, os.path.abspath(__file__)]
+    if member is not None:
+        return " ".join(parts + ["--queries", "--subset", repr("^%s$" % re.escape(member))])
+    parts += ["--seed", str(args.seed), "--call", str(index)]
     if args.subset:
         parts += ["--subset", repr(args.subset)]
     if args.faults:
@@ -800,16 +1083,60 @@ def replay_line(args, index):
     return " ".join(parts)
 
 
+# The address space the worker may grow by: a hostile repetition (a list
+# of 2**31 items) ends in MemoryError, never in the machine's memory killer.
+MEMORY_HEADROOM = 4 << 30
+
+
+def cap_memory():
+    """Limits the worker's address space, unless a sanitizer runs (its
+    shadow memory needs the whole space; the supervisor caps its allocator
+    instead)."""
+    if "asan" in os.environ.get("LD_PRELOAD", ""):
+        return
+    import resource
+    with open("/proc/self/statm") as statm:
+        size = int(statm.read().split()[0]) * os.sysconf("SC_PAGE_SIZE")
+    limit = size + MEMORY_HEADROOM
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
+def child_environment():
+    """The worker's environment: under the address sanitizer, an allocation
+    beyond the headroom fails (MemoryError) instead of growing the process."""
+    env = dict(os.environ)
+    if "asan" in env.get("LD_PRELOAD", ""):
+        extra = "allocator_may_return_null=1:max_allocation_size_mb=%d" % (
+            MEMORY_HEADROOM >> 20)
+        env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), extra) if o)
+    return env
+
+
 def worker(args, progress):
     """Runs the calls; writes "index\\n" to `progress` before each one."""
     faulthandler.enable()
+    cap_memory()
     fuzzer = Fuzzer(args.seed, args.subset, args.faults)
     fuzzer.progress = progress
     gc.collect()
     start_live = fuzzer.control.tb_live_handles()
+    failures = 0
+    if args.queries or (args.faults and args.call is None):
+        found = []
+
+        def report(text, member):
+            found.append(text)
+            if len(found) <= args.max_failures:
+                print("%s\n  replay: %s" % (text, replay_line(args, member=member)), flush=True)
+        covered, overloaded = fuzzer.query_pass(report)
+        print("assignability pass: %d members asked (%d overloaded): %d failures" % (
+            len(covered), overloaded, len(found)), flush=True)
+        failures += len(found)
+        if args.queries:
+            return FAILURES_FOUND if failures else 0
     deadline = time.time() + args.seconds if args.seconds else None
     indexes = [args.call] if args.call is not None else None
-    index, failures, done = args.start, 0, 0
+    index, done = args.start, 0
     while True:
         if indexes is not None:
             if not indexes:
@@ -846,7 +1173,8 @@ def supervise(argv, args):
     """Runs the worker in a child process; names the call of a crash."""
     read_end, write_end = os.pipe()
     child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--worker-fd",
-                              str(write_end)] + argv, pass_fds=(write_end,))
+                              str(write_end)] + argv, pass_fds=(write_end,),
+                             env=child_environment())
     os.close(write_end)
     last, pending = None, b""
     with os.fdopen(read_end, "rb") as progress:
@@ -1068,6 +1396,9 @@ def parse(argv):
     parser.add_argument("--subset", default=None, help="regular expression on member names")
     parser.add_argument("--faults", action="store_true", help="inject managed failures")
     parser.add_argument("--call", type=int, default=None, help="replay this call alone")
+    parser.add_argument("--queries", action="store_true",
+                        help="run only the pass that makes each member's first assignability "
+                             "query fail (--faults runs it first)")
     parser.add_argument("--start", type=int, default=0, help="index of the first call")
     parser.add_argument("--max-failures", type=int, default=20)
     parser.add_argument("--list", action="store_true", help="list the members and exit")

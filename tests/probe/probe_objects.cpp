@@ -4,11 +4,14 @@
 //
 // Handles and type keys cross as Python ints.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "probe.h"
 #include "py_args.h"
 #include "py_clr_object.h"
+#include "py_gen_byref.h"
+#include "py_gen_dispatch.h"
 #include "py_intern_id.h"
 #include "py_markattrs.h"
 #include "py_module_config.h"
@@ -365,6 +368,19 @@ PyObject* probe_is_this_module(PyObject*, PyObject* obj) {
     return Py_BuildValue("(ii)", result, is_struct);
 }
 
+// The dispatcher's pre-test of a class, struct or interface parameter.
+PyObject* probe_arg_accepts(PyObject*, PyObject* args) {
+    const char* kind = nullptr;
+    PyObject* value = nullptr;
+    if (!PyArg_ParseTuple(args, "sO", &kind, &value))
+        return nullptr;
+    const std::string name(kind);
+    const PyShAccepts test = name == "class"    ? PyShAccepts_ClassArg
+                             : name == "struct" ? PyShAccepts_StructArg
+                                                : PyShAccepts_InterfaceArg;
+    return PyBool_FromLong(test(value));
+}
+
 PyObject* probe_is_this_module_object(PyObject*, PyObject* obj) {
     return PyBool_FromLong(fn_is_this_module_clr_object(obj));
 }
@@ -595,6 +611,50 @@ PyObject* probe_byref(PyObject*, PyObject* args) {
     return PyLong_FromLongLong(target);
 }
 
+// A generated call with one by-reference parameter whose entry point writes
+// 7 as the out value and returns an object: None, or no object at all when
+// `fail` is true (the result's conversion then fails).
+int byref_call_convert(PyObject* obj, void* slot) {
+    return PyShByRef_Convert(obj, slot, conv_element);
+}
+
+bool g_byref_call_fails = false;
+
+void byref_call_thunk(void*, void*, PyShArgSlot* args, PyShArgSlot* result) {
+    const int32_t out = 7;
+    std::memcpy(reinterpret_cast<PyShByRefSlot*>(args[0].raw)->out, &out, sizeof out);
+    result->object = g_byref_call_fails ? nullptr : (Py_INCREF(Py_None), Py_None);
+}
+
+void* const* byref_call_slots() {
+    static void* const entries[1] = {reinterpret_cast<void*>(&byref_call_thunk)};
+    return entries;
+}
+
+const char* const byref_call_keywords[] = {"value", nullptr};
+const PyShParam byref_call_params[] = {{byref_call_convert, PyShArgPrep::ByRef}};
+const PyShByRefOut byref_call_outs[] = {{0, {PyShResKind::Int32, nullptr}}};
+const PyShByRefSpec byref_call_spec = {{PyShResKind::Object, nullptr}, 1, byref_call_outs, false};
+const PyShOverload byref_call_overload = {
+    "O&", byref_call_keywords, byref_call_params, 1, 0, byref_call_thunk,
+    {PyShResKind::ByRef, &byref_call_spec}};
+const PyShMethod byref_call_method = {&byref_call_overload, 1,       false, nullptr,
+                                      byref_call_slots,     nullptr};
+
+PyObject* probe_byref_call(PyObject*, PyObject* args) {
+    PyObject* list;
+    int fail;
+    if (!PyArg_ParseTuple(args, "Op:byref_call", &list, &fail))
+        return nullptr;
+    g_byref_call_fails = fail != 0;
+    PyObject* call_args = PyTuple_Pack(1, list);
+    if (call_args == nullptr)
+        return nullptr;
+    PyObject* result = PyShCall_MethodOn(byref_call_method, nullptr, call_args, nullptr);
+    Py_DECREF(call_args);
+    return result;
+}
+
 PyObject* probe_nullable(PyObject*, PyObject* obj) {
     int64_t target = 0;
     PyNullableArg arg = {0, conv_element, &target};
@@ -705,6 +765,7 @@ PyMethodDef probe_functions[] = {
     {"try_write_tpo", probe_try_write_tpo, METH_VARARGS, nullptr},
     {"is_this_module", probe_is_this_module, METH_O, nullptr},
     {"is_this_module_object", probe_is_this_module_object, METH_O, nullptr},
+    {"arg_accepts", probe_arg_accepts, METH_VARARGS, nullptr},
     {"has_host_mark", probe_has_host_mark, METH_O, nullptr},
     {"is_refobj_mark", probe_is_refobj_mark, METH_O, nullptr},
     {"contains_additional", probe_contains_additional, METH_VARARGS, nullptr},
@@ -723,6 +784,7 @@ PyMethodDef probe_functions[] = {
     {"gen_handle", probe_gen_handle, METH_O, nullptr},
     {"return_none", probe_return_none, METH_NOARGS, nullptr},
     {"byref", probe_byref, METH_VARARGS, nullptr},
+    {"byref_call", probe_byref_call, METH_VARARGS, nullptr},
     {"nullable", probe_nullable, METH_O, nullptr},
     {"check_args_count", probe_check_args_count, METH_VARARGS, nullptr},
     {"to_ssize_t", probe_to_ssize_t, METH_O, nullptr},

@@ -13,7 +13,7 @@ import sys
 import unittest
 import weakref
 
-import korvex.tessaline  # noqa: F401  (starts the host and hands the tables over)
+import korvex.tessaline  # starts the host and hands the tables over
 import korvex_testbed
 import _korvex_rtprobe as probe
 
@@ -334,17 +334,10 @@ class SequenceTest(unittest.TestCase):
                 if kind is not None:
                     self.assertEqual((out.kind, out.value), (kind, id(seq[index])))
 
-    def test_fetched_items_do_not_leak(self):
-        item = "kept by the tuple"
-        values = (item,)
-        before = sys.getrefcount(item)
-        for _ in range(50):
-            self.assertEqual(self.get_item(values, 0)[0], 0)
-        self.assertLessEqual(sys.getrefcount(item), before + 1)
-        self.get_item(("other",), 0)
-        self.assertEqual(sys.getrefcount(item), before)
-
-    def test_item_made_on_the_fly_lives_until_the_next_fetch(self):
+    def test_fetched_items_are_kept_until_a_managed_call_returns(self):
+        # The variant may point at the item itself; called here outside any
+        # managed call, the items are kept (no shared slot: a later fetch
+        # frees none of them) until the next call of the module returns.
         class Made(object):
             pass
 
@@ -357,15 +350,22 @@ class SequenceTest(unittest.TestCase):
                     raise IndexError(index)
                 return [Made()]  # a list: the variant points at it (kind 15)
 
+        item = "kept by the tuple"
+        before = sys.getrefcount(item)
+        for _ in range(5):
+            self.assertEqual(self.get_item((item,), 0)[0], 0)
         maker = Maker()
         result, _, out = self.get_item(maker, 0)
         self.assertEqual((result, out.kind), (0, 15))
         made = ctypes.cast(out.value, ctypes.py_object).value
         ref = weakref.ref(made[0])
         del made
-        self.assertIsNotNone(ref())
         self.assertEqual(self.get_item(maker, 1)[0], 0)
+        self.assertIsNotNone(ref())
+        self.assertEqual(sys.getrefcount(item), before + 5)
+        korvex.tessaline.Pen(korvex.tessaline.Color.red)
         self.assertIsNone(ref())
+        self.assertEqual(sys.getrefcount(item), before)
 
     def test_search_entries(self):
         class Live(object):

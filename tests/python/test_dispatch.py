@@ -6,6 +6,7 @@ Pen's constructor has four forms: (color), (color, width), (brush),
 (brush, width)."""
 
 import gc
+import os
 import re
 import sys
 import unittest
@@ -131,17 +132,18 @@ class DispatchTest(unittest.TestCase):
                     self.assertRegex(message, "^%s$" % pattern)
                 self.assertEqual(managed_calls(), [])
 
-    def test_a_wrapper_of_another_class_is_asked_about_once(self):
-        # Only the (brush) form converts the pen far enough to ask whether
-        # it is assignable to Brush; the (brush, width) form is refused on
-        # its count, and making its message asks nothing.
+    def test_a_wrapper_of_another_class_is_asked_as_the_parser_would(self):
+        # The (brush) form converts the pen and asks whether it is assignable
+        # to Brush; the (brush, width) form is refused on its count, and its
+        # message comes from CPython's parser, which converts the given
+        # argument before it finds the width missing: the Brush converter
+        # asks again and refuses the pen.
         with self.assertRaises(TypeError) as caught:
             t.Pen(self.pen)
         messages = caught.exception.args[0]
-        self.assertEqual(messages[:3], ["argument should be Color, not 'korvex.tessaline.Pen'"] * 2
-                         + ["can't build Brush value from 'korvex.tessaline.Pen'"])
-        self.assertRegex(messages[3], "^%s$" % missing("width", 2))
-        self.assertEqual(managed_calls(), [(BRUSH, "btp_IsAssignable")])
+        self.assertEqual(messages, ["argument should be Color, not 'korvex.tessaline.Pen'"] * 2
+                         + ["can't build Brush value from 'korvex.tessaline.Pen'"] * 2)
+        self.assertEqual(managed_calls(), [(BRUSH, "btp_IsAssignable")] * 2)
 
     def test_a_single_form_raises_its_own_error(self):
         pen = self.pen
@@ -179,6 +181,171 @@ class DispatchTest(unittest.TestCase):
             except TypeError:
                 pass
         self.assertEqual(sys.getrefcount(width), key_before)
+
+
+FAULT_THROW, FAULT_STATUS = 1, 2
+PROXY_FAULT = "Proxy error(Korvex.Testbed.InjectedFault): injected into btp_IsAssignable"
+
+
+class ManagedQueryTest(unittest.TestCase):
+    """A converter's managed query while forms are tried: its failure ends the
+    dispatch, a plain "no" moves on."""
+
+    def setUp(self):
+        gc.collect()
+        self.handles = ctl.tb_live_handles()
+
+    def tearDown(self):
+        ctl.tb_fault_arm(0, 0)
+        gc.collect()
+        self.assertEqual(ctl.tb_live_handles(), self.handles)
+
+    def call_with_fault(self, call, nth, mode=FAULT_THROW):
+        """The call's exception (None when it returned) with the nth managed
+        call from now failing, and the entries called meanwhile."""
+        ctl.tb_call_log_clear()
+        ctl.tb_fault_arm(nth, mode)
+        try:
+            call()
+            raised = None
+        except Exception as error:  # noqa: BLE001 - compared by the caller
+            raised = error
+        finally:
+            ctl.tb_fault_arm(0, 0)
+        return raised, [m for _, m in managed_calls()]
+
+    def assert_query_failure(self, raised, refusal):
+        self.assertIsInstance(raised, TypeError)
+        self.assertEqual(raised.args, (refusal,))
+        cause = raised.__cause__
+        self.assertEqual((type(cause), str(cause)), (RuntimeError, PROXY_FAULT))
+
+    def test_a_failed_query_ends_the_dispatch_with_the_managed_error(self):
+        region, other, path = t.Region(), t.Region(), t.drawing2d.GraphicsPath()
+        family, bitmap = t.FontFamily("Arial"), t.Bitmap(4, 4)
+        rows = [(lambda name=name: getattr(region, name)(other),
+                 "can't build GraphicsPath value from 'korvex.tessaline.Region'")
+                for name in ("xor", "complement", "intersect", "exclude", "union")]
+        rows += [
+            (lambda: t.drawing2d.PathGradientBrush(path),
+             "can't build Array value from 'korvex.tessaline.drawing2d.GraphicsPath'"),
+            (lambda: t.Font(family, 2 ** 63), "can't build Font value from 'korvex.tessaline.FontFamily'"),
+            (lambda: t.Bitmap(bitmap), "can't build Stream from 'korvex.tessaline.Bitmap'"),
+        ]
+        for index, (call, refusal) in enumerate(rows):
+            with self.subTest(index=index):
+                raised, called = self.call_with_fault(call, 1)
+                self.assert_query_failure(raised, refusal)
+                # Nothing after the failed query: no later form was tried.
+                self.assertEqual(called, ["btp_IsAssignable"])
+        del raised
+
+    def test_a_failed_query_while_the_messages_are_made_ends_the_dispatch(self):
+        # Pen(pen): the (brush) form's trial asks once and is refused; the
+        # message of the (brush, width) form asks again, and that fails.
+        pen = t.Pen(RED)
+        raised, called = self.call_with_fault(lambda: t.Pen(pen), 2)
+        self.assert_query_failure(raised, "can't build Brush value from 'korvex.tessaline.Pen'")
+        self.assertEqual(called, ["btp_IsAssignable"] * 2)
+        del raised
+
+    def test_a_query_that_answers_no_without_an_error_moves_on(self):
+        region, other = t.Region(), t.Region()
+        raised, called = self.call_with_fault(lambda: region.xor(other), 1, FAULT_STATUS)
+        self.assertIsNone(raised)
+        self.assertEqual(called, ["btp_IsAssignable", "call_003_Xor"])
+
+
+class RefusalMessagesTest(unittest.TestCase):
+    """The message of each form is what CPython's parser gives running the
+    form's own converters: a wrapper of another class meets its converter,
+    which asks the managed side, before a missing argument is noticed."""
+
+    def setUp(self):
+        gc.collect()
+        self.handles = ctl.tb_live_handles()
+        self.bitmap = t.Bitmap(10, 10)
+        self.graphics = t.Graphics.from_image(self.bitmap)
+        self.path = t.drawing2d.GraphicsPath()
+        self.brush = t.SolidBrush(RED)
+
+    def tearDown(self):
+        del self.bitmap, self.graphics, self.path, self.brush
+        gc.collect()
+        self.assertEqual(ctl.tb_live_handles(), self.handles)
+
+    def refusal(self, call):
+        ctl.tb_call_log_clear()
+        with self.assertRaises(TypeError) as caught:
+            call()
+        self.assertEqual(len(caught.exception.args), 1)
+        return caught.exception.args[0], managed_calls()
+
+    def assert_messages(self, messages, patterns):
+        self.assertEqual(len(messages), len(patterns), messages)
+        for message, pattern in zip(messages, patterns):
+            self.assertRegex(message, "^%s$" % pattern)
+
+    def test_a_wrapper_of_another_class_before_a_missing_argument(self):
+        rect = t.RectangleF(1, 2, 3, 4)
+        messages, called = self.refusal(lambda: t.TextureBrush(self.brush, rect))
+        no_image = re.escape("can't build Image value from 'korvex.tessaline.SolidBrush'")
+        self.assert_messages(messages, [too_many(1, 2)] + [no_image] * 7)
+        self.assertEqual(called, [(NS + "WrpCs_Image_E71BF8B3", "btp_IsAssignable")] * 7)
+        # The same forms with an Image: no query, the first form that fits runs.
+        ctl.tb_call_log_clear()
+        t.TextureBrush(self.bitmap, rect)
+        self.assertNotIn("btp_IsAssignable", [m for _, m in managed_calls()])
+
+    def test_a_converter_refuses_before_a_later_argument_is_missing(self):
+        messages, called = self.refusal(lambda: self.path.is_outline_visible(1, 2, self.graphics))
+        no_pen = re.escape("can't build Pen value from 'korvex.tessaline.Graphics'")
+        self.assert_messages(messages, [
+            too_many(2, 3), too_many(2, 3), no_pen, no_pen,
+            re.escape("argument should be Point, not 'int'"),
+            re.escape("argument should be PointF, not 'int'"), no_pen, no_pen])
+        self.assertEqual(called, [(PEN, "btp_IsAssignable")] * 4)
+        ctl.tb_call_log_clear()
+        self.path.is_outline_visible(1, 2, t.Pens.red)
+        self.assertNotIn("btp_IsAssignable", [m for _, m in managed_calls()])
+
+    def test_a_struct_wrapper_meets_the_class_converter(self):
+        messages, called = self.refusal(
+            lambda: self.graphics.draw_line(t.CharacterRange(0, 1), "x", 0, 0, 0))
+        no_pen = re.escape("can't build Pen value from 'korvex.tessaline.CharacterRange'")
+        self.assert_messages(messages, [too_many(3, 5), no_pen, too_many(3, 5), no_pen])
+        # A struct is never asked about: it cannot be a Pen.
+        self.assertNotIn("btp_IsAssignable", [m for _, m in called])
+
+
+FUZZ_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fuzz")
+
+QUERY_PASS = r"""
+import json, sys
+sys.path.insert(0, %r)
+import korvex_fuzz
+failures = []
+covered, overloaded = korvex_fuzz.Fuzzer(0).query_pass(lambda text, member: failures.append(text))
+print(json.dumps([covered, overloaded, failures]))
+""" % FUZZ_DIR
+
+
+class EveryQueryingMemberTest(unittest.TestCase):
+    """Every member of both modules whose call asks whether a wrapper of
+    another class is assignable (found by the fuzzer's introspection), with
+    that first query failing: the managed error surfaces and nothing after
+    it is called or leaks (the fuzzer's assignability pass checks each, in a
+    process of its own as the fuzzer's worker runs it)."""
+
+    def test_a_failed_first_query_ends_every_call(self):
+        covered, overloaded, failures = korvex_testbed.run_fresh_json(QUERY_PASS, timeout=1500)
+        self.assertEqual(failures, [])
+        for name in ("Region.xor", "Region.complement", "Region.intersect", "Region.exclude",
+                     "drawing2d.PathGradientBrush", "Font", "Bitmap", "TextureBrush", "Pen",
+                     "drawing2d.GraphicsPath.is_outline_visible"):
+            self.assertIn("korvex.tessaline." + name, covered)
+        self.assertTrue(any(name.startswith("korvex.kubrix.") for name in covered))
+        self.assertGreater(overloaded, 0)
 
 
 if __name__ == "__main__":

@@ -382,9 +382,14 @@ class ConverterAndCastTest(LeakFree):
                     ctl.tb_throw_clear()
         ctl.tb_throw_next(BRUSH, "btp_IsAssignable", "Boom", "bad")
         try:
-            # A converter's slow path checks for the managed side's error too.
-            with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(Boom\): bad$"):
+            # A converter's slow path checks for the managed side's error too:
+            # its refusal is caused by it.
+            with self.assertRaisesRegex(TypeError, "^can't build Brush value from "
+                                        "'korvex.tessaline.Pen'$") as caught:
                 t.Pens.red.brush = t.Pens.red
+            cause = caught.exception.__cause__
+            self.assertEqual((type(cause), str(cause)), (RuntimeError, "Proxy error(Boom): bad"))
+            del caught, cause
         finally:
             ctl.tb_throw_clear()
 
@@ -401,6 +406,98 @@ class ConverterAndCastTest(LeakFree):
         self.assertIs(t.SolidBrush.__base__, t.Brush)
         self.assertIs(t.Bitmap.__base__, t.Image)
         self.assertIs(t.CharacterRange.__dict__["_korvex_clr_host"], Ellipsis)
+
+
+FAULT_STATUS = 2
+
+
+class FailureStatusKindsTest(LeakFree):
+    """A type helper or constructor whose entry point answers its failure
+    result without reporting an exception raises RuntimeError, over the
+    wrapper kinds of both modules."""
+
+    def fails_by_status(self, call):
+        """The exception of `call` with its next managed call answering its
+        failure result (None when it returned)."""
+        ctl.tb_fault_arm(1, FAULT_STATUS)
+        try:
+            call()
+            return None
+        except Exception as error:  # noqa: BLE001 - compared by the caller
+            return error
+        finally:
+            ctl.tb_fault_arm(0, 0)
+
+    def test_type_helpers(self):
+        import korvex.kubrix as k
+        generic, interop = t._marlux._generic, t._marlux._interop
+        pen, point, node = t.Pen(t.Color.red), t.Point(1, 2), k.Node()
+        char_range, boxed_point = t.CharacterRange(0, 1), point._as_uni_obj()
+        managed = t.GraphicsUnit.PIXEL._as_uni_enum()  # a .Net Object for `_reinterpret_obj`
+        rows = [  # (kind, call, entry point named in the message)
+            ("class", t.Pen._type_of, "btp_TypeOf"),
+            ("class", lambda: t.Pen._reinterpret_obj(managed), "btp_ReInterpretObj"),
+            ("class", pen.get_type, None),
+            ("submodule class", t.drawing2d.Matrix._type_of, "btp_TypeOf"),
+            ("struct", t.CharacterRange._type_of, "btp_TypeOf"),
+            ("struct", lambda: t.CharacterRange._reinterpret_obj(managed), "btp_ReInterpretObj"),
+            ("struct", char_range.get_type, None),
+            ("interface", t.IDeviceContext._type_of, "btp_TypeOf"),
+            ("enumeration", t.GraphicsUnit._type_of, "btp_TypeOf"),
+            ("enumeration", t.GraphicsUnit.PIXEL.get_type, "btp_GetType"),
+            ("enumeration", t.GraphicsUnit.PIXEL._as_uni_enum, "btp_AsUniEnum"),
+            ("enumeration", lambda: t.GraphicsUnit._reinterpret_obj(managed), "btp_ReInterpretObj"),
+            ("value type", t.Point._type_of, "btp_TypeOf"),
+            ("value type", point.get_type, "btp_GetType"),
+            ("value type", point._as_uni_obj, "btp_AsUniObj"),
+            ("value type", lambda: t.Point._reinterpret_obj(boxed_point), "btp_ReInterpretObj"),
+            ("generic kind", generic._ArrayWrapper_FCB07591._type_of, "btp_TypeOf"),
+            ("placeholder kind", interop._IListWrapper._type_of, "btp_TypeOf"),
+            ("3D class", k.Node._type_of, "btp_TypeOf"),
+            ("3D class", lambda: k.Node._reinterpret_obj(managed), "btp_ReInterpretObj"),
+            ("3D class", node.get_type, None),
+            ("3D interface", k.INamedObject._type_of, "btp_TypeOf"),
+            ("3D enumeration", k.Axis._type_of, "btp_TypeOf"),
+            ("3D enumeration", k.Axis.X_AXIS.get_type, "btp_GetType"),
+            ("3D enumeration", k.Axis.X_AXIS._as_uni_enum, "btp_AsUniEnum"),
+        ]
+        for index, (kind, call, entry) in enumerate(rows):
+            with self.subTest(index=index, kind=kind, entry=entry):
+                call()  # answers without the fault
+                raised = self.fails_by_status(call)
+                self.assertIsInstance(raised, RuntimeError)
+                if entry is not None:
+                    self.assertEqual(str(raised), "%s failed with status 0 without reporting an "
+                                                  "error" % entry)
+                del raised
+
+    def test_constructors(self):
+        import korvex.kubrix as k
+        points = [t.PointF(0, 0), t.PointF(1, 0), t.PointF(0, 1)]
+        rows = [
+            (t.drawing2d.PathGradientBrush, (points,)),
+            (t.drawing2d.Blend, (4,)),
+            (t.drawing2d.PathData, ()),
+            (t.Pen, (t.Color.red, 2)),
+            (t.CharacterRange, (0, 1)),
+            (k.Node, ("n",)),
+        ]
+        for kind, arguments in rows:
+            with self.subTest(kind.__name__):
+                made = kind(*arguments)
+                raised = self.fails_by_status(lambda: kind(*arguments))
+                self.assertIsInstance(raised, RuntimeError)
+                self.assertEqual(str(raised), "the managed constructor of '%s' returned no "
+                                              "object without reporting an error" % (
+                                                  kind.__module__ + "." + kind.__name__))
+                # A second construction that fails that way keeps the object
+                # as it was, its handle alive.
+                before = korvex_testbed.wrapper_handle(made)
+                raised = self.fails_by_status(lambda: made.__init__(*arguments))
+                self.assertIsInstance(raised, RuntimeError)
+                del raised
+                self.assertEqual(korvex_testbed.wrapper_handle(made), before)
+                self.assertTrue(ctl.tb_handle_is_live(before))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ lists, array arguments, the item readers of the generic callback table,
 iterators, and the members that take or return arrays."""
 
 import ctypes
+import gc
 import os
 import struct
 import sys
@@ -702,6 +703,16 @@ class MendedTest(LeakFree):
         a = managed_array("90ED2467", [None, None])
         a[:] = Fresh()
         self.assertEqual(len([x for x in a if x is not None]), 2)
+
+    def test_an_element_written_beside_a_failure_is_given_back(self):
+        a = managed_array("90ED2467", [region()])
+        CONTROL.tb_script_result(HELPERS + "SiApiArray_90ED2467", "SqGetItem", "5")
+        gc.collect()
+        live = CONTROL.tb_live_handles()
+        with self.assertRaisesRegex(RuntimeError, "SqGetItem"):
+            a[0]
+        gc.collect()
+        self.assertEqual(CONTROL.tb_live_handles(), live)
 
     def test_silent_failures_raise(self):
         a = managed_array("FCB07591", [1.0])

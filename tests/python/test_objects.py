@@ -385,6 +385,19 @@ class RecognitionTest(HandleCase):
                 self.assertEqual(probe.has_host_mark(obj), expected)
                 self.assertIs(probe.is_refobj_mark(obj), is_refobj)
 
+    def test_dispatch_pre_tests(self):
+        # What a class, struct or interface parameter lets through to its
+        # converter: a struct wrapper never reaches a class converter.
+        rows = [("object", probe.ProbeObject(), (True, True, True)),
+                ("struct", probe.ProbeStruct(), (False, True, True)),
+                ("None", None, (True, False, True)),
+                ("plain object", object(), (False, False, False))]
+        rows += [(name, obj, (False, False, False)) for name, obj in fake_classes()]
+        for name, obj, expected in rows:
+            with self.subTest(name):
+                self.assertEqual(tuple(probe.arg_accepts(kind, obj)
+                                       for kind in ("class", "struct", "interface")), expected)
+
 
 class MarkerTest(unittest.TestCase):
     def test_stores_go_into_own_dict(self):

@@ -174,6 +174,19 @@ class ByRefTest(unittest.TestCase):
                 del argument[0]
                 self.assertEqual(sys.getrefcount(out), before)
 
+    def test_a_call_whose_result_fails_leaves_the_list_unchanged(self):
+        # The out value goes into the list only once the result converted.
+        for fail, expected in ((False, [7]), (True, [5])):
+            with self.subTest(fail=fail):
+                argument = [5]
+                if fail:
+                    with self.assertRaisesRegex(RuntimeError, "^the managed side returned no "
+                                                              "object$"):
+                        probe.byref_call(argument, fail)
+                else:
+                    self.assertIsNone(probe.byref_call(argument, fail))
+                self.assertEqual(argument, expected)
+
     def test_refused(self):
         message = "^argument should be empty list or list contains default value, not '%s'$"
         rows = [("tuple", (), TypeError, message % "tuple"),
