@@ -298,11 +298,16 @@ void put_array(void* self, const char* name, const char* m8, const void* variant
     }
 }
 
-bool read_array(const char* m8, const void* variant) {
+bool read_array(const char* m8, const void* variant, std::vector<std::string>* records) {
     const tbg::RowInfo* row = tbg::find_row(m8);
     std::vector<tbg::Val> items;
     bool is_null = false;
-    return !row || tbg::read_argument(*row, static_cast<const VariantArg*>(variant), &items, &is_null);
+    if (row && !tbg::read_argument(*row, static_cast<const VariantArg*>(variant), &items, &is_null))
+        return false;
+    if (records) {
+        for (const tbg::Val& item : items) records->push_back(item.bytes);
+    }
+    return true;
 }
 
 bool read_float_rows(const void* variant, std::vector<std::vector<double>>* rows) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core.hpp"
+#include "drawing_records.hpp"
 #include "images.hpp"
 #include "streams.hpp"
 #include "stubs.hpp"
@@ -176,11 +177,8 @@ void* ctor_006_Bitmap(void* a0) {
     return self;
 }
 
-// The Color record (value_types.cpp): a, r, g, b, state (0: from components).
-struct ColorRecord {
-    uint8_t a, r, g, b;
-    int32_t state;
-};
+// The Color record's state 0: a colour from components.
+using ColorRecord = tbrec::Color;
 
 bool in_picture(void* self, int32_t x, int32_t y) {
     if (x < 0 || x >= tbs::get_int(self, "Width")) {
@@ -265,9 +263,7 @@ void call_004_Save(void* self, const void* a0, void* a1, void* a2) {
 }
 
 // The size of a picture, from its width and height.
-struct SizeRecord {
-    int32_t width, height;
-};
+using SizeRecord = tbrec::Size;
 
 void picture_size(void* self, void* out) {
     const SizeRecord size{static_cast<int32_t>(tbs::get_int(self, "Width")),

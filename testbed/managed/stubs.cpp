@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "generic_control.h"
 #include "testbed/utf.hpp"
 
 namespace tbs {
@@ -80,14 +81,25 @@ std::string arg_text(GuidArg g) {
     return text + ")";
 }
 
+std::string byte_data(const void* py_bytes_arg) {
+    const auto* record = static_cast<const BytesArgRecord*>(py_bytes_arg);
+    if (!record || record->length <= 0) return std::string();
+    return std::string(reinterpret_cast<const char*>(record->data), static_cast<size_t>(record->length));
+}
+
 void put_bytes(void* self, const char* name, const void* py_bytes_arg) {
     const auto* record = static_cast<const BytesArgRecord*>(py_bytes_arg);
     if (!record || record->length < 0) {
         tb_prop_set_object(self, bytes_key(name).c_str(), nullptr);
         return;
     }
+    put_byte_data(self, name, byte_data(py_bytes_arg));
+}
+
+void put_byte_data(void* self, const char* name, const std::string& bytes) {
     // An empty array is a string of no units, not a null.
-    std::vector<uint16_t> units(record->data, record->data + record->length);
+    std::vector<uint16_t> units;
+    for (unsigned char byte : bytes) units.push_back(byte);
     static const uint16_t kNoUnits = 0;
     tb_prop_set_string16(self, bytes_key(name).c_str(), units.empty() ? &kNoUnits : units.data(),
                          static_cast<int32_t>(units.size()));
@@ -189,6 +201,28 @@ void* kept_object(const char* type, const char* method, void* self, const char* 
         return made;
     }
     return tb_prop_object(self, name);
+}
+
+void* result_array(const char* type, const char* method, const char* m8) {
+    const char* scripted = tb_scripted_result(type, method);
+    if (scripted && std::strcmp(scripted, "null") == 0) return nullptr;
+    return tbg_array_new(m8, 0);
+}
+
+void* kept_array(const char* type, const char* method, void* self, const char* name,
+                 const char* m8) {
+    if (tb_scripted_result(type, method) != nullptr) return result_array(type, method, m8);
+    void* kept = tb_prop_object(self, name);
+    return kept ? kept : tbg_array_new(m8, 0);
+}
+
+void* kept_bytes(const char* type, const char* method, void* self, const char* name) {
+    const char* scripted = tb_scripted_result(type, method);
+    if (scripted && std::strcmp(scripted, "null") == 0) return tbm::py_none();
+    if (tb_prop_kind(self, bytes_key(name).c_str()) == TB_VAL_STRING) return get_bytes(self, name);
+    auto builder = reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder);
+    static const uint8_t kNone = 0;
+    return builder ? builder(&kNone, 0) : tbm::py_none();
 }
 
 void* static_field(const char* type, const char* method, const char* result_type) {

@@ -48,6 +48,10 @@ void put_object(void* self, const char* name, void* value);
 void put_string(void* self, const char* name, const void* py_string_arg);
 // A byte[] argument (PyBytesArg), kept as a copy; null for None.
 void put_bytes(void* self, const char* name, const void* py_bytes_arg);
+// Bytes kept as put_bytes keeps them, from managed code's own data.
+void put_byte_data(void* self, const char* name, const std::string& bytes);
+// The bytes of a byte[] argument (none for None).
+std::string byte_data(const void* py_bytes_arg);
 // An array argument (VariantArg) of the catalogue row `m8`: a managed array
 // is kept as it is; a Python list or sequence is read whole through the
 // row's item readers into a new array, kept only when every read succeeded
@@ -56,7 +60,9 @@ void put_array(void* self, const char* name, const char* m8, const void* variant
 // An array argument read as managed code reads it (a managed array, or a
 // Python list or sequence through the row's item readers); false with the
 // reader's Python error pending (or a managed exception) when a read failed.
-bool read_array(const char* m8, const void* variant);
+// The elements of a number or record row are given as their bytes (empty
+// for a null element) when `records` is not null.
+bool read_array(const char* m8, const void* variant, std::vector<std::string>* records = nullptr);
 // A float[][] argument (VariantArg) read whole: each row's values (none for
 // a null row); false as read_array.
 bool read_float_rows(const void* variant, std::vector<std::vector<double>>* rows);
@@ -114,6 +120,18 @@ void* result_object(const char* type, const char* method, const char* result_typ
 // each read); a scripted result of (type, method) as result_object's.
 void* kept_object(const char* type, const char* method, void* self, const char* name,
                   const char* result_type);
+// An array result (the array of catalogue row `m8`): null when "null" is
+// scripted for (type, method), else a new empty array, as a library answers
+// where it has nothing to list.
+void* result_array(const char* type, const char* method, const char* m8);
+// A read-only property of an array type: the array kept under `name` (a new
+// handle), else a new empty array; a scripted result as result_array's.
+void* kept_array(const char* type, const char* method, void* self, const char* name,
+                 const char* m8);
+// A read-only property of the type byte[]: the bytes kept under `name` as a
+// new bytearray, else an empty one; None when "null" is scripted for
+// (type, method).
+void* kept_bytes(const char* type, const char* method, void* self, const char* name);
 // A static field's object: one managed object per field for the life of the
 // runtime, a new handle on each read (a scripted result as result_object's).
 void* static_field(const char* type, const char* method, const char* result_type);

@@ -17,32 +17,18 @@
 #include <vector>
 
 #include "core.hpp"
+#include "drawing_records.hpp"
 #include "stubs.hpp"
 
 namespace {
 
-struct Point {
-    int32_t x, y;
-};
-struct PointF {
-    double x, y;
-};
-struct Size {
-    int32_t width, height;
-};
-struct SizeF {
-    double width, height;
-};
-struct Rect {
-    int32_t x, y, width, height;
-};
-struct RectF {
-    double x, y, width, height;
-};
-struct Color {
-    uint8_t a, r, g, b;
-    int32_t state;
-};
+using tbrec::Color;
+using tbrec::Point;
+using tbrec::PointF;
+using tbrec::Rect;
+using tbrec::RectF;
+using tbrec::Size;
+using tbrec::SizeF;
 
 const char kPoint[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Point_DC6A195F";
 const char kPointF[] = "WrpNs_System.WrpNs_Drawing.WrpCs_PointF_2A1D6ECF";

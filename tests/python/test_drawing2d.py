@@ -348,7 +348,9 @@ class MatrixTest(LeakFree):
         me = handle_text(m)
         other = d2.Matrix()
         rows = [
-            (lambda: m.multiply(None), "call_000_Multiply", "null"),
+            # A null matrix reaches the managed side, which refuses it.
+            (lambda: self.assertRaisesRegex(RuntimeError, "ArgumentNullException", m.multiply, None),
+             "call_000_Multiply", "null"),
             (lambda: m.multiply(other, order=1), "call_001_Multiply", handle_text(other) + ", 1"),
             (lambda: m.rotate(30, 1.9), "call_001_Rotate", "30, 1"),
             (lambda: m.rotate_at(30, t.PointF(1, 2), d2.MatrixOrder.APPEND), "call_001_RotateAt",
@@ -388,12 +390,14 @@ class MatrixTest(LeakFree):
 
     def test_constructors_properties_and_context(self):
         d2.Matrix(m11=1.0, m12=0.0, m21=0.0, m22=1.0, dx=5.0, dy=6.0)
-        d2.Matrix(t.RectangleF(0, 0, 1, 1), [t.PointF(0, 0)])
-        d2.Matrix(t.Rectangle(0, 0, 1, 1), [t.Point(0, 0)])
+        d2.Matrix(t.RectangleF(0, 0, 1, 1), [t.PointF(0, 0), t.PointF(1, 0), t.PointF(0, 1)])
+        d2.Matrix(t.Rectangle(0, 0, 1, 1), [t.Point(0, 0), t.Point(1, 0), t.Point(0, 1)])
         self.assertEqual([e for e, _ in calls(self.MATRIX)],
                          ["ctor_001_Matrix", "ctor_002_Matrix", "ctor_003_Matrix"])
         m = d2.Matrix()
-        self.assertIsNone(m.elements)  # a null array
+        self.assertEqual(list(m.elements), [1.0, 0.0, 0.0, 1.0, 0.0, 0.0])
+        ctl.tb_script_result(self.MATRIX, "get_Elements", "null")
+        self.assertIsNone(m.elements)
         blend = d2.Blend()
         blend.factors = [0.5, 1]
         self.assertEqual(type(blend.factors).__name__, "_ArrayWrapper_FCB07591")

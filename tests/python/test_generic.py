@@ -21,6 +21,7 @@ INTEROP = t._marlux._interop
 HELPERS = "Korvex.Marlux.Generic."
 CONTROL = korvex_testbed.control()
 PEN = "WrpNs_System.WrpNs_Drawing.WrpCs_Pen_337548DB"
+IMAGE = "WrpNs_System.WrpNs_Drawing.WrpCs_Image_E71BF8B3"
 
 REGISTRATION = ["3D48B6B2", "FCB07591", "ADFCB9C9", "2A1D6ECF", "A4A29720", "91E140D8",
                 "0B12C88A", "8A028265", "59F49626", "8606C0B8", "37056592", "90ED2467",
@@ -449,7 +450,7 @@ class ArgumentTest(LeakFree):
         logged = calls("WrpNs_System.WrpNs_Drawing.WrpCs_StringFo_FE6DFA8E",
                        "call_000_SetTabStops")
         self.assertTrue(logged[0][1].endswith("1.5, variant(2, [2, 4])"), logged)
-        self.assertIsNone(fmt.get_tab_stops([0.0]))
+        self.assertEqual(fmt.get_tab_stops([0.0])[:], [])
         ranges = [t.CharacterRange(0, 2), t.CharacterRange(3, 1)]
         CONTROL.tb_call_log_clear()
         fmt.set_measurable_character_ranges(ranges)
@@ -751,7 +752,12 @@ class MembersTest(LeakFree):
                   "property_items": ("8606C0B8", "PropertyItems", [None])}
         for name, (m8, prop, items) in values.items():
             with self.subTest(name):
+                empty = getattr(image, name)
+                self.assertEqual((type(empty), len(empty)),
+                                 (getattr(GENERIC, "_ArrayWrapper_" + m8), 0))
+                CONTROL.tb_script_result(IMAGE, "get_" + prop, "null")
                 self.assertIsNone(getattr(image, name))
+                CONTROL.tb_script_clear(None)
                 array = managed_array(m8, items)
                 CONTROL.tb_prop_set_object(handle_of(image), prop, handle_of(array))
                 got = getattr(image, name)
@@ -779,7 +785,10 @@ class MembersTest(LeakFree):
         self.assertEqual(data.types, bytearray(b""))
 
     def test_font_families(self):
-        self.assertIsNone(t.FontFamily.families)
+        # No fonts are installed on the stand-ins' machine: empty arrays.
+        for families in (t.FontFamily.families, t.FontFamily.get_families(None),
+                         t.text.InstalledFontCollection().families):
+            self.assertEqual((type(families), families[:]), (GENERIC._ArrayWrapper_3D48B6B2, []))
 
 
 if __name__ == "__main__":

@@ -528,7 +528,8 @@ class GraphicsTest(Rows):
         self.assertIs(type(state), t.drawing2d.GraphicsState)
         self.assertIsNone(g.restore(state))
         ranges = g.measure_character_ranges("abc", self.font, t.RectangleF(0, 0, 1, 1), self.fmt)
-        self.assertIsNone(ranges)
+        self.assertEqual((type(ranges).__name__, len(ranges)), ("_ArrayWrapper_90ED2467", 0))
+        del ranges
         self.assertEqual(entries(GRAPHICS), [
             "call_000_TransformPoints", "call_000_BeginContainer", "call_002_BeginContainer",
             "call_000_EndContainer", "call_000_Save", "call_000_Restore",

@@ -813,7 +813,8 @@ class RecordTest(LeakFree):
             cm.new_color = None
         palette = made("ColorPalette")
         self.assertIs(type(palette.flags), int)
-        self.assertIsNone(palette.entries)
+        self.assertEqual((type(palette.entries).__name__, len(palette.entries)),
+                         ("_ArrayWrapper_ADFCB9C9", 0))
         self.assertIs(im.ColorMatrix() == im.ColorMap(), False)
 
 

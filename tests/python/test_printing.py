@@ -561,6 +561,8 @@ class ControllersAndEventsTest(LeakFree):
         self.assertEqual(entries(PR + "WrpCs_Standard_B906A70F"),
                          ["call_000_OnStartPage", "call_000_OnStartPrint"])
         preview = p.PreviewPrintController()
+        self.assertEqual(len(preview.get_preview_page_info()), 0)  # no page printed
+        ctl.tb_script_result(PR + "WrpCs_PreviewP_585F5C14", "GetPreviewPageInfo", "null")
         self.assertIsNone(preview.get_preview_page_info())
         with self.assertRaisesRegex(TypeError, r"^argument should be Size, not 'tuple'$"):
             p.PreviewPageInfo(None, (640, 480))

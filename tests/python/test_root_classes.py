@@ -387,9 +387,9 @@ class RegionTest(LeakFree):
 
     def test_single_forms_and_results(self):
         r = self.region
+        self.assertEqual((r.is_empty(None), r.is_infinite(None)), (False, True))
         ctl.tb_script_result(REGION, "IsEmpty", "1")
         self.assertIs(r.is_empty(None), True)
-        self.assertIs(r.is_infinite(None), False)
         self.assertIs(r.equals(r, None), False)
         bounds = r.get_bounds(None), r.get_bounds(None)
         self.assertIsInstance(bounds[0], t.RectangleF)
@@ -584,7 +584,9 @@ class FontFamilyTest(LeakFree):
                 self.assertIs(type(call()), t.FontFamily)
                 self.assertEqual(methods(FAMILY), [entry])
         del fonts
-        # The array members: the stand-in answers a null array.
+        # The array members: None when the managed side answers a null array.
+        ctl.tb_script_result(FAMILY, "getsa_Families", "null")
+        ctl.tb_script_result(FAMILY, "GetFamilies", "null")
         ctl.tb_call_log_clear()
         self.assertIsNone(t.FontFamily.families)
         self.assertIsNone(t.FontFamily.get_families(None))

@@ -117,6 +117,8 @@ def tb_default_result(cls, kind, method, self_expr):
         return "return tbs::result_py_string(%s, %s);" % (t, c_string(method))
     if spec.get("result") == "Object":
         return "return tbs::result_python(%s, %s);" % (self_expr, c_string(method))
+    if spec.get("result") == "Handle" and spec.get("array"):
+        return "return tbs::result_array(%s, %s, %s);" % (t, c_string(method), c_string(spec["array"]))
     if spec.get("result") == "Handle":
         return "return nullptr;"
     return "return;"
@@ -241,8 +243,9 @@ def testbed_unit(module, ns):
                 u.add("    return static_cast<int32_t>(tbs::result_int(kType, \"Add\", tbs::collection_add_%s(self, a0)));"
                       % ("string" if overload.params[0].kind.name == "string" else "object"))
             elif fn in kept and instance:
-                u.add("    return tbs::kept_object(kType, %s, self, %s, %s);" % (
-                    c_string(fn), c_string(fn[len("get_"):]), c_string(kept[fn])))
+                how, what = kept[fn]
+                u.add("    return tbs::%s(kType, %s);" % (how, ", ".join(
+                    [c_string(fn), "self", c_string(fn[len("get_"):])] + ([c_string(what)] if what else []))))
             elif fn.startswith("get_") and instance:
                 name = fn[len("get_"):]
                 u.add("    " + tb_load(overload.result, name, ret))
@@ -302,13 +305,19 @@ def testbed_unit(module, ns):
 
 def tb_kept_objects(cls):
     """The getters of the class's read-only properties of a class type, with
-    that type's managed name: the object the library keeps (stubs.hpp)."""
+    that type's managed name: the object the library keeps (stubs.hpp); of
+    an array type, with the catalogue row of the array, and of byte[]: the
+    array kept for the object, else an empty one."""
     kept = {}
     for prop in cls.properties:
         target = prop.kind.cls
         if prop.setter is None and target is not None and not target.is_variant and \
                 target.kind == "class":
-            kept[prop.getter.entry] = target.managed
+            kept[prop.getter.entry] = ("kept_object", target.managed)
+        elif prop.setter is None and prop.kind.spec.get("array") and prop.kind.spec.get("result"):
+            kept[prop.getter.entry] = ("kept_array", prop.kind.spec["array"])
+        elif prop.setter is None and prop.kind.tb() == "bytes":
+            kept[prop.getter.entry] = ("kept_bytes", None)
     return kept
 
 

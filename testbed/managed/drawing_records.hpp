@@ -1,0 +1,36 @@
+// The drawing value types' records as the native side lays them out (fixed:
+// the managed side reads them from the product's copies).
+#ifndef KORVEX_TESTBED_MANAGED_DRAWING_RECORDS_HPP
+#define KORVEX_TESTBED_MANAGED_DRAWING_RECORDS_HPP
+
+#include <cstdint>
+
+namespace tbrec {
+
+struct Point {
+    int32_t x, y;
+};
+struct PointF {
+    double x, y;
+};
+struct Size {
+    int32_t width, height;
+};
+struct SizeF {
+    double width, height;
+};
+struct Rect {
+    int32_t x, y, width, height;
+};
+struct RectF {
+    double x, y, width, height;
+};
+// A colour: its components and its state word (value_types.cpp).
+struct Color {
+    uint8_t a, r, g, b;
+    int32_t state;
+};
+
+}  // namespace tbrec
+
+#endif

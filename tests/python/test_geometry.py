@@ -1,0 +1,167 @@
+"""Answers a real drawing library always gives, through public calls: arrays
+(empty ones where nothing is listed) for every read-only array member, the
+elements a matrix holds, a path's points, types and bounds, and a region's
+bounds."""
+
+import unittest
+
+import korvex.tessaline as t
+import korvex_testbed
+from korvex_testbed import LeakFree
+
+ctl = korvex_testbed.control()
+d2, im = t.drawing2d, t.imaging
+GENERIC = t._marlux._generic
+# The bounds a real infinite region reports.
+HUGE = (-4194304.0, -4194304.0, 8388608.0, 8388608.0)
+
+
+def rect(r):
+    return (r.x, r.y, r.width, r.height)
+
+
+class EmptyArrayTest(LeakFree):
+    def test_unset_read_only_arrays_are_empty_arrays_of_their_kind(self):
+        image = t.Bitmap(2, 2)
+        path = d2.GraphicsPath()
+        rows = [(lambda: image.property_id_list, "A4A29720"),
+                (lambda: image.property_items, "8606C0B8"),
+                (lambda: image.frame_dimensions_list, "59F49626"),
+                (lambda: t.FontFamily.families, "3D48B6B2"),
+                (lambda: t.FontFamily.get_families(None), "3D48B6B2"),
+                (lambda: t.text.InstalledFontCollection().families, "3D48B6B2"),
+                (lambda: t.text.PrivateFontCollection().families, "3D48B6B2"),
+                (lambda: path.path_points, "2A1D6ECF"),
+                (lambda: t.StringFormat().get_tab_stops([0.0]), "FCB07591"),
+                (lambda: t.Region().get_region_scans(d2.Matrix()), "37056592"),
+                (lambda: t.printing.PreviewPrintController().get_preview_page_info(), "B0C6ACAA")]
+        for index, (read, m8) in enumerate(rows):
+            with self.subTest(index=index):
+                got = read()
+                self.assertIs(type(got), getattr(GENERIC, "_ArrayWrapper_" + m8))
+                self.assertEqual(got[:], [])
+        self.assertEqual((type(path.path_types), path.path_types), (bytearray, bytearray()))
+
+    def test_a_scripted_null_still_gives_none(self):
+        path_class = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_Graphics_E8B9B59C"
+        for getter, name in (("get_PathPoints", "path_points"), ("get_PathTypes", "path_types")):
+            ctl.tb_script_result(path_class, getter, "null")
+            self.assertIsNone(getattr(d2.GraphicsPath(), name))
+
+
+class MatrixTest(LeakFree):
+    def elements(self, m):
+        return [round(v, 4) for v in m.elements]
+
+    def test_elements_follow_the_transformations(self):
+        rows = [(lambda m: None, [1, 0, 0, 1, 0, 0], True),
+                (lambda m: m.translate(5, 6), [1, 0, 0, 1, 5, 6], False),
+                (lambda m: (m.translate(5, 6), m.scale(2, 3)), [2, 0, 0, 3, 5, 6], False),
+                (lambda m: (m.translate(5, 6), m.scale(2, 3, d2.MatrixOrder.APPEND)),
+                 [2, 0, 0, 3, 10, 18], False),
+                (lambda m: m.rotate(90), [0, 1, -1, 0, 0, 0], False),
+                (lambda m: m.shear(2, 0), [1, 0, 2, 1, 0, 0], False),
+                (lambda m: (m.scale(2, 4), m.invert()), [0.5, 0, 0, 0.25, 0, 0], False),
+                (lambda m: m.multiply(d2.Matrix(1, 2, 3, 4, 5, 6)), [1, 2, 3, 4, 5, 6], False),
+                (lambda m: (m.translate(1, 1), m.reset()), [1, 0, 0, 1, 0, 0], True)]
+        for index, (change, expected, identity) in enumerate(rows):
+            with self.subTest(index=index):
+                m = d2.Matrix()
+                change(m)
+                self.assertEqual(self.elements(m), expected)
+                self.assertEqual((m.offset_x, m.offset_y), tuple(expected[4:]))
+                self.assertIs(m.is_identity, identity)
+                self.assertEqual(self.elements(m.clone()), expected)
+        onto = [t.PointF(10, 20), t.PointF(14, 20), t.PointF(10, 26)]
+        self.assertEqual(list(d2.Matrix(t.RectangleF(1, 1, 2, 3), onto).elements),
+                         [2, 0, 0, 2, 8, 18])
+        self.assertEqual(list(d2.Matrix(t.Rectangle(0, 0, 1, 1), [t.Point(0, 0), t.Point(0, 1),
+                                                                  t.Point(-1, 0)]).elements),
+                         [0, 1, -1, 0, 0, 0])
+        with self.assertRaisesRegex(RuntimeError, r"ArgumentException"):
+            d2.Matrix(t.RectangleF(0, 0, 1, 1), onto[:2])
+        m = d2.Matrix(1, 2, 3, 4, 5, 6)
+        self.assertEqual(list(m.elements), [1, 2, 3, 4, 5, 6])
+        self.assertIs(m.is_invertible, True)
+        singular = d2.Matrix(1, 2, 2, 4, 0, 0)
+        self.assertIs(singular.is_invertible, False)
+        with self.assertRaisesRegex(RuntimeError, r"ArgumentException"):
+            singular.invert()
+        # Each read is a new array: changing one leaves the matrix alone.
+        elements = m.elements
+        elements[0] = 9.0
+        self.assertEqual(m.elements[0], 1.0)
+
+
+class PathTest(LeakFree):
+    def test_points_types_and_bounds_follow_what_is_added(self):
+        p = d2.GraphicsPath()
+        self.assertEqual((p.point_count, rect(p.get_bounds())), (0, (0, 0, 0, 0)))
+        p.add_line(1, 2, 10, 20)
+        self.assertEqual(rect(p.get_bounds()), (1, 2, 9, 18))
+        p.add_rectangle(t.Rectangle(-5, 0, 3, 3))
+        p.add_lines([t.Point(100, 1)])
+        self.assertEqual([(q.x, q.y) for q in p.path_points],
+                         [(1, 2), (10, 20), (-5, 0), (-2, 0), (-2, 3), (-5, 3), (100, 1)])
+        self.assertEqual(p.path_types, bytearray([0, 1, 0, 1, 1, 0x81, 0]))
+        self.assertEqual(p.point_count, 7)
+        self.assertEqual(rect(p.get_bounds()), (-5, 0, 105, 20))
+        self.assertEqual(rect(p.get_bounds(d2.Matrix(2, 0, 0, 2, 1, 0))), (-9, 0, 210, 40))
+        self.assertEqual(rect(p.get_bounds(None, t.Pen(t.Color.red, 4))), (-7, -2, 109, 24))
+        last = p.get_last_point()
+        self.assertEqual((last.x, last.y), (100, 1))
+        data = p.path_data
+        self.assertEqual(([(q.x, q.y) for q in data.points], data.types),
+                         ([(q.x, q.y) for q in p.path_points], p.path_types))
+        copy = d2.GraphicsPath(p.path_points, p.path_types)
+        self.assertEqual((copy.point_count, copy.path_types), (7, p.path_types))
+        p.close_figure()
+        self.assertEqual(p.path_types[-1], 0x80)
+        p.reset()
+        self.assertEqual((p.point_count, p.path_types), (0, bytearray()))
+
+    def test_a_polygon_is_a_closed_figure(self):
+        p = d2.GraphicsPath()
+        p.add_polygon([t.Point(0, 0), t.Point(4, 0), t.Point(0, 3)])
+        p.add_rectangles([t.Rectangle(1, 1, 2, 2)])
+        self.assertEqual(p.path_types, bytearray([0, 1, 0x81, 0, 1, 1, 0x81]))
+        self.assertEqual(rect(p.get_bounds()), (0, 0, 4, 3))
+
+    def test_a_bad_point_adds_nothing(self):
+        p = d2.GraphicsPath()
+        with self.assertRaises(TypeError):
+            p.add_lines([t.Point(0, 0), "x"])
+        self.assertEqual(p.point_count, 0)
+
+
+class RegionTest(LeakFree):
+    def test_bounds_of_infinite_empty_and_rectangular_regions(self):
+        path = d2.GraphicsPath()
+        path.add_line(1, 1, 4, 5)
+        rows = [(lambda r: None, HUGE, (False, True)),
+                (lambda r: r.make_empty(), (0, 0, 0, 0), (True, False)),
+                (lambda r: (r.make_empty(), r.make_infinite()), HUGE, (False, True)),
+                (lambda r: r.intersect(t.RectangleF(1, 2, 3, 4)), (1, 2, 3, 4), (False, False)),
+                (lambda r: (r.intersect(t.Rectangle(0, 0, 10, 10)),
+                            r.intersect(t.Rectangle(5, 5, 10, 10))), (5, 5, 5, 5), (False, False)),
+                (lambda r: (r.intersect(t.Rectangle(0, 0, 1, 1)),
+                            r.intersect(t.Rectangle(5, 5, 1, 1))), (0, 0, 0, 0), (True, False)),
+                (lambda r: (r.make_empty(), r.union(t.Rectangle(1, 2, 3, 4)),
+                            r.union(t.RectangleF(10, 10, 1, 1))), (1, 2, 10, 9), (False, False)),
+                (lambda r: (r.intersect(path), r.translate(1, -1)), (2, 0, 3, 4), (False, False)),
+                (lambda r: (r.intersect(t.Rectangle(1, 1, 2, 2)), r.transform(d2.Matrix(2, 0, 0, 2, 0, 0))),
+                 (2, 2, 4, 4), (False, False)),
+                (lambda r: r.exclude(t.Region()), (0, 0, 0, 0), (True, False))]
+        for index, (change, bounds, states) in enumerate(rows):
+            with self.subTest(index=index):
+                r = t.Region()
+                change(r)
+                self.assertEqual(rect(r.get_bounds(None)), bounds)
+                self.assertEqual((r.is_empty(None), r.is_infinite(None)), states)
+                self.assertEqual(rect(r.clone().get_bounds(None)), bounds)
+        self.assertEqual(rect(t.Region(path).get_bounds(None)), (1, 1, 3, 4))
+        self.assertEqual(rect(t.Region(t.Rectangle(0, 0, 0, 5)).get_bounds(None)), (0, 0, 0, 0))
+
+
+if __name__ == "__main__":
+    unittest.main()
