@@ -2,6 +2,7 @@
 
 #include "py_clr_object.h"
 #include "py_args.h"
+#include "py_exception_chaining.h"
 #include "py_markattrs.h"
 #include "py_sibling_modules.h"
 
@@ -19,8 +20,11 @@ int assignable_wrapper(const PyShVariantSpec& spec, PyObject* value, VariantArg*
         if (spec.cls.invalidate() != 0)
             return 0;
         const int32_t answer = is_assignable(spec, out);
-        if (PyErr_Occurred())
+        if (PyErr_Occurred()) {
+            if (spec.chained_refusal)
+                PyShlErr_ChainFormat(PyExc_TypeError, spec.cls.refusal, Py_TYPE(value)->tp_name);
             return 0;
+        }
         if (answer != 0)
             return 1;
         *out = VariantArg{0, nullptr};

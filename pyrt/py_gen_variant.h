@@ -16,12 +16,16 @@ struct PyShVariantSpec {
     const PyShClassSpec& cls;
     uint16_t cast_as;        // slot of "btp_CastAs"
     uint16_t is_assignable;  // slot of "btp_IsAssignable"
+    // The refusal replaces an error that the assignability query raised,
+    // which becomes its cause (otherwise that error stands).
+    bool chained_refusal;
 };
 
 // Struct converter: an object of exactly the type gives kind 1 and its
 // handle without a validity test; any other wrapper is accepted when the
 // type is valid and "btp_IsAssignable" says so; everything else, None
-// included, is refused with the spec's refusal text.
+// included, is refused with the spec's refusal text (chained to the query's
+// error where the spec says so).
 int PyShStruct_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg* out);
 // Interface converter: None (kind 0, null), an object of exactly the type,
 // or a wrapper of this module whose type lists the interface among its

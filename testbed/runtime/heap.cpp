@@ -362,7 +362,8 @@ TB_API void* tb_static_object(const char* key, const char* type) {
     TB_LOCK;
     auto& obj = st.static_objects[key];
     if (!obj) obj = new_object(st, type, 0);
-    return new_handle(st, obj);
+    // A struct field is read as a copy of its value, as a value would be.
+    return new_handle(st, obj->kind == TB_KIND_STRUCT ? copy_object(st, *obj, TB_KIND_STRUCT) : obj);
 }
 
 // Properties.

@@ -86,7 +86,8 @@ TB_API void* tb_object_new(const char* type, int kind);
 /* The System.RuntimeType object of a type (one per type name). */
 TB_API void* tb_type_object(const char* type);
 /* The object a static field holds: one object of `type` per `key` for the
- * life of the runtime (held by no handle), a new handle on each call. */
+ * life of the runtime (held by no handle), a new handle on each call (to a
+ * copy of it when `type` is a struct). */
 TB_API void* tb_static_object(const char* key, const char* type);
 
 /* Property bags. Setters return 1, or 0 when the handle is not alive.
