@@ -18,7 +18,7 @@ struct PyShVariantSpec {
     uint16_t is_assignable;  // slot of "btp_IsAssignable"
     // The refusal replaces an error that the assignability query raised,
     // which becomes its cause (otherwise that error stands).
-    bool chained_refusal;
+    bool chained_refusal = false;
 };
 
 // Struct converter: an object of exactly the type gives kind 1 and its
