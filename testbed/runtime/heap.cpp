@@ -278,6 +278,13 @@ TB_API void* tb_handle_box(void* handle) {
     return r ? new_handle(st, copy_object(st, *r->obj, TB_KIND_OBJECT)) : nullptr;
 }
 
+TB_API void* tb_handle_copy(void* handle) {
+    TB_LOCK;
+    HandleRecord* r = live_record(st, handle);
+    if (!r) return nullptr;
+    return new_handle(st, r->obj->kind == TB_KIND_STRUCT ? copy_object(st, *r->obj, TB_KIND_STRUCT) : r->obj);
+}
+
 TB_API void* tb_handle_cast(void* handle, const char* type) {
     TB_LOCK;
     HandleRecord* r = live_record(st, handle);

@@ -74,6 +74,7 @@ TB_API int tb_handle_values_equal(void* a, void* b);  /* same type, equal proper
 TB_API int32_t tb_handle_hash(void* handle); /* objects: identity; structs: value */
 TB_API void* tb_handle_dup(void* handle);    /* new handle, same object */
 TB_API void* tb_handle_box(void* handle);    /* new object handle, copy of the value */
+TB_API void* tb_handle_copy(void* handle);   /* new handle: a struct's copy, else the same object */
 TB_API void* tb_handle_cast(void* handle, const char* type); /* NULL unless assignable */
 TB_API int tb_handle_dispose(void* handle);
 TB_API int tb_handle_is_disposed(void* handle);
