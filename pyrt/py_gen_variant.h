@@ -14,11 +14,9 @@
 
 struct PyShVariantSpec {
     const PyShClassSpec& cls;
-    uint16_t cast_as;        // slot of "btp_CastAs"
-    uint16_t is_assignable;  // slot of "btp_IsAssignable"
     // The refusal replaces an error that the assignability query raised,
     // which becomes its cause (otherwise that error stands).
-    bool chained_refusal = false;
+    bool chained_refusal;
 };
 
 // Struct converter: an object of exactly the type gives kind 1 and its
@@ -35,6 +33,11 @@ int PyShInterface_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg
 // Python type registered for its managed type when that type implements the
 // interface implicitly, otherwise in the interface's type.
 PyObject* PyShInterface_ToPy(const PyShVariantSpec& spec, const PyObjectOutArg& out);
+
+// `_cast_from` of the structs that bind "btp_CastFrom" (an instance method):
+// the managed Type of the argument, the struct's own handle, the cast
+// object through the reflection module's Object slot.
+PyObject* PyShStruct_CastFrom(const PyShClassSpec& spec, PyObject* self, PyObject* value);
 
 // `_cast_as` and `_is_assignable` of both forms.
 PyObject* PyShVariant_CastAs(const PyShVariantSpec& spec, PyObject* value);

@@ -270,6 +270,20 @@ class Dimensions(LeakFree):
         for cls in (p.ParameterizedProfile, p.Profile, k.Entity):
             self.assertIsInstance(rect, cls)
 
+    def test_extent(self):
+        for name in ("CShape", "CircleShape", "HollowCircleShape", "ParameterizedProfile"):
+            with self.subTest(name=name):
+                shape = p.CShape() if name == "ParameterizedProfile" else getattr(p, name)()
+                method = getattr(p, name).get_extent
+                first, second = method(shape), method(shape)
+                self.assertIs(type(first), k.utilities.Vector2)
+                self.assertIsNot(first, second)
+                # A hollow circle's extent runs CircleShape's entry point.
+                owner = "CircleShape" if name == "HollowCircleShape" else name
+                self.assertEqual(calls(BINDINGS[owner])[-1],
+                                 ("call_000_GetExtent", handle_text(shape)))
+                del shape, first, second
+
     def test_comparison(self):
         one = p.CShape()
         self.assertFalse(one == p.LShape())
