@@ -10,7 +10,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from test_dispatch import too_many
 from test_kubrix_root import (A3D, ENTITY, HELPERS, NS, chains_without, check_bind_order,
-                              unbound_text)
+                              error_of, unbound_text)
 
 p = k.profiles
 
@@ -105,12 +105,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-def error_of(kind, call):
-    with unittest.TestCase().assertRaises(kind) as caught:
-        call()
-    return caught.exception.args
 
 
 class Registration(unittest.TestCase):

@@ -143,6 +143,13 @@ def wrap(name):
     return getattr(k, name)._cast_to(collection).value
 
 
+def error_of(kind, call):
+    """The arguments of the exception of type `kind` that `call()` raises."""
+    with unittest.TestCase().assertRaises(kind) as caught:
+        call()
+    return caught.exception.args
+
+
 def type_error(call):
     with unittest.TestCase().assertRaises(TypeError) as caught:
         call()

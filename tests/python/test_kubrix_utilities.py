@@ -14,7 +14,8 @@ import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from test_kubrix_root import (ASSEMBLY, HELPERS, NS, check_bind_order, unbound_text, wrap)
+from test_kubrix_root import (ASSEMBLY, HELPERS, NS, check_bind_order, error_of, unbound_text,
+                              wrap)
 
 u = k.utilities
 
@@ -161,12 +162,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-def error_of(kind, call):
-    with unittest.TestCase().assertRaises(kind) as caught:
-        call()
-    return caught.exception.args
 
 
 def log(name):
