@@ -308,9 +308,10 @@ void* new_stream(const char* type, StreamState state) {
     return h;
 }
 
-// A managed Stream for a stream argument (a new handle, null for none).
-void* stream_of(const VariantArg* v) {
-    if (!v) return nullptr;
+// A managed Stream for a stream argument.
+void* FromVariant(VariantArg* v) {
+    tbm::Call call(kFactory, "FromVariant", [&] { return variant_text(v); });
+    if (call.threw() || !v) return nullptr;
     if (v->kind == 0) return v->value ? (tbm::require_live(v->value) ? tb_handle_dup(v->value) : nullptr) : nullptr;
     if (v->kind != 2) {
         tbm::raise("System.NotSupportedException", "A stream argument is a handle or a file object.");
@@ -323,25 +324,9 @@ void* stream_of(const VariantArg* v) {
     return new_stream(kPyStream, std::move(state));
 }
 
-void* FromVariant(VariantArg* v) {
-    tbm::Call call(kFactory, "FromVariant", [&] { return variant_text(v); });
-    if (call.threw()) return nullptr;
-    return stream_of(v);
-}
-
 TB_BINDING_CLASS(kFactory, {{"FromVariant", tbm::entry(&FromVariant)}});
 
 }  // namespace
-
-namespace tbs {
-
-void put_stream(void* self, const char* name, const void* variant) {
-    void* stream = stream_of(static_cast<const VariantArg*>(variant));
-    tb_prop_set_object(self, name, stream);
-    if (stream) tb_handle_free(stream);
-}
-
-}  // namespace tbs
 
 extern "C" {
 

@@ -116,11 +116,6 @@ void* result_py_string(const char* type, const char* method);
 // "1"), so that tests see the product give such a handle back.
 bool despite_throw(const char* type, const char* method);
 
-// A stream argument (VariantArg) kept by the object as a managed Stream
-// (streams.cpp): a wrapped stream's own, or a new stream over a Python file
-// object, which holds the file object until the stream is closed.
-void put_stream(void* self, const char* name, const void* variant);
-
 // Struct values (wrapped struct types of the generated classes): a struct
 // argument (VariantArg) is kept as a copy of its value; reading one back
 // gives a new handle to a copy (a new default value of `type` when none was

@@ -8,7 +8,6 @@ import gc
 import io
 import sys
 import unittest
-import weakref
 
 import korvex.kubrix as k
 import korvex.tessaline as t
@@ -706,16 +705,14 @@ class FileSystems(LeakFree):
         del raw
 
     def test_dropped_file_object(self):
-        # The managed side keeps the file object; the binding takes no
-        # reference of its own, and dropping the caller's is safe.
+        # The binding takes no reference of its own; dropping the caller's
+        # while the file system lives is safe.
         raw = io.BytesIO(b"PK")
         before = sys.getrefcount(raw)
         fs = u.ZipArchiveFileSystem(raw)
-        self.assertEqual(sys.getrefcount(raw), before + 1)
-        kept = weakref.ref(raw)
+        self.assertEqual(sys.getrefcount(raw), before)
         del raw
         gc.collect()
-        self.assertIsNotNone(kept())
         with fs:
             pass
         del fs

@@ -229,9 +229,6 @@ def testbed_unit(module, ns):
                         stmt = tb_store(p.kind, prop_names[p.keyword], "a%d" % i)
                         if stmt:
                             u.add("    " + stmt)
-                    elif p.kind.name == "stream":
-                        # A stream argument is kept, as the managed object would.
-                        u.add("    tbs::put_stream(self, %s, a%d);" % (c_string(p.keyword), i))
                 u.add("    return self;", "}", "")
                 continue
             threw = "call.threw()"
