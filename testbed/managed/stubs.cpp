@@ -337,7 +337,12 @@ int32_t struct_cast_from(const char* binding, void* self, void* target_type, voi
 void byref_struct(const char* type, const void* variant, void** out, void** handle_slot) {
     const auto* record = static_cast<const VariantArg*>(variant);
     void* value = nullptr;
-    if (record && record->value) value = tb_handle_copy(record->value);
+    if (record && record->value) {
+        void* carrier = tb_object_new("Korvex.Testbed.Model", TB_KIND_OBJECT);
+        tb_prop_set_object(carrier, "Value", record->value);
+        value = tb_prop_object(carrier, "Value");
+        tb_handle_free(carrier);
+    }
     if (!value) value = tb_object_new(type, 0);
     *out = value;
     *handle_slot = value;

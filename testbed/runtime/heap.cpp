@@ -278,13 +278,6 @@ TB_API void* tb_handle_box(void* handle) {
     return r ? new_handle(st, copy_object(st, *r->obj, TB_KIND_OBJECT)) : nullptr;
 }
 
-TB_API void* tb_handle_copy(void* handle) {
-    TB_LOCK;
-    HandleRecord* r = live_record(st, handle);
-    if (!r) return nullptr;
-    return new_handle(st, r->obj->kind == TB_KIND_STRUCT ? copy_object(st, *r->obj, TB_KIND_STRUCT) : r->obj);
-}
-
 TB_API void* tb_handle_cast(void* handle, const char* type) {
     TB_LOCK;
     HandleRecord* r = live_record(st, handle);
@@ -369,8 +362,7 @@ TB_API void* tb_static_object(const char* key, const char* type) {
     TB_LOCK;
     auto& obj = st.static_objects[key];
     if (!obj) obj = new_object(st, type, 0);
-    // A struct field is read as a copy of its value, as a value would be.
-    return new_handle(st, obj->kind == TB_KIND_STRUCT ? copy_object(st, *obj, TB_KIND_STRUCT) : obj);
+    return new_handle(st, obj);
 }
 
 // Properties.

@@ -74,7 +74,6 @@ TB_API int tb_handle_values_equal(void* a, void* b);  /* same type, equal proper
 TB_API int32_t tb_handle_hash(void* handle); /* objects: identity; structs: value */
 TB_API void* tb_handle_dup(void* handle);    /* new handle, same object */
 TB_API void* tb_handle_box(void* handle);    /* new object handle, copy of the value */
-TB_API void* tb_handle_copy(void* handle);   /* new handle: a struct's copy, else the same object */
 TB_API void* tb_handle_cast(void* handle, const char* type); /* NULL unless assignable */
 TB_API int tb_handle_dispose(void* handle);
 TB_API int tb_handle_is_disposed(void* handle);
@@ -87,8 +86,7 @@ TB_API void* tb_object_new(const char* type, int kind);
 /* The System.RuntimeType object of a type (one per type name). */
 TB_API void* tb_type_object(const char* type);
 /* The object a static field holds: one object of `type` per `key` for the
- * life of the runtime (held by no handle), a new handle on each call (to a
- * copy of it when `type` is a struct). */
+ * life of the runtime (held by no handle), a new handle on each call. */
 TB_API void* tb_static_object(const char* key, const char* type);
 
 /* Property bags. Setters return 1, or 0 when the handle is not alive.
