@@ -12,6 +12,11 @@
 // Object argument, got a %.100s object".
 int PyShCast_ReinterpretArgument(PyObject* value, void** handle);
 
+// The managed Type handle behind the argument of `_cast_from` (borrowed):
+// 1, or 0 with TypeError "_cast_from() expects a .Net Type argument, got a
+// %.100s object".
+int PyShCast_TypeArgument(PyObject* value, void** handle);
+
 // Raises the error of a managed cast that reported status -1 without one.
 void PyShCast_SetFailure();
 
@@ -62,3 +67,7 @@ bool PyShHelper_Succeeded(const char* entry_point, int status, Discard discard) 
     PyShHelper_SetStatusFailure(entry_point, status);
     return false;
 }
+
+// The cast result of `_cast_from`: the object handle (taken over) converted
+// through the reflection module's Object slot, which chooses the Python type.
+PyObject* PyShCast_ObjectResult(int status, void* object);

@@ -12,7 +12,9 @@
 // object guard (one slot per by-reference parameter, then the result), where
 // they place a new reference to each byte[] out value, and the slot array of
 // the handle guard (one slot per by-reference array), where they place the
-// handle they also write through the array's out place.
+// handle they also write through the array's out place. Entry points whose
+// by-reference parameters include structs (and no array or byte[]) take the
+// handle guard's slot array alone (one slot per struct out value).
 //
 // After the call (while the slots live) the result is converted first, then
 // each out value in parameter order, then each is put into its list; only
@@ -115,7 +117,8 @@ struct flat<byref<T>> {
     }
 };
 
-// A by-reference array: its VariantArg, then the place of the out handle.
+// A by-reference array or struct: its VariantArg, then the place of the out
+// handle.
 struct byref_array {};
 template <>
 struct flat<byref_array> {
@@ -146,6 +149,16 @@ struct flat<guards> {
     static natives get(PyShArgSlot& slot) {
         auto* arrays = reinterpret_cast<PyShGuardArrays*>(slot.raw);
         return natives(arrays->objects, arrays->handles);
+    }
+};
+
+// The handle guard's slot array alone, after the last parameter.
+struct pins {};
+template <>
+struct flat<pins> {
+    using natives = std::tuple<void**>;
+    static natives get(PyShArgSlot& slot) {
+        return natives(reinterpret_cast<PyShGuardArrays*>(slot.raw)->handles);
     }
 };
 

@@ -820,7 +820,7 @@ int PyShClass_ToClr(const PyShClassSpec& spec, PyObject* value, void** handle) {
             return 0;
         using IsAssignable = int (*)(void*);
         const int assignable =
-            reinterpret_cast<IsAssignable>(spec.slots()[spec.helpers + 4])(*handle);
+            reinterpret_cast<IsAssignable>(spec.slots()[spec.helpers.is_assignable])(*handle);
         if (PyErr_Occurred()) {
             PyShConv_QueryFailed(spec.refusal, Py_TYPE(value)->tp_name);
             return 0;
@@ -840,7 +840,7 @@ PyObject* PyShClass_TypeOf(const PyShClassSpec& spec) {
     if (spec.invalidate() != 0)
         return nullptr;
     void* type = nullptr;
-    const int status = reinterpret_cast<int (*)(void**)>(spec.slots()[spec.helpers])(&type);
+    const int status = reinterpret_cast<int (*)(void**)>(spec.slots()[spec.helpers.type_of])(&type);
     if (!PyShHelper_Succeeded("btp_TypeOf", status, [&] { PyShClrHandle_Release(type, 0); }))
         return nullptr;
     return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(type);
@@ -862,7 +862,7 @@ PyObject* PyShClass_CastTo(const PyShClassSpec& spec, PyObject* value) {
         return PyShCastOpResult_New(0, nullptr);
     void* out = nullptr;
     using CastTo = int (*)(const VariantArg*, void**);
-    const int status = reinterpret_cast<CastTo>(spec.slots()[spec.helpers + 1])(&arg, &out);
+    const int status = reinterpret_cast<CastTo>(spec.slots()[spec.helpers.cast_to])(&arg, &out);
     return PyShClass_CastResult(spec, status, out);
 }
 
@@ -874,7 +874,7 @@ PyObject* PyShClass_CastAs(const PyShClassSpec& spec, PyObject* value) {
         return PyShCastOpResult_New(0, nullptr);
     void* out = nullptr;
     using CastAs = int (*)(void*, void**);
-    const int status = reinterpret_cast<CastAs>(spec.slots()[spec.helpers + 3])(handle, &out);
+    const int status = reinterpret_cast<CastAs>(spec.slots()[spec.helpers.cast_as])(handle, &out);
     return PyShClass_CastResult(spec, status, out);
 }
 
@@ -886,7 +886,8 @@ PyObject* PyShClass_ReinterpretObj(const PyShClassSpec& spec, PyObject* value) {
         return nullptr;
     void* out = nullptr;
     using Reinterpret = int (*)(void*, void**);
-    const int status = reinterpret_cast<Reinterpret>(spec.slots()[spec.helpers + 2])(handle, &out);
+    const int status =
+        reinterpret_cast<Reinterpret>(spec.slots()[spec.helpers.reinterpret_obj])(handle, &out);
     if (!PyShHelper_Succeeded("btp_ReInterpretObj", status,
                               [&] { PyShClrHandle_Release(out, 0); }))
         return nullptr;
@@ -900,7 +901,7 @@ PyObject* PyShClass_IsAssignable(const PyShClassSpec& spec, PyObject* value) {
     if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(value, &handle))
         Py_RETURN_FALSE;
     using IsAssignable = int (*)(void*);
-    const int answer = reinterpret_cast<IsAssignable>(spec.slots()[spec.helpers + 4])(handle);
+    const int answer = reinterpret_cast<IsAssignable>(spec.slots()[spec.helpers.is_assignable])(handle);
     if (PyErr_Occurred())
         return nullptr;
     return PyBool_FromLong(answer != 0);

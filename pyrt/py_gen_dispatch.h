@@ -261,11 +261,17 @@ int PyShMixedMethod_Install(PyTypeObject* type, PyMethodDef* static_def,
 
 // A generated class, struct-less: what its type slots, converters and type
 // helpers need.
+// Slots of a class's type helpers among its host's entry points; -1 where
+// the class binds none.
+struct PyShClassHelpers {
+    int16_t type_of, cast_to, cast_from, reinterpret_obj, cast_as, is_assignable;
+};
+
 struct PyShClassSpec {
     PyTypeObject* type;
     PyShInvalidate invalidate;
     PyShHostSlots slots;
-    uint16_t helpers;     // slot of "btp_TypeOf"; CastTo, ReInterpretObj, CastAs, IsAssignable follow
+    PyShClassHelpers helpers;
     const char* refusal;  // "can't build Pen value from '%s'"
     bool is_struct;       // a struct wrapper (compares through the struct service)
 };

@@ -9,7 +9,8 @@
 // value of a PyInterimArgBuilder, bytes the record of a PyBytesArgBuilder. Result tags: none, ret<T> (stored in the
 // result slot), out<R> (a trailing pointer to the record in the result slot).
 // Optional values (py_nullable_convert.h): a property setter's nval<T>
-// passes the flag then the value of the PyShNullable<T> in its slot; the
+// passes the flag then the value of the PyShNullable<T> in its slot (nref<R>
+// the flag then a pointer to the record R in it, an optional struct); the
 // result tags nret<T> (the value returned, the flag through a trailing
 // pointer) and nout_datetime (the flag and the DateTime record through two
 // trailing pointers) fill a PyShNullable<T> or a PyShNullableDateTime in the
@@ -58,6 +59,8 @@ template <typename R>
 struct out {};
 template <typename T>
 struct nval {};
+template <typename R>
+struct nref {};
 template <typename T>
 struct nret {};
 struct nout_datetime {};
@@ -115,6 +118,16 @@ struct thunk<none, true, nval<T>> {
     static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
         const auto* value = reinterpret_cast<const PyShNullable<T>*>(args[0].raw);
         reinterpret_cast<void (*)(void*, int32_t, T)>(entry)(self, value->has_value, value->value);
+    }
+};
+
+// The setter of an optional record property: (self, flag, const R*).
+template <typename R>
+struct thunk<none, true, nref<R>> {
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
+        static_assert(sizeof(PyShNullable<R>) <= sizeof(args[0].raw), "record larger than a slot");
+        const auto* value = reinterpret_cast<const PyShNullable<R>*>(args[0].raw);
+        reinterpret_cast<void (*)(void*, int32_t, const R*)>(entry)(self, value->has_value, &value->value);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "py_gen_variant.h"
 
 #include "py_args.h"
+#include "py_cast_result.h"
 #include "py_clr_object.h"
 #include "py_exception_chaining.h"
 #include "py_markattrs.h"
@@ -10,7 +11,7 @@ namespace {
 
 int32_t is_assignable(const PyShVariantSpec& spec, const VariantArg* arg) {
     using IsAssignable = int32_t (*)(const VariantArg*);
-    return reinterpret_cast<IsAssignable>(spec.cls.slots()[spec.is_assignable])(arg);
+    return reinterpret_cast<IsAssignable>(spec.cls.slots()[spec.cls.helpers.is_assignable])(arg);
 }
 
 // The slow path shared by both converters: any wrapper whose managed object
@@ -66,6 +67,17 @@ PyObject* PyShInterface_ToPy(const PyShVariantSpec& spec, const PyObjectOutArg& 
     return fn_conv_clr_ifcimpl_to_py_ifcimpl(out, spec.cls.type);
 }
 
+PyObject* PyShStruct_CastFrom(const PyShClassSpec& spec, PyObject* self, PyObject* value) {
+    void* type = nullptr;
+    if (!PyShCast_TypeArgument(value, &type))
+        return nullptr;
+    void* object = nullptr;
+    using CastFrom = int32_t (*)(void*, void*, void**);
+    const int32_t status = reinterpret_cast<CastFrom>(spec.slots()[spec.helpers.cast_from])(
+        wrpPye_tybm_handle(self), type, &object);
+    return PyShCast_ObjectResult(status, object);
+}
+
 PyObject* PyShVariant_CastAs(const PyShVariantSpec& spec, PyObject* value) {
     if (spec.cls.invalidate() != 0)
         return nullptr;
@@ -74,7 +86,7 @@ PyObject* PyShVariant_CastAs(const PyShVariantSpec& spec, PyObject* value) {
         return PyShCastOpResult_New(0, nullptr);
     void* out = nullptr;
     using CastAs = int32_t (*)(const VariantArg*, void**);
-    const int32_t status = reinterpret_cast<CastAs>(spec.cls.slots()[spec.cast_as])(&arg, &out);
+    const int32_t status = reinterpret_cast<CastAs>(spec.cls.slots()[spec.cls.helpers.cast_as])(&arg, &out);
     return PyShClass_CastResult(spec.cls, status, out);
 }
 

@@ -14,14 +14,13 @@
 
 struct PyShVariantSpec {
     const PyShClassSpec& cls;
-    uint16_t cast_as;        // slot of "btp_CastAs"
-    uint16_t is_assignable;  // slot of "btp_IsAssignable"
 };
 
 // Struct converter: an object of exactly the type gives kind 1 and its
 // handle without a validity test; any other wrapper is accepted when the
 // type is valid and "btp_IsAssignable" says so; everything else, None
-// included, is refused with the spec's refusal text.
+// included, is refused with the spec's refusal text (caused by the query's
+// error when the query raised).
 int PyShStruct_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg* out);
 // Interface converter: None (kind 0, null), an object of exactly the type,
 // or a wrapper of this module whose type lists the interface among its
@@ -31,6 +30,11 @@ int PyShInterface_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg
 // Python type registered for its managed type when that type implements the
 // interface implicitly, otherwise in the interface's type.
 PyObject* PyShInterface_ToPy(const PyShVariantSpec& spec, const PyObjectOutArg& out);
+
+// `_cast_from` of the structs that bind "btp_CastFrom" (an instance method):
+// the managed Type of the argument, the struct's own handle, the cast
+// object through the reflection module's Object slot.
+PyObject* PyShStruct_CastFrom(const PyShClassSpec& spec, PyObject* self, PyObject* value);
 
 // `_cast_as` and `_is_assignable` of both forms.
 PyObject* PyShVariant_CastAs(const PyShVariantSpec& spec, PyObject* value);

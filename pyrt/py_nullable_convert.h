@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "py_clr_object.h"
+#include "py_records.h"
+
 template <typename T>
 struct PyShNullable {
     int32_t has_value;
@@ -31,3 +34,35 @@ int fn_conv_py_nullable_datetime(PyObject* obj, PyShNullable<int64_t>* out);
 // datetime of the record. A new reference, or NULL with an error set.
 PyObject* fn_conv_clr_nullable_int32_to_py(const PyShNullable<int32_t>& value);
 PyObject* fn_conv_clr_nullable_datetime_to_py(const PyShNullableDateTime& value);
+
+// An optional struct (Nullable<S> of a struct wrapper S): a parameter
+// crosses as the flag then the struct's VariantArg (the thunk passes a
+// pointer to it); a result comes back as the struct handle with the flag
+// through a trailing pointer (a PyShNullable<void*>).
+using PyShNullableStruct = PyShNullable<VariantArg>;
+
+// "O&" converter over the struct's own converter `ToClr`: None gives the
+// flag 0 and an empty record.
+template <int (*ToClr)(PyObject*, VariantArg*)>
+int PyShNullable_Struct(PyObject* obj, PyShNullableStruct* out) {
+    out->has_value = 0;
+    out->value = VariantArg{0, nullptr};
+    if (obj == Py_None)
+        return 1;
+    if (!ToClr(obj, &out->value))
+        return 0;
+    out->has_value = 1;
+    return 1;
+}
+
+// Result converter over the struct's own result converter `ToPy`: None when
+// the flag is 0 (a handle that came with it is given back), else the new
+// wrapper that takes the handle over.
+template <PyObject* (*ToPy)(void*)>
+PyObject* PyShNullable_StructToPy(const PyShNullable<void*>& value) {
+    if (!value.has_value) {
+        PyShClrHandle_Release(value.value, 1);
+        Py_RETURN_NONE;
+    }
+    return ToPy(value.value);
+}

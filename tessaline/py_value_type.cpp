@@ -362,18 +362,12 @@ PyObject* PyShValue_CastFrom(const PyShValueSpec& spec, PyObject* self, PyObject
     RecordBuffer copy;
     copy_record(spec, copy, self);
     void* type_handle = nullptr;
-    if (!wrpPyl_trancaps_py_to_clr_C08ECFAB_Type(value, &type_handle)) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "_cast_from() expects a .Net Type argument, got a %.100s object",
-                     Py_TYPE(value)->tp_name);
+    if (!PyShCast_TypeArgument(value, &type_handle))
         return nullptr;
-    }
     void* object = nullptr;
     using CastFrom = int32_t (*)(const void*, void*, void**);
     const int code = helper<CastFrom>(spec, spec.helpers.cast_from)(copy.bytes, type_handle, &object);
-    return PyShCast_Result(
-        code, [&] { return wrpPyl_convcaps_clr_to_py_359C4ED8_Object(object); },
-        [&] { PyShClrHandle_Release(object, 0); });
+    return PyShCast_ObjectResult(code, object);
 }
 
 PyObject* PyShValue_CastTo(const PyShValueSpec& spec, PyObject* value) {

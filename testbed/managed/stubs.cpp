@@ -350,6 +350,42 @@ int32_t value_cast_from(const char* binding, const char* type, const void* recor
     return static_cast<int32_t>(result_int(binding, "btp_CastFrom", 0));
 }
 
+void put_struct(void* self, const char* name, const void* variant) {
+    const auto* record = static_cast<const VariantArg*>(variant);
+    tb_prop_set_object(self, name, record ? record->value : nullptr);
+}
+
+void* get_struct(void* self, const char* name, const char* type) {
+    void* value = tb_prop_object(self, name);
+    return value ? value : tb_object_new(type, 0);
+}
+
+int32_t struct_cast_from(const char* binding, void* self, void* target_type, void** out) {
+    const char* own = tb_handle_type_name(self);
+    const char* target = tb_handle_is_live(target_type) ? tb_prop_string(target_type, "FullName")
+                                                         : nullptr;
+    const bool fits = own && target &&
+                      (std::strcmp(target, own) == 0 || std::strcmp(target, "System.ValueType") == 0 ||
+                       std::strcmp(target, "System.Object") == 0);
+    const char* scripted = tb_scripted_result(binding, "btp_CastFrom");
+    if (fits || scripted) *out = tb_handle_box(self);
+    return static_cast<int32_t>(result_int(binding, "btp_CastFrom", fits ? 1 : 0));
+}
+
+void byref_struct(const char* type, const void* variant, void** out, void** handle_slot) {
+    const auto* record = static_cast<const VariantArg*>(variant);
+    void* value = nullptr;
+    if (record && record->value) {
+        void* carrier = tb_object_new("Korvex.Testbed.Model", TB_KIND_OBJECT);
+        tb_prop_set_object(carrier, "Value", record->value);
+        value = tb_prop_object(carrier, "Value");
+        tb_handle_free(carrier);
+    }
+    if (!value) value = tb_object_new(type, 0);
+    *out = value;
+    *handle_slot = value;
+}
+
 int64_t enum_value(const char* type, const char* member, int64_t fallback) {
     int64_t value = 0;
     return tb_enum_value(type, member, &value) ? value : fallback;

@@ -146,6 +146,22 @@ void* result_py_string(const char* type, const char* method);
 // "1"), so that tests see the product give such a handle back.
 bool despite_throw(const char* type, const char* method);
 
+// Struct values (wrapped struct types of the generated classes): a struct
+// argument (VariantArg) is kept as a copy of its value; reading one back
+// gives a new handle to a copy (a new default value of `type` when none was
+// kept), so neither side ever shares the value behind the other's handle.
+void put_struct(void* self, const char* name, const void* variant);
+void* get_struct(void* self, const char* name, const char* type);
+// `btp_CastFrom` of a struct: 1 with a new boxed copy of the value when the
+// target type is the value's own type, System.ValueType or System.Object;
+// else the scripted code (default 0). A scripted code is answered in every
+// case, the box then still written (the caller gives it back).
+int32_t struct_cast_from(const char* binding, void* self, void* target_type, void** out);
+// A by-reference struct: a new struct holding a copy of the in value (a new
+// default value of `type` when the in value is empty), written through
+// `out` and into `handle_slot`.
+void byref_struct(const char* type, const void* variant, void** out, void** handle_slot);
+
 // Type helpers of the value types' binding classes. A boxed value is a
 // struct object of the value's managed type holding the record's bytes.
 int32_t value_box(const char* type, const void* record, int size, void** out);

@@ -5,8 +5,10 @@
 // Guid property (16 bytes made into a uuid.UUID), an instance method taking
 // an int, or an int, a colour record and a bool, an index read of a
 // collection whose items are element handles and one step of a managed
-// enumerator, each calling its managed entry point, bound by name through the
-// host, after CPython's plain argument parser and nothing else.
+// enumerator, a double component of a struct wrapper and an instance method
+// of a struct taking a struct of its own type and answering a new one
+// (bench/utilities.py), each calling its managed entry point, bound by name
+// through the host, after CPython's plain argument parser and nothing else.
 #include "probe.h"
 
 #include <cstdint>
@@ -32,10 +34,12 @@ RootFloor g_root_floors[] = {
     {"call_i_rec8_b", nullptr, nullptr, nullptr},   // (self, int, value of arg_type, bool) -> None
     {"coll_item", nullptr, nullptr, nullptr},       // (collection, index) -> arg_type (SqGetItem)
     {"iter_next", nullptr, nullptr, nullptr},       // (enumerator) -> item (MoveNext)
+    {"get_f64", nullptr, nullptr, nullptr},         // (self) -> float
+    {"call_stc_stc", nullptr, nullptr, nullptr},    // (self, target_type) -> new target_type
 };
 
 enum RootFloorIndex { kNewStrF32, kCallRec8Bool, kGetGuid, kCallI, kCallIRec8B, kCollItem,
-                      kIterNext };
+                      kIterNext, kGetF64, kCallStcStc };
 
 void* root_entry(RootFloorIndex index) {
     void* entry = g_root_floors[index].entry;
@@ -232,6 +236,40 @@ PyObject* floor_iter_next(PyObject*, PyObject* args) {
     return nullptr;
 }
 
+PyObject* floor_get_f64(PyObject*, PyObject* self) {
+    void* entry = root_entry(kGetF64);
+    if (entry == nullptr)
+        return nullptr;
+    if (!PyObject_TypeCheck(self, g_root_floors[kGetF64].target_type)) {
+        PyErr_SetString(PyExc_TypeError, "floor_get_f64() expects the bound type");
+        return nullptr;
+    }
+    const double value =
+        reinterpret_cast<double (*)(void*)>(entry)(reinterpret_cast<PyClrObject*>(self)->handle);
+    if (PyErr_Occurred())
+        return nullptr;
+    return PyFloat_FromDouble(value);
+}
+
+PyObject* floor_call_stc_stc(PyObject*, PyObject* args) {
+    void* entry = root_entry(kCallStcStc);
+    PyTypeObject* type = g_root_floors[kCallStcStc].target_type;
+    PyObject *self, *other;
+    if (entry == nullptr ||
+        !PyArg_ParseTuple(args, "O!O!:floor_call_stc_stc", type, &self, type, &other))
+        return nullptr;
+    const VariantArg arg = {1, reinterpret_cast<PyClrObject*>(other)->handle};
+    void* handle = reinterpret_cast<void* (*)(void*, const VariantArg*)>(entry)(
+        reinterpret_cast<PyClrObject*>(self)->handle, &arg);
+    PyObject* obj = PyErr_Occurred() ? nullptr : type->tp_alloc(type, 0);
+    if (obj == nullptr) {
+        PyShClrHandle_Release(handle, 1);
+        return nullptr;
+    }
+    reinterpret_cast<PyClrObject*>(obj)->handle = handle;
+    return obj;
+}
+
 PyMethodDef bench_root_functions[] = {
     {"bench_root_bind", bench_root_bind, METH_VARARGS, nullptr},
     {"floor_new_str_f32", floor_new_str_f32, METH_VARARGS, nullptr},
@@ -241,6 +279,8 @@ PyMethodDef bench_root_functions[] = {
     {"floor_call_i_rec8_b", floor_call_i_rec8_b, METH_VARARGS, nullptr},
     {"floor_coll_item", floor_coll_item, METH_VARARGS, nullptr},
     {"floor_iter_next", floor_iter_next, METH_VARARGS, nullptr},
+    {"floor_get_f64", floor_get_f64, METH_O, nullptr},
+    {"floor_call_stc_stc", floor_call_stc_stc, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -8,7 +8,8 @@ import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from test_dispatch import too_many
-from test_kubrix_root import A3D, HELPERS, carried, chains_without, check_bind_order, unbound_text
+from test_kubrix_root import (A3D, HELPERS, carried, chains_without, check_bind_order, error_of,
+                              unbound_text)
 
 d = k.deformers
 
@@ -43,12 +44,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-def error_of(kind, call):
-    with unittest.TestCase().assertRaises(kind) as caught:
-        call()
-    return caught.exception.args
 
 
 class Registration(unittest.TestCase):

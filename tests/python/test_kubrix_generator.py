@@ -72,6 +72,22 @@ class DescriptionChecks(unittest.TestCase):
         # A writable indexer's items cross as doubles.
         ([("deformers.api", "'item': 'double'", "'item': 'Node'")],
          "the items of an indexer that binds btp_SqGetItem, btp_SqSetItem are double"),
+        ([("profiles.api", "'entry_points': {'classes': 215", "'entry_points': {'classes': 216")],
+         "the namespace states 216 entry points for its classes; they bind 215"),
+        ([("utilities.api", "'entry_points': {'classes': 476, 'enums': 71}",
+           "'entry_points': {'classes': 476, 'enums': 72}")],
+         "the namespace states 72 entry points for its enums; they bind 71"),
+        ([("utilities.api", "'entry_points': 34,", "'entry_points': 33,")],
+         "Vector3: the class states 33 entry points; its members bind 34"),
+        # A struct's helpers are its kind's, with btp_CastFrom in its place.
+        ([("utilities.api", "'helpers': ['btp_TypeOf', 'btp_CastTo', 'btp_CastFrom'",
+           "'helpers': ['btp_CastTo', 'btp_TypeOf', 'btp_CastFrom'")],
+         "FVector2: the type helpers are btp_TypeOf, btp_CastTo, btp_CastFrom, btp_ReInterpretObj,"
+         " btp_CastAs, btp_IsAssignable"),
+        # Only a struct casts from a managed object.
+        ([("utilities.api", "'class': 'IOUtils', 'kind': 'static',",
+           "'class': 'IOUtils', 'kind': 'static', 'helpers': ['btp_TypeOf', 'btp_CastFrom'],")],
+         "IOUtils: the type helpers are btp_TypeOf"),
     ]
 
     def test_refusals(self):

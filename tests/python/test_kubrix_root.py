@@ -146,6 +146,13 @@ def wrap(name):
     return getattr(k, name)._cast_to(collection).value
 
 
+def error_of(kind, call):
+    """The arguments of the exception of type `kind` that `call()` raises."""
+    with unittest.TestCase().assertRaises(kind) as caught:
+        call()
+    return caught.exception.args
+
+
 def type_error(call):
     with unittest.TestCase().assertRaises(TypeError) as caught:
         call()
@@ -269,7 +276,12 @@ class Binding(unittest.TestCase):
                              "WrpCs_Property_0C71FCBC", "WrpNs_Animation.WrpCs_Extrapol_A8484F67",
                              "WrpNs_Animation.WrpCs_Interpol_E625E548",
                              "WrpNs_Animation.WrpCs_StepMode_8D886E7C",
-                             "WrpNs_Animation.WrpCs_Weighted_9EACF1FD")))
+                             "WrpNs_Animation.WrpCs_Weighted_9EACF1FD",
+                             "WrpNs_Utilities.WrpCs_Bounding_E55C5D1A",
+                             "WrpNs_Utilities.WrpCs_ComposeO_6A8C3F65",
+                             "WrpNs_Utilities.WrpCs_Rotation_FE1559BD",
+                             "WrpNs_Utilities.WrpCs_VertexFi_D6FFBBBE",
+                             "WrpNs_Utilities.WrpCs_VertexFi_ECBF444A")))
 
     def test_bind_order(self):
         check_bind_order(self, k, BIND_ORDER)

@@ -4,7 +4,7 @@ with its converters and out-value table.
 
 from .ctext import c_string
 from .kinds import byref_converter_name, param_convert, param_tag, result_of
-from .model import is_guarded
+from .model import guard_form, is_guarded
 
 
 def uses_byref(cls):
@@ -32,7 +32,7 @@ def byref_record(writer, overload, instance):
     writer.tables.append("const PyShByRefSpec k_byref_spec_%d = {%s, %d, k_byref_outs_%d, %s};" % (
         number, result, len(outs), number, "true" if guarded else "false"))
     tags = ", ".join([tag, "true" if instance else "false"] + [param_tag(p.kind) for p in overload.params] +
-                     (["pysh::guards"] if guarded else []))
+                     (["pysh::" + guard_form(overload)] if guarded else []))
     return "{%s, %s, %s, %d, %d, PyShFlatThunkOf<%s>, {PyShResKind::ByRef, &k_byref_spec_%d}}" % (
         c_string("O&" * len(overload.params)), writer.keyword_array(overload),
         writer.param_array(overload), len(overload.params), overload.slot, tags, number)

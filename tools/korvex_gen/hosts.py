@@ -5,11 +5,12 @@ compiled once for every CPython.
 """
 
 from .ctext import Unit, c_string, class_helper_signature, header, is_instance_entry, native_signature
-from .model import CLASS_HELPERS, ENUM_BASES
+from .model import ENUM_BASES, TYPE_HELPERS
 
 
 RECORD_TYPES = ["ShlColorObject", "ShlPointObject", "ShlPointFObject", "ShlSizeObject",
-                "ShlSizeFObject", "ShlRectangleObject", "ShlRectangleFObject", "PyGnGuid"]
+                "ShlSizeFObject", "ShlRectangleObject", "ShlRectangleFObject", "PyGnGuid",
+                "PyCollectionArg"]
 
 
 def host_header(module, ns, item, names, entries, forwarders, extra=()):
@@ -81,7 +82,7 @@ def host_source(module, ns, item, names, entries):
 def class_forwarders(cls):
     result = []
     for overload in cls.entries:
-        if overload.entry in CLASS_HELPERS:
+        if overload.entry in TYPE_HELPERS:
             result.append((overload.entry,) + class_helper_signature(cls, overload.entry))
             continue
         ret, params = native_signature(cls, overload, is_instance_entry(cls, overload))

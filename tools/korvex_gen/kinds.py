@@ -6,7 +6,7 @@ result form of an entry point.
 import re
 
 from .ctext import names_of
-from .model import ENUM_BASES, is_record_byref
+from .model import ENUM_BASES, is_record_byref, is_struct_byref
 
 
 def needed_headers(module, kinds):
@@ -24,6 +24,8 @@ def needed_headers(module, kinds):
 
 
 def param_tag(kind):
+    if is_struct_byref(kind):
+        return "pysh::byref_array"
     if is_record_byref(kind):
         return "pysh::byref_bytes" if kind.byref.name == "bytes" else "pysh::byref_array"
     if kind.byref is not None:

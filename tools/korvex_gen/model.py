@@ -13,6 +13,10 @@ import os
 
 CLASS_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs",
                  "btp_IsAssignable"]
+# Every type helper a class may bind; a struct's "btp_CastFrom" makes its
+# `_cast_from` a managed call.
+TYPE_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_CastFrom", "btp_ReInterpretObj", "btp_CastAs",
+                "btp_IsAssignable"]
 STATIC_HELPERS = ["btp_TypeOf"]
 IFACE_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"]
 ENUM_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum",
@@ -193,6 +197,7 @@ class Class(BoundType):
         self.outer_name = raw.get("nested_in")
         self.converters = tuple(raw.get("converters", CONVERTERS))
         self.depends = list(raw.get("depends", []))
+        self.helpers = list(raw["helpers"]) if "helpers" in raw else None
         self.base = None
         self.base_placeholder = None  # a runtime placeholder as base type
         self.indexer = list(raw.get("indexer", []))  # sequence item entry points
@@ -281,6 +286,12 @@ class Namespace(object):
 
 
 def helpers_of(cls):
+    """Type helpers of a class, in binding order: those its description
+    lists, else those of its kind."""
+    return cls.helpers if cls.helpers is not None else kind_helpers(cls)
+
+
+def kind_helpers(cls):
     """Type helpers of a class's kind, in binding order."""
     if cls.kind == "static":
         return STATIC_HELPERS
@@ -294,7 +305,28 @@ def is_record_byref(kind):
         kind.native.endswith("*")
 
 
+def is_struct_byref(kind):
+    """A struct passed by reference: its VariantArg and an out handle, as
+    a by-reference array."""
+    return kind.byref is not None and kind.byref.cls is not None and kind.byref.cls.kind == "struct"
+
+
+def guard_form(overload):
+    """The guard slot arrays an entry point takes: "guards" (the object and
+    the handle arrays) with by-reference arrays or byte arrays, "pins" (the
+    handle array alone) with by-reference structs only, else None."""
+    if any(is_record_byref(p.kind) for p in overload.params):
+        return "guards"
+    if any(is_struct_byref(p.kind) for p in overload.params):
+        return "pins"
+    return None
+
+
 def is_guarded(overload):
-    """Whether the entry point takes the wrapper's guard slot arrays (it has
-    by-reference arrays or byte arrays)."""
-    return any(is_record_byref(p.kind) for p in overload.params)
+    """Whether the entry point takes guard slot arrays."""
+    return guard_form(overload) is not None
+
+
+def guard_params(overload):
+    """The native parameters of the guard slot arrays."""
+    return {"guards": ["PyObject**", "void**"], "pins": ["void**"], None: []}[guard_form(overload)]

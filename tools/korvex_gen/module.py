@@ -11,8 +11,9 @@ import re
 from .ctext import names_of
 from .generic import Catalogue
 from .model import (CLASS_KINDS, CONVERTERS, ENUM_BASES, ENUM_HELPERS, INDEXER_FORMS,
-                    PROFILE_KEYS, VALUE_HELPERS, Kind, Method, Namespace, Overload, Param,
-                    Property, StaticField, fail, helpers_of, is_record_byref, read_literal)
+                    PROFILE_KEYS, TYPE_HELPERS, VALUE_HELPERS, Kind, Method, Namespace,
+                    Overload, Param, Property, StaticField, fail, helpers_of, is_record_byref,
+                    is_struct_byref, kind_helpers, read_literal)
 
 
 SIGNATURE = re.compile(r"^(static\s+)?([A-Za-z_][A-Za-z0-9_]*)\((.*)\)\s*(?:->\s*(\S+))?$")
@@ -171,6 +172,9 @@ class Module(object):
         if result and result != "void":
             result_kind = array_side(
                 wait_for_interface_result(self.kind(ns, result, where)), False)
+            spec = result_kind.spec
+            if spec.get("result") == "Record" and "to_py" not in spec and not result_kind.waiting:
+                result_kind.waiting = "%s (results)" % result
             self.check_direction(result_kind, "to_py", where)
         return Overload(entry, params, result_kind, bool(is_static))
 
@@ -192,8 +196,15 @@ class Module(object):
             fail(where, "unknown converters %s" % ", ".join(unknown))
         if cls.capsule and len(cls.converters) != 2:
             fail(where, "a capsule publishes both converters")
-        if cls.is_variant and len(cls.converters) == 1:
-            fail(where, "a struct or an interface has both converters or none")
+        if cls.kind == "interface" and len(cls.converters) == 1:
+            fail(where, "an interface has both converters or none")
+        if cls.helpers is not None:
+            # The kind's helpers, and btp_CastFrom for a struct, in order.
+            allowed = [h for h in TYPE_HELPERS if h in kind_helpers(cls) or
+                       (h == "btp_CastFrom" and cls.kind == "struct")]
+            if [h for h in allowed if h in cls.helpers] != cls.helpers or \
+                    [h for h in cls.helpers if h != "btp_CastFrom"] != kind_helpers(cls):
+                fail(where, "the type helpers are %s" % ", ".join(allowed))
         if cls.depends and not self.profile.get("listed_validity"):
             fail(where, "validity dependencies are listed only where the profile says so")
         if cls.base_name in self.placeholder_bases:
@@ -513,6 +524,8 @@ def byref_kind(elem, where):
     kind = Kind(elem.name + "&", spec=elem.spec, cls=elem.cls, enum=elem.enum)
     kind.byref = elem
     kind.waiting = elem.waiting
+    if not kind.waiting and elem.cls is not None and not is_struct_byref(kind):
+        kind.waiting = "%s& (by-reference objects)" % elem.name
     if not kind.waiting and is_record_byref(kind) and elem.name != "bytes":
         # Arrays pass their VariantArg and an out handle, byte arrays their
         # PyBytesArg; other records have no by-reference form.

@@ -5,13 +5,14 @@ Nothing the product ships comes from here.
 """
 
 from .ctext import Unit, c_string, header, is_instance_entry, native_params
-from .model import CLASS_HELPERS, ENUM_BASES, ENUM_HELPERS, fail, is_guarded, is_record_byref
+from .model import (ENUM_BASES, ENUM_HELPERS, TYPE_HELPERS, fail, guard_form, is_guarded,
+                    is_record_byref, is_struct_byref)
 
 
 # Sizes of the records, for the testbed (which does not see their layouts).
 RECORD_SIZES = {"ShlColorObject": 8, "ShlPointObject": 8, "ShlPointFObject": 16,
                 "ShlSizeObject": 8, "ShlSizeFObject": 16, "ShlRectangleObject": 16,
-                "ShlRectangleFObject": 32, "PyGnGuid": 16}
+                "ShlRectangleFObject": 32, "PyGnGuid": 16, "PyCollectionArg": 24}
 
 # The testbed's managed array types of the element forms: numbers, and
 # records (their sizes from RECORD_SIZES).
@@ -27,6 +28,11 @@ TB_RECORDS = {"ShlColorObject": "System.Drawing.Color",
 # The type helpers of structs and interfaces that take their value as a
 # variant record.
 TB_VARIANT_HELPERS = {
+    "btp_CastFrom": ["int32_t btp_CastFrom(void* self, void* type, void** out) {",
+                     "    tbm::Call call(kType, \"btp_CastFrom\", self, type);",
+                     "    if (call.threw()) return -1;",
+                     "    return tbs::struct_cast_from(kType, self, type, out);",
+                     "}", ""],
     "btp_CastAs": ["int32_t btp_CastAs(const void* value, void** out) {",
                    "    tbm::Call call(kType, \"btp_CastAs\", tbs::VarArg{value});",
                    "    if (call.threw()) return -1;",
@@ -72,6 +78,8 @@ def tb_native(kind):
 
 def tb_store(kind, prop, value):
     tb = kind.tb()
+    if kind.cls is not None and kind.cls.kind == "struct":
+        return "tbs::put_struct(self, %s, %s);" % (c_string(prop), value)
     if tb == "int":
         return "tbs::put(self, %s, static_cast<int64_t>(%s));" % (c_string(prop), value)
     if tb == "double":
@@ -165,7 +173,7 @@ def testbed_unit(module, ns):
         for overload in cls.entries:
             fn = overload.entry
             registrations.append(fn)
-            if overload.entry in CLASS_HELPERS:
+            if overload.entry in TYPE_HELPERS:
                 u.add(*tb_class_helper_of(cls, overload.entry))
                 continue
             optional = tb_optional_stub(overload, fn)
@@ -189,12 +197,12 @@ def testbed_unit(module, ns):
             for i, p in enumerate(overload.params):
                 params.append("%s a%d" % (tb_native(p.kind), i))
                 arg_exprs.append(tb_arg_expr(p.kind, "a%d" % i))
-                if is_record_byref(p.kind):
+                if is_record_byref(p.kind) or is_struct_byref(p.kind):
                     params += ["%s a%d_out" % (t, i) for t in native_params(p.kind)[1:]]
                 elif p.kind.byref is not None:
                     params.append("%s* a%d_out" % (p.kind.native, i))
-            if is_guarded(overload):
-                params += ["void** objects", "void** handles"]
+            params += {"guards": ["void** objects", "void** handles"], "pins": ["void** handles"],
+                       None: []}[guard_form(overload)]
             ret = tb_result_type(overload.result)
             out = None
             if overload.result is not None and overload.result.cls is None and \
@@ -230,8 +238,10 @@ def testbed_unit(module, ns):
                 u.add("    return self;", "}", "")
                 continue
             threw = "call.threw()"
-            if overload.result is not None and overload.result.cls is not None:
-                # A class result can be scripted to come back with the exception.
+            if (overload.result is not None and overload.result.cls is not None) or \
+                    guard_form(overload) == "pins":
+                # A class result, or the out values of by-reference structs,
+                # can be scripted to come back with the exception.
                 threw = "(call.threw() && !tbs::despite_throw(kType, %s))" % c_string(fn)
             if instance:
                 u.add("    if (%s || !tbm::require_live(self)) %s" % (threw, fallback))
@@ -252,6 +262,8 @@ def testbed_unit(module, ns):
             elif fn.startswith("set_") and instance:
                 stmt = tb_store(overload.params[0].kind, fn[len("set_"):], "a0")
                 u.add("    " + (stmt or "(void)a0;"))
+            elif guard_form(overload) == "pins":
+                u.add(*tb_pinned_body(cls, overload, fn))
             elif is_guarded(overload):
                 u.add(*tb_guarded_body(overload, fn, ret))
             else:
@@ -324,6 +336,8 @@ def tb_kept_objects(cls):
 def tb_load(kind, name, ret):
     tb = kind.tb()
     n = c_string(name)
+    if kind.cls is not None and kind.cls.kind == "struct":
+        return "return tbs::get_struct(self, %s, %s);" % (n, c_string(kind.cls.managed))
     if tb == "int":
         return "return static_cast<%s>(tbs::get_int(self, %s));" % (ret, n)
     if tb == "double":
@@ -387,6 +401,8 @@ def tb_optional_stub(overload, fn):
     if kind is None or "nullable" not in kind.spec:
         return None
     name = c_string(fn[len("get_"):])
+    if "struct" in kind.spec:
+        return tb_optional_struct_stub(kind, fn, name)
     if fn.startswith("set_"):
         native = kind.spec["nullable"]
         return ["void %s(void* self, int32_t has_value, %s value) {" % (fn, native),
@@ -411,6 +427,26 @@ def tb_optional_stub(overload, fn):
         lines += ["    return *out0 ? static_cast<%s>(tbs::get_int(self, %s)) : 0;" % (ret, name),
                   "}", ""]
     return lines
+
+
+def tb_optional_struct_stub(kind, fn, name):
+    """The stub of an optional struct property's accessor: the value kept
+    as a struct, absent for None; the getter can be scripted to hand back a
+    handle with the flag 0 ("<getter>#handle")."""
+    if fn.startswith("set_"):
+        return ["void %s(void* self, int32_t has_value, const void* value) {" % fn,
+                "    tbm::Call call(kType, %s, self, static_cast<int64_t>(has_value), tbs::VarArg{value});" % c_string(fn),
+                "    if (call.threw() || !tbm::require_live(self)) return;",
+                "    if (has_value) tbs::put_struct(self, %s, value);" % name,
+                "    else tb_prop_remove(self, %s);" % name, "}", ""]
+    managed = c_string(kind.spec["struct"])
+    return ["void* %s(void* self, int32_t* has_value) {" % fn,
+            "    tbm::Call call(kType, %s, self);" % c_string(fn),
+            "    if (call.threw() || !tbm::require_live(self)) return nullptr;",
+            "    *has_value = tb_prop_kind(self, %s) == TB_VAL_OBJECT;" % name,
+            "    if (*has_value) return tbs::get_struct(self, %s, %s);" % (name, managed),
+            "    return tbs::result_int(kType, %s, 0) ? tb_object_new(%s, 0) : nullptr;" % (
+                c_string(fn + "#handle"), managed), "}", ""]
 
 
 def tb_object_indexer(item):
@@ -610,7 +646,7 @@ def tb_byref_writes(overload, fn):
     the in value."""
     lines = []
     for i, p in enumerate(overload.params):
-        if p.kind.byref is None or is_record_byref(p.kind):
+        if p.kind.byref is None or is_record_byref(p.kind) or is_struct_byref(p.kind):
             continue
         key = c_string("%s.%s" % (fn, p.keyword))
         tb, native = p.kind.tb(), p.kind.native
@@ -644,6 +680,23 @@ def tb_guarded_body(overload, fn, ret):
                 c_string(p.kind.byref.spec["array"]), i, i, handle, "&count" if handle == 0 else "nullptr"))
             handle += 1
     return lines + ["    return static_cast<int32_t>(tbs::result_int(kType, %s, count));" % c_string(fn[9:])]
+
+
+def tb_pinned_body(cls, overload, fn):
+    """The testbed's answer of an entry point with by-reference structs:
+    each gives back a new struct holding a copy of its in value (a default
+    value for an empty one), written through its out place and into the
+    handle slot array; other by-reference values as tb_byref_writes; then
+    the default result."""
+    lines = []
+    handle = 0
+    for i, p in enumerate(overload.params):
+        if is_struct_byref(p.kind):
+            lines.append("    tbs::byref_struct(%s, a%d, a%d_out, &handles[%d]);" % (
+                c_string(p.kind.byref.cls.managed), i, i, handle))
+            handle += 1
+    lines += tb_byref_writes(overload, fn)
+    return lines + ["    " + tb_default_result(cls, overload.result, fn[9:], "self")]
 
 
 def testbed_units(module):

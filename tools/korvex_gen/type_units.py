@@ -6,11 +6,10 @@ class unit (PyHT_*) where the module's profile gathers them.
 
 from .base_forms import base_form_exports, base_form_method
 from .byref import byref_record, uses_byref
-from .ctext import (FAST_FLAGS, Unit, c_string, fast_forward, fn_cast, header, local_table, names_of,
-                    type_helper_rows)
+from .ctext import (FAST_FLAGS, Unit, c_string, fast_forward, fn_cast, header, helper_slots,
+                    local_table, names_of, type_helper_rows)
 from .kinds import (needed_headers, param_accepts, param_convert, param_may_convert, param_prep,
                     param_tag, result_of)
-from .model import helpers_of
 from .variants import variant_converters, variant_helpers
 
 
@@ -140,9 +139,8 @@ class TypeUnitWriter(object):
                  "    return wrpPye_tybm_invalidate(wrpPy_tybm_get_aggregate_host_state());", "}", "",
                  "void* const* host_slots() {",
                  "    return %s::get_instance()->slots();" % host, "}", ""]
-        helpers_slot = len(cls.entries) - len(helpers_of(cls))
-        body += ["const PyShClassSpec k_spec = {&%s, &wrpPy_tybm_invalidate, &host_slots, %d," % (
-                     names["type"], helpers_slot),
+        body += ["const PyShClassSpec k_spec = {&%s, &wrpPy_tybm_invalidate, &host_slots, %s," % (
+                     names["type"], helper_slots(cls)),
                  "                              %s, %s};" % (c_string(
                      "can't build %s value from '%%s'" % cls.name),
                      "true" if cls.host == "struct" else "false"), ""]
@@ -240,7 +238,7 @@ class TypeUnitWriter(object):
                 ("_is_assignable", "PyShStatic_IsAssignable", "METH_O | METH_STATIC"),
             ]
         elif cls.is_variant:
-            lines, helper_rows = variant_helpers(cls, b, helpers_slot)
+            lines, helper_rows = variant_helpers(cls, b)
             body += lines
         else:
             body += ["PyObject* %stype_of(PyObject*, PyObject*) { return PyShClass_TypeOf(k_spec); }" % b]

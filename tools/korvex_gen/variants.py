@@ -6,11 +6,9 @@ from .ctext import names_of, type_helper_rows
 from .model import helpers_of
 
 
-def variant_helpers(cls, b, first):
+def variant_helpers(cls, b):
     """Type-helper functions and method rows of a struct or an interface."""
-    slot = dict((name, first + i) for i, name in enumerate(helpers_of(cls)))
-    lines = ["const PyShVariantSpec k_vspec = {k_spec, %d, %d};" % (slot["btp_CastAs"],
-                                                                   slot["btp_IsAssignable"]), "",
+    lines = ["const PyShVariantSpec k_vspec = {k_spec};", "",
              "PyObject* %stype_of(PyObject*, PyObject*) { return PyShClass_TypeOf(k_spec); }" % b,
              "PyObject* %scast_to(PyObject*, PyObject* value) { return PyShClass_CastTo(k_spec, value); }" % b]
     if cls.kind == "interface":
@@ -22,18 +20,24 @@ def variant_helpers(cls, b, first):
     lines += ["PyObject* %scast_as(PyObject*, PyObject* value) { return PyShVariant_CastAs(k_vspec, value); }" % b,
               "PyObject* %sis_assignable(PyObject*, PyObject* value) {" % b,
               "    return PyShVariant_IsAssignable(k_vspec, value);", "}", ""]
-    return lines, type_helper_rows(b)
+    cast_from = "PyShClass_NoCast"
+    if "btp_CastFrom" in helpers_of(cls):
+        cast_from = b + "cast_from"
+        lines += ["PyObject* %s(PyObject* self, PyObject* value) {" % cast_from,
+                  "    return PyShStruct_CastFrom(k_spec, self, value);", "}", ""]
+    return lines, type_helper_rows(b, cast_from)
 
 
 def variant_converter_decls(cls):
     if not cls.has_converters:
         return []
     n = names_of(cls)
-    lines = ["struct VariantArg;", "struct PyObjectOutArg;",
-             "int %s(PyObject* value, VariantArg* out);" % n["to_clr"]]
+    lines = ["struct VariantArg;", "struct PyObjectOutArg;"]
+    if cls.converts("to_clr"):
+        lines.append("int %s(PyObject* value, VariantArg* out);" % n["to_clr"])
     if cls.kind == "interface":
         lines.append("PyObject* %s(const PyObjectOutArg& out);" % n["to_py"])
-    else:
+    elif cls.converts("to_py"):
         lines.append("PyObject* %s(void* handle);" % n["to_py"])
     return lines
 
@@ -49,7 +53,11 @@ def variant_converters(cls, local):
                 "    return PyShInterface_ToClr(%sk_vspec, value, out);" % local, "}", "",
                 "PyObject* %s(const PyObjectOutArg& out) {" % n["to_py"],
                 "    return PyShInterface_ToPy(%sk_vspec, out);" % local, "}"]
-    return ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
-            "    return PyShStruct_ToClr(%sk_vspec, value, out);" % local, "}", "",
-            "PyObject* %s(void* handle) {" % n["to_py"],
-            "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % n["type"], "}"]
+    lines = []
+    if cls.converts("to_clr"):
+        lines += ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
+                  "    return PyShStruct_ToClr(%sk_vspec, value, out);" % local, "}"]
+    if cls.converts("to_py"):
+        lines += ["", "PyObject* %s(void* handle) {" % n["to_py"],
+                  "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % n["type"], "}"]
+    return lines

@@ -378,11 +378,12 @@ def bound(binding_class):
 
 
 def handle_text(obj):
-    """How the call log names the managed object of a wrapper (clears the
-    call log)."""
+    """How the call log names the managed object of a wrapper, an object's
+    or a struct's (clears the call log)."""
     control().tb_call_log_clear()
     obj.get_type()
-    args = [a for m, a in calls("Korvex.Marlux.Interop.ObjectHost") if m == "GetObjType"]
+    args = [a for m, a in calls("Korvex.Marlux.Interop.ObjectHost")
+            if m in ("GetObjType", "GetStcType")]
     return args[0].split(",")[0]
 
 
