@@ -3,7 +3,7 @@ does some work with them: geometry and colours, pens and brushes through the
 managed side, a bitmap saved to an in-memory stream and opened again, the
 errors a caller meets; then a 3D scene graph with properties, an animation
 clip with a keyframe sequence and a skin deformer with bones, read back and
-printed as a tree.
+printed as a tree, and a node moved and scaled through vectors.
 
 Run with ./kx demo [--py X.Y].
 """
@@ -184,6 +184,24 @@ def show_scene():
 
 
 show_scene()
+
+
+def show_transform():
+    u = k.utilities
+    node = k.Node("body")
+    transform = node.transform
+    transform.translation = u.Vector3(1, 2, 3.5)
+    transform.scale = u.Vector3(x=2, y=2, z=2)
+    moved, scale = transform.translation, transform.scale
+    print("  node %r: translation (%.1f, %.1f, %.1f), scale (%.1f, %.1f, %.1f)"
+          % (node.name, moved.x, moved.y, moved.z, scale.x, scale.y, scale.z))
+    moved.x = 10
+    print("  a vector read from the transform is a copy: after changing it to x=%.1f"
+          " the node stays at x=%.1f" % (moved.x, transform.translation.x))
+
+
+section("korvex.kubrix: transforms with vectors")
+show_transform()
 
 with open(BIND_LOG) as log:
     bound = [line.split("\t") for line in log]

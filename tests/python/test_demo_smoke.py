@@ -20,6 +20,7 @@ class DemoTest(unittest.TestCase):
                          "korvex.kubrix 22.12.0.0",
                          "bone 'arm bone' on node 'arm', weights [1.0, 0.25]",
                          "keyframe sequence 'X' of leg.Translation",
+                         "node 'body': translation (1.0, 2.0, 3.5), scale (2.0, 2.0, 2.0)",
                          "live managed handles: 0"):
             self.assertIn(expected, result.stdout)
 
