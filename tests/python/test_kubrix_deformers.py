@@ -8,8 +8,8 @@ import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from test_dispatch import too_many
-from test_kubrix_root import (A3D, HELPERS, carried, chains_without, check_bind_order, error_of,
-                              unbound_text)
+from test_kubrix_root import (A3D, HELPERS, chains_without, check_bind_order,
+                              check_named_classes, check_types_map, error_of, unbound_text)
 
 d = k.deformers
 
@@ -56,26 +56,11 @@ class Registration(unittest.TestCase):
         bases = {"Bone": k.A3DObject, "Deformer": k.A3DObject,
                  "MorphTargetChannel": k.A3DObject, "MorphTargetDeformer": d.Deformer,
                  "SkinDeformer": d.Deformer}
-        for name in NAMES:
-            with self.subTest(name=name):
-                cls = getattr(d, name)
-                self.assertEqual((cls.__module__, cls.__name__), ("korvex.kubrix.deformers", name))
-                self.assertIs(cls.__base__, bases[name])
-                own = vars(cls)
-                self.assertEqual(own["_additional_interfaces"], {k.INamedObject})
-                self.assertEqual(own["_implicit_interfaces"], {k.INamedObject})
-                self.assertIsNone(own["_korvex_clr_host"])
-                self.assertIsNone(own["_korvex_clr_castable_obj"])
-                with self.assertRaises(TypeError):
-                    type("Sub", (cls,), {})
+        self.assertEqual(sorted(bases), NAMES)
+        check_named_classes(self, d, bases)
 
     def test_types_map_keys(self):
-        # A managed object comes back as the Python type its name maps to.
-        prop = k.Property._cast_to(carried("Korvex.Kubrix.Property")).value
-        for name in NAMES:
-            with self.subTest(name=name):
-                prop.value = carried("Korvex.Kubrix.Deformers." + name)
-                self.assertIs(type(prop.value), getattr(d, name))
+        check_types_map(self, d, "Korvex.Kubrix.Deformers.", NAMES)
 
 
 class Binding(unittest.TestCase):

@@ -10,7 +10,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from test_dispatch import too_many
 from test_kubrix_root import (A3D, ENTITY, HELPERS, NS, chains_without, check_bind_order,
-                              error_of, unbound_text)
+                              check_named_classes, check_types_map, error_of, unbound_text)
 
 p = k.profiles
 
@@ -114,28 +114,14 @@ class Registration(unittest.TestCase):
         self.assertEqual(sorted(n for n in vars(p) if not n.startswith("__")), NAMES)
 
     def test_types_and_marks(self):
+        bases = {}
         for name in NAMES:
-            with self.subTest(name=name):
-                cls = getattr(p, name)
-                base = BASES.get(name, "ParameterizedProfile")
-                base = getattr(p, base) if isinstance(base, str) else base
-                self.assertEqual((cls.__module__, cls.__name__), ("korvex.kubrix.profiles", name))
-                self.assertIs(cls.__base__, base)
-                own = vars(cls)
-                self.assertEqual(own["_additional_interfaces"], {k.INamedObject})
-                self.assertEqual(own["_implicit_interfaces"], {k.INamedObject})
-                self.assertIsNone(own["_korvex_clr_host"])
-                self.assertIsNone(own["_korvex_clr_castable_obj"])
-                with self.assertRaises(TypeError):
-                    type("Sub", (cls,), {})
+            base = BASES.get(name, "ParameterizedProfile")
+            bases[name] = getattr(p, base) if isinstance(base, str) else base
+        check_named_classes(self, p, bases)
 
     def test_types_map_keys(self):
-        from test_kubrix_root import carried
-        prop = k.Property._cast_to(carried("Korvex.Kubrix.Property")).value
-        for name in NAMES:
-            with self.subTest(name=name):
-                prop.value = carried("Korvex.Kubrix.Profiles." + name)
-                self.assertIs(type(prop.value), getattr(p, name))
+        check_types_map(self, p, "Korvex.Kubrix.Profiles.", NAMES)
 
 
 class Binding(unittest.TestCase):

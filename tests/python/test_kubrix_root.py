@@ -296,6 +296,33 @@ def check_bind_order(test, namespace, table):
             test.assertEqual(bound(binding), entries)
 
 
+def check_named_classes(test, namespace, bases):
+    """Each class ({name: base}) lives in its namespace under its own name,
+    derives from its base, carries the marks of a named object's class and
+    cannot be subclassed."""
+    for name, base in sorted(bases.items()):
+        with test.subTest(name=name):
+            cls = getattr(namespace, name)
+            test.assertEqual((cls.__module__, cls.__name__), (namespace.__name__, name))
+            test.assertIs(cls.__base__, base)
+            own = vars(cls)
+            test.assertEqual(own["_additional_interfaces"], {k.INamedObject})
+            test.assertEqual(own["_implicit_interfaces"], {k.INamedObject})
+            test.assertIsNone(own["_korvex_clr_host"])
+            test.assertIsNone(own["_korvex_clr_castable_obj"])
+            with test.assertRaises(TypeError):
+                type("Sub", (cls,), {})
+
+
+def check_types_map(test, namespace, managed_ns, names):
+    """A managed object comes back as the Python type its name maps to."""
+    prop = k.Property._cast_to(carried("Korvex.Kubrix.Property")).value
+    for name in names:
+        with test.subTest(name=name):
+            prop.value = carried(managed_ns + name)
+            test.assertIs(type(prop.value), getattr(namespace, name))
+
+
 def chains_without(removed, calls):
     """In a fresh interpreter whose interop assembly lacks the entry point
     `removed` ("<binding class>::<entry point>"), the texts of the TypeError
