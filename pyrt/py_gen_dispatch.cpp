@@ -523,6 +523,10 @@ bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShAr
             raise_single_refusal(*chosen, *args);
         return trial == Trial::Called;
     }
+    // Every form is tried on the target read once: a wrapper that a form's
+    // conversion re-initialises keeps its old handle valid for the later
+    // forms too.
+    PyShCallScope scope;
     FailureList failures(args);
     for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
         void* const* set_entries = set == &method ? entries : set->slots();
