@@ -284,6 +284,25 @@ def overhead(make_loops, calls, runs):
     return gen_ns, floor_ns, gen_ns / floor_ns if floor_ns > 0 else float("nan")
 
 
+def session(description, body, argv=None):
+    """Runs `body(ctl, calls, runs)` with the host started, the call log off
+    and `--calls`/`--runs` read from the command line, then prints how many
+    managed handles the run left behind; the process's exit status."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--calls", type=int, default=20000)
+    parser.add_argument("--runs", type=int, default=7)
+    args = parser.parse_args(argv)
+    ctl = korvex_testbed.control()
+    probe.start_host()
+    gc.collect()
+    handles_at_start = ctl.tb_live_handles()
+    ctl.tb_set_call_logging(0)
+    body(ctl, max(1, args.calls), max(1, args.runs))
+    gc.collect()
+    print("live managed handles after the run: %+d" % (ctl.tb_live_handles() - handles_at_start))
+    return 0
+
+
 def print_times(prepared, calls, runs):
     empty = make_loop("pass", {})
     print((LABEL + " %10s %10s %7s %10s") % ("case", "generated", "floor", "ratio", "overhead"))

@@ -15,17 +15,14 @@ releases of the dropped results apart).
     ./kx py [--py X.Y] bench/printing_collections.py [--calls N] [--runs R]
 """
 
-import argparse
-import gc
 import os
 import sys
 
 import korvex.tessaline as t
-import korvex_testbed
 import _korvex_rtprobe as probe
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from call_overhead import make_loop, overhead  # noqa: E402  (beside this script)
+from call_overhead import make_loop, overhead, session  # noqa: E402  (beside this script)
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 PR = "WrpNs_System.WrpNs_Drawing.WrpNs_Printing."
@@ -91,18 +88,7 @@ def run(ctl, calls, runs):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--calls", type=int, default=20000)
-    parser.add_argument("--runs", type=int, default=7)
-    args = parser.parse_args(argv)
-    ctl = korvex_testbed.control()
-    probe.start_host()
-    gc.collect()
-    handles_at_start = ctl.tb_live_handles()
-    run(ctl, max(1, args.calls), max(1, args.runs))
-    gc.collect()
-    print("live managed handles after the run: %+d" % (ctl.tb_live_handles() - handles_at_start))
-    return 0
+    return session(__doc__.split("\n")[0], run, argv)
 
 
 if __name__ == "__main__":

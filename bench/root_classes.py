@@ -13,18 +13,15 @@ none). bench/imaging.py times its rows through `run` below.
     ./kx py [--py X.Y] bench/root_classes.py [--calls N] [--runs R]
 """
 
-import argparse
 import ctypes
-import gc
 import os
 import sys
 
 import korvex.tessaline as t
-import korvex_testbed
 import _korvex_rtprobe as probe
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from call_overhead import make_loop, overhead  # noqa: E402  (beside this script)
+from call_overhead import make_loop, overhead, session  # noqa: E402  (beside this script)
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."
@@ -63,28 +60,17 @@ def cases(ctl):
 
 def run(rows, description, argv=None):
     """Times the rows that `rows(ctl)` makes; the process's exit status."""
-    parser = argparse.ArgumentParser(description=description)
-    parser.add_argument("--calls", type=int, default=20000)
-    parser.add_argument("--runs", type=int, default=7)
-    args = parser.parse_args(argv)
-    ctl = korvex_testbed.control()
-    probe.start_host()
-    gc.collect()
-    handles_at_start = ctl.tb_live_handles()
-    ctl.tb_set_call_logging(0)
-    empty = make_loop("pass", {})
-    print("%-46s %10s %10s %7s %5s" % ("case", "generated", "floor", "ratio", "exc"))
-    for label, names, generated, floor, counted in rows(ctl):
-        gen_ns, floor_ns, ratio = overhead(
-            lambda: [empty, make_loop(generated, names), make_loop(floor, names)], args.calls,
-            args.runs)
-        _, exceptions = probe.bench_count_allocations(args.calls, *counted)
-        print("%-46s %8.0fns %8.0fns %7.2f %5.2f" % (label, gen_ns, floor_ns, ratio,
-                                                     exceptions / args.calls))
-    del names, counted
-    gc.collect()
-    print("live managed handles after the run: %+d" % (ctl.tb_live_handles() - handles_at_start))
-    return 0
+    def body(ctl, calls, runs):
+        empty = make_loop("pass", {})
+        print("%-46s %10s %10s %7s %5s" % ("case", "generated", "floor", "ratio", "exc"))
+        for label, names, generated, floor, counted in rows(ctl):
+            gen_ns, floor_ns, ratio = overhead(
+                lambda: [empty, make_loop(generated, names), make_loop(floor, names)], calls,
+                runs)
+            _, exceptions = probe.bench_count_allocations(calls, *counted)
+            print("%-46s %8.0fns %8.0fns %7.2f %5.2f" % (label, gen_ns, floor_ns, ratio,
+                                                         exceptions / calls))
+    return session(description, body, argv)
 
 
 def main(argv=None):

@@ -16,17 +16,14 @@ objects it makes.
     ./kx py [--py X.Y] bench/utilities.py [--calls N] [--runs R]
 """
 
-import argparse
-import gc
 import os
 import sys
 
 import korvex.kubrix as k
-import korvex_testbed
 import _korvex_rtprobe as probe
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from call_overhead import make_loop, overhead  # noqa: E402  (beside this script)
+from call_overhead import make_loop, overhead, session  # noqa: E402  (beside this script)
 
 ASSEMBLY = "WrpInterop.Korvex.Kubrix"
 VECTOR3 = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Utilities.WrpCs_Vector3_361B67C0"
@@ -60,36 +57,25 @@ def cases():
     ]
 
 
-def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--calls", type=int, default=20000)
-    parser.add_argument("--runs", type=int, default=7)
-    args = parser.parse_args(argv)
-    ctl = korvex_testbed.control()
-    probe.start_host()
-    gc.collect()
-    handles_at_start = ctl.tb_live_handles()
-    ctl.tb_set_call_logging(0)
+def run(ctl, calls, runs):
     empty = make_loop("pass", {})
     print("%-30s %10s %10s %7s %10s %7s %7s %5s" % (
         "case", "generated", "floor", "ratio", "python", "ratio", "allocs", "exc"))
     for label, names, generated, floor, plain, counted, allowed in cases():
         gen_ns, floor_ns, ratio = overhead(
-            lambda: [empty, make_loop(generated, names), make_loop(floor, names)], args.calls,
-            args.runs)
+            lambda: [empty, make_loop(generated, names), make_loop(floor, names)], calls, runs)
         _, plain_ns, _ = overhead(
-            lambda: [empty, make_loop(generated, names), make_loop(plain, names)], args.calls,
-            args.runs)
-        allocations, exceptions = probe.bench_count_allocations(args.calls, *counted)
-        per_call = allocations / args.calls
+            lambda: [empty, make_loop(generated, names), make_loop(plain, names)], calls, runs)
+        allocations, exceptions = probe.bench_count_allocations(calls, *counted)
+        per_call = allocations / calls
         print("%-30s %8.0fns %8.0fns %7.2f %8.0fns %7.2f %7.2f %5.2f%s" % (
             label, gen_ns, floor_ns, ratio, plain_ns,
             gen_ns / plain_ns if plain_ns > 0 else float("nan"), per_call,
-            exceptions / args.calls, "" if per_call <= allowed else "  (more than %d)" % allowed))
-    del names, counted
-    gc.collect()
-    print("live managed handles after the run: %+d" % (ctl.tb_live_handles() - handles_at_start))
-    return 0
+            exceptions / calls, "" if per_call <= allowed else "  (more than %d)" % allowed))
+
+
+def main(argv=None):
+    return session(__doc__.split("\n")[0], run, argv)
 
 
 if __name__ == "__main__":
