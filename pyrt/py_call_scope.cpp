@@ -45,9 +45,14 @@ PyShCallScope::Thread* this_thread() {
     return g_threads.back();
 }
 
-// A thread's record goes when it has no scope open and holds nothing.
+// Idle records kept for threads that call again: a call then finds its
+// record (and the room of its held list) without allocating.
+constexpr std::size_t kKeptThreads = 8;
+
+// A thread's record goes when it has no scope open, holds nothing and more
+// records than the kept ones exist (threads that are gone leave theirs).
 void forget_if_idle(PyShCallScope::Thread* thread) {
-    if (thread->depth != 0 || !thread->held.empty())
+    if (thread->depth != 0 || !thread->held.empty() || g_threads.size() <= kKeptThreads)
         return;
     for (std::size_t i = 0; i < g_threads.size(); ++i) {
         if (g_threads[i] == thread) {

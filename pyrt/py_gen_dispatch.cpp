@@ -405,11 +405,15 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
     }
     TrialSlots slots(overload);
     PyShArgSlot* args_slots = slots.get();
-    // The arguments may be borrowed from the caller's keyword dict, which a
-    // conversion can empty: each is held for the trial.
-    for (std::size_t i = 0; i < overload.argc; ++i) {
-        Py_INCREF(items[i]);
-        PyShCallScope_Hold(items[i]);
+    // Keyword values may be borrowed from the caller's own dict (`**d`),
+    // which a conversion can empty: with keywords, each argument is held for
+    // the trial. Positional arguments stay in the caller's frame or tuple for
+    // the whole call.
+    if (args->kwds != nullptr || args->kwnames != nullptr) {
+        for (std::size_t i = 0; i < overload.argc; ++i) {
+            Py_INCREF(items[i]);
+            PyShCallScope_Hold(items[i]);
+        }
     }
     const uint64_t mark = PyShConv_QueryMark();
     for (std::size_t i = 0; i < overload.argc; ++i) {
