@@ -298,8 +298,8 @@ class RemovedEntryPointTest(unittest.TestCase):
         # helper, entry point removed, entries asked for, {use: 'own' | 'chained'}
         ("SiApiArray_1BA766B5", "SqLength", ["SqLength"],
          {"array double": "own", "to_array": "own", "matrix from wrapper": "own"}),
-        # The managed helper spells the ninth entry right: "SqSetItemNoCheck".
-        ("SiApiList_CBE911FC", "SqSetItemNoChek", LIST_ENTRIES[:9],
+        # The managed helper spells the ninth entry right.
+        ("SiApiList_CBE911FC", "SqSetItemNoChek=SqSetItemNoCheck", LIST_ENTRIES[:9],
          {"list str": "own", "directories": "own"}),
         ("SiApiEnumerator_F44BC945", "btp_CastAs", ENUMERATOR_ENTRIES[:4], {"iter node": "own"}),
         ("SiApiEnumerable_CBE911FC", "GetEnumerator", ["GetEnumerator"],
@@ -333,7 +333,7 @@ class RemovedEntryPointTest(unittest.TestCase):
                 self.assertEqual([line[2] for line in lines], asked)
                 self.assertEqual([line[3] == "0" for line in lines],
                                  [True] * (len(asked) - 1) + [False])
-                self.check(found, broken, binding_text(HELPERS + helper, method))
+                self.check(found, broken, binding_text(HELPERS + helper, method.split("=")[0]))
 
     def test_a_missing_idisposable_placeholder_fails_every_iterator(self):
         found = run_first_use(self.USES, PLACEHOLDERS + "SiApiDisposable")
