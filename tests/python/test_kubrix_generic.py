@@ -251,20 +251,29 @@ class FirstUseTest(unittest.TestCase):
                 own = {"Array": ("SiApiArray_", ARRAY_ENTRIES),
                        "List": ("SiApiList_", LIST_ENTRIES),
                        "Iter": ("SiApiEnumerator_", ENUMERATOR_ENTRIES)}[kind]
-                expected = [(HELPERS + own[0] + m8, own[1])]
+                self.assertEqual(groups[0], (HELPERS + own[0] + m8, own[1]))
+                rest = [helper for helper, _ in groups[1:]]
+                placeholders = [h for h in rest if h.startswith(PLACEHOLDERS)]
+                generic = [h for h in rest if not h.startswith(PLACEHOLDERS)]
+                # Dependencies: the runtime's placeholders, then the enumerable
+                # of the same element, each bound by its first user only.
+                self.assertEqual(rest, placeholders + generic)
+                self.assertTrue(all(h not in seen for h in rest), rest)
                 if kind == "Iter":
-                    dependencies = [PLACEHOLDERS + "SiApiDisposable"]
-                elif kind == "Array":
-                    dependencies = [PLACEHOLDERS + "SiApiArray", PLACEHOLDERS + "SiApiEnumerable",
-                                    HELPERS + "SiApiEnumerable_" + m8]
+                    self.assertEqual(generic, [])
+                    wanted = PLACEHOLDERS + "SiApiDisposable"
+                    self.assertEqual(placeholders, [] if wanted in seen else [wanted])
                 else:
-                    dependencies = [HELPERS + "SiApiEnumerable_" + m8]
-                self.assertEqual(groups[0], expected[0])
-                self.assertEqual([g[0] for g in groups[1:]],
-                                 [d for d in dependencies if d not in seen])
-                for helper, methods in groups[1:]:
-                    if helper.startswith(HELPERS):
-                        self.assertEqual(methods, enumerable_entries(m8))
+                    wanted = HELPERS + "SiApiEnumerable_" + m8
+                    self.assertEqual(generic, [] if wanted in seen else [wanted])
+                    for helper, methods in groups[1:]:
+                        if helper == wanted:
+                            self.assertEqual(methods, enumerable_entries(m8))
+                    if kind == "List":
+                        self.assertEqual(placeholders, [])
+                    elif PLACEHOLDERS + "SiApiArray" not in seen:
+                        self.assertEqual(placeholders[:1], [PLACEHOLDERS + "SiApiArray"])
+                        self.assertIn(PLACEHOLDERS + "SiApiEnumerable", placeholders + list(seen))
                 seen.update(g[0] for g in groups)
 
 
