@@ -68,7 +68,7 @@ void put_list(void* self, const char* name, const char* m8, const void* variant)
     const auto* arg = static_cast<const VariantArg*>(variant);
     if (!tbg::read_variant(m8, variant, &items, &is_null)) return;
     if (is_null) {
-        tb_prop_remove(self, name);
+        tb_prop_set_object(self, name, nullptr);
     } else if (arg->kind <= 1) {
         tb_prop_set_object(self, name, arg->value);
     } else {
@@ -87,8 +87,9 @@ void return_list(void* list, void* out) {
 
 void kept_list(const char* type, const char* method, void* self, const char* name,
                const char* m8, void* out) {
-    if (scripted_null(type, method)) return;
-    void* list = tb_prop_kind(self, name) == TB_VAL_OBJECT ? tb_prop_object(self, name) : nullptr;
+    const int kind = tb_prop_kind(self, name);
+    if (scripted_null(type, method) || kind == TB_VAL_NULL) return;
+    void* list = kind == TB_VAL_OBJECT ? tb_prop_object(self, name) : nullptr;
     if (!list) {
         list = new_list(m8, {});
         tb_prop_set_object(self, name, list);
