@@ -3,6 +3,7 @@
 #include <map>
 
 #include "generic_control.h"
+#include "generic_lists.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
 
@@ -209,6 +210,11 @@ bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* 
     return read;
 }
 
+bool read_variant(const char* m8, const void* variant, std::vector<Val>* items, bool* is_null) {
+    const RowInfo* row = find_row(m8);
+    return row && read_argument(*row, static_cast<const VariantArg*>(variant), items, is_null);
+}
+
 template <typename Traits>
 int read_item(const RowInfo& row, int kind, void* obj, int32_t index, Val* out) {
     typename Traits::Read record{};
@@ -405,11 +411,12 @@ TB_API const char* tbg_array_describe(void* array) {
     const tbg::RowInfo* row = nullptr;
     for (const auto& entry : tbg::rows())
         if (type && std::string(entry.second->array_type) == type) row = entry.second;
+    const tbg::ListInfo* list_row = row ? nullptr : tbg::find_list_type(type);
     std::string& text = tbg::describe_buffer;
     text.clear();
-    if (!row) return text.c_str();
+    if (!row && !list_row) return text.c_str();
     for (int64_t i = 0; i < tbg::count_of(array); ++i)
-        text += (i ? ", " : "") + row->text(tbg::load(array, i));
+        text += (i ? ", " : "") + (row ? row->text : list_row->text)(tbg::load(array, i));
     return text.c_str();
 }
 

@@ -151,6 +151,9 @@ void* new_array(const char* type, const std::vector<Val>& items);
 struct RowInfo;
 bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* items,
                    bool* is_null);
+// The same for an argument record of row `m8` from any source file; false
+// also for a row the assembly does not model.
+bool read_variant(const char* m8, const void* variant, std::vector<Val>* items, bool* is_null);
 
 // ---------------------------------------------------------------------------
 // Rows

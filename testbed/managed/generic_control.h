@@ -19,6 +19,10 @@ extern "C" {
 /* A new array of `count` null elements of the row's array type; NULL for a
  * row the assembly does not model. */
 TB_API void* tbg_array_new(const char* m8, int64_t count);
+/* A new managed List of `count` null elements of the row's list type; NULL
+ * for a row the assembly does not model as a List. The calls below that
+ * take an array take a List as well. */
+TB_API void* tbg_list_new(const char* m8, int64_t count);
 /* Element `index` set to the given bytes (numbers and records in their
  * native layout, byte[] elements as the bytes) or to a managed object (NULL:
  * a null element); 1, or 0 for a dead handle or an index out of range. */

@@ -15,11 +15,20 @@
 //   beyond them, weight_count counts them;
 // - an object's named properties hold values of the managed type Object,
 //   read through the product's read callbacks and given back through its
-//   write callbacks (stubs.hpp: put_variant, get_variant).
+//   write callbacks (stubs.hpp: put_variant, get_variant);
+// - an entity knows the nodes holding it (made with it, given it as their
+//   entity or through add_entity; weakly, as a node keeps its entity):
+//   parent_nodes lists those still alive, in a new List each time;
+// - select_objects lists, in a new List of objects, the node's children
+//   whose name is the path ("*" selects every child);
+// - the asset directories of image render options are one List of
+//   strings, kept (generic_lists.hpp: kept_list, put_list).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core.hpp"
+#include "generic_lists.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
 
@@ -57,10 +66,53 @@ void append_child(void* self, void* child) {
     tbs::put(self, "Child.Count", count + 1);
 }
 
+// The nodes holding an entity, as weak references (attached to the entity).
+struct Holders {
+    std::vector<void*> nodes;
+    ~Holders() {
+        for (void* weak : nodes) tb_weak_free(weak);
+    }
+};
+
+Holders* holders_of(void* entity, bool create) {
+    auto* holders = static_cast<Holders*>(tbrt_attached(entity));
+    if (!holders && create) {
+        holders = new Holders();
+        tbrt_attach(entity, holders, [](void* p) { delete static_cast<Holders*>(p); });
+    }
+    return holders;
+}
+
+// The index of `node` among the entity's holders, or -1.
+int64_t holder_index(const Holders& holders, void* node) {
+    for (std::size_t i = 0; i < holders.nodes.size(); ++i) {
+        void* held = tb_weak_handle(holders.nodes[i]);
+        const bool same = held && tb_handle_same_object(held, node);
+        if (held) tb_handle_free(held);
+        if (same) return static_cast<int64_t>(i);
+    }
+    return -1;
+}
+
+void hold(void* node, void* entity) {
+    if (!entity || !tb_handle_is_live(entity)) return;
+    Holders* holders = holders_of(entity, true);
+    if (holder_index(*holders, node) < 0) holders->nodes.push_back(tb_weak_new(node));
+}
+
+void unhold(void* node, void* entity) {
+    Holders* holders = entity ? holders_of(entity, false) : nullptr;
+    const int64_t at = holders ? holder_index(*holders, node) : -1;
+    if (at < 0) return;
+    tb_weak_free(holders->nodes[at]);
+    holders->nodes.erase(holders->nodes.begin() + at);
+}
+
 void* create_child(void* self, const void* name, void* entity, void* material) {
     void* child = tb_object_new(kNode, 0);
     if (name) tbs::put_string(child, "Name", name);
     if (entity) tbs::put_object(child, "Entity", entity);
+    hold(child, entity);
     if (material) tbs::put_object(child, "Material", material);
     append_child(self, child);
     return child;
@@ -136,7 +188,63 @@ void call_000_AddChildNode(void* self, void* a0) {
     if (tbm::require_live(a0)) append_child(self, a0);
 }
 
+void* ctor_001_Node(const void* a0, void* a1) {
+    tbm::Call call(kNodeType, "ctor_001_Node", tbs::StrArg{a0}, a1);
+    if (call.threw() && !tbs::despite_throw(kNodeType, "ctor_001_Node")) return nullptr;
+    void* self = tb_object_new(kNode, 0);
+    tbs::put_string(self, "Name", a0);
+    tbs::put_object(self, "Entity", a1);
+    hold(self, a1);
+    return self;
+}
+
+void set_Entity(void* self, void* a0) {
+    tbm::Call call(kNodeType, "set_Entity", self, a0);
+    if (call.threw() || !tbm::require_live(self)) return;
+    void* old = tbs::get_object(self, "Entity");
+    unhold(self, old);
+    if (old) tb_handle_free(old);
+    tbs::put_object(self, "Entity", a0);
+    hold(self, a0);
+}
+
+void call_000_AddEntity(void* self, void* a0) {
+    tbm::Call call(kNodeType, "call_000_AddEntity", self, a0);
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (!a0) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
+        return;
+    }
+    if (tbm::require_live(a0)) hold(self, a0);
+}
+
+void call_000_SelectObjects(void* self, const void* a0, void* out) {
+    tbm::Call call(kNodeType, "call_000_SelectObjects", self, tbs::StrArg{a0}, tbm::Ptr{out});
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (is_null(a0)) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'path')");
+        return;
+    }
+    const std::u16string wanted = text_of(a0);
+    std::vector<tbg::Val> selected;
+    const int64_t count = tbs::get_int(self, "Child.Count");
+    for (int64_t i = 0; i < count; ++i) {
+        void* child = tbs::get_object(self, child_key(i).c_str());
+        int32_t length = 0;
+        const uint16_t* name = child ? tb_prop_string16(child, "Name", &length) : nullptr;
+        if (child && (wanted == u"*" ||
+                      (name && std::u16string(reinterpret_cast<const char16_t*>(name), length) == wanted)))
+            selected.push_back(tbg::Obj::from_arg(child));
+        if (child) tb_handle_free(child);
+    }
+    tbs::return_list(tbs::new_list("F372CE9B", selected), out);
+}
+
 TB_BINDING_OVERRIDE(kNodeType, {
+    {"ctor_001_Node", tbm::entry(&ctor_001_Node)},
+    {"set_Entity", tbm::entry(&set_Entity)},
+    {"call_000_AddEntity", tbm::entry(&call_000_AddEntity)},
+    {"call_000_SelectObjects", tbm::entry(&call_000_SelectObjects)},
     {"call_000_CreateChildNode", tbm::entry(&call_000_CreateChildNode)},
     {"call_001_CreateChildNode", tbm::entry(&call_001_CreateChildNode)},
     {"call_002_CreateChildNode", tbm::entry(&call_002_CreateChildNode)},
@@ -145,6 +253,46 @@ TB_BINDING_OVERRIDE(kNodeType, {
     {"call_000_GetChild", tbm::entry(&call_000_GetChild)},
     {"call_001_GetChild", tbm::entry(&call_001_GetChild)},
     {"call_000_AddChildNode", tbm::entry(&call_000_AddChildNode)},
+});
+
+const char kEntityType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Entity_4F4F4155";
+
+void get_ParentNodes(void* self, void* out) {
+    tbm::Call call(kEntityType, "get_ParentNodes", self, tbm::Ptr{out});
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::vector<tbg::Val> nodes;
+    if (Holders* holders = holders_of(self, false)) {
+        for (void* weak : holders->nodes) {
+            void* node = tb_weak_handle(weak);
+            if (!node) continue;
+            nodes.push_back(tbg::Obj::from_arg(node));
+            tb_handle_free(node);
+        }
+    }
+    tbs::return_list(tbs::new_list("F44BC945", nodes), out);
+}
+
+TB_BINDING_OVERRIDE(kEntityType, {{"get_ParentNodes", tbm::entry(&get_ParentNodes)}});
+
+const char kImageRenderOptionsType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_ImageRen_397D9354";
+
+void get_AssetDirectories(void* self, void* out) {
+    tbm::Call call(kImageRenderOptionsType, "get_AssetDirectories", self, tbm::Ptr{out});
+    if (call.threw() || !tbm::require_live(self)) return;
+    tbs::kept_list(kImageRenderOptionsType, "get_AssetDirectories", self, "AssetDirectories",
+                   "CBE911FC", out);
+}
+
+void set_AssetDirectories(void* self, const void* a0) {
+    tbm::Call call(kImageRenderOptionsType, "set_AssetDirectories", self,
+                   tbs::ArrArg{"CBE911FC", a0});
+    if (call.threw() || !tbm::require_live(self)) return;
+    tbs::put_list(self, "AssetDirectories", "CBE911FC", a0);
+}
+
+TB_BINDING_OVERRIDE(kImageRenderOptionsType, {
+    {"get_AssetDirectories", tbm::entry(&get_AssetDirectories)},
+    {"set_AssetDirectories", tbm::entry(&set_AssetDirectories)},
 });
 
 // Stored object references, null until something sets them.
