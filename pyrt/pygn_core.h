@@ -20,15 +20,18 @@
 
 #include <Python.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string>
 #include <type_traits>
 
+#include "py_args.h"
 #include "py_call_scope.h"
 #include "py_clbk_guard.h"
 #include "py_clr_object.h"
 #include "py_idisposable_conv.h"
+#include "py_iterable_conv.h"
 #include "py_list_ops.h"
 #include "py_ph_classes.h"
 #include "py_placeholder.h"
@@ -106,19 +109,104 @@ struct Handle {
     }
 };
 
-// A byte[] element: a view of the caller's buffer, held for one managed
-// call; a result is a bytearray the managed side built.
-struct Bytes {
-    using Arg = const PyBytesArg*;
+// Elements that come back as a ready Python object the managed side built
+// (str, bytearray, any object): the new reference is handed on as it is; a
+// null object is a failure, RuntimeError when no error is pending.
+struct Ready {
     using Out = PyObject*;
     static constexpr bool kNocheckFills = false;
+    static PyObject* to_py(Out* value);
+    static void discard(Out* value) { Py_CLEAR(*value); }
+};
+
+// A byte[] element: a view of the caller's buffer, held for one managed
+// call; a result is a bytearray the managed side built.
+struct Bytes : Ready {
+    using Arg = const PyBytesArg*;
     static int from_py(PyObject* value, PyShElem* elem) {
         return fn_conv_py_bytes_to_clr_bytes(value, new (elem->bytes) PyBytesArgBuilder());
     }
     static void release(PyShElem* elem) { slot_as<PyBytesArgBuilder>(elem)->~PyBytesArgBuilder(); }
     static Arg arg(PyShElem* elem) { return slot_as<PyBytesArgBuilder>(elem)->get_info(); }
-    static PyObject* to_py(Out* value);
-    static void discard(Out* value) { Py_CLEAR(*value); }
+};
+
+// A string element: a view of the str's own characters (None: length -1);
+// a result is a str the managed side built.
+struct ReadyStr : Ready {
+    using Arg = const PyStringArg*;
+    using Read = PyStringArg;
+    static int from_py(PyObject* value, PyShElem* elem) {
+        return fn_conv_py_string_to_clr_string(value, new (elem->bytes) PyStringArg{-1, 0, nullptr});
+    }
+    static Arg arg(PyShElem* elem) { return slot_as<PyStringArg>(elem); }
+    static int read(PyObject* value, Read* out) { return fn_conv_py_string_to_clr_string(value, out); }
+};
+
+// An object element: any value as a VariantArg; a result is the Python
+// object the managed side built.
+struct ReadyObject : Ready {
+    using Arg = const VariantArg*;
+    using Read = VariantArg;
+    static int from_py(PyObject* value, PyShElem* elem) {
+        return fn_conv_py_variant_to_clr_variant(value, new (elem->bytes) VariantArg{0, nullptr});
+    }
+    static Arg arg(PyShElem* elem) { return slot_as<VariantArg>(elem); }
+    static int read(PyObject* value, Read* out) { return fn_conv_py_variant_to_clr_variant(value, out); }
+};
+
+// Elements passed as a VariantArg that their converter fills (structs,
+// interfaces, nested arrays).
+template <int (*Conv)(PyObject*, VariantArg*)>
+struct Variant {
+    using Arg = const VariantArg*;
+    using Read = VariantArg;
+    static int from_py(PyObject* value, PyShElem* elem) {
+        return Conv(value, new (elem->bytes) VariantArg{0, nullptr});
+    }
+    static Arg arg(PyShElem* elem) { return slot_as<VariantArg>(elem); }
+    static int read(PyObject* value, Read* out) { return Conv(value, out); }
+};
+
+// A struct element: its VariantArg as an argument; a returned struct handle
+// is owned and becomes a struct wrapper of the declared struct.
+template <int (*Conv)(PyObject*, VariantArg*), PyObject* (*ToPy)(void*)>
+struct Struct : Variant<Conv> {
+    using Out = void*;
+    static constexpr bool kNocheckFills = false;
+    static PyObject* to_py(Out* value) { return ToPy(*value); }
+    static void discard(Out* value) {
+        if (*value != nullptr)
+            PyShClrHandle_Release(*value, 1);
+    }
+};
+
+// An int32[] element: a VariantArg by the int32 array converter (a wrapper's
+// handle, a Python list or sequence); a returned array handle is owned and
+// becomes an `Array` wrapper.
+template <int (*Conv)(PyObject*, VariantArg*), PyTypeObject* Array>
+struct IntArray : Variant<Conv> {
+    using Out = void*;
+    static constexpr bool kNocheckFills = false;
+    static PyObject* to_py(Out* value) { return fn_conv_clr_clsobj_to_py_clsobj(*value, Array); }
+    static void discard(Out* value) {
+        if (*value != nullptr)
+            PyShClrHandle_Release(*value, 0);
+    }
+};
+
+// An interface element: a VariantArg by the interface's converter; a result
+// is the handle with its run-time type key, which the interface's converter
+// wraps in the run-time class's type where that type implements it.
+template <int (*Conv)(PyObject*, VariantArg*), PyObject* (*ToPy)(const PyObjectOutArg&)>
+struct Interface : Variant<Conv> {
+    using Out = PyObjectOutArg;
+    static constexpr bool kNocheckFills = true;
+    static PyObject* to_py(Out* value) { return ToPy(*value); }
+    static void discard(Out* value) {
+        if (value->handle != nullptr)
+            PyShClrHandle_Release(value->handle, 0);
+        value->handle = nullptr;
+    }
 };
 
 // Elements that only the item readers fill: a record made by a converter
@@ -273,23 +361,54 @@ private:
     };
 };
 
-// The managed helper "SiApiEnumerable_<M8>": "GetEnumerator" alone.
+// The managed helper "SiApiEnumerable_<M8>": "GetEnumerator" (form 0, the
+// default), "btp_IsAssignable" alone for an element whose enumerable serves
+// only an argument converter (form 1), or both (form 2).
+template <int Form>
+struct PyShGnEnumerableNames;
+template <>
+struct PyShGnEnumerableNames<0> {
+    static constexpr const char* const names[1] = {"GetEnumerator"};
+};
+template <>
+struct PyShGnEnumerableNames<1> {
+    static constexpr const char* const names[1] = {"btp_IsAssignable"};
+};
+template <>
+struct PyShGnEnumerableNames<2> {
+    static constexpr const char* const names[2] = {"GetEnumerator", "btp_IsAssignable"};
+};
+
+template <class Row, typename = void>
+struct PyShGnEnumerableForm : std::integral_constant<int, 0> {};
 template <class Row>
-class PyShGnIterableHost : public PyHostPlaceholder<1> {
+struct PyShGnEnumerableForm<Row, decltype(void(Row::kEnumerableForm))>
+    : std::integral_constant<int, Row::kEnumerableForm> {};
+
+template <class Row, class Names = PyShGnEnumerableNames<PyShGnEnumerableForm<Row>::value>>
+class PyShGnIterableHost : public PyHostPlaceholder<sizeof Names::names / sizeof(const char*)> {
+    static constexpr std::size_t kCount = sizeof Names::names / sizeof(const char*);
+    using Base = PyHostPlaceholder<kCount>;
+
 public:
     static const PyShGnIterableHost& get_instance() {
         static const PyShGnIterableHost instance;
         return instance;
     }
-    // Negative on failure; otherwise `out` holds the enumerator.
+    // Negative on failure; otherwise `out` holds the enumerator (forms 0
+    // and 2).
     int32_t get_enumerator(void* h, PyObjectOutArg* out) const {
-        return entry<int32_t (*)(void*, PyObjectOutArg*)>(0)(h, out);
+        return this->template entry<int32_t (*)(void*, PyObjectOutArg*)>(0)(h, out);
+    }
+    // "btp_IsAssignable" (forms 1 and 2).
+    PyShPhTypeApi type_api() const {
+        PyShPhTypeApi api;
+        api.is_assignable = this->template entry<decltype(api.is_assignable)>(kCount - 1);
+        return api;
     }
 
 private:
-    PyShGnIterableHost()
-        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kEnumerableHelper, kNames) {}
-    static constexpr const char* const kNames[1] = {"GetEnumerator"};
+    PyShGnIterableHost() : Base(wrpPye_tybm_assembly_name(), Row::kEnumerableHelper, Names::names) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -510,7 +629,24 @@ struct PyShGnIterable {
     static bool host_is_not_valid(std::string& message) {
         return wrpPye_tybm_host_is_not_valid<Host>(message);
     }
+    // The IEnumerable argument converter: its state counts the binding
+    // alone (no dependency), its refusal names "IEnumerable".
+    static const PyHostState& converter_state() {
+        return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid>();
+    }
+    static PyShPhTypeApi type_api() { return Host::get_instance().type_api(); }
+    static int convert(PyObject* value, VariantArg* out) {
+        static const PyShPhKind kind = {
+            nullptr, "IEnumerable", converter_state, type_api, wrpPye_tybm_iterable_fallback,
+            nullptr,
+        };
+        return wrpPye_tybm_convert(kind, value, out);
+    }
 };
+
+// A type that has a name and marks but no behaviour yet: creating an object
+// of it is refused ("type has no available constructor").
+PyTypeObject wrpPygn_tybm_identity_type(const char* name);
 
 // The methods of `_IterWrapper_<M8>` after the type helpers.
 #define WRPPYGN_ITER_METHODS                                                             \
@@ -532,6 +668,9 @@ struct PyShGnIterable {
 // NULL with the reader's code in *code.
 PyObject* wrpPygn_tybm_fetch_list_item(PyObject* list, int32_t index, int* code);
 PyObject* wrpPygn_tybm_fetch_sequence_item(PyObject* seq, int32_t index, int* code);
+// The next item of an iterator (a new reference), or NULL at the end or
+// with an error set (an object that is no iterator: TypeError).
+PyObject* wrpPygn_tybm_fetch_iterator_item(PyObject* iterator);
 
 // The reader algorithms; `convert(item)` fills the caller's records ("O&":
 // 1, or 0 with an error set).
@@ -570,6 +709,30 @@ int wrpPygn_tybm_read_sequence(PyObject* seq, int32_t index, PyObject** item, Co
         *item = fetched;
         return 0;
     });
+}
+
+// The iterator step: 0 with the item converted into the caller's records
+// and its reference handed over through `item`, 1 at the end, 2 with an
+// error pending.
+template <typename Convert>
+int wrpPygn_tybm_read_iterator(PyObject* iterator, PyObject** item, Convert convert) {
+    return PyShClbk_Guard(2, [&] {
+        PyObject* next = wrpPygn_tybm_fetch_iterator_item(iterator);
+        if (next == nullptr)
+            return PyErr_Occurred() ? 2 : 1;
+        if (convert(next) != 1) {
+            Py_DECREF(next);
+            return 2;
+        }
+        *item = next;
+        return 0;
+    });
+}
+
+template <typename F>
+int wrpPygn_tybm_read_iterator_item(PyObject* iterator, PyObject** item, typename F::Read* out) {
+    return wrpPygn_tybm_read_iterator(iterator, item,
+                                      [out](PyObject* value) { return F::read(value, out); });
 }
 
 template <typename F>

@@ -727,12 +727,14 @@ def tb_form(row):
 def generic_testbed_unit(catalogue):
     """The managed generic arrays of the catalogue's built rows and their
     helper classes."""
-    u = Unit("tb_pygn_generic.cpp")
+    name = "tb_pygn_generic.cpp" if not catalogue.columns else "tb_pygn_generic_%s.cpp" % (
+        catalogue.module.package.split(".")[-1])
+    u = Unit(name)
     u.add(header(catalogue.module, [catalogue.relpath]),
           "// The managed generic arrays of the catalogue's rows and their helper",
           "// classes (generic_arrays.hpp).", '#include "generic_arrays.hpp"', "")
-    entries = dict((r.m8, i) for i, r in enumerate(catalogue.callbacks))
-    for index, row in enumerate(catalogue.built()):
+    entries = dict((r.m8, i) for i, (t, r, _) in enumerate(catalogue.positions) if t == "pylist")
+    for index, row in enumerate(r for r in catalogue.built() if r.kind_name is not None):
         array_type, traits = tb_form(row)
         entry = entries.get(row.m8, -1) if row.takes else -1
         reader = "&tbg::read_item<Traits>" if entry >= 0 else "nullptr"
