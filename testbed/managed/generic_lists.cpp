@@ -97,6 +97,10 @@ void kept_list(const char* type, const char* method, void* self, const char* nam
     return_list(list, out);
 }
 
+void result_list(const char* type, const char* method, const char* m8, void* out) {
+    if (!scripted_null(type, method)) return_list(new_list(m8, {}), out);
+}
+
 }  // namespace tbs
 
 // ---------------------------------------------------------------------------

@@ -237,19 +237,6 @@ namespace tbs {
 
 // A new List of row `m8` holding `items`; NULL for a row without a list.
 void* new_list(const char* m8, const std::vector<tbg::Val>& items);
-// A List argument (VariantArg) of row `m8` kept under `name`: a managed
-// List as it is (the same list), a Python list or sequence read whole
-// through the row's item readers into a new List (kept only when every
-// read succeeded), None as a null reference.
-void put_list(void* self, const char* name, const char* m8, const void* variant);
-// A List result: `list` (owned by the caller from now on) written into the
-// PyCollectionArg at `out`.
-void return_list(void* list, void* out);
-// A List property: the List kept under `name` (made empty on the first
-// read), a new handle of the same list each time; nothing written (a null
-// list) after a null was kept or when "null" is scripted for (type, method).
-void kept_list(const char* type, const char* method, void* self, const char* name,
-               const char* m8, void* out);
 
 }  // namespace tbs
 

@@ -20,9 +20,7 @@
 //   entity or through add_entity; weakly, as a node keeps its entity):
 //   parent_nodes lists those still alive, in a new List each time;
 // - select_objects lists, in a new List of objects, the node's children
-//   whose name is the path ("*" selects every child);
-// - the asset directories of image render options are one List of
-//   strings, kept (generic_lists.hpp: kept_list, put_list).
+//   whose name is the path ("*" selects every child).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -220,6 +218,7 @@ void call_000_AddEntity(void* self, void* a0) {
 
 void call_000_SelectObjects(void* self, const void* a0, void* out) {
     tbm::Call call(kNodeType, "call_000_SelectObjects", self, tbs::StrArg{a0}, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
     if (call.threw() || !tbm::require_live(self)) return;
     if (is_null(a0)) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'path')");
@@ -259,6 +258,7 @@ const char kEntityType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Entity_4F4F4155";
 
 void get_ParentNodes(void* self, void* out) {
     tbm::Call call(kEntityType, "get_ParentNodes", self, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
     if (call.threw() || !tbm::require_live(self)) return;
     std::vector<tbg::Val> nodes;
     if (Holders* holders = holders_of(self, false)) {
@@ -273,27 +273,6 @@ void get_ParentNodes(void* self, void* out) {
 }
 
 TB_BINDING_OVERRIDE(kEntityType, {{"get_ParentNodes", tbm::entry(&get_ParentNodes)}});
-
-const char kImageRenderOptionsType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_ImageRen_397D9354";
-
-void get_AssetDirectories(void* self, void* out) {
-    tbm::Call call(kImageRenderOptionsType, "get_AssetDirectories", self, tbm::Ptr{out});
-    if (call.threw() || !tbm::require_live(self)) return;
-    tbs::kept_list(kImageRenderOptionsType, "get_AssetDirectories", self, "AssetDirectories",
-                   "CBE911FC", out);
-}
-
-void set_AssetDirectories(void* self, const void* a0) {
-    tbm::Call call(kImageRenderOptionsType, "set_AssetDirectories", self,
-                   tbs::ArrArg{"CBE911FC", a0});
-    if (call.threw() || !tbm::require_live(self)) return;
-    tbs::put_list(self, "AssetDirectories", "CBE911FC", a0);
-}
-
-TB_BINDING_OVERRIDE(kImageRenderOptionsType, {
-    {"get_AssetDirectories", tbm::entry(&get_AssetDirectories)},
-    {"set_AssetDirectories", tbm::entry(&set_AssetDirectories)},
-});
 
 // Stored object references, null until something sets them.
 template <const char* Type, const char* Getter, const char* Name>

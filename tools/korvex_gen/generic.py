@@ -35,7 +35,7 @@ ELEMENT_KINDS = ("class", "struct", "interface", "int32", "double", "uint16", "u
 NUMBER_TO_PY = {"int32": "PyLong_FromLong", "double": "PyFloat_FromDouble",
                 "uint16": "PyLong_FromUnsignedLong"}
 ROW_KEYS = {"m8", "element", "h8", "form", "iterable", "takes_iterable", "iter", "array", "takes",
-            "list", "ilist", "icol"}
+            "list", "takes_list", "ilist", "icol"}
 # Slots of the callback tables: a 'full' table, then a reading one.
 TABLE_SLOTS = {"pylist": 7, "pyseq": 3, "pyiter": 1}
 

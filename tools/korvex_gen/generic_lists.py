@@ -1,32 +1,136 @@
 """The list instantiations of a catalogue (rows whose `list` column is
-set): what the catalogue asks of them. Each function answers for one row;
-nothing here is built yet, so each answers nothing and the catalogue
-registers the list type by name and marks alone."""
+set): the host class of the managed helper "SiApiList_<M8>", the Python
+type `_ListWrapper_<M8>` with its validity and the conversion of List
+results, the argument converter of a list that takes Python values
+(`takes_list`), the value kind of members that take or return the list,
+and the testbed's managed List helper.
+
+Every unit is a thin instantiation of pyrt/pygn_list.h.
+"""
+
+from .ctext import Unit
+
+
+def names(row):
+    m = row.m8
+    return {
+        "host": "PyHost_gn_List_" + m,
+        "type": "wrpPygn_tyds_ListWrapper_" + m,
+        "kind": "wrpPygn_kind_list_" + m,
+        "valid": "wrpPygn_is_not_valid_list_" + m,
+        "to_py": "wrpPygn_conv_clr_to_py_list_" + m,
+        "to_clr": "wrpPygn_conv_py_to_clr_list_" + m,
+    }
+
+
+def takes(row):
+    """Whether the list has an argument converter."""
+    return bool(row.raw.get("takes_list"))
 
 
 def header_lines(catalogue, row):
-    """Lines for the generic header: the list type, its validity function
-    and converter."""
-    return []
+    """Lines for the generic header: the host class, the list type, its
+    validity, the List result conversion and the converter."""
+    n = names(row)
+    lines = []
+    if row is next(r for r in catalogue.built() if r.list):
+        lines.append('#include "pygn_list.h"')
+    lines += ["using %s = PyShGnListHost<%s>;" % (n["host"], row.row_type),
+              "extern PyTypeObject %s;" % n["type"],
+              "bool %s(std::string& text);" % n["valid"],
+              "PyObject* %s(const PyCollectionArg& out);" % n["to_py"]]
+    if takes(row):
+        lines.append("int %s(PyObject* value, VariantArg* out);" % n["to_clr"])
+    return lines
 
 
 def units(catalogue, row, includes):
     """The host and conversion units of the list."""
-    return []
+    n = names(row)
+    rn = row.names()
+    m = row.m8
+    host = Unit("pygn_list_%s_host.cpp" % m)
+    host.add(*includes)
+    host.add("template class PyShGnListHost<%s>;" % row.row_type)
+    u = Unit("pygn_list_%s_conv.cpp" % m)
+    local = u.local
+    u.add(*includes)
+    u.add("extern const PyShPhKind %s;" % n["kind"], "")
+    u.add(*u.open_local())
+    u.add("using L = PyShGnList<%s>;" % row.row_type,
+          "using Tables = PyShGnListTables<%s>;" % row.row_type, "",
+          "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
+          "    return wrpPye_tybm_get_aggregate_host_state<L::host_is_not_valid, %s>();"
+          % rn["iterable_valid"], "}", "",
+          "PyMethodDef wrpPygn_tymd_ListWrapper[] = {",
+          "    WRPPYGN_BUILTIN_METHODS(%s)," % n["kind"],
+          "    WRPPYGN_LIST_METHODS(L),", "};", "",
+          "PyTypeObject make_type() {",
+          '    PyShPhTypeSpec s = PyShPhBuiltins<%s>::spec(KORVEX_NAME("_marlux._generic._ListWrapper_%s"));'
+          % (n["kind"], m),
+          "    s.tp_iter = %s;" % rn["iterable_iter"],
+          "    s.as_sequence = Tables::sequence();",
+          "    s.as_mapping = Tables::mapping();",
+          "    s.methods = wrpPygn_tymd_ListWrapper;",
+          "    s.getset = Tables::getset();",
+          "    return wrpPye_tybm_make_type(s);", "}", "")
+    u.add(*u.close_local())
+    u.add("", "const PyShPhKind %s = {" % n["kind"],
+          '    &%s, "List",' % n["type"],
+          "    %swrpPygn_tybm_get_aggregate_host_state, %sL::type_api," % (local, local),
+          "    wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class,", "};", "",
+          "PyTypeObject %s = %smake_type();" % (n["type"], local), "",
+          "PyObject* %s(const PyCollectionArg& out) {" % n["to_py"],
+          "    return wrpPygn_tybm_list_result(out, &%s);" % n["type"], "}", "")
+    if takes(row):
+        u.add("int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
+              "    return wrpPygn_tybm_convert_list(%s, value, out);" % n["kind"], "}", "")
+    u.add("bool %s(std::string& text) {" % n["valid"],
+          "    return wrpPye_tybm_state_is_not_valid(",
+          "        %swrpPygn_tybm_get_aggregate_host_state(), text);" % local, "}")
+    return [host, u]
 
 
 def registration(catalogue, row):
     """The type object symbol of the list type to register, or None while
-    the list has no units of its own."""
-    return None
+    the list waits for its element."""
+    catalogue.resolve()
+    return names(row)["type"] if row.waiting is None else None
 
 
 def kind_spec(catalogue, row):
     """The value kind of members that take or return the list
-    ('generic.List_<M8>'), or None: such members wait."""
-    return None
+    ('generic.List_<M8>'): taken through the list's converter, where it has
+    one, as a VariantArg; returned as the record the managed side fills."""
+    from .generic import HEADER
+    n = names(row)
+    spec = {"native": "const VariantArg*", "tag": "pysh::ref<VariantArg>", "prep": "Zero",
+            "tb": "list", "list": row.m8, "header": HEADER, "needs": [],
+            "result": "Record", "record": "PyCollectionArg", "to_py": n["to_py"],
+            "ret": "pysh::out<PyCollectionArg>"}
+    if takes(row):
+        spec["convert"] = "PyShConv<VariantArg>(&%s)" % n["to_clr"]
+    return spec
+
+
+def managed_list_type(row):
+    """The managed List type of the testbed's model."""
+    element = {"string": "System.String", "bytes": "System.Byte[]", "object": "System.Object"}
+    name = element.get(row.form[0]) or row.element_class.managed
+    return "System.Collections.Generic.List`1[%s]" % name
 
 
 def testbed_lines(catalogue, row):
-    """Lines for the testbed's generic unit: the managed List helper."""
-    return []
+    """Lines for the testbed's generic unit: the managed List helper of the
+    row, its list type and its producer's registration (generic_lists.hpp),
+    over the testbed's element traits of the row."""
+    from .testbed import tb_form
+    traits = tb_form(row)[1]
+    return ['#include "generic_lists.hpp"', "",
+            "namespace tbg_list_%s {" % row.m8, "",
+            'const char kListHelper[] = "%s.SiApiList_%s";' % (catalogue.helpers, row.m8),
+            'const char kListType[] = "%s";' % managed_list_type(row),
+            "const tbg::ListInfo kListRow = {\"%s\", kListType, &%s::text};" % (row.m8, traits),
+            "const tbg::ListRegistration kListRegistration(&kListRow);",
+            "TBG_LIST_ROW(kListHelper, kListType, %s);" % traits, "",
+            "}  // namespace tbg_list_%s" % row.m8, ""]

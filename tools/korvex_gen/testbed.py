@@ -60,6 +60,8 @@ def tb_arg_expr(kind, name):
         return "tbs::BytesArg{%s}" % name
     if tb == "array":
         return "tbs::ArrArg{%s, %s}" % (c_string(kind.spec["array"]), name)
+    if tb == "list":
+        return "tbs::ArrArg{%s, %s}" % (c_string(kind.spec["list"]), name)
     if tb == "record":
         return "tbm::Ptr{%s}" % name
     if tb == "guid":
@@ -102,6 +104,9 @@ def tb_store(kind, prop, value):
     if tb == "array":
         return "tbs::put_array(self, %s, %s, %s);" % (c_string(prop), c_string(kind.spec["array"]),
                                                       value)
+    if tb == "list":
+        return "tbs::put_list(self, %s, %s, %s);" % (c_string(prop), c_string(kind.spec["list"]),
+                                                     value)
     return None
 
 
@@ -131,6 +136,8 @@ def tb_default_result(cls, kind, method, self_expr):
         return "return tbs::result_array(%s, %s, %s);" % (t, c_string(method), c_string(spec["array"]))
     if spec.get("result") == "Handle":
         return "return nullptr;"
+    if tb == "list":
+        return "return tbs::result_list(%s, %s, %s, out);" % (t, c_string(method), c_string(spec["list"]))
     return "return;"
 
 
@@ -358,6 +365,9 @@ def tb_load(kind, name, ret):
         return "return tbs::get_variant(self, %s);" % n
     if tb == "array":
         return "return tbs::get_object(self, %s);" % n
+    if tb == "list":
+        return "tbs::kept_list(kType, %s, self, %s, %s, out);" % (c_string("get_" + name), n,
+                                                                 c_string(kind.spec["list"]))
     if ret == "void":
         return "return;"
     return "return {};"
