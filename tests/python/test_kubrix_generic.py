@@ -7,6 +7,7 @@ the iterator protocol, the array and list argument converters through
 3D wrappers must not have (silent failures, cut indexes, self-assignment,
 sources that change while they are read)."""
 
+import ctypes
 import os
 import sys
 import tempfile
@@ -98,6 +99,16 @@ def calls(helper, method=None):
 
 def managed_calls():
     return CONTROL.tb_call_log_count()
+
+
+_, _object_from_handle = korvex_testbed.capsule("korvex.mirrolite._C_APIT_Object",
+                                                ctypes.c_void_p, ctypes.c_void_p)
+
+
+def boxed(wrapper):
+    """The sibling module's plain Object over the managed object of a
+    wrapper (a new handle)."""
+    return _object_from_handle(CONTROL.tb_handle_dup(handle_of(wrapper)))
 
 
 class Marked(object):
@@ -466,7 +477,12 @@ class TypeHelperTest(LeakFree):
                 self.assertEqual(str(caught.exception),
                                  "_reinterpret_obj() expects a .Net Object argument, got a int "
                                  "object")
-                got = cls._reinterpret_obj(x)
+                with self.assertRaises(TypeError) as caught:
+                    cls._reinterpret_obj(x)  # a wrapper is no plain managed Object
+                self.assertEqual(str(caught.exception),
+                                 "_reinterpret_obj() expects a .Net Object argument, got a "
+                                 "%s.%s object" % (MODULE, cls.__name__))
+                got = cls._reinterpret_obj(boxed(x))
                 self.assertIs(type(got), cls)  # the wrapper itself, not a cast result
                 self.assertTrue(got == x)
                 self.assertEqual([m for m, _ in calls(helper)], ["btp_ReInterpretObj"])
@@ -478,13 +494,17 @@ class TypeHelperTest(LeakFree):
             actions = [("btp_TypeOf", cls._type_of), ("btp_CastTo", lambda: cls._cast_to(x)),
                        ("btp_CastAs", lambda: cls._cast_as(x))]
             if label != "iterator":
-                actions.append(("btp_ReInterpretObj", lambda: cls._reinterpret_obj(x)))
+                plain = boxed(x)
+                actions.append(("btp_ReInterpretObj", lambda: cls._reinterpret_obj(plain)))
             for entry, action in actions:
                 with self.subTest(label=label, entry=entry):
                     CONTROL.tb_fault_arm(1, TB_FAULT_STATUS)
-                    with self.assertRaises(RuntimeError):
-                        action()
-                    self.assertEqual(CONTROL.tb_fault_pending(), 0)
+                    try:
+                        with self.assertRaises(RuntimeError):
+                            action()
+                        self.assertEqual(CONTROL.tb_fault_pending(), 0)
+                    finally:
+                        CONTROL.tb_fault_arm(0, 0)
                     CONTROL.tb_throw_next(helper, entry, "System.InvalidCastException", "no")
                     with self.assertRaisesRegex(RuntimeError, "InvalidCastException"):
                         action()
@@ -789,20 +809,14 @@ class ConverterTest(LeakFree):
 # Faults the wrappers must not have
 
 
-class Shrinking(object):
-    """An int that empties the list it sits in when it is converted."""
+class Shrinking(str):
+    """A string that empties the list it sits in when a converter asks for
+    its class."""
 
-    def __init__(self, source):
-        self.source = source
-
-    def __index__(self):
+    @property
+    def __class__(self):
         del self.source[:]
-        return 1
-
-    __int__ = __index__
-
-    def __float__(self):
-        return float(self.__index__())
+        return str
 
 
 class MendedTest(LeakFree):
@@ -934,22 +948,21 @@ class MendedTest(LeakFree):
                 self.assertEqual(x[:], [1, 2])
 
     def test_a_source_that_shrinks_while_converted(self):
-        x = managed_array("A4A29720", [0, 0, 0])
-        items = []
-        items.extend([Shrinking(items), int("1000"), int("1001")])
-        try:
-            x[:] = items
-        except (ValueError, RuntimeError, IndexError):
-            self.assertEqual(x[:], [0, 0, 0])
-        else:
-            self.assertEqual(x[:], [1, 1000, 1001])
-        matrix = k.utilities.Matrix4
-        items = [Shrinking(None)] + [float(i) for i in range(15)]
-        items[0].source = items
-        try:
-            matrix(items)
-        except (TypeError, IndexError, RuntimeError):
-            pass
+        actions = [("slice", lambda x, source: x.__setitem__(slice(None), source), 3),
+                   ("extend", lambda x, source: x.extend(source), 6),
+                   ("+=", lambda x, source: x.__iadd__(source), 6)]
+        for label, action, length in actions:
+            with self.subTest(label):
+                x = managed_list("F372CE9B", [0, 0, 0])
+                items = [Shrinking("a"), str(1000), str(1001)]
+                items[0].source = items
+                try:
+                    action(x, items)
+                except (ValueError, RuntimeError, IndexError):
+                    pass
+                else:
+                    self.assertEqual(x[-3:], ["a", "1000", "1001"])
+                    self.assertEqual(len(x), length)
 
     def test_fake_marks_are_never_read(self):
         class MarkedSequence(Marked):

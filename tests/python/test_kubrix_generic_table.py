@@ -79,12 +79,14 @@ class TableCase(LeakFree):
             if kind not in kinds:
                 continue
             model = values()
-            make = managed_array if kind == "array" else managed_list
-            wrapper = make(m8, model)
             label = "%s %s" % (kind, m8)
-            expected = "_%sWrapper_%s" % ("Array" if kind == "array" else "List", m8)
-            self.assertIs(type(wrapper), getattr(GENERIC, expected), label)
-            yield label, wrapper, model, (kind, m8, missing, refused, cls, sortable)
+            wrapper = None
+            with self.subTest(label, made=True):  # a row that cannot be made fails alone
+                wrapper = (managed_array if kind == "array" else managed_list)(m8, model)
+                expected = "_%sWrapper_%s" % ("Array" if kind == "array" else "List", m8)
+                self.assertIs(type(wrapper), getattr(GENERIC, expected), label)
+            if wrapper is not None:
+                yield label, wrapper, model, (kind, m8, missing, refused, cls, sortable)
 
     def check_same(self, label, x, model, action):
         """action gives on the wrapper what it gives on the model, and both
@@ -251,7 +253,9 @@ class WriteTest(TableCase):
                     self.assertIsNone(x.sort(None, False))
                     model.sort()
                     self.assertEqual(x[:], model)
-                    self.check_same(label, x, model, lambda s: s.sort(reverse=[]))
+                    x.reverse()
+                    self.assertIsNone(x.sort(reverse=[]))  # any truth value
+                    self.assertEqual(x[:], model)
                 before = x[:]
                 self.check_error(lambda: x.sort(key=len), ValueError,
                                  "custom sorting key is not supported")
