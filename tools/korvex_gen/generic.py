@@ -348,6 +348,13 @@ class Catalogue(object):
             if row.form[0] == "array" and self.by_m8[row.form[1]].waiting:
                 row.waiting = self.by_m8[row.form[1]].waiting
 
+    def enumerable(self, m8):
+        """The row of the enumerable over `m8` that classes iterate, or
+        None."""
+        self.resolve()
+        row = self.by_m8.get(m8)
+        return row if row is not None and row.iterable == "yes" else None
+
     def built(self):
         self.resolve()
         return [r for r in self.rows if r.waiting is None]
