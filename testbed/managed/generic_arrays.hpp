@@ -198,6 +198,9 @@ struct Any {
     static Val from_arg(Arg a) { return boxed_val(a); }
     static void write(const Val& v, Out* out);
     static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
+    // Object.Equals of the values: equal numbers, strings and boxed values,
+    // the same object.
+    static bool same(void* a, void* b) { return tb_handle_values_equal(a, b) != 0; }
     static std::string text(const Val& v) { return Obj::text(v); }
 };
 

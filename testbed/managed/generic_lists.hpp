@@ -9,8 +9,8 @@
 // or 2 (index out of range), "Pop" 0, 1 (empty) or 2; a null or dead handle
 // raises NullReferenceException. A status scripted with tb_script_result for
 // "SqLength", "SqGetItem", "SqSetItem", "RemoveAt" or "Pop" is answered
-// instead ("null" for "SqGetItem", "SqGetItemNoCheck" and "Pop": status 0
-// with no element written). "Insert", "IndexBy" and "Pop" read negative
+// instead; a ready element scripted "#unbuilt" comes back as a null object
+// (generic_arrays.hpp). "Insert", "IndexBy" and "Pop" read negative
 // indexes as Python does. "MpSetItems" and "SqInplaceConcat" take a source
 // List of the same type whole (answering 1) and decline anything else, or
 // every source while a status is scripted for them. "EnsureCapacity" is
@@ -66,20 +66,6 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         int32_t status = 0;
         if (scripted(Helper, "SqLength", &status)) return status;
         return static_cast<int32_t>(count_of(l));
-    }
-    static int32_t SqGetItem(void* l, int32_t i, Out* out) {
-        if (scripted_null(Helper, "SqGetItem")) {
-            tbm::Call call(Helper, "SqGetItem", l, i);
-            return call.threw() ? 1 : 0;
-        }
-        return Base::SqGetItem(l, i, out);
-    }
-    static Out SqGetItemNoCheck(void* l, int32_t i) {
-        if (scripted_null(Helper, "SqGetItemNoCheck")) {
-            tbm::Call call(Helper, "SqGetItemNoCheck", l, i);
-            return Out{};
-        }
-        return Base::SqGetItemNoCheck(l, i);
     }
     static int32_t SqSetItem(void* l, int32_t i, Arg e) {
         int32_t status = 0;
@@ -137,7 +123,6 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         tbm::Call call(Helper, "Pop", l, has_index, i, tbm::Ptr{out});
         if (!enter(call, l)) return 3;
         int32_t status = 0;
-        if (scripted_null(Helper, "Pop")) return 0;
         if (scripted(Helper, "Pop", &status)) return status;
         std::vector<Val> items = load_all(l);
         const int64_t n = static_cast<int64_t>(items.size());
@@ -146,6 +131,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (at < 0) at += n;
         if (at < 0 || at >= n) return 2;
         T::write(items[at], out);
+        unbuilt<T>(Helper, out);
         items.erase(items.begin() + at);
         store_all(l, items);
         return 0;

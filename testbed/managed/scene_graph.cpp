@@ -250,8 +250,10 @@ void call_000_SelectObjects(void* self, const void* a0, void* out) {
         int32_t length = 0;
         const uint16_t* name = child ? tb_prop_string16(child, "Name", &length) : nullptr;
         if (child && (wanted == u"*" ||
-                      (name && std::u16string(reinterpret_cast<const char16_t*>(name), length) == wanted)))
-            selected.push_back(tbg::Obj::from_arg(child));
+                      (name && std::u16string(reinterpret_cast<const char16_t*>(name), length) == wanted))) {
+            const VariantArg element{1, child};  // an object, as the product passes one
+            selected.push_back(tbg::boxed_val(&element));
+        }
         if (child) tb_handle_free(child);
     }
     tbs::return_list(tbs::new_list("F372CE9B", selected), out);

@@ -13,8 +13,8 @@ GENERIC = kubrix._marlux._generic
 INTEROP = kubrix._marlux._interop
 HELPERS = "Korvex.Marlux.Generic."
 CONTROL = korvex_testbed.control()
-# tbg_array_new, tbg_array_set_bytes, tbg_array_set_object, tbg_array_describe,
-# tbg_generic_slot ...
+# tbg_array_new, tbg_list_new, tbg_array_set_bytes, tbg_array_set_object,
+# tbg_array_describe, tbg_generic_slot ...
 ARRAYS = korvex_testbed.assembly_control(ASSEMBLY, "generic_control.h")
 
 LeakFree = korvex_testbed.LeakFree
@@ -67,3 +67,14 @@ def callback(position, slot, restype, *argtypes):
     if not address:
         return None
     return ctypes.CFUNCTYPE(restype, *argtypes)(address)
+
+
+def managed_list(m8, values):
+    """A new managed List of the element `m8` holding `values`, as a
+    `_ListWrapper_<m8>`, written through the wrapper's own item assignment
+    (None stays a null element)."""
+    items = wrap("_ListWrapper_" + m8, ARRAYS.tbg_list_new(m8, len(values)))
+    for i, value in enumerate(values):
+        if value is not None:
+            items[i] = value
+    return items

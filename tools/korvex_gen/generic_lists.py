@@ -121,16 +121,12 @@ def managed_list_type(row):
 
 
 def testbed_lines(catalogue, row):
-    """Lines for the testbed's generic unit: the managed List helper of the
-    row, its list type and its producer's registration (generic_lists.hpp),
-    over the testbed's element traits of the row."""
-    from .testbed import tb_form
-    traits = tb_form(row)[1]
-    return ['#include "generic_lists.hpp"', "",
-            "namespace tbg_list_%s {" % row.m8, "",
+    """Lines for the testbed's generic unit, in the row's namespace (after
+    its `Traits`): the managed List helper of the row, its list type and the
+    registration of its producer (generic_lists.hpp)."""
+    return ["",
             'const char kListHelper[] = "%s.SiApiList_%s";' % (catalogue.helpers, row.m8),
             'const char kListType[] = "%s";' % managed_list_type(row),
-            "const tbg::ListInfo kListRow = {\"%s\", kListType, &%s::text};" % (row.m8, traits),
+            "const tbg::ListInfo kListRow = {kM8, kListType, &Traits::text};",
             "const tbg::ListRegistration kListRegistration(&kListRow);",
-            "TBG_LIST_ROW(kListHelper, kListType, %s);" % traits, "",
-            "}  // namespace tbg_list_%s" % row.m8, ""]
+            "TBG_LIST_ROW(kListHelper, kListType, Traits);"]

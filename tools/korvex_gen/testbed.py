@@ -751,7 +751,8 @@ def generic_testbed_unit(catalogue):
     u = Unit(name)
     u.add(header(catalogue.module, [catalogue.relpath]),
           "// The managed generic arrays of the catalogue's rows and their helper",
-          "// classes (generic_arrays.hpp).", '#include "generic_arrays.hpp"', "")
+          "// classes (generic_arrays.hpp), and its managed Lists (generic_lists.hpp).",
+          '#include "generic_arrays.hpp"', '#include "generic_lists.hpp"', "")
     entries = {}
     for i, (table, row, _) in enumerate(catalogue.positions):
         entries[(table, row.m8)] = i
