@@ -484,8 +484,8 @@ class TypeHelperTest(LeakFree):
                                  "%s.%s object" % (MODULE, cls.__name__))
                 got = cls._reinterpret_obj(boxed(x))
                 self.assertIs(type(got), cls)  # the wrapper itself, not a cast result
-                self.assertTrue(got == x)
                 self.assertEqual([m for m, _ in calls(helper)], ["btp_ReInterpretObj"])
+                self.assertTrue(got == x)
 
     def test_failures_without_an_error_raise(self):
         for label, make, helper in KINDS:
