@@ -93,7 +93,7 @@ def run(ctl, calls, runs):
             print("%-24s %-12s %8.0fns %8.0fns %7.2f %7.1fns" % (
                 label, op.label, gen_ns, plain_ns, ratio, gen_ns / op.elements))
     print()
-    print("%-24s %-12s %8s %8s  %-30s %8s" % ("collection", "operation", "calls", "expected",
+    print("%-24s %-12s %8s %8s  %-36s %8s" % ("collection", "operation", "calls", "expected",
                                              "by method", "beyond"))
     for label, wrapper, plain in prepared:
         for op in operations(wrapper, plain):
@@ -103,7 +103,7 @@ def run(ctl, calls, runs):
             floor, _ = probe.bench_count_allocations(count, *op.floor)
             # Each element read is a new object that the list already holds.
             beyond = (gen - floor) / count - op.elements
-            print("%-24s %-12s %8d %8d  %-30s %+8.2f" % (
+            print("%-24s %-12s %8d %8d  %-36s %+8.2f" % (
                 label, op.label, total, op.calls,
                 ", ".join("%s %d" % kv for kv in sorted(by_method.items())), beyond))
 
