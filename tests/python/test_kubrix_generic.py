@@ -288,7 +288,7 @@ class FirstUseTest(unittest.TestCase):
                 seen.update(g[0] for g in groups)
 
 
-def run_first_use(uses, removed):
+def run_first_use(uses, removed=None):
     return {name: results for name, results in zip(uses, first_use(uses.values(), removed)["uses"])}
 
 
@@ -310,30 +310,37 @@ class RemovedEntryPointTest(unittest.TestCase):
         "to_array": "k.utilities.Matrix4.identity.to_array()",
         "matrix from list": "k.utilities.Matrix4([0.5] * 16)",
         "matrix from wrapper": "k.utilities.Matrix4(k.utilities.Matrix4.identity.to_array())",
+        "matrix from node": "k.utilities.Matrix4(k.Node())",
         "extensions": "k.FileFormat.FBX7400ASCII.extensions",
         "directories": "k.ImageRenderOptions().asset_directories",
         "set directories": "setattr(k.ImageRenderOptions(), 'asset_directories', ['a'])",
+        "directories from node": "setattr(k.ImageRenderOptions(), 'asset_directories', k.Node())",
     }
     ROWS = [
         # helper, entry point removed, entries asked for, {use: 'own' | 'chained'}
         ("SiApiArray_1BA766B5", "SqLength", ["SqLength"],
-         {"array double": "own", "to_array": "own", "matrix from wrapper": "own"}),
+         {"array double": "own", "to_array": "own", "matrix from wrapper": "own",
+          "matrix from node": "own"}),
         # The managed helper spells the ninth entry right.
         ("SiApiList_CBE911FC", "SqSetItemNoChek=SqSetItemNoCheck", LIST_ENTRIES[:9],
-         {"list str": "own", "directories": "own"}),
+         {"list str": "own", "directories": "own", "directories from node": "own"}),
         ("SiApiEnumerator_F44BC945", "btp_CastAs", ENUMERATOR_ENTRIES[:4], {"iter node": "own"}),
         ("SiApiEnumerable_CBE911FC", "GetEnumerator", ["GetEnumerator"],
          {"array str": "chained", "list str": "chained", "extensions": "chained",
-          "directories": "chained"}),
+          "directories": "chained", "directories from node": "chained"}),
     ]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.usual = run_first_use(cls.USES, None)
 
     def check(self, found, broken, text):
         for name, ((error, _), (again, added_again)) in found.items():
             with self.subTest(use=name):
                 state = broken.get(name)
                 self.assertEqual(added_again, [])
-                if state is None:
-                    self.assertIsNone(error)
+                if state is None:  # as without the removal
+                    self.assertEqual(error, self.usual[name][0][0])
                     continue
                 if name.startswith("matrix"):  # an overloaded call lists every form's refusal
                     self.assertEqual(error[0][0], "TypeError")
@@ -343,6 +350,16 @@ class RemovedEntryPointTest(unittest.TestCase):
                 else:
                     self.assertEqual(error, [["TypeError", CHAINED], ["TypeError", text]])
                 self.assertEqual(again, error)
+
+    def test_without_a_removal(self):
+        refused = {"matrix from node": "can't build Array value from 'korvex.kubrix.Node'",
+                   "directories from node": "can't build List value from 'korvex.kubrix.Node'"}
+        for name, ((error, _), _) in self.usual.items():
+            if name in refused:
+                self.assertEqual(error[0][0], "TypeError")
+                self.assertIn(refused[name], error[0][1])
+            else:
+                self.assertIsNone(error, name)
 
     def test_a_missing_entry_point(self):
         for helper, method, asked, broken in self.ROWS:
