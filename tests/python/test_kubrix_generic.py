@@ -240,7 +240,7 @@ class FirstUseTest(unittest.TestCase):
         self.assertEqual([r for r in self.found["import"] if r[1].startswith(HELPERS)], [])
 
     def test_each_first_use_binds_its_part_s_entry_points(self):
-        seen = {r[1] for r in self.found["import"]}
+        seen = {r[1] for r in self.found["import"] if r[0] == ASSEMBLY}
         for code, results in zip(self.uses, self.found["uses"]):
             name = code.split(".")[1].split("(")[0]
             kind, m8 = kind_of(name)
