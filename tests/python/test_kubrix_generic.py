@@ -676,10 +676,11 @@ class FloatList(list):
 
 
 class Sized(object):
-    """A sized sequence whose every item is one object."""
+    """A sized sequence whose every item is one object; with a failure, its
+    items after the first raise it."""
 
-    def __init__(self, item, size):
-        self.item, self.size = item, size
+    def __init__(self, item, size, failure=None):
+        self.item, self.size, self.failure = item, size, failure
 
     def __len__(self):
         return self.size
@@ -687,6 +688,8 @@ class Sized(object):
     def __getitem__(self, index):
         if index >= self.size:
             raise IndexError(index)
+        if index and self.failure is not None:
+            raise self.failure
         return self.item
 
 
@@ -948,20 +951,11 @@ class MendedTest(LeakFree):
                     CONTROL.tb_script_clear(None)
 
     def test_a_source_failing_partway_changes_nothing(self):
-        class Failing(object):
-            def __len__(self):
-                return 2
-
-            def __getitem__(self, index):
-                if index:
-                    raise KeyError("partway")
-                return 9
-
         for label, x in (("array", managed_array("A4A29720", [1, 2])),
                          ("object list", managed_list("F372CE9B", [1, 2]))):
             with self.subTest(label):
                 with self.assertRaisesRegex(KeyError, "partway"):
-                    x[:] = Failing()
+                    x[:] = Sized(9, 2, KeyError("partway"))
                 self.assertEqual(x[:], [1, 2])
 
     def test_a_source_that_shrinks_while_converted(self):
@@ -982,14 +976,9 @@ class MendedTest(LeakFree):
                     self.assertEqual(len(x), length)
 
     def test_fake_marks_are_never_read(self):
-        class MarkedSequence(Marked):
-            def __len__(self):
-                return 1
-
-            def __getitem__(self, index):
-                if index:
-                    raise IndexError(index)
-                return 7
+        class MarkedSequence(Sized, Marked):
+            def __init__(self):
+                Sized.__init__(self, 7, 1)
 
         array = managed_array("A4A29720", [1])
         numbers = managed_list("F372CE9B", [1])
