@@ -339,7 +339,7 @@ TB_API void tb_remove_entry_point(const char* assembly, const char* type, const 
     if (!type) return;
     State& st = state();
     std::lock_guard<std::recursive_mutex> lock(st.mu);
-    Removal r{null_text(assembly), type, null_text(method)};
+    Removal r{null_text(assembly), type, null_text(method), ""};
     for (const auto& e : st.removals)
         if (e.assembly == r.assembly && e.type == r.type && e.method == r.method) return;
     st.removals.push_back(r);

@@ -526,6 +526,16 @@ class TypeHelperTest(LeakFree):
                     with self.assertRaisesRegex(RuntimeError, "InvalidCastException"):
                         action()
 
+    def test_a_null_handle_is_the_managed_side_s_error(self):
+        uses = {"array": len, "list": lambda x: x.append(k.Node()), "iterator": next}
+        for label, make, _ in KINDS:
+            with self.subTest(label):
+                cls = type(make())
+                empty = cls.__new__(cls)
+                self.assertEqual(handle_of(empty), None)
+                with self.assertRaisesRegex(RuntimeError, "NullReferenceException"):
+                    uses[label](empty)
+
     def test_assignability_reports_a_managed_exception(self):
         for label, make, helper in KINDS:
             with self.subTest(label):
@@ -614,7 +624,12 @@ class IteratorTest(LeakFree):
                     self.assertEqual(caught.exception.args, ())
                 self.assertEqual([m for m, _ in calls(enumerator)], ["MoveNext"] * 3)
                 self.assertEqual(list(second), values)
-                self.assertIsInstance(hash(it), int)
+                managed_type = CONTROL.tb_handle_type_name(handle_of(it))
+                CONTROL.tb_script_hash(managed_type, 41)
+                self.assertEqual(hash(it), 41)  # the managed hash code
+                CONTROL.tb_script_hash(managed_type, -1)
+                self.assertEqual(hash(it), -2)
+                CONTROL.tb_script_clear(managed_type)
 
     def test_with_disposes(self):
         for label, make, values, _, _ in SOURCES:
