@@ -31,12 +31,6 @@ const ListInfo* find_list_type(const char* type) {
     return nullptr;
 }
 
-std::vector<Val> load_all(void* list) {
-    std::vector<Val> items;
-    for (int64_t i = 0; i < count_of(list); ++i) items.push_back(load(list, i));
-    return items;
-}
-
 void store_all(void* list, const std::vector<Val>& items) {
     const int64_t old = count_of(list);
     const int64_t n = static_cast<int64_t>(items.size());

@@ -47,8 +47,7 @@ struct ListRegistration {
 const ListInfo* find_list_row(const char* m8);
 const ListInfo* find_list_type(const char* type);
 
-// The elements of a list, and all of them replaced.
-std::vector<Val> load_all(void* list);
+// All the elements of a list replaced.
 void store_all(void* list, const std::vector<Val>& items);
 // A Python index read as Python reads it: a negative one from the end,
 // then clamped to [0, n].
@@ -90,7 +89,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!enter(call, l)) return 0;
         const int64_t at = Base::find(l, v, 0, count_of(l));
         if (at < 0) return 0;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         items.erase(items.begin() + at);
         store_all(l, items);
         return 1;
@@ -103,7 +102,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         const Val v = T::from_arg(e);
         tbm::Call call(Helper, "Insert", [&] { return tbm::args(l, i) + ", " + T::text(v); });
         if (!enter(call, l)) return;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         if (!tbm::require_room(static_cast<int64_t>(items.size()) + 1)) return;
         items.insert(items.begin() + clamp_index(i, static_cast<int64_t>(items.size())), v);
         store_all(l, items);
@@ -113,7 +112,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!enter(call, l)) return 1;
         int32_t status = 0;
         if (scripted(Helper, "RemoveAt", &status)) return status;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         if (i < 0 || i >= static_cast<int64_t>(items.size())) return 2;
         items.erase(items.begin() + i);
         store_all(l, items);
@@ -124,7 +123,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!enter(call, l)) return 3;
         int32_t status = 0;
         if (scripted(Helper, "Pop", &status)) return status;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         const int64_t n = static_cast<int64_t>(items.size());
         if (n == 0) return 1;
         int64_t at = has_index ? i : n - 1;
@@ -141,7 +140,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!source || source->kind != 0 || !tb_handle_is_live(source->value) ||
             !tb_type_is_assignable(ListType, tb_handle_type_name(source->value)))
             return false;
-        *items = load_all(source->value);
+        *items = Base::all(source->value);
         return true;
     }
     static int32_t SqInplaceConcat(void* l, VariantArg* source) {
@@ -152,7 +151,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (scripted(Helper, "SqInplaceConcat", &status)) return status;
         std::vector<Val> added;
         if (!same_list(source, &added)) return 0;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         if (!tbm::require_room(static_cast<int64_t>(items.size() + added.size()))) return 0;
         items.insert(items.end(), added.begin(), added.end());
         store_all(l, items);
@@ -161,7 +160,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     static void SqInplaceRepeat(void* l, int32_t times) {
         tbm::Call call(Helper, "SqInplaceRepeat", l, times);
         if (!enter(call, l)) return;
-        const std::vector<Val> items = load_all(l);
+        const std::vector<Val> items = Base::all(l);
         if (times > 0 && !tbm::require_room(static_cast<int64_t>(items.size()) * times)) return;
         std::vector<Val> repeated;
         for (int32_t k = 0; k < times && !items.empty(); ++k)
@@ -186,7 +185,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     static void MpRemoveItems(void* l, int32_t start, int32_t count, int32_t step) {
         tbm::Call call(Helper, "MpRemoveItems", l, start, count, step);
         if (!enter(call, l)) return;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         const int64_t first = step == -1 ? static_cast<int64_t>(start) + count - 1 : start;
         for (int64_t j = 0; j < count; ++j) {
             const int64_t at = first + j * step;
