@@ -172,7 +172,9 @@ Val boxed_val(const void* variant) {
 }
 
 void Any::write(const Val& v, Out* out) {
-    *out = v.null ? tbm::py_none() : tbs::get_variant(v.obj.get(), "Value");
+    // Elements that are not boxed values (an enumerator cast from another
+    // row's) come back as None.
+    *out = v.obj ? tbs::get_variant(v.obj.get(), "Value") : tbm::py_none();
 }
 
 Val Str::from_read(const Read* r) {

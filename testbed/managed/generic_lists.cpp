@@ -39,11 +39,6 @@ void store_all(void* list, const std::vector<Val>& items) {
     tb_prop_set_int(list, "#count", n);
 }
 
-int64_t clamp_index(int64_t index, int64_t n) {
-    if (index < 0) index += n;
-    return index < 0 ? 0 : (index > n ? n : index);
-}
-
 }  // namespace tbg
 
 // ---------------------------------------------------------------------------

@@ -49,9 +49,6 @@ const ListInfo* find_list_type(const char* type);
 
 // All the elements of a list replaced.
 void store_all(void* list, const std::vector<Val>& items);
-// A Python index read as Python reads it: a negative one from the end,
-// then clamped to [0, n].
-int64_t clamp_index(int64_t index, int64_t n);
 
 template <const char* Helper, const char* ListType, typename T>
 struct ListHelper : ArrayHelper<Helper, ListType, T> {
@@ -104,7 +101,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!enter(call, l)) return;
         std::vector<Val> items = Base::all(l);
         if (!tbm::require_room(static_cast<int64_t>(items.size()) + 1)) return;
-        items.insert(items.begin() + clamp_index(i, static_cast<int64_t>(items.size())), v);
+        items.insert(items.begin() + Base::clamp(i, static_cast<int64_t>(items.size())), v);
         store_all(l, items);
     }
     static int32_t RemoveAt(void* l, int32_t i) {
@@ -196,17 +193,6 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
             items.erase(items.begin() + at);
         }
         store_all(l, items);
-    }
-    static int32_t IndexBy(void* l, int32_t has_start, int32_t start, int32_t has_stop,
-                           int32_t stop, Arg e) {
-        const Val v = T::from_arg(e);
-        tbm::Call call(Helper, "IndexBy", [&] {
-            return tbm::args(l, has_start, start, has_stop, stop) + ", " + T::text(v);
-        });
-        if (!enter(call, l)) return -1;
-        const int64_t n = count_of(l);
-        return static_cast<int32_t>(Base::find(l, v, has_start ? clamp_index(start, n) : 0,
-                                               has_stop ? clamp_index(stop, n) : n));
     }
     static void EnsureCapacity(void* l, int32_t count) {
         tbm::Call call(Helper, "EnsureCapacity", l, count);

@@ -15,7 +15,13 @@
 //   beyond them, weight_count counts them;
 // - an object's named properties hold values of the managed type Object,
 //   read through the product's read callbacks and given back through its
-//   write callbacks (stubs.hpp: put_variant, get_variant);
+//   write callbacks (stubs.hpp: put_variant, get_variant); setting one also
+//   puts a Property of that name into the object's property collection;
+// - the enumerable collections hold their elements as the generic arrays
+//   do ("#count", "#<i>"), which their enumerators walk: a property
+//   collection its properties, an animation channel the keyframe sequences
+//   added to it, a keyframe sequence the key frames its `add` makes, a
+//   vertex declaration the fields `add_field` makes (`clear` empties it);
 // - an entity knows the nodes holding it (made with it, given it as their
 //   entity or through add_entity; weakly, as a node keeps its entity):
 //   parent_nodes lists those still alive, in a new List each time;
@@ -26,6 +32,7 @@
 #include <vector>
 
 #include "core.hpp"
+#include "generic_arrays.hpp"
 #include "generic_lists.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
@@ -57,6 +64,17 @@ std::u16string text_of(const void* string_arg) {
 }
 
 std::string child_key(int64_t index) { return "Child." + std::to_string(index); }
+
+// The elements of an enumerable collection, kept as the generic arrays keep
+// theirs.
+std::string element_key(int64_t index) { return "#" + std::to_string(index); }
+int64_t element_count(void* self) { return tbs::get_int(self, "#count"); }
+
+void append_element(void* self, void* element) {
+    const int64_t count = element_count(self);
+    tbs::put_object(self, element_key(count).c_str(), element);
+    tbs::put(self, "#count", count + 1);
+}
 
 void append_child(void* self, void* child) {
     const int64_t count = tbs::get_int(self, "Child.Count");
@@ -438,11 +456,87 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
         return;
     }
     tbs::put_variant(self, property_key(a0).c_str(), a1);
+    auto properties = tbg::own(tbs::kept_object(kObjectType, "get_Properties", self, "Properties",
+                                                "Korvex.Kubrix.PropertyCollection"));
+    for (int64_t i = 0; i < element_count(properties.get()); ++i) {
+        auto property = tbg::own(tb_prop_object(properties.get(), element_key(i).c_str()));
+        int32_t count = 0;
+        const uint16_t* units = tb_prop_string16(property.get(), "Name", &count);
+        if (units && std::u16string(reinterpret_cast<const char16_t*>(units), count) == text_of(a0))
+            return;
+    }
+    auto property = tbg::own(tb_object_new("Korvex.Kubrix.Property", 0));
+    tbs::put_string(property.get(), "Name", a0);
+    append_element(properties.get(), property.get());
 }
 
 TB_BINDING_OVERRIDE(kObjectType, {
     {"call_000_GetProperty", tbm::entry(&call_000_GetProperty)},
     {"call_000_SetProperty", tbm::entry(&call_000_SetProperty)},
+});
+
+// Enumerable collections.
+const char kChannelType[] =
+    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_498B9B5A";
+const char kDeclarationType[] =
+    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Utilities.WrpCs_VertexDe_942F0380";
+
+void call_000_AddKeyframeSequence(void* self, void* a0) {
+    tbm::Call call(kChannelType, "call_000_AddKeyframeSequence", self, a0);
+    if (call.threw() || !tbm::require_live(self)) return;
+    append_element(self, a0);
+}
+
+void add_key_frame(void* self, double time, float value, int64_t interpolation) {
+    auto frame = tbg::own(tb_object_new("Korvex.Kubrix.Animation.KeyFrame", 0));
+    tbs::put(frame.get(), "Time", time);
+    tbs::put(frame.get(), "Value", static_cast<double>(value));
+    tbs::put(frame.get(), "Interpolation", interpolation);
+    append_element(self, frame.get());
+}
+
+void call_000_Add(void* self, double a0, float a1) {
+    tbm::Call call(kSequenceType, "call_000_Add", self, a0, static_cast<double>(a1));
+    if (call.threw() || !tbm::require_live(self)) return;
+    add_key_frame(self, a0, a1, 0);
+}
+
+void call_001_Add(void* self, double a0, float a1, int32_t a2) {
+    tbm::Call call(kSequenceType, "call_001_Add", self, a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2));
+    if (call.threw() || !tbm::require_live(self)) return;
+    add_key_frame(self, a0, a1, a2);
+}
+
+void* call_000_AddField(void* self, int32_t a0, int32_t a1, int32_t a2, const void* a3) {
+    tbm::Call call(kDeclarationType, "call_000_AddField", self, static_cast<int64_t>(a0),
+                   static_cast<int64_t>(a1), static_cast<int64_t>(a2), tbs::StrArg{a3});
+    if (!entered<kDeclarationType>(call, "call_000_AddField", self)) return nullptr;
+    void* field = tb_object_new("Korvex.Kubrix.Utilities.VertexField", 0);
+    tbs::put(field, "DataType", static_cast<int64_t>(a0));
+    tbs::put(field, "Semantic", static_cast<int64_t>(a1));
+    tbs::put(field, "Index", static_cast<int64_t>(a2));
+    tbs::put_string(field, "Alias", a3);
+    append_element(self, field);
+    return field;
+}
+
+void call_000_Clear(void* self) {
+    tbm::Call call(kDeclarationType, "call_000_Clear", self);
+    if (call.threw() || !tbm::require_live(self)) return;
+    for (int64_t i = 0; i < element_count(self); ++i) tb_prop_remove(self, element_key(i).c_str());
+    tbs::put(self, "#count", int64_t{0});
+}
+
+TB_BINDING_OVERRIDE(kChannelType,
+                    {{"call_000_AddKeyframeSequence", tbm::entry(&call_000_AddKeyframeSequence)}});
+TB_BINDING_OVERRIDE(kSequenceType, {
+    {"call_000_Add", tbm::entry(&call_000_Add)},
+    {"call_001_Add", tbm::entry(&call_001_Add)},
+});
+TB_BINDING_OVERRIDE(kDeclarationType, {
+    {"call_000_AddField", tbm::entry(&call_000_AddField)},
+    {"call_000_Clear", tbm::entry(&call_000_Clear)},
 });
 
 }  // namespace

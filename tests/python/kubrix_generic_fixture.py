@@ -62,11 +62,13 @@ def managed_array(m8, values):
 
 def callback(position, slot, restype, *argtypes):
     """The function at (position, slot) of the generic callback table the
-    module handed over, as a ctypes function; None where there is none."""
+    module handed over, as a ctypes function called with the interpreter
+    lock held (a Python error it leaves set is raised); None where there is
+    none."""
     address = ARRAYS.tbg_generic_slot(position, slot)
     if not address:
         return None
-    return ctypes.CFUNCTYPE(restype, *argtypes)(address)
+    return ctypes.PYFUNCTYPE(restype, *argtypes)(address)
 
 
 def managed_list(m8, values):

@@ -298,8 +298,10 @@ class Catalogue(object):
             fail(self.relpath, "marks are given for %s" % ", ".join(TYPE_KINDS))
         totals = self.bind_totals(self.rows)
         if totals != self.stated_binds:
+            def text(counts):
+                return ", ".join("%s %s" % item for item in sorted(counts.items()))
             fail(self.relpath, "the helpers bind %s; the catalogue states %s" % (
-                sorted(totals.items()), sorted(self.stated_binds.items())))
+                text(totals), text(self.stated_binds)))
         for entry in self.instantiations:
             m8, kind = entry[0], entry[1]
             row = self.by_m8.get(m8)
