@@ -530,5 +530,49 @@ class ReferenceTest(LeakFree):
         self.assertEqual([sys.getrefcount(n) for n in nodes], counts)
 
 
+UNUSABLE = """
+import gc, json
+import korvex.kubrix as k
+import korvex_testbed
+ctl = korvex_testbed.control()
+entity = k.profiles.CircleShape()
+node = k.Node("n", entity)
+gc.collect()
+before = ctl.tb_live_handles()
+errors = []
+for attempt in range(2):
+    try:
+        entity.parent_nodes
+    except TypeError as error:
+        errors.append(korvex_testbed.error_chain(error))
+gc.collect()
+print(json.dumps([errors, ctl.tb_live_handles() - before]))
+"""
+
+
+class UnusableListTest(unittest.TestCase):
+    """A List result of a type whose binding failed: the validity error
+    (its own helper's unchained, its enumerable's chained), the same each
+    time, and the managed List given back."""
+
+    def test_list_results_of_an_unusable_type(self):
+        enumerable = HELPERS + "SiApiEnumerable_" + NODE
+        for removed, chained in ((HELPERS + helper(NODE) + "::EnsureCapacity", False),
+                                 (HELPERS + helper(NODE) + "::btp_AreSameProtoType", False),
+                                 (enumerable + "::GetEnumerator", True)):
+            with self.subTest(removed=removed):
+                env = {"KORVEX_TESTBED_REMOVE": "WrpInterop.Korvex.Kubrix!" + removed}
+                errors, leaked = korvex_testbed.run_fresh_json(UNUSABLE, env=env)
+                self.assertEqual(leaked, 0)
+                self.assertEqual(len(errors), 2)
+                self.assertEqual(errors[0], errors[1])
+                method = removed.split("::")[1]
+                self.assertIn("Method '%s' not found" % method, errors[0][-1][1])
+                self.assertEqual(len(errors[0]), 2 if chained else 1)
+                if chained:
+                    self.assertEqual(errors[0][0], ["TypeError",
+                                                    "one or more refereced type is not initialized"])
+
+
 if __name__ == "__main__":
     unittest.main()
