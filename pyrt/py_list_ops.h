@@ -179,7 +179,9 @@ struct PyShListSlots {
     static PyObject* reverse(PyObject* self, PyObject*) {
         return wrpPye_tybm_list_reverse(K::api(), self);
     }
-    static PyObject* copy(PyObject* self, PyObject*) { return wrpPye_tybm_list_copy(K::api(), self); }
+    static PyObject* copy(PyObject* self, PyObject*) {
+        return wrpPye_tybm_list_copy(K::api(), self);
+    }
     static PyObject* contains(PyObject* self, PyObject* v) {
         return wrpPye_tybm_list_contains_method(K::api(), self, v);
     }
@@ -222,7 +224,12 @@ struct PyShListSlots {
 };
 
 // The methods of a list-like type K that every one has, in table order.
-#define WRPPYE_LIST_READ_METHODS(K)                                                             {"index", K::index, METH_VARARGS, nullptr}, {"count", K::count, METH_O, nullptr},               {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(K::sort)),               METH_VARARGS | METH_KEYWORDS, nullptr},                                                    {"reverse", K::reverse, METH_NOARGS, nullptr},                                              {"copy", K::copy, METH_NOARGS, nullptr}, {"contains", K::contains, METH_O, nullptr}
+#define WRPPYE_LIST_READ_METHODS(K)                                                         \
+    {"index", K::index, METH_VARARGS, nullptr}, {"count", K::count, METH_O, nullptr},       \
+        {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(K::sort)),      \
+         METH_VARARGS | METH_KEYWORDS, nullptr},                                            \
+        {"reverse", K::reverse, METH_NOARGS, nullptr},                                      \
+        {"copy", K::copy, METH_NOARGS, nullptr}, {"contains", K::contains, METH_O, nullptr}
 
 // The element slot and method functions wrpPye_bltp_<kind>_<op> of a
 // list-like kind, declared in the kind's header: each is one call of the

@@ -56,7 +56,9 @@ public:
         return entry<int32_t (*)(void*, int32_t, E)>(9)(h, i, e);
     }
     // 0 done, 2 index out of range, else failure.
-    int32_t remove_at(void* h, int32_t i) const { return entry<int32_t (*)(void*, int32_t)>(10)(h, i); }
+    int32_t remove_at(void* h, int32_t i) const {
+        return entry<int32_t (*)(void*, int32_t)>(10)(h, i);
+    }
     // 0 element in *out, 1 list empty, 2 index out of range, else failure.
     int32_t pop(void* h, int32_t has_index, int32_t i, R* out) const {
         return entry<int32_t (*)(void*, int32_t, int32_t, R*)>(11)(h, has_index, i, out);

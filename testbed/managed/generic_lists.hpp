@@ -167,7 +167,8 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     static int32_t MpSetItems(void* l, VariantArg* source, int32_t start, int32_t count,
                               int32_t step) {
         tbm::Call call(Helper, "MpSetItems", [&] {
-            return tbm::args(l) + ", " + variant_text(source) + ", " + tbm::args(start, count, step);
+            return tbm::args(l) + ", " + variant_text(source) + ", " +
+                   tbm::args(start, count, step);
         });
         if (!enter(call, l)) return 0;
         int32_t status = 0;

@@ -63,8 +63,8 @@ def units(catalogue, row, includes):
           "    WRPPYGN_BUILTIN_METHODS(%s)," % n["kind"],
           "    WRPPYGN_LIST_METHODS(L),", "};", "",
           "PyTypeObject make_type() {",
-          '    PyShPhTypeSpec s = PyShPhBuiltins<%s>::spec(KORVEX_NAME("_marlux._generic._ListWrapper_%s"));'
-          % (n["kind"], m),
+          "    PyShPhTypeSpec s = PyShPhBuiltins<%s>::spec(" % n["kind"],
+          '        KORVEX_NAME("_marlux._generic._ListWrapper_%s"));' % m,
           "    s.tp_iter = %s;" % n["iterable_iter"],
           "    s.as_sequence = L::sequence();",
           "    s.as_mapping = L::mapping();",
