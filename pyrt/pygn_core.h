@@ -88,25 +88,55 @@ struct Record {
     static void discard(Out*) {}
 };
 
+// Elements that come back as an owned handle, which `ToPy` wraps (and which
+// is released, as a struct when IsStruct, where no wrapper is made).
+template <PyObject* (*ToPy)(void*), int32_t IsStruct>
+struct Owned {
+    using Out = void*;
+    static constexpr bool kNocheckFills = false;
+    static PyObject* to_py(Out* value) { return ToPy(*value); }
+    static void discard(Out* value) {
+        if (*value != nullptr)
+            PyShClrHandle_Release(*value, IsStruct);
+    }
+};
+
 // A class element: a borrowed handle as an argument (null for None); a
 // returned handle is owned and becomes a wrapper of the declared class.
 template <int (*Conv)(PyObject*, void**), PyObject* (*ToPy)(void*)>
-struct Handle {
+struct Handle : Owned<ToPy, 0> {
     using Arg = void*;
-    using Out = void*;
     using Read = void*;
-    static constexpr bool kNocheckFills = false;
     static int from_py(PyObject* value, PyShElem* elem) {
         void** target = new (elem->bytes) void*(nullptr);
         return Conv(value, target);
     }
     static Arg arg(PyShElem* elem) { return *slot_as<void*>(elem); }
     static int read(PyObject* value, Read* out) { return Conv(value, out); }
-    static PyObject* to_py(Out* value) { return ToPy(*value); }
-    static void discard(Out* value) {
-        if (*value != nullptr)
-            PyShClrHandle_Release(*value, 0);
+};
+
+// Elements passed as a record that their converter fills, starting from the
+// record's blank: a PyStringArg of length -1 (None), a kind-0 VariantArg.
+template <typename R>
+R blank();
+template <>
+inline PyStringArg blank<PyStringArg>() {
+    return PyStringArg{-1, 0, nullptr};
+}
+template <>
+inline VariantArg blank<VariantArg>() {
+    return VariantArg{0, nullptr};
+}
+
+template <typename R, int (*Conv)(PyObject*, R*)>
+struct Filled {
+    using Arg = const R*;
+    using Read = R;
+    static int from_py(PyObject* value, PyShElem* elem) {
+        return Conv(value, new (elem->bytes) R(blank<R>()));
     }
+    static Arg arg(PyShElem* elem) { return slot_as<R>(elem); }
+    static int read(PyObject* value, Read* out) { return Conv(value, out); }
 };
 
 // Elements that come back as a ready Python object the managed side built
@@ -132,73 +162,33 @@ struct Bytes : Ready {
 
 // A string element: a view of the str's own characters (None: length -1);
 // a result is a str the managed side built.
-struct ReadyStr : Ready {
-    using Arg = const PyStringArg*;
-    using Read = PyStringArg;
-    static int from_py(PyObject* value, PyShElem* elem) {
-        return fn_conv_py_string_to_clr_string(value, new (elem->bytes) PyStringArg{-1, 0, nullptr});
-    }
-    static Arg arg(PyShElem* elem) { return slot_as<PyStringArg>(elem); }
-    static int read(PyObject* value, Read* out) { return fn_conv_py_string_to_clr_string(value, out); }
-};
+struct ReadyStr : Ready, Filled<PyStringArg, &fn_conv_py_string_to_clr_string> {};
 
 // An object element: any value as a VariantArg; a result is the Python
 // object the managed side built.
-struct ReadyObject : Ready {
-    using Arg = const VariantArg*;
-    using Read = VariantArg;
-    static int from_py(PyObject* value, PyShElem* elem) {
-        return fn_conv_py_variant_to_clr_variant(value, new (elem->bytes) VariantArg{0, nullptr});
-    }
-    static Arg arg(PyShElem* elem) { return slot_as<VariantArg>(elem); }
-    static int read(PyObject* value, Read* out) { return fn_conv_py_variant_to_clr_variant(value, out); }
-};
-
-// Elements passed as a VariantArg that their converter fills (structs,
-// interfaces, nested arrays).
-template <int (*Conv)(PyObject*, VariantArg*)>
-struct Variant {
-    using Arg = const VariantArg*;
-    using Read = VariantArg;
-    static int from_py(PyObject* value, PyShElem* elem) {
-        return Conv(value, new (elem->bytes) VariantArg{0, nullptr});
-    }
-    static Arg arg(PyShElem* elem) { return slot_as<VariantArg>(elem); }
-    static int read(PyObject* value, Read* out) { return Conv(value, out); }
-};
+struct ReadyObject : Ready, Filled<VariantArg, &fn_conv_py_variant_to_clr_variant> {};
 
 // A struct element: its VariantArg as an argument; a returned struct handle
 // is owned and becomes a struct wrapper of the declared struct.
 template <int (*Conv)(PyObject*, VariantArg*), PyObject* (*ToPy)(void*)>
-struct Struct : Variant<Conv> {
-    using Out = void*;
-    static constexpr bool kNocheckFills = false;
-    static PyObject* to_py(Out* value) { return ToPy(*value); }
-    static void discard(Out* value) {
-        if (*value != nullptr)
-            PyShClrHandle_Release(*value, 1);
-    }
-};
+struct Struct : Filled<VariantArg, Conv>, Owned<ToPy, 1> {};
+
+template <PyTypeObject* Type>
+PyObject* wrap_handle(void* handle) {
+    return fn_conv_clr_clsobj_to_py_clsobj(handle, Type);
+}
 
 // An int32[] element: a VariantArg by the int32 array converter (a wrapper's
 // handle, a Python list or sequence); a returned array handle is owned and
 // becomes an `Array` wrapper.
 template <int (*Conv)(PyObject*, VariantArg*), PyTypeObject* Array>
-struct IntArray : Variant<Conv> {
-    using Out = void*;
-    static constexpr bool kNocheckFills = false;
-    static PyObject* to_py(Out* value) { return fn_conv_clr_clsobj_to_py_clsobj(*value, Array); }
-    static void discard(Out* value) {
-        if (*value != nullptr)
-            PyShClrHandle_Release(*value, 0);
-    }
-};
+struct IntArray : Filled<VariantArg, Conv>, Owned<&wrap_handle<Array>, 0> {};
 
 // An interface element: a VariantArg by the interface's converter; a result
 // is the handle with its run-time type key, which the interface's converter
 // wraps in the run-time class's type where that type implements it.
 template <int (*Conv)(PyObject*, VariantArg*), PyObject* (*ToPy)(const PyObjectOutArg&)>
-struct Interface : Variant<Conv> {
+struct Interface : Filled<VariantArg, Conv> {
     using Out = PyObjectOutArg;
     static constexpr bool kNocheckFills = true;
     static PyObject* to_py(Out* value) { return ToPy(*value); }
