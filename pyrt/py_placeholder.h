@@ -89,6 +89,7 @@ protected:
     PyShPhTypeApi type_api_at(PyShPhTypeSlots where) const {
         return wrpPye_tybm_type_api(m_slots, where);
     }
+    void* const* slots() const { return m_slots; }
 
 private:
     void* m_slots[N] = {};

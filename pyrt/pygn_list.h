@@ -56,7 +56,9 @@ public:
         return entry<int32_t (*)(void*, int32_t, E)>(9)(h, i, e);
     }
     // 0 done, 2 index out of range, else failure.
-    int32_t remove_at(void* h, int32_t i) const { return entry<int32_t (*)(void*, int32_t)>(10)(h, i); }
+    int32_t remove_at(void* h, int32_t i) const {
+        return entry<int32_t (*)(void*, int32_t)>(10)(h, i);
+    }
     // 0 element in *out, 1 list empty, 2 index out of range, else failure.
     int32_t pop(void* h, int32_t has_index, int32_t i, R* out) const {
         return entry<int32_t (*)(void*, int32_t, int32_t, R*)>(11)(h, has_index, i, out);
@@ -104,21 +106,11 @@ public:
     int32_t btp_IsAssignable(void* h) const { return entry<int32_t (*)(void*)>(25)(h); }
     int32_t btp_AreSameProtoType(void* type) const { return entry<int32_t (*)(void*)>(26)(type); }
 
-    // The entry points whose form does not depend on the element. Results
-    // that the list algorithms do not read are dropped by the signatures.
+    // The entry points as a table of the list operations, the element
+    // conversion of the row's form (PyShGnList puts its thunks over the
+    // element entries).
     PyShPhListApi list_api(lenfunc length) const {
-        PyShPhListApi api{};
-        api.length = length;
-        api.clear = entry<decltype(api.clear)>(3);
-        api.remove_at = entry<decltype(api.remove_at)>(10);
-        api.sq_inplaceconcat = entry<decltype(api.sq_inplaceconcat)>(12);
-        api.sq_inplacerepeat = entry<decltype(api.sq_inplacerepeat)>(13);
-        api.mp_set_items = entry<decltype(api.mp_set_items)>(14);
-        api.mp_remove_items = entry<decltype(api.mp_remove_items)>(15);
-        api.reverse = entry<decltype(api.reverse)>(16);
-        api.sort = entry<decltype(api.sort)>(17);
-        api.ensure_capacity = entry<decltype(api.ensure_capacity)>(20);
-        api.remove_range_from_lowest = true;
+        PyShPhListApi api = wrpPye_tybm_list_helper_api(slots(), length);
         api.elem = pygn::elem_conv<F>();
         return api;
     }
@@ -148,49 +140,21 @@ private:
     };
 };
 
-// The element thunks of a list and the slot functions that hand them to
-// the list algorithms.
+// The element thunks of a List and the slots and methods of
+// `_ListWrapper_<M8>` (PyShListSlots) that hand them to the list
+// algorithms.
 template <class Row>
-struct PyShGnList {
+struct PyShGnList : PyShGnThunks<Row, PyShGnListHost<Row>>, PyShListSlots<PyShGnList<Row>> {
+    using Thunks = PyShGnThunks<Row, PyShGnListHost<Row>>;
     using F = typename Row::Form;
-    using Host = PyShGnListHost<Row>;
     using Out = typename F::Out;
+    using Thunks::host;
+    using Thunks::length;
+    static constexpr bool kResizing = true;
 
-    static const Host& host() { return Host::get_instance(); }
-
-    // A status call that wrote an element: 0 with *item the element (NULL
-    // when its conversion failed), else the status with nothing kept.
-    static int32_t take(int32_t status, Out* out, PyObject** item) {
-        if (status != 0) {
-            F::discard(out);
-            return status;
-        }
-        *item = PyShGnArray<Row>::result(out);
-        return 0;
-    }
-    static int32_t sq_getitem(void* h, int32_t i, PyObject** item) {
-        Out out{};
-        return take(host().sq_item(h, i, &out), &out, item);
-    }
-    static PyObject* sq_getitem_nocheck(void* h, int32_t i) {
-        Out out = host().sq_item_nocheck(h, i);
-        return PyShGnArray<Row>::result(&out);
-    }
     static int32_t pop(void* h, int32_t has_index, int32_t i, PyObject** item) {
         Out out{};
-        return take(host().pop(h, has_index, i, &out), &out, item);
-    }
-    static int32_t sq_setitem(void* h, int32_t i, PyShElem* e) {
-        return host().sq_ssitem(h, i, F::arg(e));
-    }
-    static void sq_setitem_nocheck(void* h, int32_t i, PyShElem* e) {
-        host().sq_ssitem_nocheck(h, i, F::arg(e));
-    }
-    static int32_t sq_contains(void* h, PyShElem* e) { return host().sq_contains(h, F::arg(e)); }
-    static int32_t count_of(void* h, PyShElem* e) { return host().count_of(h, F::arg(e)); }
-    static int32_t index_by(void* h, int32_t has_start, int32_t start, int32_t has_stop,
-                            int32_t stop, PyShElem* e) {
-        return host().index_by(h, has_start, start, has_stop, stop, F::arg(e));
+        return Thunks::take(host().pop(h, has_index, i, &out), &out, item);
     }
     static void add(void* h, PyShElem* e) { host().add(h, F::arg(e)); }
     static void insert(void* h, int32_t i, PyShElem* e) { host().insert(h, i, F::arg(e)); }
@@ -198,14 +162,7 @@ struct PyShGnList {
 
     static const PyShPhListApi& api() {
         static const PyShPhListApi table = [] {
-            PyShPhListApi t = host().list_api(length);
-            t.sq_getitem = sq_getitem;
-            t.sq_getitem_nocheck = sq_getitem_nocheck;
-            t.sq_setitem = sq_setitem;
-            t.sq_setitem_nocheck = sq_setitem_nocheck;
-            t.sq_contains = sq_contains;
-            t.count_of = count_of;
-            t.index_by = index_by;
+            PyShPhListApi t = Thunks::thunk_api(length);
             t.add = add;
             t.insert = insert;
             t.remove = remove;
@@ -213,117 +170,6 @@ struct PyShGnList {
             return t;
         }();
         return table;
-    }
-
-    // Slots and methods of `_ListWrapper_<M8>`.
-    static Py_ssize_t length(PyObject* self) {
-        return wrpPye_tybm_length_result(host().sq_length(wrpPye_tybm_handle(self)));
-    }
-    static PyObject* length_get(PyObject* self, void*) {
-        const Py_ssize_t n = length(self);
-        return n < 0 ? nullptr : PyLong_FromSsize_t(n);
-    }
-    static PyObject* sq_item(PyObject* self, Py_ssize_t i) {
-        return wrpPye_tybm_list_item(api(), self, i);
-    }
-    static int sq_ass_item(PyObject* self, Py_ssize_t i, PyObject* v) {
-        return wrpPye_tybm_list_ass_item(api(), self, i, v);
-    }
-    static int sq_contains_slot(PyObject* self, PyObject* v) {
-        return wrpPye_tybm_list_contains(api(), self, v);
-    }
-    static PyObject* sq_repeat(PyObject* self, Py_ssize_t n) {
-        return wrpPye_tybm_list_repeat(api(), self, n);
-    }
-    static PyObject* sq_concat(PyObject* self, PyObject* other) {
-        return wrpPye_tybm_list_concat(api(), self, other);
-    }
-    static PyObject* sq_inplace_concat(PyObject* self, PyObject* other) {
-        return wrpPye_tybm_list_inplace_concat(api(), self, other);
-    }
-    static PyObject* sq_inplace_repeat(PyObject* self, Py_ssize_t n) {
-        return wrpPye_tybm_list_inplace_repeat(api(), self, n);
-    }
-    static PyObject* mp_subscript(PyObject* self, PyObject* key) {
-        return wrpPye_tybm_list_subscript(api(), self, key);
-    }
-    static int mp_ass_subscript(PyObject* self, PyObject* key, PyObject* v) {
-        return wrpPye_tybm_list_ass_subscript(api(), self, key, v);
-    }
-    static PyObject* extend(PyObject* self, PyObject* v) {
-        return wrpPye_tybm_list_extend(api(), self, v);
-    }
-    static PyObject* append(PyObject* self, PyObject* v) {
-        return wrpPye_tybm_list_append(api(), self, v);
-    }
-    static PyObject* insert_method(PyObject* self, PyObject* args) {
-        return wrpPye_tybm_list_insert(api(), self, args);
-    }
-    static PyObject* remove_method(PyObject* self, PyObject* v) {
-        return wrpPye_tybm_list_remove(api(), self, v);
-    }
-    static PyObject* pop_method(PyObject* self, PyObject* args) {
-        return wrpPye_tybm_list_pop(api(), self, args);
-    }
-    static PyObject* clear(PyObject* self, PyObject*) { return wrpPye_tybm_list_clear(api(), self); }
-    static PyObject* index(PyObject* self, PyObject* args) {
-        return wrpPye_tybm_list_index(api(), self, args);
-    }
-    static PyObject* count(PyObject* self, PyObject* v) {
-        return wrpPye_tybm_list_count(api(), self, v);
-    }
-    static PyObject* sort(PyObject* self, PyObject* args, PyObject* kwargs) {
-        return wrpPye_tybm_list_sort(api(), self, args, kwargs);
-    }
-    static PyObject* reverse(PyObject* self, PyObject*) {
-        return wrpPye_tybm_list_reverse(api(), self);
-    }
-    static PyObject* copy(PyObject* self, PyObject*) { return wrpPye_tybm_list_copy(api(), self); }
-    static PyObject* contains(PyObject* self, PyObject* v) {
-        return wrpPye_tybm_list_contains_method(api(), self, v);
-    }
-
-    static PyShPhTypeApi type_api() { return host().type_api(); }
-    static bool host_is_not_valid(std::string& message) {
-        return wrpPye_tybm_host_is_not_valid<Host>(message);
-    }
-};
-
-// The slot tables of a list type (one set per instantiation).
-template <class Row>
-struct PyShGnListTables {
-    using L = PyShGnList<Row>;
-    static PySequenceMethods* sequence() {
-        static PySequenceMethods m = [] {
-            PySequenceMethods s{};
-            s.sq_length = L::length;
-            s.sq_concat = L::sq_concat;
-            s.sq_repeat = L::sq_repeat;
-            s.sq_item = L::sq_item;
-            s.sq_ass_item = L::sq_ass_item;
-            s.sq_contains = L::sq_contains_slot;
-            s.sq_inplace_concat = L::sq_inplace_concat;
-            s.sq_inplace_repeat = L::sq_inplace_repeat;
-            return s;
-        }();
-        return &m;
-    }
-    static PyMappingMethods* mapping() {
-        static PyMappingMethods m = [] {
-            PyMappingMethods s{};
-            s.mp_length = L::length;
-            s.mp_subscript = L::mp_subscript;
-            s.mp_ass_subscript = L::mp_ass_subscript;
-            return s;
-        }();
-        return &m;
-    }
-    static PyGetSetDef* getset() {
-        static PyGetSetDef g[] = {
-            {const_cast<char*>("length"), L::length_get, nullptr, nullptr, nullptr},
-            {nullptr, nullptr, nullptr, nullptr, nullptr},
-        };
-        return g;
     }
 };
 
@@ -333,12 +179,7 @@ struct PyShGnListTables {
         {"insert", L::insert_method, METH_VARARGS, nullptr},                                \
         {"remove", L::remove_method, METH_O, nullptr},                                      \
         {"pop", L::pop_method, METH_VARARGS, nullptr},                                      \
-        {"clear", L::clear, METH_NOARGS, nullptr}, {"index", L::index, METH_VARARGS, nullptr}, \
-        {"count", L::count, METH_O, nullptr},                                               \
-        {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(L::sort)),      \
-         METH_VARARGS | METH_KEYWORDS, nullptr},                                            \
-        {"reverse", L::reverse, METH_NOARGS, nullptr},                                      \
-        {"copy", L::copy, METH_NOARGS, nullptr}, {"contains", L::contains, METH_O, nullptr}, \
+        {"clear", L::clear, METH_NOARGS, nullptr}, WRPPYE_LIST_READ_METHODS(L),            \
     {                                                                                       \
         nullptr, nullptr, 0, nullptr                                                        \
     }

@@ -142,33 +142,27 @@ Val variant_val(const void* variant, const char* nested);
 // An Object element: the value kept in a box (stubs.hpp: put_variant).
 Val boxed_val(const void* variant);
 
-// A struct element: passed as a VariantArg, given back as a struct handle
-// (the stand-ins keep structs by reference, as everywhere).
-struct Stc {
+// Elements passed as a VariantArg and given back as a handle: structs
+// (compared by value; the stand-ins keep them by reference, as everywhere)
+// and int32[] elements, whose Python rows are read as arrays of A4A29720.
+template <bool IsStruct>
+struct Handled {
     using Arg = const VariantArg*;
     using Out = void*;
     using Read = VariantArg;
     static constexpr bool kFills = false;
-    static Val from_arg(Arg a) { return variant_val(a, nullptr); }
-    static Val from_read(const Read* r) { return variant_val(r, nullptr); }
+    static constexpr const char* kNested = IsStruct ? nullptr : "A4A29720";
+    static Val from_arg(Arg a) { return variant_val(a, kNested); }
+    static Val from_read(const Read* r) { return variant_val(r, kNested); }
     static void write(const Val& v, Out* out) { Obj::write(v, out); }
     static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
-    static bool same(void* a, void* b) { return tb_handle_values_equal(a, b) != 0; }
+    static bool same(void* a, void* b) {
+        return (IsStruct ? tb_handle_values_equal(a, b) : tb_handle_same_object(a, b)) != 0;
+    }
     static std::string text(const Val& v) { return Obj::text(v); }
 };
-
-// An int32[] element: an array of the row A4A29720.
-struct IntRows {
-    using Arg = const VariantArg*;
-    using Out = void*;
-    using Read = VariantArg;
-    static constexpr bool kFills = false;
-    static Val from_arg(Arg a) { return variant_val(a, "A4A29720"); }
-    static Val from_read(const Read* r) { return variant_val(r, "A4A29720"); }
-    static void write(const Val& v, Out* out) { Obj::write(v, out); }
-    static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
-    static std::string text(const Val& v) { return Obj::text(v); }
-};
+using Stc = Handled<true>;
+using IntRows = Handled<false>;
 
 // A string element the product hands over as a PyStringArg and takes back
 // as a Python str built through its string builder (None for null).

@@ -31,23 +31,12 @@ const ListInfo* find_list_type(const char* type) {
     return nullptr;
 }
 
-std::vector<Val> load_all(void* list) {
-    std::vector<Val> items;
-    for (int64_t i = 0; i < count_of(list); ++i) items.push_back(load(list, i));
-    return items;
-}
-
 void store_all(void* list, const std::vector<Val>& items) {
     const int64_t old = count_of(list);
     const int64_t n = static_cast<int64_t>(items.size());
     for (int64_t i = 0; i < n; ++i) store(list, i, items[i]);
     for (int64_t i = n; i < old; ++i) tb_prop_remove(list, item_name(i).c_str());
     tb_prop_set_int(list, "#count", n);
-}
-
-int64_t clamp_index(int64_t index, int64_t n) {
-    if (index < 0) index += n;
-    return index < 0 ? 0 : (index > n ? n : index);
 }
 
 }  // namespace tbg

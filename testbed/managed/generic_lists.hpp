@@ -47,12 +47,8 @@ struct ListRegistration {
 const ListInfo* find_list_row(const char* m8);
 const ListInfo* find_list_type(const char* type);
 
-// The elements of a list, and all of them replaced.
-std::vector<Val> load_all(void* list);
+// All the elements of a list replaced.
 void store_all(void* list, const std::vector<Val>& items);
-// A Python index read as Python reads it: a negative one from the end,
-// then clamped to [0, n].
-int64_t clamp_index(int64_t index, int64_t n);
 
 template <const char* Helper, const char* ListType, typename T>
 struct ListHelper : ArrayHelper<Helper, ListType, T> {
@@ -90,7 +86,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!enter(call, l)) return 0;
         const int64_t at = Base::find(l, v, 0, count_of(l));
         if (at < 0) return 0;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         items.erase(items.begin() + at);
         store_all(l, items);
         return 1;
@@ -103,9 +99,9 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         const Val v = T::from_arg(e);
         tbm::Call call(Helper, "Insert", [&] { return tbm::args(l, i) + ", " + T::text(v); });
         if (!enter(call, l)) return;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         if (!tbm::require_room(static_cast<int64_t>(items.size()) + 1)) return;
-        items.insert(items.begin() + clamp_index(i, static_cast<int64_t>(items.size())), v);
+        items.insert(items.begin() + Base::clamp(i, static_cast<int64_t>(items.size())), v);
         store_all(l, items);
     }
     static int32_t RemoveAt(void* l, int32_t i) {
@@ -113,7 +109,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!enter(call, l)) return 1;
         int32_t status = 0;
         if (scripted(Helper, "RemoveAt", &status)) return status;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         if (i < 0 || i >= static_cast<int64_t>(items.size())) return 2;
         items.erase(items.begin() + i);
         store_all(l, items);
@@ -124,7 +120,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!enter(call, l)) return 3;
         int32_t status = 0;
         if (scripted(Helper, "Pop", &status)) return status;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         const int64_t n = static_cast<int64_t>(items.size());
         if (n == 0) return 1;
         int64_t at = has_index ? i : n - 1;
@@ -141,7 +137,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!source || source->kind != 0 || !tb_handle_is_live(source->value) ||
             !tb_type_is_assignable(ListType, tb_handle_type_name(source->value)))
             return false;
-        *items = load_all(source->value);
+        *items = Base::all(source->value);
         return true;
     }
     static int32_t SqInplaceConcat(void* l, VariantArg* source) {
@@ -152,7 +148,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (scripted(Helper, "SqInplaceConcat", &status)) return status;
         std::vector<Val> added;
         if (!same_list(source, &added)) return 0;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         if (!tbm::require_room(static_cast<int64_t>(items.size() + added.size()))) return 0;
         items.insert(items.end(), added.begin(), added.end());
         store_all(l, items);
@@ -161,7 +157,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     static void SqInplaceRepeat(void* l, int32_t times) {
         tbm::Call call(Helper, "SqInplaceRepeat", l, times);
         if (!enter(call, l)) return;
-        const std::vector<Val> items = load_all(l);
+        const std::vector<Val> items = Base::all(l);
         if (times > 0 && !tbm::require_room(static_cast<int64_t>(items.size()) * times)) return;
         std::vector<Val> repeated;
         for (int32_t k = 0; k < times && !items.empty(); ++k)
@@ -171,7 +167,8 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     static int32_t MpSetItems(void* l, VariantArg* source, int32_t start, int32_t count,
                               int32_t step) {
         tbm::Call call(Helper, "MpSetItems", [&] {
-            return tbm::args(l) + ", " + variant_text(source) + ", " + tbm::args(start, count, step);
+            return tbm::args(l) + ", " + variant_text(source) + ", " +
+                   tbm::args(start, count, step);
         });
         if (!enter(call, l)) return 0;
         int32_t status = 0;
@@ -186,7 +183,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     static void MpRemoveItems(void* l, int32_t start, int32_t count, int32_t step) {
         tbm::Call call(Helper, "MpRemoveItems", l, start, count, step);
         if (!enter(call, l)) return;
-        std::vector<Val> items = load_all(l);
+        std::vector<Val> items = Base::all(l);
         const int64_t first = step == -1 ? static_cast<int64_t>(start) + count - 1 : start;
         for (int64_t j = 0; j < count; ++j) {
             const int64_t at = first + j * step;
@@ -197,17 +194,6 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
             items.erase(items.begin() + at);
         }
         store_all(l, items);
-    }
-    static int32_t IndexBy(void* l, int32_t has_start, int32_t start, int32_t has_stop,
-                           int32_t stop, Arg e) {
-        const Val v = T::from_arg(e);
-        tbm::Call call(Helper, "IndexBy", [&] {
-            return tbm::args(l, has_start, start, has_stop, stop) + ", " + T::text(v);
-        });
-        if (!enter(call, l)) return -1;
-        const int64_t n = count_of(l);
-        return static_cast<int32_t>(Base::find(l, v, has_start ? clamp_index(start, n) : 0,
-                                               has_stop ? clamp_index(stop, n) : n));
     }
     static void EnsureCapacity(void* l, int32_t count) {
         tbm::Call call(Helper, "EnsureCapacity", l, count);

@@ -248,9 +248,10 @@ void call_000_SelectObjects(void* self, const void* a0, void* out) {
     for (int64_t i = 0; i < count; ++i) {
         void* child = tbs::get_object(self, child_key(i).c_str());
         int32_t length = 0;
-        const uint16_t* name = child ? tb_prop_string16(child, "Name", &length) : nullptr;
-        if (child && (wanted == u"*" ||
-                      (name && std::u16string(reinterpret_cast<const char16_t*>(name), length) == wanted))) {
+        const uint16_t* units = child ? tb_prop_string16(child, "Name", &length) : nullptr;
+        const std::u16string name =
+            units ? std::u16string(reinterpret_cast<const char16_t*>(units), length) : u"";
+        if (child && (wanted == u"*" || (units && name == wanted))) {
             const VariantArg element{1, child};  // an object, as the product passes one
             selected.push_back(tbg::boxed_val(&element));
         }

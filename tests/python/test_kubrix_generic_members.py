@@ -9,6 +9,7 @@ import gc
 import sys
 import unittest
 
+import _korvex_rtprobe as probe
 import korvex_testbed
 from korvex_testbed import wrapper_handle as handle_of
 from kubrix_generic_fixture import (ARRAYS, CONTROL, GENERIC, HELPERS, LeakFree, callback, calls,
@@ -336,6 +337,65 @@ class IterationNeedsItsEnumerable(unittest.TestCase):
         self.assertIn("one or more refereced type is not initialized", out)
         self.assertIn("SiApiEnumerable_ABC6A3BD (Assembly=WrpInterop.Korvex.Kubrix)' type, an "
                       "error occurred - Method 'GetEnumerator' not found", out)
+
+
+class IterableConverters(LeakFree):
+    """The IEnumerable converters of the generic core, over the runtime
+    probe's enumerables of Vector2 ("btp_IsAssignable" only) and Vector3
+    elements: a wrapped object is judged by the managed side alone, any other
+    iterable is handed over as it is (kind 2)."""
+
+    CONVERTERS = ("iterable_9F9569E6", "iterable_361B67C0")
+
+    @classmethod
+    def setUpClass(cls):
+        probe.start_host()
+
+    def test_python_values(self):
+        items = [u.Vector3()]
+        values = [items, tuple(items), iter(items), (v for v in items), {1}, "ab", range(2)]
+        for name in self.CONVERTERS:
+            self.assertEqual(probe.ph_convert(name, None), (0, None))
+            for value in values:
+                with self.subTest(converter=name, value=type(value).__name__):
+                    self.assertEqual(probe.ph_convert(name, value), (2, id(value)))
+            with self.assertRaisesRegex(TypeError, "^can't build IEnumerable value from 'int'$"):
+                probe.ph_convert(name, 3)
+
+    def test_wrapped_objects(self):
+        vectors = managed_array("361B67C0", [u.Vector3()])
+        self.assertEqual(probe.ph_convert("iterable_361B67C0", vectors), (0, handle_of(vectors)))
+        refusals = [("iterable_9F9569E6", vectors), ("iterable_361B67C0", u.Vector2()),
+                    ("iterable_9F9569E6", u.Vector2())]
+        for name, value in refusals:
+            with self.subTest(converter=name, value=type(value).__name__):
+                # Iterable in Python, yet never tried as a Python iterable.
+                with self.assertRaises(TypeError) as caught:
+                    probe.ph_convert(name, value)
+                full_name = type(value).__module__ + "." + type(value).__name__
+                self.assertEqual(str(caught.exception),
+                                 "can't build IEnumerable value from '%s'" % full_name)
+
+    def test_unbound_helper(self):
+        code = ("import sys, korvex.kubrix as k, _korvex_rtprobe as probe\n"
+                "probe.start_host()\n"
+                "print(probe.ph_convert('iterable_361B67C0', [1])[0])\n"
+                "for _ in range(2):\n"
+                "    try:\n        probe.ph_convert('iterable_361B67C0', k.utilities.Vector3())\n"
+                "    except TypeError as e:\n        print(repr(e), e.__cause__)\n")
+        env = {"KORVEX_TESTBED_REMOVE": "WrpInterop.Korvex.Probe!"
+                                        "Korvex.Marlux.Generic.SiApiEnumerable_361B67C0::btp_IsAssignable",
+               "PYTHONPATH": ":".join(sys.path)}
+        run = korvex_testbed.run_fresh(code, env=env)
+        lines = run.stdout.splitlines()
+        self.assertEqual(lines[0], "2", run.stderr)
+        text = ("TypeError(\"While initializing the host for the 'Korvex.Marlux.Generic."
+                "SiApiEnumerable_361B67C0 (Assembly=WrpInterop.Korvex.Probe)' type, an error "
+                "occurred - Method 'btp_IsAssignable' not found")
+        for line in lines[1:]:
+            self.assertTrue(line.startswith(text), line)
+            self.assertTrue(line.endswith(" None"), line)  # not chained
+        self.assertEqual(len(lines), 3)
 
 
 # ---------------------------------------------------------------------------

@@ -77,8 +77,8 @@ class SliceDeletionTest(LeakFree):
 
     def test_a_managed_failure_is_the_deletions_error(self):
         items = managed_list(NODE, [k.Node("a"), k.Node("b")])
-        CONTROL.tb_throw_next(HELPERS + helper(NODE), "MpRemoveItems", "System.InvalidOperationException",
-                              "refused")
+        CONTROL.tb_throw_next(HELPERS + helper(NODE), "MpRemoveItems",
+                              "System.InvalidOperationException", "refused")
         with self.assertRaisesRegex(RuntimeError, "refused"):
             del items[:]
         self.assertEqual(len(items), 2)
@@ -192,8 +192,8 @@ class ExtendTest(LeakFree):
 
     def test_a_refused_room_ends_the_extension(self):
         items = managed_list(STR, [])
-        CONTROL.tb_throw_next(HELPERS + helper(STR), "EnsureCapacity", "System.OutOfMemoryException",
-                              "no room")
+        CONTROL.tb_throw_next(HELPERS + helper(STR), "EnsureCapacity",
+                              "System.OutOfMemoryException", "no room")
         with self.assertRaisesRegex(RuntimeError, "no room"):
             items.extend(["a", "b"])
         self.assertEqual(len(items), 0)
@@ -517,7 +517,8 @@ class ReferenceTest(LeakFree):
         nodes = [k.Node("a"), k.Node("b")]
         counts = [sys.getrefcount(n) for n in nodes]
         items = managed_list(NODE, nodes)
-        for run in (lambda x: x.extend([nodes[0], 1]), lambda x: x.__setitem__(slice(0, 2), [nodes[1], 2]),
+        for run in (lambda x: x.extend([nodes[0], 1]),
+                    lambda x: x.__setitem__(slice(0, 2), [nodes[1], 2]),
                     lambda x: x.insert(0, "a"), lambda x: x.remove(3)):
             with self.assertRaisesRegex(TypeError, "can't build Node value from"):
                 run(items)
@@ -528,6 +529,50 @@ class ReferenceTest(LeakFree):
         del items
         gc.collect()
         self.assertEqual([sys.getrefcount(n) for n in nodes], counts)
+
+
+UNUSABLE = """
+import gc, json
+import korvex.kubrix as k
+import korvex_testbed
+ctl = korvex_testbed.control()
+entity = k.profiles.CircleShape()
+node = k.Node("n", entity)
+gc.collect()
+before = ctl.tb_live_handles()
+errors = []
+for attempt in range(2):
+    try:
+        entity.parent_nodes
+    except TypeError as error:
+        errors.append(korvex_testbed.error_chain(error))
+gc.collect()
+print(json.dumps([errors, ctl.tb_live_handles() - before]))
+"""
+
+
+class UnusableListTest(unittest.TestCase):
+    """A List result of a type whose binding failed: the validity error
+    (its own helper's unchained, its enumerable's chained), the same each
+    time, and the managed List given back."""
+
+    def test_list_results_of_an_unusable_type(self):
+        enumerable = HELPERS + "SiApiEnumerable_" + NODE
+        for removed, chained in ((HELPERS + helper(NODE) + "::EnsureCapacity", False),
+                                 (HELPERS + helper(NODE) + "::btp_AreSameProtoType", False),
+                                 (enumerable + "::GetEnumerator", True)):
+            with self.subTest(removed=removed):
+                env = {"KORVEX_TESTBED_REMOVE": "WrpInterop.Korvex.Kubrix!" + removed}
+                errors, leaked = korvex_testbed.run_fresh_json(UNUSABLE, env=env)
+                self.assertEqual(leaked, 0)
+                self.assertEqual(len(errors), 2)
+                self.assertEqual(errors[0], errors[1])
+                method = removed.split("::")[1]
+                self.assertIn("Method '%s' not found" % method, errors[0][-1][1])
+                self.assertEqual(len(errors[0]), 2 if chained else 1)
+                if chained:
+                    self.assertEqual(errors[0][0], [
+                        "TypeError", "one or more refereced type is not initialized"])
 
 
 if __name__ == "__main__":

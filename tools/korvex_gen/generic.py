@@ -526,8 +526,7 @@ class Catalogue(object):
         u.add("extern const PyShPhKind %s;" % n["kind"], "")
         u.add(*u.open_local())
         if row.full:
-            u.add("using A = PyShGnArray<%s>;" % row.row_type,
-                  "using Tables = PyShGnArrayTables<%s>;" % row.row_type, "",
+            u.add("using A = PyShGnArray<%s>;" % row.row_type, "",
                   "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
                   "    return wrpPye_tybm_get_aggregate_host_state<A::host_is_not_valid,",
                   "        wrpPye_is_not_valid_array, %s>();" % n["iterable_valid"], "}", "",
@@ -539,10 +538,10 @@ class Catalogue(object):
                       n["kind"], m),
                   "    s.base = &wrpPye_tyds_array;",
                   "    s.tp_iter = %s;" % n["iterable_iter"],
-                  "    s.as_sequence = Tables::sequence();",
-                  "    s.as_mapping = Tables::mapping();",
+                  "    s.as_sequence = A::sequence();",
+                  "    s.as_mapping = A::mapping();",
                   "    s.methods = wrpPygn_tymd_ArrayWrapper;",
-                  "    s.getset = Tables::getset();",
+                  "    s.getset = A::getset();",
                   "    return wrpPye_tybm_make_type(s);", "}", "")
             u.add(*u.close_local())
             u.add("", *kind_record(n["kind"], "&" + n["array_type"], "Array", local, "A::type_api",

@@ -12,15 +12,14 @@ from .ctext import Unit
 
 
 def names(row):
+    """The row's names (Row.names) with those of its list."""
     m = row.m8
-    return {
-        "host": "PyHost_gn_List_" + m,
-        "type": "wrpPygn_tyds_ListWrapper_" + m,
-        "kind": "wrpPygn_kind_list_" + m,
-        "valid": "wrpPygn_is_not_valid_list_" + m,
-        "to_py": "wrpPygn_conv_clr_to_py_list_" + m,
-        "to_clr": "wrpPygn_conv_py_to_clr_list_" + m,
-    }
+    n = dict(row.names())
+    n.update({"host": "PyHost_gn_List_" + m, "type": n["list_type"],
+              "kind": "wrpPygn_kind_list_" + m, "valid": "wrpPygn_is_not_valid_list_" + m,
+              "to_py": "wrpPygn_conv_clr_to_py_list_" + m,
+              "to_clr": "wrpPygn_conv_py_to_clr_list_" + m})
+    return n
 
 
 def takes(row):
@@ -47,7 +46,6 @@ def header_lines(catalogue, row):
 def units(catalogue, row, includes):
     """The host and conversion units of the list."""
     n = names(row)
-    rn = row.names()
     m = row.m8
     host = Unit("pygn_list_%s_host.cpp" % m)
     host.add(*includes)
@@ -57,22 +55,21 @@ def units(catalogue, row, includes):
     u.add(*includes)
     u.add("extern const PyShPhKind %s;" % n["kind"], "")
     u.add(*u.open_local())
-    u.add("using L = PyShGnList<%s>;" % row.row_type,
-          "using Tables = PyShGnListTables<%s>;" % row.row_type, "",
+    u.add("using L = PyShGnList<%s>;" % row.row_type, "",
           "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
           "    return wrpPye_tybm_get_aggregate_host_state<L::host_is_not_valid, %s>();"
-          % rn["iterable_valid"], "}", "",
+          % n["iterable_valid"], "}", "",
           "PyMethodDef wrpPygn_tymd_ListWrapper[] = {",
           "    WRPPYGN_BUILTIN_METHODS(%s)," % n["kind"],
           "    WRPPYGN_LIST_METHODS(L),", "};", "",
           "PyTypeObject make_type() {",
-          '    PyShPhTypeSpec s = PyShPhBuiltins<%s>::spec(KORVEX_NAME("_marlux._generic._ListWrapper_%s"));'
-          % (n["kind"], m),
-          "    s.tp_iter = %s;" % rn["iterable_iter"],
-          "    s.as_sequence = Tables::sequence();",
-          "    s.as_mapping = Tables::mapping();",
+          "    PyShPhTypeSpec s = PyShPhBuiltins<%s>::spec(" % n["kind"],
+          '        KORVEX_NAME("_marlux._generic._ListWrapper_%s"));' % m,
+          "    s.tp_iter = %s;" % n["iterable_iter"],
+          "    s.as_sequence = L::sequence();",
+          "    s.as_mapping = L::mapping();",
           "    s.methods = wrpPygn_tymd_ListWrapper;",
-          "    s.getset = Tables::getset();",
+          "    s.getset = L::getset();",
           "    return wrpPye_tybm_make_type(s);", "}", "")
     u.add(*u.close_local())
     u.add("", "const PyShPhKind %s = {" % n["kind"],
