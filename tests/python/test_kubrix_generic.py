@@ -675,7 +675,8 @@ class IteratorTest(LeakFree):
 
     def test_a_null_enumerator_is_none(self):
         source = managed_array("A4A29720", [1])
-        CONTROL.tb_script_result(HELPERS + "SiApiEnumerable_A4A29720", "GetEnumerator", "null")
+        # Success with no enumerator written.
+        CONTROL.tb_script_result(HELPERS + "SiApiEnumerable_A4A29720", "GetEnumerator", "0")
         self.assertIsNone(type(source).__iter__(source))
         with self.assertRaises(TypeError):
             iter(source)
@@ -733,13 +734,10 @@ class ConverterTest(LeakFree):
         for value, logged, values in accepted:
             with self.subTest(value=type(value).__name__):
                 CONTROL.tb_call_log_clear()
-                try:
-                    m = matrix(value)
-                except RuntimeError:
-                    self.assertIsNone(values)  # the managed side refuses a null array
+                if values is None:  # a null array reaches the managed side, which refuses it
+                    self.assertRaises(RuntimeError, matrix, value)
                 else:
-                    if values is not None:
-                        self.assertEqual(m.to_array()[:], values)
+                    self.assertEqual(matrix(value).to_array()[:], values)
                 self.assertTrue(self.logged(MATRIX4, "ctor_003_Matrix4").startswith(logged))
         refused = [((x for x in sixteen()), "generator"), (set(sixteen()), "set"), (5, "int"),
                    (k.utilities.Vector3(1, 2, 3), "korvex.kubrix.utilities.Vector3"),
