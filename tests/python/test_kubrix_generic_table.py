@@ -12,10 +12,7 @@ import unittest
 import korvex.kubrix as k
 
 from korvex_testbed import LeakFree
-from kubrix_generic_fixture import CONTROL, GENERIC, managed_array, managed_list
-
-HELPERS = "Korvex.Marlux.Generic."
-
+from kubrix_generic_fixture import GENERIC, managed_array, managed_list
 
 def v3(*xyz):
     return k.utilities.Vector3(*xyz)
