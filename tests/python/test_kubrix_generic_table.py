@@ -14,6 +14,7 @@ import korvex.kubrix as k
 from korvex_testbed import LeakFree
 from kubrix_generic_fixture import GENERIC, managed_array, managed_list
 
+
 def v3(*xyz):
     return k.utilities.Vector3(*xyz)
 
