@@ -280,7 +280,7 @@ int wrpPye_tybm_convert(const PyShPhKind& kind, PyObject* obj, VariantArg* out) 
         out->value = nullptr;
         return 1;
     }
-    if (kind.type != nullptr && Py_TYPE(obj) == kind.type) {
+    if (Py_TYPE(obj) == kind.type) {
         out->kind = 0;
         out->value = wrpPye_tybm_handle(obj);
         return 1;

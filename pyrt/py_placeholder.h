@@ -146,6 +146,7 @@ using PyShPhFallbackFn = int (*)(PyObject* obj, VariantArg* out);
 using PyShPhReinterpretFn = PyObject* (*)(const PyShPhKind& kind, PyObject* arg);
 
 struct PyShPhKind {
+    // Null for a kind that has a converter but no Python type.
     PyTypeObject* type;
     // Named in the converter's TypeError "can't build %s value from '%s'".
     const char* value_name;

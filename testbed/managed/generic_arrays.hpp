@@ -164,6 +164,23 @@ struct Handled {
 using Stc = Handled<true>;
 using IntRows = Handled<false>;
 
+// An interface element: passed as a VariantArg, given back as an out record
+// with the object's run-time type key.
+struct Ifc {
+    using Arg = const VariantArg*;
+    using Out = PyObjectOutArg;
+    using Read = VariantArg;
+    static constexpr bool kFills = true;
+    static Val from_arg(Arg a) { return variant_val(a, nullptr); }
+    static Val from_read(const Read* r) { return variant_val(r, nullptr); }
+    static void write(const Val& v, Out* out) {
+        Obj::write(v, &out->handle);
+        out->key = out->handle ? static_cast<int64_t>(tb_handle_type_key(out->handle)) : 0;
+    }
+    static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
+    static std::string text(const Val& v) { return Obj::text(v); }
+};
+
 // A string element the product hands over as a PyStringArg and takes back
 // as a Python str built through its string builder (None for null).
 struct Text {

@@ -45,6 +45,7 @@ def header_lines(catalogue, row):
 
 def units(catalogue, row, includes):
     """The host and conversion units of the list."""
+    from .generic import kind_record
     n = names(row)
     m = row.m8
     host = Unit("pygn_list_%s_host.cpp" % m)
@@ -72,11 +73,9 @@ def units(catalogue, row, includes):
           "    s.getset = L::getset();",
           "    return wrpPye_tybm_make_type(s);", "}", "")
     u.add(*u.close_local())
-    u.add("", "const PyShPhKind %s = {" % n["kind"],
-          '    &%s, "List",' % n["type"],
-          "    %swrpPygn_tybm_get_aggregate_host_state, %sL::type_api," % (local, local),
-          "    wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class,", "};", "",
-          "PyTypeObject %s = %smake_type();" % (n["type"], local), "",
+    u.add("", *kind_record(n["kind"], "&" + n["type"], "List", local, "L::type_api",
+                           "wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class"))
+    u.add("PyTypeObject %s = %smake_type();" % (n["type"], local), "",
           "PyObject* %s(const PyCollectionArg& out) {" % n["to_py"],
           "    return wrpPygn_tybm_list_result(out, &%s);" % n["type"], "}", "")
     if takes(row):

@@ -732,6 +732,8 @@ def tb_form(row):
         return row.element_class.managed + "[]", "tbg::Obj"
     if f[0] == "struct":
         return row.element_class.managed + "[]", "tbg::Stc" if columns else "tbg::Var"
+    if f[0] == "interface":
+        return row.element_class.managed + "[]", "tbg::Ifc"
     if f[0] == "bytes":
         return "System.Byte[][]", "tbg::Bytes"
     if f[0] == "string":
