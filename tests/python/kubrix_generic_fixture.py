@@ -15,7 +15,7 @@ HELPERS = "Korvex.Marlux.Generic."
 CONTROL = korvex_testbed.control()
 # tbg_array_new, tbg_list_new, tbg_array_set_bytes, tbg_array_set_object,
 # tbg_array_describe, tbg_generic_slot ...
-ARRAYS = korvex_testbed.assembly_control(ASSEMBLY, "generic_control.h")
+ARRAYS = korvex_testbed.assembly_control(CONTROL, ASSEMBLY, "generic_control.h")
 
 LeakFree = korvex_testbed.LeakFree
 

@@ -34,7 +34,7 @@ OLIST_TABLE, WRITE_CLR_ILIST = 7, 9
 
 
 def _collections_library():
-    return korvex_testbed.assembly_control(ASSEMBLY, "collections_control.h")
+    return korvex_testbed.assembly_control(CONTROL, ASSEMBLY, "collections_control.h")
 
 
 COLLECTIONS = _collections_library()

@@ -41,7 +41,7 @@ INPUT_ENTRIES = ["btp_IsAssignable"]
 
 
 def _generic_library():
-    return korvex_testbed.assembly_control(ASSEMBLY, "generic_control.h")
+    return korvex_testbed.assembly_control(CONTROL, ASSEMBLY, "generic_control.h")
 
 
 ARRAYS = _generic_library()

@@ -30,7 +30,7 @@ class VariantArg(ctypes.Structure):
 
 
 def _streams_library():
-    return korvex_testbed.assembly_control(ASSEMBLY, "streams_control.h")
+    return korvex_testbed.assembly_control(CONTROL, ASSEMBLY, "streams_control.h")
 
 
 STREAMS = _streams_library()
