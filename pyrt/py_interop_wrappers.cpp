@@ -81,22 +81,22 @@ PyTypeObject make_view_type() {
 PyModuleDef interop_module = PyShModule_PlainDef(KORVEX_NAME("_marlux._interop"));
 
 const PyShWrapperTypeRow k_interop_types[] = {
-    {"_IDisposableWrapper", &wrpPye_tyds_idisposable, true, {nullptr, nullptr, nullptr}},
-    {"_IterWrapper", &wrpPye_tyds_iter, true, {nullptr, nullptr, nullptr}},
-    {"_IterableWrapper", &wrpPye_tyds_iterable, true, {nullptr, nullptr, nullptr}},
-    {"_IColWrapper", &wrpPye_tyds_icol, true, {&wrpPye_tyds_iterable, nullptr, nullptr}},
+    {"_IDisposableWrapper", &wrpPye_tyds_idisposable, true, {nullptr, nullptr, nullptr, nullptr}},
+    {"_IterWrapper", &wrpPye_tyds_iter, true, {nullptr, nullptr, nullptr, nullptr}},
+    {"_IterableWrapper", &wrpPye_tyds_iterable, true, {nullptr, nullptr, nullptr, nullptr}},
+    {"_IColWrapper", &wrpPye_tyds_icol, true, {&wrpPye_tyds_iterable, nullptr, nullptr, nullptr}},
     {"_IListWrapper", &wrpPye_tyds_ilist, true,
-     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, nullptr}},
+     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, nullptr, nullptr}},
     {"_RoColBaseWrapper", &wrpPye_tyds_rocolbase, true,
-     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, nullptr}},
+     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, nullptr, nullptr}},
     {"_ColBaseWrapper", &wrpPye_tyds_colbase, true,
-     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist}},
+     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist, nullptr}},
     {"_ArrayWrapper", &wrpPye_tyds_array, true,
-     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist}},
+     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist, nullptr}},
     {"_ArrListWrapper", &wrpPye_tyds_arrlist, true,
-     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist}},
-    {"_ShlBufferView", &PyShShlBufferView_Type, false, {nullptr, nullptr, nullptr}},
-    {"_StreamWrapper", &wrpPye_tyds_stream, true, {&wrpPye_tyds_idisposable, nullptr, nullptr}},
+     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist, nullptr}},
+    {"_ShlBufferView", &PyShShlBufferView_Type, false, {nullptr, nullptr, nullptr, nullptr}},
+    {"_StreamWrapper", &wrpPye_tyds_stream, true, {&wrpPye_tyds_idisposable, nullptr, nullptr, nullptr}},
 };
 
 // ---------------------------------------------------------------------------
@@ -117,7 +117,8 @@ int set_interface_marks(IfcsMarkSetter setter, const PyShWrapperTypeRow& row) {
     switch (interface_count(row)) {
     case 1: return setter(row.type, 1, ifc[0]);
     case 2: return setter(row.type, 2, ifc[0], ifc[1]);
-    default: return setter(row.type, 3, ifc[0], ifc[1], ifc[2]);
+    case 3: return setter(row.type, 3, ifc[0], ifc[1], ifc[2]);
+    default: return setter(row.type, 4, ifc[0], ifc[1], ifc[2], ifc[3]);
     }
 }
 

@@ -46,7 +46,7 @@ struct PyShWrapperTypeRow {
     bool clr_marks;
     // Interface wrapper types stored in both `_additional_interfaces` and
     // `_implicit_interfaces`; unused slots are null, no marks when all are.
-    PyTypeObject* interfaces[3];
+    PyTypeObject* interfaces[4];
 };
 
 // Creates the module of `def` and adds the `count` types of `rows`, in

@@ -9,15 +9,6 @@
 
 namespace {
 
-// Any Python iterable or sequence is walked by the managed side.
-int iterable_fallback(PyObject* obj, VariantArg* out) {
-    if (!PyShlObject_HasIter(obj))
-        return 0;
-    out->kind = 2;
-    out->value = obj;
-    return 1;
-}
-
 using IterableBuiltins = PyShPhBuiltins<wrpPye_kind_iterable>;
 
 PyMethodDef iterable_methods[] = {
@@ -35,7 +26,7 @@ PyShPhTypeSpec iterable_spec() {
 
 const PyShPhKind wrpPye_kind_iterable = {
     &wrpPye_tyds_iterable, "IEnumerable", wrpPye_iterable_host_state,
-    wrpPye_tybm_host_type_api<PyHost_ph_Iterable>, iterable_fallback, nullptr,
+    wrpPye_tybm_host_type_api<PyHost_ph_Iterable>, wrpPye_tybm_iterable_fallback, nullptr,
 };
 
 PyTypeObject wrpPye_tyds_iterable = wrpPye_tybm_make_type(iterable_spec());
@@ -46,6 +37,14 @@ PyObject* wrpPye_bltp_iterable_iter(PyObject* self) {
             return PyHost_ph_Iterable::get_instance().get_enumerator(handle, out);
         },
         self, &wrpPye_tyds_iter);
+}
+
+int wrpPye_tybm_iterable_fallback(PyObject* obj, VariantArg* out) {
+    if (!PyShlObject_HasIter(obj))
+        return 0;
+    out->kind = 2;
+    out->value = obj;
+    return 1;
 }
 
 int wrpPye_conv_py_to_clr_iterable(PyObject* value, VariantArg* out) {

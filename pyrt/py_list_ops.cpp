@@ -1,5 +1,8 @@
 #include "py_list_ops.h"
 
+#include <cstddef>
+#include <type_traits>
+
 #include "py_args.h"
 #include "py_call_scope.h"
 #include "py_clr_object.h"
@@ -243,6 +246,36 @@ int remove_slice(const PyShPhListApi& api, PyObject* self, Py_ssize_t start, Py_
 }
 
 }  // namespace
+
+PyShPhListApi wrpPye_tybm_list_helper_api(void* const* slots, lenfunc length) {
+    PyShPhListApi api{};
+    auto at = [slots](std::size_t index, auto& entry) {
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(slots[index]);
+    };
+    api.length = length;
+    at(1, api.add);
+    at(2, api.remove);
+    at(3, api.clear);
+    at(4, api.sq_contains);
+    at(5, api.sq_getitem);
+    at(6, api.sq_getitem_nocheck);
+    at(7, api.sq_setitem);
+    at(8, api.sq_setitem_nocheck);
+    at(9, api.insert);
+    at(10, api.remove_at);
+    at(11, api.pop);
+    at(12, api.sq_inplaceconcat);
+    at(13, api.sq_inplacerepeat);
+    at(14, api.mp_set_items);
+    at(15, api.mp_remove_items);
+    at(16, api.reverse);
+    at(17, api.sort);
+    at(18, api.index_by);
+    at(19, api.count_of);
+    at(20, api.ensure_capacity);
+    api.remove_range_from_lowest = true;
+    return api;
+}
 
 int wrpPye_tybm_list_fallback(PyObject* obj, VariantArg* out) {
     if (PyList_Check(obj)) {

@@ -101,6 +101,136 @@ PyObject* wrpPye_tybm_list_sort(const PyShPhListApi& api, PyObject* self, PyObje
 PyObject* wrpPye_tybm_list_reverse(const PyShPhListApi& api, PyObject* self);
 PyObject* wrpPye_tybm_list_copy(const PyShPhListApi& api, PyObject* self);
 
+// The table of a helper whose first 21 entry points are bound in the list
+// order ("SqLength", "Add", "Remove", "Clear", "SqContains", "SqGetItem",
+// "SqGetItemNoCheck", "SqSetItem", "SqSetItemNoChek", "Insert", "RemoveAt",
+// "Pop", "SqInplaceConcat", "SqInplaceRepeat", "MpSetItems",
+// "MpRemoveItems", "Reverse", "Sort", "IndexBy", "CountOf",
+// "EnsureCapacity"): each entry point as it is (their elements VariantArgs),
+// a run deleted from its lowest index. A typed list puts its element thunks
+// over the element entries.
+PyShPhListApi wrpPye_tybm_list_helper_api(void* const* slots, lenfunc length);
+
+// The slot and method functions of a list-like type K, over its table
+// `K::api()` and its length slot `K::length`: each is one call of the
+// operation above. `K::kResizing` says whether the type grows and shrinks
+// (its in-place concatenation and repetition slots, and the resizing
+// methods).
+template <class K>
+struct PyShListSlots {
+    static PyObject* length_get(PyObject* self, void*) {
+        const Py_ssize_t n = K::length(self);
+        return n < 0 ? nullptr : PyLong_FromSsize_t(n);
+    }
+    static PyObject* sq_item(PyObject* self, Py_ssize_t i) {
+        return wrpPye_tybm_list_item(K::api(), self, i);
+    }
+    static int sq_ass_item(PyObject* self, Py_ssize_t i, PyObject* v) {
+        return wrpPye_tybm_list_ass_item(K::api(), self, i, v);
+    }
+    static int sq_contains_slot(PyObject* self, PyObject* v) {
+        return wrpPye_tybm_list_contains(K::api(), self, v);
+    }
+    static PyObject* sq_repeat(PyObject* self, Py_ssize_t n) {
+        return wrpPye_tybm_list_repeat(K::api(), self, n);
+    }
+    static PyObject* sq_concat(PyObject* self, PyObject* other) {
+        return wrpPye_tybm_list_concat(K::api(), self, other);
+    }
+    static PyObject* sq_inplace_concat(PyObject* self, PyObject* other) {
+        return wrpPye_tybm_list_inplace_concat(K::api(), self, other);
+    }
+    static PyObject* sq_inplace_repeat(PyObject* self, Py_ssize_t n) {
+        return wrpPye_tybm_list_inplace_repeat(K::api(), self, n);
+    }
+    static PyObject* mp_subscript(PyObject* self, PyObject* key) {
+        return wrpPye_tybm_list_subscript(K::api(), self, key);
+    }
+    static int mp_ass_subscript(PyObject* self, PyObject* key, PyObject* v) {
+        return wrpPye_tybm_list_ass_subscript(K::api(), self, key, v);
+    }
+    static PyObject* extend(PyObject* self, PyObject* v) {
+        return wrpPye_tybm_list_extend(K::api(), self, v);
+    }
+    static PyObject* append(PyObject* self, PyObject* v) {
+        return wrpPye_tybm_list_append(K::api(), self, v);
+    }
+    static PyObject* insert_method(PyObject* self, PyObject* args) {
+        return wrpPye_tybm_list_insert(K::api(), self, args);
+    }
+    static PyObject* remove_method(PyObject* self, PyObject* v) {
+        return wrpPye_tybm_list_remove(K::api(), self, v);
+    }
+    static PyObject* pop_method(PyObject* self, PyObject* args) {
+        return wrpPye_tybm_list_pop(K::api(), self, args);
+    }
+    static PyObject* clear(PyObject* self, PyObject*) {
+        return wrpPye_tybm_list_clear(K::api(), self);
+    }
+    static PyObject* index(PyObject* self, PyObject* args) {
+        return wrpPye_tybm_list_index(K::api(), self, args);
+    }
+    static PyObject* count(PyObject* self, PyObject* v) {
+        return wrpPye_tybm_list_count(K::api(), self, v);
+    }
+    static PyObject* sort(PyObject* self, PyObject* args, PyObject* kwargs) {
+        return wrpPye_tybm_list_sort(K::api(), self, args, kwargs);
+    }
+    static PyObject* reverse(PyObject* self, PyObject*) {
+        return wrpPye_tybm_list_reverse(K::api(), self);
+    }
+    static PyObject* copy(PyObject* self, PyObject*) {
+        return wrpPye_tybm_list_copy(K::api(), self);
+    }
+    static PyObject* contains(PyObject* self, PyObject* v) {
+        return wrpPye_tybm_list_contains_method(K::api(), self, v);
+    }
+
+    // The slot tables of the type (one set per K).
+    static PySequenceMethods* sequence() {
+        static PySequenceMethods m = [] {
+            PySequenceMethods s{};
+            s.sq_length = K::length;
+            s.sq_concat = sq_concat;
+            s.sq_repeat = sq_repeat;
+            s.sq_item = sq_item;
+            s.sq_ass_item = sq_ass_item;
+            s.sq_contains = sq_contains_slot;
+            if (K::kResizing) {
+                s.sq_inplace_concat = sq_inplace_concat;
+                s.sq_inplace_repeat = sq_inplace_repeat;
+            }
+            return s;
+        }();
+        return &m;
+    }
+    static PyMappingMethods* mapping() {
+        static PyMappingMethods m = [] {
+            PyMappingMethods s{};
+            s.mp_length = K::length;
+            s.mp_subscript = mp_subscript;
+            s.mp_ass_subscript = mp_ass_subscript;
+            return s;
+        }();
+        return &m;
+    }
+    static PyGetSetDef* getset() {
+        static PyGetSetDef g[] = {
+            {const_cast<char*>("length"), length_get, nullptr, nullptr, nullptr},
+            {nullptr, nullptr, nullptr, nullptr, nullptr},
+        };
+        return g;
+    }
+};
+
+// The methods of a list-like type K that every one has, in table order.
+#define WRPPYE_LIST_READ_METHODS(K)                                                         \
+    {"index", K::index, METH_VARARGS, nullptr}, {"count", K::count, METH_O, nullptr},       \
+        {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(K::sort)),      \
+         METH_VARARGS | METH_KEYWORDS, nullptr},                                            \
+        {"reverse", K::reverse, METH_NOARGS, nullptr},                                      \
+        {"copy", K::copy, METH_NOARGS, nullptr}, {"contains", K::contains, METH_O, nullptr}
+
 // The element slot and method functions wrpPye_bltp_<kind>_<op> of a
 // list-like kind, declared in the kind's header: each is one call of the
 // operation above with the kind's table, `<kind>_api()` of the defining file.

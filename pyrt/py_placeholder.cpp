@@ -286,7 +286,7 @@ int wrpPye_tybm_convert(const PyShPhKind& kind, PyObject* obj, VariantArg* out) 
         return 1;
     }
     int32_t is_struct = 0;
-    if (fn_is_this_module_clr_instance(obj, &is_struct) &&
+    if (kind.type != nullptr && fn_is_this_module_clr_instance(obj, &is_struct) &&
         fn_contains_additional_ifc_markattr(obj, kind.type)) {
         out->kind = is_struct;
         out->value = wrpPye_tybm_handle(obj);

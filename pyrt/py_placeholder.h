@@ -89,6 +89,7 @@ protected:
     PyShPhTypeApi type_api_at(PyShPhTypeSlots where) const {
         return wrpPye_tybm_type_api(m_slots, where);
     }
+    void* const* slots() const { return m_slots; }
 
 private:
     void* m_slots[N] = {};
@@ -145,6 +146,7 @@ using PyShPhFallbackFn = int (*)(PyObject* obj, VariantArg* out);
 using PyShPhReinterpretFn = PyObject* (*)(const PyShPhKind& kind, PyObject* arg);
 
 struct PyShPhKind {
+    // Null for a kind that has a converter but no Python type.
     PyTypeObject* type;
     // Named in the converter's TypeError "can't build %s value from '%s'".
     const char* value_name;

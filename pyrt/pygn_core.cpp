@@ -2,9 +2,9 @@
 
 #include "py_callbacks.h"
 
-PyObject* pygn::Bytes::to_py(Out* value) {
+PyObject* pygn::Ready::to_py(Out* value) {
     if (*value == nullptr && !PyErr_Occurred())
-        PyErr_SetString(PyExc_RuntimeError, "the managed byte[] element was not built");
+        PyErr_SetString(PyExc_RuntimeError, "the managed element was not built");
     return *value;
 }
 
@@ -29,6 +29,22 @@ PyObject* wrpPygn_tybm_iternext(PyShGnMoveNextFn move_next, PyObject* self) {
 PyObject* wrpPygn_tybm_iter_self(PyObject* self) {
     Py_INCREF(self);
     return self;
+}
+
+namespace {
+
+PyObject* refuse_creation(PyTypeObject*, PyObject*, PyObject*) {
+    PyErr_SetString(PyExc_TypeError, "type has no available constructor");
+    return nullptr;
+}
+
+}  // namespace
+
+PyTypeObject wrpPygn_tybm_identity_type(const char* name) {
+    PyShPhTypeSpec s;
+    s.name = name;
+    s.tp_new = refuse_creation;
+    return wrpPye_tybm_make_type(s);
 }
 
 PyObject* wrpPygn_tybm_iterable_iter(PyShGnGetEnumeratorFn get_enumerator, PyObject* self,
@@ -57,6 +73,15 @@ PyObject* wrpPygn_tybm_fetch_sequence_item(PyObject* seq, int32_t index, int* co
     if (item == nullptr)
         *code = fn_clbk_fetch_error();
     return item;
+}
+
+PyObject* wrpPygn_tybm_fetch_iterator_item(PyObject* iterator) {
+    if (!PyIter_Check(iterator)) {
+        PyErr_Format(PyExc_TypeError, "'%.200s' object is not an iterator",
+                     Py_TYPE(iterator)->tp_name);
+        return nullptr;
+    }
+    return PyIter_Next(iterator);
 }
 
 int wrpPygn_tybm_read_list_bytes(PyObject* list, int32_t index, Py_buffer* view,

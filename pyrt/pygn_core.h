@@ -20,15 +20,18 @@
 
 #include <Python.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string>
 #include <type_traits>
 
+#include "py_args.h"
 #include "py_call_scope.h"
 #include "py_clbk_guard.h"
 #include "py_clr_object.h"
 #include "py_idisposable_conv.h"
+#include "py_iterable_conv.h"
 #include "py_list_ops.h"
 #include "py_ph_classes.h"
 #include "py_placeholder.h"
@@ -85,40 +88,115 @@ struct Record {
     static void discard(Out*) {}
 };
 
+// Elements that come back as an owned handle, which `ToPy` wraps (and which
+// is released, as a struct when IsStruct, where no wrapper is made).
+template <PyObject* (*ToPy)(void*), int32_t IsStruct>
+struct Owned {
+    using Out = void*;
+    static constexpr bool kNocheckFills = false;
+    static PyObject* to_py(Out* value) { return ToPy(*value); }
+    static void discard(Out* value) {
+        if (*value != nullptr)
+            PyShClrHandle_Release(*value, IsStruct);
+    }
+};
+
 // A class element: a borrowed handle as an argument (null for None); a
 // returned handle is owned and becomes a wrapper of the declared class.
 template <int (*Conv)(PyObject*, void**), PyObject* (*ToPy)(void*)>
-struct Handle {
+struct Handle : Owned<ToPy, 0> {
     using Arg = void*;
-    using Out = void*;
     using Read = void*;
-    static constexpr bool kNocheckFills = false;
     static int from_py(PyObject* value, PyShElem* elem) {
         void** target = new (elem->bytes) void*(nullptr);
         return Conv(value, target);
     }
     static Arg arg(PyShElem* elem) { return *slot_as<void*>(elem); }
     static int read(PyObject* value, Read* out) { return Conv(value, out); }
-    static PyObject* to_py(Out* value) { return ToPy(*value); }
-    static void discard(Out* value) {
-        if (*value != nullptr)
-            PyShClrHandle_Release(*value, 0);
+};
+
+// Elements passed as a record that their converter fills, starting from the
+// record's blank: a PyStringArg of length -1 (None), a kind-0 VariantArg.
+template <typename R>
+R blank();
+template <>
+inline PyStringArg blank<PyStringArg>() {
+    return PyStringArg{-1, 0, nullptr};
+}
+template <>
+inline VariantArg blank<VariantArg>() {
+    return VariantArg{0, nullptr};
+}
+
+template <typename R, int (*Conv)(PyObject*, R*)>
+struct Filled {
+    using Arg = const R*;
+    using Read = R;
+    static int from_py(PyObject* value, PyShElem* elem) {
+        return Conv(value, new (elem->bytes) R(blank<R>()));
     }
+    static Arg arg(PyShElem* elem) { return slot_as<R>(elem); }
+    static int read(PyObject* value, Read* out) { return Conv(value, out); }
+};
+
+// Elements that come back as a ready Python object the managed side built
+// (str, bytearray, any object): the new reference is handed on as it is; a
+// null object is a failure, RuntimeError when no error is pending.
+struct Ready {
+    using Out = PyObject*;
+    static constexpr bool kNocheckFills = false;
+    static PyObject* to_py(Out* value);
+    static void discard(Out* value) { Py_CLEAR(*value); }
 };
 
 // A byte[] element: a view of the caller's buffer, held for one managed
 // call; a result is a bytearray the managed side built.
-struct Bytes {
+struct Bytes : Ready {
     using Arg = const PyBytesArg*;
-    using Out = PyObject*;
-    static constexpr bool kNocheckFills = false;
     static int from_py(PyObject* value, PyShElem* elem) {
         return fn_conv_py_bytes_to_clr_bytes(value, new (elem->bytes) PyBytesArgBuilder());
     }
     static void release(PyShElem* elem) { slot_as<PyBytesArgBuilder>(elem)->~PyBytesArgBuilder(); }
     static Arg arg(PyShElem* elem) { return slot_as<PyBytesArgBuilder>(elem)->get_info(); }
-    static PyObject* to_py(Out* value);
-    static void discard(Out* value) { Py_CLEAR(*value); }
+};
+
+// A string element: a view of the str's own characters (None: length -1);
+// a result is a str the managed side built.
+struct ReadyStr : Ready, Filled<PyStringArg, &fn_conv_py_string_to_clr_string> {};
+
+// An object element: any value as a VariantArg; a result is the Python
+// object the managed side built.
+struct ReadyObject : Ready, Filled<VariantArg, &fn_conv_py_variant_to_clr_variant> {};
+
+// A struct element: its VariantArg as an argument; a returned struct handle
+// is owned and becomes a struct wrapper of the declared struct.
+template <int (*Conv)(PyObject*, VariantArg*), PyObject* (*ToPy)(void*)>
+struct Struct : Filled<VariantArg, Conv>, Owned<ToPy, 1> {};
+
+template <PyTypeObject* Type>
+PyObject* wrap_handle(void* handle) {
+    return fn_conv_clr_clsobj_to_py_clsobj(handle, Type);
+}
+
+// An int32[] element: a VariantArg by the int32 array converter (a wrapper's
+// handle, a Python list or sequence); a returned array handle is owned and
+// becomes an `Array` wrapper.
+template <int (*Conv)(PyObject*, VariantArg*), PyTypeObject* Array>
+struct IntArray : Filled<VariantArg, Conv>, Owned<&wrap_handle<Array>, 0> {};
+
+// An interface element: a VariantArg by the interface's converter; a result
+// is the handle with its run-time type key, which the interface's converter
+// wraps in the run-time class's type where that type implements it.
+template <int (*Conv)(PyObject*, VariantArg*), PyObject* (*ToPy)(const PyObjectOutArg&)>
+struct Interface : Filled<VariantArg, Conv> {
+    using Out = PyObjectOutArg;
+    static constexpr bool kNocheckFills = true;
+    static PyObject* to_py(Out* value) { return ToPy(*value); }
+    static void discard(Out* value) {
+        if (value->handle != nullptr)
+            PyShClrHandle_Release(value->handle, 0);
+        value->handle = nullptr;
+    }
 };
 
 // Elements that only the item readers fill: a record made by a converter
@@ -273,34 +351,65 @@ private:
     };
 };
 
-// The managed helper "SiApiEnumerable_<M8>": "GetEnumerator" alone.
+// The managed helper "SiApiEnumerable_<M8>": "GetEnumerator" (form 0, the
+// default), "btp_IsAssignable" alone for an element whose enumerable serves
+// only an argument converter (form 1), or both (form 2).
+template <int Form>
+struct PyShGnEnumerableNames;
+template <>
+struct PyShGnEnumerableNames<0> {
+    static constexpr const char* const names[1] = {"GetEnumerator"};
+};
+template <>
+struct PyShGnEnumerableNames<1> {
+    static constexpr const char* const names[1] = {"btp_IsAssignable"};
+};
+template <>
+struct PyShGnEnumerableNames<2> {
+    static constexpr const char* const names[2] = {"GetEnumerator", "btp_IsAssignable"};
+};
+
+template <class Row, typename = void>
+struct PyShGnEnumerableForm : std::integral_constant<int, 0> {};
 template <class Row>
-class PyShGnIterableHost : public PyHostPlaceholder<1> {
+struct PyShGnEnumerableForm<Row, decltype(void(Row::kEnumerableForm))>
+    : std::integral_constant<int, Row::kEnumerableForm> {};
+
+template <class Row, class Names = PyShGnEnumerableNames<PyShGnEnumerableForm<Row>::value>>
+class PyShGnIterableHost : public PyHostPlaceholder<sizeof Names::names / sizeof(const char*)> {
+    static constexpr std::size_t kCount = sizeof Names::names / sizeof(const char*);
+    using Base = PyHostPlaceholder<kCount>;
+
 public:
     static const PyShGnIterableHost& get_instance() {
         static const PyShGnIterableHost instance;
         return instance;
     }
-    // Negative on failure; otherwise `out` holds the enumerator.
+    // Negative on failure; otherwise `out` holds the enumerator (forms 0
+    // and 2).
     int32_t get_enumerator(void* h, PyObjectOutArg* out) const {
-        return entry<int32_t (*)(void*, PyObjectOutArg*)>(0)(h, out);
+        return this->template entry<int32_t (*)(void*, PyObjectOutArg*)>(0)(h, out);
+    }
+    // "btp_IsAssignable" (forms 1 and 2).
+    PyShPhTypeApi type_api() const {
+        PyShPhTypeApi api;
+        api.is_assignable = this->template entry<decltype(api.is_assignable)>(kCount - 1);
+        return api;
     }
 
 private:
-    PyShGnIterableHost()
-        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kEnumerableHelper, kNames) {}
-    static constexpr const char* const kNames[1] = {"GetEnumerator"};
+    PyShGnIterableHost() : Base(wrpPye_tybm_assembly_name(), Row::kEnumerableHelper, Names::names) {}
 };
 
 // ---------------------------------------------------------------------------
 // Arrays
 
-// The element thunks of a full array and the slot functions that hand them
-// to the list algorithms.
-template <class Row>
-struct PyShGnArray {
+// The element thunks of a collection helper Host (an array's or a List's,
+// whose members share names and forms): they put the row's element form
+// between the list algorithms and the managed entry points.
+template <class Row, class Host>
+struct PyShGnThunks {
     using F = typename Row::Form;
-    using Host = PyShGnArrayHost<Row>;
     using Out = typename F::Out;
 
     static const Host& host() { return Host::get_instance(); }
@@ -313,15 +422,19 @@ struct PyShGnArray {
         }
         return F::to_py(out);
     }
-    static int32_t sq_getitem(void* h, int32_t i, PyObject** item) {
-        Out out{};
-        const int32_t status = host().sq_item(h, i, &out);
+    // A status call that wrote an element: 0 with *item the element (NULL
+    // when its conversion failed), else the status with nothing kept.
+    static int32_t take(int32_t status, Out* out, PyObject** item) {
         if (status != 0) {
-            F::discard(&out);
+            F::discard(out);
             return status;
         }
-        *item = result(&out);
+        *item = result(out);
         return 0;
+    }
+    static int32_t sq_getitem(void* h, int32_t i, PyObject** item) {
+        Out out{};
+        return take(host().sq_item(h, i, &out), &out, item);
     }
     static PyObject* sq_getitem_nocheck(void* h, int32_t i) {
         Out out{};
@@ -343,117 +456,48 @@ struct PyShGnArray {
                             int32_t stop, PyShElem* e) {
         return host().index_by(h, has_start, start, has_stop, stop, F::arg(e));
     }
-
-    static const PyShPhListApi& api() {
-        static const PyShPhListApi table = [] {
-            PyShPhListApi t = host().list_api(length);
-            t.sq_getitem = sq_getitem;
-            t.sq_getitem_nocheck = sq_getitem_nocheck;
-            t.sq_setitem = sq_setitem;
-            t.sq_setitem_nocheck = sq_setitem_nocheck;
-            t.sq_contains = sq_contains;
-            t.count_of = count_of;
-            t.index_by = index_by;
-            return t;
-        }();
-        return table;
+    // The table of the helper's entry points with these thunks over the
+    // element entries.
+    static PyShPhListApi thunk_api(lenfunc length) {
+        PyShPhListApi t = host().list_api(length);
+        t.sq_getitem = sq_getitem;
+        t.sq_getitem_nocheck = sq_getitem_nocheck;
+        t.sq_setitem = sq_setitem;
+        t.sq_setitem_nocheck = sq_setitem_nocheck;
+        t.sq_contains = sq_contains;
+        t.count_of = count_of;
+        t.index_by = index_by;
+        return t;
     }
 
-    // Slots and methods of `_ArrayWrapper_<M8>`.
+    // The length slot of the wrapper type.
     static Py_ssize_t length(PyObject* self) {
         return wrpPye_tybm_length_result(host().sq_length(wrpPye_tybm_handle(self)));
     }
-    static PyObject* length_get(PyObject* self, void*) {
-        const Py_ssize_t n = length(self);
-        return n < 0 ? nullptr : PyLong_FromSsize_t(n);
-    }
-    static PyObject* sq_item(PyObject* self, Py_ssize_t i) {
-        return wrpPye_tybm_list_item(api(), self, i);
-    }
-    static int sq_ass_item(PyObject* self, Py_ssize_t i, PyObject* v) {
-        return wrpPye_tybm_list_ass_item(api(), self, i, v);
-    }
-    static int sq_contains_slot(PyObject* self, PyObject* v) {
-        return wrpPye_tybm_list_contains(api(), self, v);
-    }
-    static PyObject* sq_repeat(PyObject* self, Py_ssize_t n) {
-        return wrpPye_tybm_list_repeat(api(), self, n);
-    }
-    static PyObject* sq_concat(PyObject* self, PyObject* other) {
-        return wrpPye_tybm_list_concat(api(), self, other);
-    }
-    static PyObject* mp_subscript(PyObject* self, PyObject* key) {
-        return wrpPye_tybm_list_subscript(api(), self, key);
-    }
-    static int mp_ass_subscript(PyObject* self, PyObject* key, PyObject* v) {
-        return wrpPye_tybm_list_ass_subscript(api(), self, key, v);
-    }
-    static PyObject* index(PyObject* self, PyObject* args) {
-        return wrpPye_tybm_list_index(api(), self, args);
-    }
-    static PyObject* count(PyObject* self, PyObject* v) {
-        return wrpPye_tybm_list_count(api(), self, v);
-    }
-    static PyObject* sort(PyObject* self, PyObject* args, PyObject* kwargs) {
-        return wrpPye_tybm_list_sort(api(), self, args, kwargs);
-    }
-    static PyObject* reverse(PyObject* self, PyObject*) {
-        return wrpPye_tybm_list_reverse(api(), self);
-    }
-    static PyObject* copy(PyObject* self, PyObject*) { return wrpPye_tybm_list_copy(api(), self); }
-    static PyObject* contains(PyObject* self, PyObject* v) {
-        return wrpPye_tybm_list_contains_method(api(), self, v);
-    }
-
     static PyShPhTypeApi type_api() { return host().type_api(); }
     static bool host_is_not_valid(std::string& message) {
         return wrpPye_tybm_host_is_not_valid<Host>(message);
     }
 };
 
-// The slot tables of an array type (one set per instantiation).
+// The element thunks of a full array and the slots and methods of
+// `_ArrayWrapper_<M8>` (PyShListSlots) that hand them to the list
+// algorithms.
 template <class Row>
-struct PyShGnArrayTables {
-    using A = PyShGnArray<Row>;
-    static PySequenceMethods* sequence() {
-        static PySequenceMethods m = [] {
-            PySequenceMethods s{};
-            s.sq_length = A::length;
-            s.sq_concat = A::sq_concat;
-            s.sq_repeat = A::sq_repeat;
-            s.sq_item = A::sq_item;
-            s.sq_ass_item = A::sq_ass_item;
-            s.sq_contains = A::sq_contains_slot;
-            return s;
-        }();
-        return &m;
-    }
-    static PyMappingMethods* mapping() {
-        static PyMappingMethods m = [] {
-            PyMappingMethods s{};
-            s.mp_length = A::length;
-            s.mp_subscript = A::mp_subscript;
-            s.mp_ass_subscript = A::mp_ass_subscript;
-            return s;
-        }();
-        return &m;
-    }
-    static PyGetSetDef* getset() {
-        static PyGetSetDef g[] = {
-            {const_cast<char*>("length"), A::length_get, nullptr, nullptr, nullptr},
-            {nullptr, nullptr, nullptr, nullptr, nullptr},
-        };
-        return g;
+struct PyShGnArray : PyShGnThunks<Row, PyShGnArrayHost<Row>>, PyShListSlots<PyShGnArray<Row>> {
+    using Thunks = PyShGnThunks<Row, PyShGnArrayHost<Row>>;
+    using Thunks::length;
+    static constexpr bool kResizing = false;
+
+    static const PyShPhListApi& api() {
+        static const PyShPhListApi table = Thunks::thunk_api(length);
+        return table;
     }
 };
 
 // The array methods after the type helpers, in table order.
 #define WRPPYGN_ARRAY_METHODS(A)                                                             \
-    {"index", A::index, METH_VARARGS, nullptr}, {"count", A::count, METH_O, nullptr},        \
-        {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(A::sort)),       \
-         METH_VARARGS | METH_KEYWORDS, nullptr},                                             \
-        {"reverse", A::reverse, METH_NOARGS, nullptr},                                       \
-        {"copy", A::copy, METH_NOARGS, nullptr}, {"contains", A::contains, METH_O, nullptr}, \
+    WRPPYE_LIST_READ_METHODS(A),                                                             \
     {                                                                                        \
         nullptr, nullptr, 0, nullptr                                                         \
     }
@@ -510,7 +554,24 @@ struct PyShGnIterable {
     static bool host_is_not_valid(std::string& message) {
         return wrpPye_tybm_host_is_not_valid<Host>(message);
     }
+    // The IEnumerable argument converter: its state counts the binding
+    // alone (no dependency), its refusal names "IEnumerable".
+    static const PyHostState& converter_state() {
+        return wrpPye_tybm_get_aggregate_host_state<host_is_not_valid>();
+    }
+    static PyShPhTypeApi type_api() { return Host::get_instance().type_api(); }
+    static int convert(PyObject* value, VariantArg* out) {
+        static const PyShPhKind kind = {
+            nullptr, "IEnumerable", converter_state, type_api, wrpPye_tybm_iterable_fallback,
+            nullptr,
+        };
+        return wrpPye_tybm_convert(kind, value, out);
+    }
 };
+
+// A type that has a name and marks but no behaviour yet: creating an object
+// of it is refused ("type has no available constructor").
+PyTypeObject wrpPygn_tybm_identity_type(const char* name);
 
 // The methods of `_IterWrapper_<M8>` after the type helpers.
 #define WRPPYGN_ITER_METHODS                                                             \
@@ -532,6 +593,9 @@ struct PyShGnIterable {
 // NULL with the reader's code in *code.
 PyObject* wrpPygn_tybm_fetch_list_item(PyObject* list, int32_t index, int* code);
 PyObject* wrpPygn_tybm_fetch_sequence_item(PyObject* seq, int32_t index, int* code);
+// The next item of an iterator (a new reference), or NULL at the end or
+// with an error set (an object that is no iterator: TypeError).
+PyObject* wrpPygn_tybm_fetch_iterator_item(PyObject* iterator);
 
 // The reader algorithms; `convert(item)` fills the caller's records ("O&":
 // 1, or 0 with an error set).
@@ -570,6 +634,30 @@ int wrpPygn_tybm_read_sequence(PyObject* seq, int32_t index, PyObject** item, Co
         *item = fetched;
         return 0;
     });
+}
+
+// The iterator step: 0 with the item converted into the caller's records
+// and its reference handed over through `item`, 1 at the end, 2 with an
+// error pending.
+template <typename Convert>
+int wrpPygn_tybm_read_iterator(PyObject* iterator, PyObject** item, Convert convert) {
+    return PyShClbk_Guard(2, [&] {
+        PyObject* next = wrpPygn_tybm_fetch_iterator_item(iterator);
+        if (next == nullptr)
+            return PyErr_Occurred() ? 2 : 1;
+        if (convert(next) != 1) {
+            Py_DECREF(next);
+            return 2;
+        }
+        *item = next;
+        return 0;
+    });
+}
+
+template <typename F>
+int wrpPygn_tybm_read_iterator_item(PyObject* iterator, PyObject** item, typename F::Read* out) {
+    return wrpPygn_tybm_read_iterator(iterator, item,
+                                      [out](PyObject* value) { return F::read(value, out); });
 }
 
 template <typename F>

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "generic_control.h"
+#include "generic_lists.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
 
@@ -48,10 +49,6 @@ Fn generic_reader(int entry) {
     return reinterpret_cast<Fn>(tables[entry][0]);
 }
 
-void py_decref(void* obj) {
-    if (obj) reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[2])(obj);
-}
-
 int64_t ucol_length(int kind, void* obj) {
     // The static list (6.1) and sequence (6.5) length callbacks.
     void*** tables = tbm::callbacks().static_tables;
@@ -63,6 +60,10 @@ int64_t ucol_length(int kind, void* obj) {
 std::string describe_buffer;
 
 }  // namespace
+
+void py_decref(void* obj) {
+    if (obj) reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[2])(obj);
+}
 
 std::shared_ptr<void> own(void* handle) {
     return std::shared_ptr<void>(handle, [](void* h) {
@@ -119,17 +120,61 @@ void Bytes::write(const Val& v, Out* out) {
 
 std::string Bytes::text(const Val& v) { return v.null ? "null" : "b'" + v.bytes + "'"; }
 
-Val Var::from_read(const Read* r) {
-    if (r->kind <= 1) return Obj::from_arg(r->value);
-    Val v;  // a nested Python row, read as a float array
-    v.null = false;
-    VariantArg nested = *r;
+Val variant_val(const void* variant, const char* nested) {
+    const auto* a = static_cast<const VariantArg*>(variant);
+    if (!a || a->kind <= 1) return Obj::from_arg(a ? a->value : nullptr);
+    Val v;  // a Python list or sequence of the nested row
+    const RowInfo* row = nested ? find_row(nested) : nullptr;
     std::vector<Val> items;
     bool is_null = false;
-    const RowInfo* row = find_row("FCB07591");
-    if (row && read_argument(*row, &nested, &items, &is_null))
+    if (row && read_argument(*row, a, &items, &is_null)) {
+        v.null = false;
         v.obj = own(new_array(row->array_type, items));
+    }
     return v;
+}
+
+Val Var::from_read(const Read* r, const RowInfo& row) { return variant_val(r, row.nested); }
+
+Val Text::from_arg(Arg a) { return a ? Str::from_read(a) : Val(); }
+
+void Text::write(const Val& v, Out* out) {
+    if (v.null) {
+        *out = tbm::py_none();
+        return;
+    }
+    *out = tbm::py_str(std::u16string(reinterpret_cast<const char16_t*>(v.bytes.data()),
+                                      v.bytes.size() / 2));
+}
+
+bool Text::less(const Val& a, const Val& b) {
+    auto units = [](const Val& v) {
+        return std::u16string(reinterpret_cast<const char16_t*>(v.bytes.data()), v.bytes.size() / 2);
+    };
+    return a.null != b.null ? a.null : units(a) < units(b);
+}
+
+std::string Text::text(const Val& v) { return Str::text(v); }
+
+namespace {
+const char kBoxType[] = "Korvex.Testbed.ObjectElement";
+TB_MANAGED_TYPE(kBoxType, "System.Object", nullptr, TB_KIND_OBJECT);
+}  // namespace
+
+Val boxed_val(const void* variant) {
+    Val v;
+    if (!variant) return v;
+    void* box = tb_object_new(kBoxType, TB_KIND_OBJECT);
+    tbs::put_variant(box, "Value", variant);
+    v.null = false;
+    v.obj = own(box);
+    return v;
+}
+
+void Any::write(const Val& v, Out* out) {
+    // Elements that are not boxed values (an enumerator cast from another
+    // row's) come back as None.
+    *out = v.obj ? tbs::get_variant(v.obj.get(), "Value") : tbm::py_none();
 }
 
 Val Str::from_read(const Read* r) {
@@ -209,6 +254,19 @@ bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* 
     return read;
 }
 
+bool read_variant(const char* m8, const void* variant, std::vector<Val>* items, bool* is_null) {
+    const RowInfo* row = find_row(m8);
+    return row && read_argument(*row, static_cast<const VariantArg*>(variant), items, is_null);
+}
+
+template <typename Traits>
+Val from_read(const typename Traits::Read* record, const RowInfo& row) {
+    if constexpr (std::is_same<Traits, Var>::value)
+        return Var::from_read(record, row);
+    else
+        return Traits::from_read(record);
+}
+
 template <typename Traits>
 int read_item(const RowInfo& row, int kind, void* obj, int32_t index, Val* out) {
     typename Traits::Read record{};
@@ -216,13 +274,13 @@ int read_item(const RowInfo& row, int kind, void* obj, int32_t index, Val* out) 
     if (kind == 2) {
         status = generic_reader<int (*)(void*, int32_t, typename Traits::Read*)>(
             row.callback_entry)(obj, index, &record);
-        if (status == 0) *out = Traits::from_read(&record);
+        if (status == 0) *out = from_read<Traits>(&record, row);
         return status;
     }
     void* item = nullptr;
     status = generic_reader<int (*)(void*, int32_t, void**, typename Traits::Read*)>(
-        row.callback_entry + 18)(obj, index, &item, &record);
-    if (status == 0) *out = Traits::from_read(&record);
+        row.sequence_entry)(obj, index, &item, &record);
+    if (status == 0) *out = from_read<Traits>(&record, row);
     py_decref(item);  // what the record points into is copied by now
     return status;
 }
@@ -240,7 +298,7 @@ int read_item<Bytes>(const RowInfo& row, int kind, void* obj, int32_t index, Val
             obj, index, &view, &record);
     else
         status = generic_reader<int (*)(void*, int32_t, void**, void*, PyBytesArg*)>(
-            row.callback_entry + 18)(obj, index, &item, &view, &record);
+            row.sequence_entry)(obj, index, &item, &view, &record);
     if (status == 0) *out = Bytes::from_arg(&record);
     if (record.held) {
         // The buffer view is given back through the product's buffer release
@@ -262,6 +320,28 @@ template int read_item<Rec<32>>(const RowInfo&, int, void*, int32_t, Val*);
 template int read_item<Obj>(const RowInfo&, int, void*, int32_t, Val*);
 template int read_item<Var>(const RowInfo&, int, void*, int32_t, Val*);
 template int read_item<Str>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Num<double>>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Num<uint16_t>>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Num<uint32_t>>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Num<uint8_t>>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Stc>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<IntRows>(const RowInfo&, int, void*, int32_t, Val*);
+template int read_item<Text>(const RowInfo&, int, void*, int32_t, Val*);
+
+namespace {
+std::vector<int>& layout() {
+    static auto* slots = new std::vector<int>();
+    return *slots;
+}
+}  // namespace
+
+TableLayout::TableLayout(std::initializer_list<int> slots) { layout().assign(slots); }
+
+int generic_positions() { return static_cast<int>(layout().size()); }
+
+int generic_slots(int position) {
+    return position >= 0 && position < generic_positions() ? layout()[position] : 0;
+}
 
 const RowInfo* find_row(const char* m8) {
     auto found = rows().find(m8);
@@ -405,15 +485,21 @@ TB_API const char* tbg_array_describe(void* array) {
     const tbg::RowInfo* row = nullptr;
     for (const auto& entry : tbg::rows())
         if (type && std::string(entry.second->array_type) == type) row = entry.second;
+    const tbg::ListInfo* list_row = row ? nullptr : tbg::find_list_type(type);
     std::string& text = tbg::describe_buffer;
     text.clear();
-    if (!row) return text.c_str();
+    if (!row && !list_row) return text.c_str();
     for (int64_t i = 0; i < tbg::count_of(array); ++i)
-        text += (i ? ", " : "") + row->text(tbg::load(array, i));
+        text += (i ? ", " : "") + (row ? row->text : list_row->text)(tbg::load(array, i));
     return text.c_str();
 }
 
-TB_API void* tbg_generic_reader(int entry) {
+TB_API void* tbg_generic_reader(int entry) { return tbg_generic_slot(entry, 0); }
+
+TB_API void* tbg_generic_slot(int position, int slot) {
     void*** tables = tbm::callbacks().generic_tables;
-    return tables && entry >= 0 && entry < 36 && tables[entry] ? tables[entry][0] : nullptr;
+    const int positions = tbg::generic_positions();
+    if (!tables || position < 0 || position >= positions || slot < 0 || !tables[position])
+        return nullptr;
+    return slot < tbg::generic_slots(position) ? tables[position][slot] : nullptr;
 }

@@ -21,9 +21,11 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core.hpp"
@@ -40,6 +42,8 @@ struct Val {
 
 std::shared_ptr<void> own(void* handle);
 Val bytes_val(const void* data, std::size_t size);
+
+struct RowInfo;
 
 // Records the product passes (layouts fixed by the product).
 struct PyBytesArg {
@@ -118,16 +122,114 @@ struct Bytes {
     using Arg = const PyBytesArg*;
     using Out = void*;  // a Python object built through the bytes builder
     static constexpr bool kFills = false;
+    static constexpr bool kReady = true;
     static Val from_arg(Arg a);
     static void write(const Val& v, Out* out);
     static bool less(const Val& a, const Val& b) { return a.bytes < b.bytes; }
     static std::string text(const Val& v);
 };
 
-struct Var {  // VariantArg elements of the readers (struct handles, float rows)
+struct Var {  // VariantArg elements of the readers (struct handles, nested rows)
     using Read = VariantArg;
-    static Val from_read(const Read* r);
+    static Val from_read(const Read* r, const RowInfo& row);
     static std::string text(const Val& v) { return Obj::text(v); }
+};
+
+// The value of a VariantArg element: a managed object (kinds 0 and 1), or a
+// Python list or sequence (kinds 2 and 3) read through the readers of the
+// row `nested` into a new managed array of that row.
+Val variant_val(const void* variant, const char* nested);
+// An Object element: the value kept in a box (stubs.hpp: put_variant).
+Val boxed_val(const void* variant);
+
+// Elements passed as a VariantArg and given back as a handle: structs
+// (compared by value; the stand-ins keep them by reference, as everywhere)
+// and int32[] elements, whose Python rows are read as arrays of A4A29720.
+template <bool IsStruct>
+struct Handled {
+    using Arg = const VariantArg*;
+    using Out = void*;
+    using Read = VariantArg;
+    static constexpr bool kFills = false;
+    static constexpr const char* kNested = IsStruct ? nullptr : "A4A29720";
+    static Val from_arg(Arg a) { return variant_val(a, kNested); }
+    static Val from_read(const Read* r) { return variant_val(r, kNested); }
+    static void write(const Val& v, Out* out) { Obj::write(v, out); }
+    static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
+    static bool same(void* a, void* b) {
+        return (IsStruct ? tb_handle_values_equal(a, b) : tb_handle_same_object(a, b)) != 0;
+    }
+    static std::string text(const Val& v) { return Obj::text(v); }
+};
+using Stc = Handled<true>;
+using IntRows = Handled<false>;
+
+// An interface element: passed as a VariantArg, given back as an out record
+// with the object's run-time type key.
+struct Ifc {
+    using Arg = const VariantArg*;
+    using Out = PyObjectOutArg;
+    using Read = VariantArg;
+    static constexpr bool kFills = true;
+    static Val from_arg(Arg a) { return variant_val(a, nullptr); }
+    static Val from_read(const Read* r) { return variant_val(r, nullptr); }
+    static void write(const Val& v, Out* out) {
+        Obj::write(v, &out->handle);
+        out->key = out->handle ? static_cast<int64_t>(tb_handle_type_key(out->handle)) : 0;
+    }
+    static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
+    static std::string text(const Val& v) { return Obj::text(v); }
+};
+
+// A string element the product hands over as a PyStringArg and takes back
+// as a Python str built through its string builder (None for null).
+struct Text {
+    using Arg = const PyStringArg*;
+    using Out = void*;
+    using Read = PyStringArg;
+    static constexpr bool kFills = false;
+    static constexpr bool kReady = true;
+    static Val from_arg(Arg a);
+    static Val from_read(const Read* r) { return from_arg(r); }
+    static void write(const Val& v, Out* out);
+    static bool less(const Val& a, const Val& b);
+    static std::string text(const Val& v);
+};
+
+// An object element: any value the product hands over as a VariantArg,
+// kept as managed code keeps an Object (stubs.hpp: put_variant) in a box,
+// and given back as the Python object built through the product's write
+// callbacks.
+struct Any {
+    using Arg = const VariantArg*;
+    using Out = void*;
+    using Read = VariantArg;
+    static constexpr bool kFills = false;
+    static constexpr bool kReady = true;
+    static Val from_arg(Arg a) { return boxed_val(a); }
+    static void write(const Val& v, Out* out);
+    static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
+    // Object.Equals of the values: equal numbers, strings and boxed values,
+    // the same object.
+    static bool same(void* a, void* b) { return tb_handle_values_equal(a, b) != 0; }
+    static std::string text(const Val& v) { return Obj::text(v); }
+};
+
+// Whether an element form comes back as a ready Python object, which a
+// scripted "#unbuilt" answer replaces with none at all (a null pointer).
+template <typename T, typename = void>
+struct IsReady : std::false_type {};
+template <typename T>
+struct IsReady<T, decltype(void(T::kReady))> : std::true_type {};
+
+// Object identity of two elements, or what the form compares instead.
+template <typename T, typename = void>
+struct Same {
+    static bool test(void* a, void* b) { return tb_handle_same_object(a, b) != 0; }
+};
+template <typename T>
+struct Same<T, decltype(void(&T::same))> {
+    static bool test(void* a, void* b) { return T::same(a, b); }
 };
 
 struct Str {
@@ -151,6 +253,9 @@ void* new_array(const char* type, const std::vector<Val>& items);
 struct RowInfo;
 bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* items,
                    bool* is_null);
+// The same for an argument record of row `m8` from any source file; false
+// also for a row the assembly does not model.
+bool read_variant(const char* m8, const void* variant, std::vector<Val>* items, bool* is_null);
 
 // ---------------------------------------------------------------------------
 // Rows
@@ -159,7 +264,9 @@ struct RowInfo {
     const char* m8;
     const char* array_type;  // "System.Single[]"
     int callback_entry;      // list reader entry in the generic table, -1 for none
+    int sequence_entry;      // sequence reader entry, -1 for none
     bool bytes;              // byte[] readers (view and record)
+    const char* nested;      // the row of an element that is itself an array, or NULL
     // Reads element `index` of a list (kind 2) or sequence (kind 3) through
     // the row's reader; 0, -1 or -2 as the reader answers.
     int (*read)(const RowInfo& row, int kind, void* obj, int32_t index, Val* out);
@@ -186,6 +293,21 @@ namespace tbg {
 
 inline constexpr char kIEnumerator[] = "System.Collections.IEnumerator";
 
+void py_decref(void* obj);
+
+// A ready element that the helper was scripted to leave unbuilt
+// (tb_script_result(helper, "#unbuilt", ...)): the object is dropped and a
+// null pointer answered, with no exception.
+template <typename T>
+void unbuilt(const char* helper, typename T::Out* out) {
+    if constexpr (IsReady<T>::value) {
+        if (tb_scripted_result(helper, "#unbuilt") != nullptr) {
+            py_decref(*out);
+            *out = nullptr;
+        }
+    }
+}
+
 bool enter(tbm::Call& call, void* array);
 std::string val_args(void* array, int32_t index, const std::string& value);
 const char* enumerator_type();
@@ -204,7 +326,7 @@ struct ArrayHelper {
         for (int64_t i = from; i < to; ++i) {
             const Val e = load(a, i);
             if (e.null == v.null && e.bytes == v.bytes &&
-                (!e.obj || tb_handle_same_object(e.obj.get(), v.obj.get())))
+                (!e.obj || Same<T>::test(e.obj.get(), v.obj.get())))
                 return i;
         }
         return -1;
@@ -227,6 +349,7 @@ struct ArrayHelper {
         }
         if (!in_range) return 2;
         T::write(load(a, i), out);
+        unbuilt<T>(Helper, out);
         return 0;
     }
     static Out SqGetItemNoCheck(void* a, int32_t i) {
@@ -234,6 +357,7 @@ struct ArrayHelper {
         Out out{};
         if (!enter(call, a)) return out;
         T::write(load(a, i), &out);
+        unbuilt<T>(Helper, &out);
         return out;
     }
     static void SqGetItemNoCheckInto(void* a, int32_t i, Out* out) {
@@ -344,6 +468,7 @@ struct EnumeratorHelper {
         const int64_t position = tb_prop_int(e, "position");
         if (position >= count_of(source.get())) return 1;
         T::write(load(source.get(), position), out);
+        unbuilt<T>(Helper, out);
         tb_prop_set_int(e, "position", position + 1);
         return 0;
     }
@@ -365,12 +490,13 @@ int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
 
 }  // namespace tbg
 
-// The binding classes of a full row.
-#define TBG_FULL_ROW(ArrayHelperName, EnumeratorName, EnumerableName, ArrayType, Traits)          \
+// The binding classes of a row: its array helper (with the array's managed
+// type), its enumerator over the elements of an array or of any collection
+// object holding elements the same way ("#count", "#<i>"), and an
+// enumerable that hands out such enumerators.
+#define TBG_ARRAY_HELPER(ArrayHelperName, ArrayType, Traits)                                      \
     using TbgA = ::tbg::ArrayHelper<ArrayHelperName, ArrayType, Traits>;                          \
-    using TbgE = ::tbg::EnumeratorHelper<EnumeratorName, ArrayType, Traits>;                      \
     using TbgAH = ClassHelpers<ArrayHelperName, ArrayType>;                                       \
-    using TbgEH = TypeHelpers<EnumeratorName, ::tbg::kIEnumerator>;                  \
     TB_BINDING_CLASS(ArrayHelperName,                                                             \
                      {                                                                            \
                          {"SqLength", tbm::entry(&TbgA::SqLength)},                               \
@@ -393,12 +519,32 @@ int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
                          {"btp_IsAssignable", tbm::entry(&TbgAH::IsAssignable)},                  \
                          {"btp_AreSameProtoType", tbm::entry(&TbgAH::AreSameProtoType)},          \
                      });                                                                          \
+    TB_MANAGED_TYPE(ArrayType, "System.Array", nullptr, TB_KIND_OBJECT)
+
+#define TBG_ENUMERATOR(EnumeratorName, ArrayType, Traits)                                         \
+    using TbgE = ::tbg::EnumeratorHelper<EnumeratorName, ArrayType, Traits>;                      \
+    using TbgEH = TypeHelpers<EnumeratorName, ::tbg::kIEnumerator>;                               \
     TB_BINDING_CLASS(EnumeratorName, {                                                            \
                                          {"MoveNext", tbm::entry(&TbgE::MoveNext)},               \
                                          TB_TYPE_HELPERS(TbgEH),                                  \
-                                     });                                                          \
+                                     })
+
+#define TBG_FULL_ROW(ArrayHelperName, EnumeratorName, EnumerableName, ArrayType, Traits)          \
+    TBG_ARRAY_HELPER(ArrayHelperName, ArrayType, Traits);                                         \
+    TBG_ENUMERATOR(EnumeratorName, ArrayType, Traits);                                            \
     TB_BINDING_CLASS(EnumerableName,                                                              \
-                     {{"GetEnumerator", tbm::entry(&::tbg::GetEnumerator<EnumerableName>)}});     \
-    TB_MANAGED_TYPE(ArrayType, "System.Array", nullptr, TB_KIND_OBJECT)
+                     {{"GetEnumerator", tbm::entry(&::tbg::GetEnumerator<EnumerableName>)}})
+
+namespace tbg {
+
+// The layout of the generic callback table the product hands over: the
+// slots at each position (registered by the generated generic unit).
+struct TableLayout {
+    TableLayout(std::initializer_list<int> slots);
+};
+int generic_positions();
+int generic_slots(int position);
+
+}  // namespace tbg
 
 #endif

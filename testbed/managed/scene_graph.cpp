@@ -15,11 +15,25 @@
 //   beyond them, weight_count counts them;
 // - an object's named properties hold values of the managed type Object,
 //   read through the product's read callbacks and given back through its
-//   write callbacks (stubs.hpp: put_variant, get_variant).
+//   write callbacks (stubs.hpp: put_variant, get_variant); setting one also
+//   puts a Property of that name into the object's property collection;
+// - the enumerable collections hold their elements as the generic arrays
+//   do ("#count", "#<i>"), which their enumerators walk: a property
+//   collection its properties, an animation channel the keyframe sequences
+//   added to it, a keyframe sequence the key frames its `add` makes, a
+//   vertex declaration the fields `add_field` makes (`clear` empties it);
+// - an entity knows the nodes holding it (made with it, given it as their
+//   entity or through add_entity; weakly, as a node keeps its entity):
+//   parent_nodes lists those still alive, in a new List each time;
+// - select_objects lists, in a new List of objects, the node's children
+//   whose name is the path ("*" selects every child).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core.hpp"
+#include "generic_arrays.hpp"
+#include "generic_lists.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
 
@@ -51,16 +65,70 @@ std::u16string text_of(const void* string_arg) {
 
 std::string child_key(int64_t index) { return "Child." + std::to_string(index); }
 
+// The elements of an enumerable collection, kept as the generic arrays keep
+// theirs.
+std::string element_key(int64_t index) { return "#" + std::to_string(index); }
+int64_t element_count(void* self) { return tbs::get_int(self, "#count"); }
+
+void append_element(void* self, void* element) {
+    const int64_t count = element_count(self);
+    tbs::put_object(self, element_key(count).c_str(), element);
+    tbs::put(self, "#count", count + 1);
+}
+
 void append_child(void* self, void* child) {
     const int64_t count = tbs::get_int(self, "Child.Count");
     tbs::put_object(self, child_key(count).c_str(), child);
     tbs::put(self, "Child.Count", count + 1);
 }
 
+// The nodes holding an entity, as weak references (attached to the entity).
+struct Holders {
+    std::vector<void*> nodes;
+    ~Holders() {
+        for (void* weak : nodes) tb_weak_free(weak);
+    }
+};
+
+Holders* holders_of(void* entity, bool create) {
+    auto* holders = static_cast<Holders*>(tbrt_attached(entity));
+    if (!holders && create) {
+        holders = new Holders();
+        tbrt_attach(entity, holders, [](void* p) { delete static_cast<Holders*>(p); });
+    }
+    return holders;
+}
+
+// The index of `node` among the entity's holders, or -1.
+int64_t holder_index(const Holders& holders, void* node) {
+    for (std::size_t i = 0; i < holders.nodes.size(); ++i) {
+        void* held = tb_weak_handle(holders.nodes[i]);
+        const bool same = held && tb_handle_same_object(held, node);
+        if (held) tb_handle_free(held);
+        if (same) return static_cast<int64_t>(i);
+    }
+    return -1;
+}
+
+void hold(void* node, void* entity) {
+    if (!entity || !tb_handle_is_live(entity)) return;
+    Holders* holders = holders_of(entity, true);
+    if (holder_index(*holders, node) < 0) holders->nodes.push_back(tb_weak_new(node));
+}
+
+void unhold(void* node, void* entity) {
+    Holders* holders = entity ? holders_of(entity, false) : nullptr;
+    const int64_t at = holders ? holder_index(*holders, node) : -1;
+    if (at < 0) return;
+    tb_weak_free(holders->nodes[at]);
+    holders->nodes.erase(holders->nodes.begin() + at);
+}
+
 void* create_child(void* self, const void* name, void* entity, void* material) {
     void* child = tb_object_new(kNode, 0);
     if (name) tbs::put_string(child, "Name", name);
     if (entity) tbs::put_object(child, "Entity", entity);
+    hold(child, entity);
     if (material) tbs::put_object(child, "Material", material);
     append_child(self, child);
     return child;
@@ -136,7 +204,67 @@ void call_000_AddChildNode(void* self, void* a0) {
     if (tbm::require_live(a0)) append_child(self, a0);
 }
 
+void* ctor_001_Node(const void* a0, void* a1) {
+    tbm::Call call(kNodeType, "ctor_001_Node", tbs::StrArg{a0}, a1);
+    if (call.threw() && !tbs::despite_throw(kNodeType, "ctor_001_Node")) return nullptr;
+    void* self = tb_object_new(kNode, 0);
+    tbs::put_string(self, "Name", a0);
+    tbs::put_object(self, "Entity", a1);
+    hold(self, a1);
+    return self;
+}
+
+void set_Entity(void* self, void* a0) {
+    tbm::Call call(kNodeType, "set_Entity", self, a0);
+    if (call.threw() || !tbm::require_live(self)) return;
+    void* old = tbs::get_object(self, "Entity");
+    unhold(self, old);
+    if (old) tb_handle_free(old);
+    tbs::put_object(self, "Entity", a0);
+    hold(self, a0);
+}
+
+void call_000_AddEntity(void* self, void* a0) {
+    tbm::Call call(kNodeType, "call_000_AddEntity", self, a0);
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (!a0) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
+        return;
+    }
+    if (tbm::require_live(a0)) hold(self, a0);
+}
+
+void call_000_SelectObjects(void* self, const void* a0, void* out) {
+    tbm::Call call(kNodeType, "call_000_SelectObjects", self, tbs::StrArg{a0}, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (is_null(a0)) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'path')");
+        return;
+    }
+    const std::u16string wanted = text_of(a0);
+    std::vector<tbg::Val> selected;
+    const int64_t count = tbs::get_int(self, "Child.Count");
+    for (int64_t i = 0; i < count; ++i) {
+        void* child = tbs::get_object(self, child_key(i).c_str());
+        int32_t length = 0;
+        const uint16_t* units = child ? tb_prop_string16(child, "Name", &length) : nullptr;
+        const std::u16string name =
+            units ? std::u16string(reinterpret_cast<const char16_t*>(units), length) : u"";
+        if (child && (wanted == u"*" || (units && name == wanted))) {
+            const VariantArg element{1, child};  // an object, as the product passes one
+            selected.push_back(tbg::boxed_val(&element));
+        }
+        if (child) tb_handle_free(child);
+    }
+    tbs::return_list(tbs::new_list("F372CE9B", selected), out);
+}
+
 TB_BINDING_OVERRIDE(kNodeType, {
+    {"ctor_001_Node", tbm::entry(&ctor_001_Node)},
+    {"set_Entity", tbm::entry(&set_Entity)},
+    {"call_000_AddEntity", tbm::entry(&call_000_AddEntity)},
+    {"call_000_SelectObjects", tbm::entry(&call_000_SelectObjects)},
     {"call_000_CreateChildNode", tbm::entry(&call_000_CreateChildNode)},
     {"call_001_CreateChildNode", tbm::entry(&call_001_CreateChildNode)},
     {"call_002_CreateChildNode", tbm::entry(&call_002_CreateChildNode)},
@@ -146,6 +274,26 @@ TB_BINDING_OVERRIDE(kNodeType, {
     {"call_001_GetChild", tbm::entry(&call_001_GetChild)},
     {"call_000_AddChildNode", tbm::entry(&call_000_AddChildNode)},
 });
+
+const char kEntityType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Entity_4F4F4155";
+
+void get_ParentNodes(void* self, void* out) {
+    tbm::Call call(kEntityType, "get_ParentNodes", self, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::vector<tbg::Val> nodes;
+    if (Holders* holders = holders_of(self, false)) {
+        for (void* weak : holders->nodes) {
+            void* node = tb_weak_handle(weak);
+            if (!node) continue;
+            nodes.push_back(tbg::Obj::from_arg(node));
+            tb_handle_free(node);
+        }
+    }
+    tbs::return_list(tbs::new_list("F44BC945", nodes), out);
+}
+
+TB_BINDING_OVERRIDE(kEntityType, {{"get_ParentNodes", tbm::entry(&get_ParentNodes)}});
 
 // Stored object references, null until something sets them.
 template <const char* Type, const char* Getter, const char* Name>
@@ -309,11 +457,87 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
         return;
     }
     tbs::put_variant(self, property_key(a0).c_str(), a1);
+    auto properties = tbg::own(tbs::kept_object(kObjectType, "get_Properties", self, "Properties",
+                                                "Korvex.Kubrix.PropertyCollection"));
+    for (int64_t i = 0; i < element_count(properties.get()); ++i) {
+        auto property = tbg::own(tb_prop_object(properties.get(), element_key(i).c_str()));
+        int32_t count = 0;
+        const uint16_t* units = tb_prop_string16(property.get(), "Name", &count);
+        if (units && std::u16string(reinterpret_cast<const char16_t*>(units), count) == text_of(a0))
+            return;
+    }
+    auto property = tbg::own(tb_object_new("Korvex.Kubrix.Property", 0));
+    tbs::put_string(property.get(), "Name", a0);
+    append_element(properties.get(), property.get());
 }
 
 TB_BINDING_OVERRIDE(kObjectType, {
     {"call_000_GetProperty", tbm::entry(&call_000_GetProperty)},
     {"call_000_SetProperty", tbm::entry(&call_000_SetProperty)},
+});
+
+// Enumerable collections.
+const char kChannelType[] =
+    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_498B9B5A";
+const char kDeclarationType[] =
+    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Utilities.WrpCs_VertexDe_942F0380";
+
+void call_000_AddKeyframeSequence(void* self, void* a0) {
+    tbm::Call call(kChannelType, "call_000_AddKeyframeSequence", self, a0);
+    if (call.threw() || !tbm::require_live(self)) return;
+    append_element(self, a0);
+}
+
+void add_key_frame(void* self, double time, float value, int64_t interpolation) {
+    auto frame = tbg::own(tb_object_new("Korvex.Kubrix.Animation.KeyFrame", 0));
+    tbs::put(frame.get(), "Time", time);
+    tbs::put(frame.get(), "Value", static_cast<double>(value));
+    tbs::put(frame.get(), "Interpolation", interpolation);
+    append_element(self, frame.get());
+}
+
+void call_000_Add(void* self, double a0, float a1) {
+    tbm::Call call(kSequenceType, "call_000_Add", self, a0, static_cast<double>(a1));
+    if (call.threw() || !tbm::require_live(self)) return;
+    add_key_frame(self, a0, a1, 0);
+}
+
+void call_001_Add(void* self, double a0, float a1, int32_t a2) {
+    tbm::Call call(kSequenceType, "call_001_Add", self, a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2));
+    if (call.threw() || !tbm::require_live(self)) return;
+    add_key_frame(self, a0, a1, a2);
+}
+
+void* call_000_AddField(void* self, int32_t a0, int32_t a1, int32_t a2, const void* a3) {
+    tbm::Call call(kDeclarationType, "call_000_AddField", self, static_cast<int64_t>(a0),
+                   static_cast<int64_t>(a1), static_cast<int64_t>(a2), tbs::StrArg{a3});
+    if (!entered<kDeclarationType>(call, "call_000_AddField", self)) return nullptr;
+    void* field = tb_object_new("Korvex.Kubrix.Utilities.VertexField", 0);
+    tbs::put(field, "DataType", static_cast<int64_t>(a0));
+    tbs::put(field, "Semantic", static_cast<int64_t>(a1));
+    tbs::put(field, "Index", static_cast<int64_t>(a2));
+    tbs::put_string(field, "Alias", a3);
+    append_element(self, field);
+    return field;
+}
+
+void call_000_Clear(void* self) {
+    tbm::Call call(kDeclarationType, "call_000_Clear", self);
+    if (call.threw() || !tbm::require_live(self)) return;
+    for (int64_t i = 0; i < element_count(self); ++i) tb_prop_remove(self, element_key(i).c_str());
+    tbs::put(self, "#count", int64_t{0});
+}
+
+TB_BINDING_OVERRIDE(kChannelType,
+                    {{"call_000_AddKeyframeSequence", tbm::entry(&call_000_AddKeyframeSequence)}});
+TB_BINDING_OVERRIDE(kSequenceType, {
+    {"call_000_Add", tbm::entry(&call_000_Add)},
+    {"call_001_Add", tbm::entry(&call_001_Add)},
+});
+TB_BINDING_OVERRIDE(kDeclarationType, {
+    {"call_000_AddField", tbm::entry(&call_000_AddField)},
+    {"call_000_Clear", tbm::entry(&call_000_Clear)},
 });
 
 }  // namespace

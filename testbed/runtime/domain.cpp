@@ -25,7 +25,8 @@ std::string trim(const std::string& text) {
 }
 
 // "Type::Method", "Assembly!Type::Method", or either without "::Method" for
-// a whole type.
+// a whole type; "Type::Method=Other" removes Method and offers its function
+// under the name Other instead.
 bool parse_removal(const std::string& text, Removal& out) {
     std::string rest = trim(text);
     if (rest.empty()) return false;
@@ -38,6 +39,11 @@ bool parse_removal(const std::string& text, Removal& out) {
     if (sep != std::string::npos) {
         out.type = rest.substr(0, sep);
         out.method = rest.substr(sep + 2);
+        size_t eq = out.method.find('=');
+        if (eq != std::string::npos) {
+            out.offered_as = out.method.substr(eq + 1);
+            out.method = out.method.substr(0, eq);
+        }
     } else {
         out.type = rest;
     }
@@ -127,8 +133,13 @@ int resolve(State& st, const std::string& assembly, const std::string& type,
     int status = find_assembly(st, assembly, &loaded);
     if (status != 0) return status;
     if (removed(st, assembly, type, "")) return TB_E_TYPE_LOAD;
+    std::string found = method;
+    for (const auto& r : st.removals)
+        if (!r.offered_as.empty() && r.offered_as == method &&
+            (r.assembly.empty() || r.assembly == assembly) && r.type == type)
+            found = r.method;
     void* fn = nullptr;
-    status = loaded->resolve(type.c_str(), method.c_str(), &fn);
+    status = loaded->resolve(type.c_str(), found.c_str(), &fn);
     if (status != 0) return status;
     if (removed(st, assembly, type, method) || !fn) return TB_E_MISSING_METHOD;
     *slot = fn;
@@ -328,7 +339,7 @@ TB_API void tb_remove_entry_point(const char* assembly, const char* type, const 
     if (!type) return;
     State& st = state();
     std::lock_guard<std::recursive_mutex> lock(st.mu);
-    Removal r{null_text(assembly), type, null_text(method)};
+    Removal r{null_text(assembly), type, null_text(method), ""};
     for (const auto& e : st.removals)
         if (e.assembly == r.assembly && e.type == r.type && e.method == r.method) return;
     st.removals.push_back(r);

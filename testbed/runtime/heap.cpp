@@ -272,6 +272,21 @@ TB_API void* tb_handle_dup(void* handle) {
     return r ? new_handle(st, r->obj) : nullptr;
 }
 
+TB_API void* tb_weak_new(void* handle) {
+    TB_LOCK;
+    HandleRecord* r = live_record(st, handle);
+    return r && r->obj ? new std::weak_ptr<Object>(r->obj) : nullptr;
+}
+
+TB_API void* tb_weak_handle(void* weak) {
+    if (!weak) return nullptr;
+    TB_LOCK;
+    std::shared_ptr<Object> obj = static_cast<std::weak_ptr<Object>*>(weak)->lock();
+    return obj ? new_handle(st, obj) : nullptr;
+}
+
+TB_API void tb_weak_free(void* weak) { delete static_cast<std::weak_ptr<Object>*>(weak); }
+
 TB_API void* tb_handle_box(void* handle) {
     TB_LOCK;
     HandleRecord* r = live_record(st, handle);

@@ -68,6 +68,7 @@ struct Removal {
     std::string assembly;  // empty: every assembly
     std::string type;
     std::string method;  // empty: the whole type
+    std::string offered_as;  // not empty: the method's function under this name
 };
 
 struct PendingThrow {

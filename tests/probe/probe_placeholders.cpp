@@ -14,10 +14,22 @@
 #include "py_iterable_conv.h"
 #include "py_rocolbase_conv.h"
 #include "py_stream_conv.h"
+#include "pygn_core.h"
 
 namespace {
 
 PyObject* g_interop = nullptr;
+
+// Generic enumerables of the probe's assembly (testbed/managed/probe_generic.cpp)
+// behind the IEnumerable argument converters of the generic core.
+struct ProbeVector2Enumerable {
+    static constexpr const char* kEnumerableHelper = "Korvex.Marlux.Generic.SiApiEnumerable_9F9569E6";
+    static constexpr int kEnumerableForm = 1;
+};
+struct ProbeVector3Enumerable {
+    static constexpr const char* kEnumerableHelper = "Korvex.Marlux.Generic.SiApiEnumerable_361B67C0";
+    static constexpr int kEnumerableForm = 2;
+};
 
 // The probe's `_interop` module, built once.
 PyObject* probe_ph_interop(PyObject*, PyObject*) {
@@ -46,6 +58,8 @@ const struct {
     {"colbase", wrpPye_conv_py_to_clr_colbase},
     {"rocolbase", wrpPye_conv_py_to_clr_rocolbase},
     {"stream", wrpPye_conv_py_to_clr_stream},
+    {"iterable_9F9569E6", PyShGnIterable<ProbeVector2Enumerable>::convert},
+    {"iterable_361B67C0", PyShGnIterable<ProbeVector3Enumerable>::convert},
 };
 
 // ph_convert(kind, value): (variant kind, value as an int or None) of the

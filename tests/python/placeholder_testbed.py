@@ -9,7 +9,6 @@ wrappers' `_cast_to` turns them into the other placeholder kinds.
 
 import ctypes
 import gc
-import os
 import unittest
 
 import korvex.tessaline as tessaline
@@ -35,12 +34,7 @@ OLIST_TABLE, WRITE_CLR_ILIST = 7, 9
 
 
 def _collections_library():
-    header = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-        korvex_testbed.control_header()))), "managed", "collections_control.h")
-    with open(header) as text:
-        prototypes = korvex_testbed._parse_prototypes(text.read())
-    return korvex_testbed.ControlLibrary(CONTROL.tb_asm_path(ASSEMBLY), prototypes,
-                                         mode=os.RTLD_NOLOAD | os.RTLD_NOW)
+    return korvex_testbed.assembly_control(CONTROL, ASSEMBLY, "collections_control.h")
 
 
 COLLECTIONS = _collections_library()

@@ -5,7 +5,6 @@ iterators, and the members that take or return arrays."""
 
 import ctypes
 import gc
-import os
 import struct
 import sys
 import unittest
@@ -42,12 +41,7 @@ INPUT_ENTRIES = ["btp_IsAssignable"]
 
 
 def _generic_library():
-    header = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-        korvex_testbed.control_header()))), "managed", "generic_control.h")
-    with open(header) as text:
-        prototypes = korvex_testbed._parse_prototypes(text.read())
-    return korvex_testbed.ControlLibrary(CONTROL.tb_asm_path(ASSEMBLY), prototypes,
-                                         mode=os.RTLD_NOLOAD | os.RTLD_NOW)
+    return korvex_testbed.assembly_control(CONTROL, ASSEMBLY, "generic_control.h")
 
 
 ARRAYS = _generic_library()

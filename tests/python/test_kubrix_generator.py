@@ -88,6 +88,41 @@ class DescriptionChecks(unittest.TestCase):
         ([("utilities.api", "'class': 'IOUtils', 'kind': 'static',",
            "'class': 'IOUtils', 'kind': 'static', 'helpers': ['btp_TypeOf', 'btp_CastFrom'],")],
          "IOUtils: the type helpers are btp_TypeOf"),
+        # The generic catalogue: bind totals with every row counted, the type
+        # order, and each instantiation of the list and callback code a row
+        # with the same element and converters.
+        ([("generic.api", "'Enumerable': 39", "'Enumerable': 40")],
+         "the helpers bind Array 139, Enumerable 39, Enumerator 222, List 162; the catalogue"
+         " states Array 139, Enumerable 40, Enumerator 222, List 162"),
+        ([("generic.api", "'iterable': 'yes', 'takes_iterable': True,", "'iterable': 'yes',")],
+         "the helpers bind Array 139, Enumerable 38,"),
+        ([("generic.api", "('Iter', '57AC8DC4'), ", "")],
+         "the order lists each Python type of the rows once: 77 listed, 78 catalogued"),
+        ([("generic.api", "('Iter', '57AC8DC4'), ", "('Iter', '57AC8DC4'), ('Iter', '57AC8DC4'), ")],
+         "the order lists each Python type of the rows once: 79 listed, 78 catalogued"),
+        ([("generic.api", "('F44BC945', 'class', '545977E6')", "('F44BC945', 'class', '545977E7')")],
+         "instantiation F44BC945: native identifier 545977E7, catalogued as 545977E6"),
+        ([("generic.api", "('F44BC945', 'class', '545977E6')", "('F44BC945', 'struct', '545977E6')")],
+         "instantiation F44BC945: element kind struct, catalogued as class"),
+        ([("generic.api", "'wrpPygn_conv_py_to_clr_array_A4A29720',\n",
+           "'wrpPygn_conv_py_to_clr_array_1BA766B5',\n")],
+         "instantiation DAF680C1: converters wrpPygn_conv_py_to_clr_array_1BA766B5,"
+         " fn_conv_clr_clsobj_to_py_clsobj; the row converts with"
+         " wrpPygn_conv_py_to_clr_array_A4A29720, fn_conv_clr_clsobj_to_py_clsobj"),
+        ([("generic.api", "('1BA766B5', 'double', 'fn_conv_py_float_to_clr_float', 'PyFloat_FromDouble')",
+           "('1BA766B5', 'double', 'fn_conv_py_float_to_clr_float', 'PyLong_FromLong')")],
+         "instantiation 1BA766B5: converters fn_conv_py_float_to_clr_float, PyLong_FromLong"),
+        ([("generic.api", "('EC695E95', 'class', '2C1320B3'),", "('EC695E96', 'class', '2C1320B3'),")],
+         "instantiation EC695E96: not a catalogued element"),
+        # A described element class has the catalogue's native identifier.
+        ([("generic.api", "'h8': '545977E6', 'form': ('class', 'Node')",
+           "'h8': '545977E7', 'form': ('class', 'Node')"),
+          ("generic.api", "('F44BC945', 'class', '545977E6')", "('F44BC945', 'class', '545977E7')")],
+         "element F44BC945: Node has the native identifier 545977E6, not 545977E7"),
+        ([("generic.api", "'m8': 'ABC6A3BD', 'element': 'class'", "'m8': 'ABC6A3BD', 'element': 'klass'")],
+         "row ABC6A3BD: unknown element kind 'klass'"),
+        ([("root.api", "('extensions', 'generic.Array_CBE911FC'", "('extensions', 'generic.Array_CBE911FD'")],
+         "no generic kind generic.Array_CBE911FD"),
     ]
 
     def test_refusals(self):
@@ -99,6 +134,35 @@ class DescriptionChecks(unittest.TestCase):
 
     def test_the_description_passes(self):
         self.assertEqual(check([]), (0, ""))
+
+
+class GenericCatalogue(unittest.TestCase):
+    """What the 3D catalogue builds while element classes of later
+    namespaces are not described: their rows wait, with their
+    instantiations' entry points."""
+
+    def test_waiting_rows_and_built_binds(self):
+        sys.path.insert(0, os.path.join(ROOT, "tools"))
+        try:
+            from korvex_gen.module import Module
+        finally:
+            sys.path.pop(0)
+        module = Module(os.path.join(ROOT, "api", "kubrix", "module.api"),
+                        os.path.join(ROOT, "api", "kinds.api"),
+                        [os.path.join(ROOT, "pyrt"), os.path.join(ROOT, "kubrix")])
+        catalogue = module.catalogue
+        waiting = dict((r.m8, r) for r in catalogue.rows if r.waiting)
+        self.assertEqual(sorted(waiting), sorted([
+            "8CFAC268", "40FCDDB9", "B85AFE6F", "B9948951", "18BDDF85", "F36C42F6", "F4822066",
+            "1FFB0A0F", "3199558B", "C7CA00E0"]))
+        # Mesh array, Segment list and ten iterators; IList and ICol types need no element.
+        self.assertEqual(sum(r.has_type(k) for r in waiting.values() for k in ("Array", "List", "Iter")),
+                         12)
+        self.assertEqual(len(catalogue.types()), 66)
+        built = catalogue.bind_totals(catalogue.built())
+        self.assertEqual(built, {"Enumerable": 29, "Enumerator": 162, "Array": 122, "List": 135})
+        self.assertEqual(sum(built.values()), 448)
+        self.assertEqual(sum(catalogue.bind_totals(catalogue.rows).values()), 562)
 
 
 if __name__ == "__main__":

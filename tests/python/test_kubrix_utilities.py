@@ -357,8 +357,8 @@ class VectorDispatch(LeakFree):
         self.assertIsNone(m.set_trs(v, v, v))
         self.assertEqual(error_of(TypeError, lambda: m.set_trs(v, v, None)),
                          ("can't build Vector3 value from 'NoneType'",))
-        # The double-array constructor form waits: the set waits whole.
-        self.assertEqual(error_of(TypeError, u.Matrix4), ("type has no available constructor",))
+        # The constructor set is whole with its double-array form.
+        self.assertIs(type(u.Matrix4()), u.Matrix4)
 
     def test_single_precision_form_first(self):
         ctl.tb_call_log_clear()

@@ -30,12 +30,7 @@ class VariantArg(ctypes.Structure):
 
 
 def _streams_library():
-    header = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-        korvex_testbed.control_header()))), "managed", "streams_control.h")
-    with open(header) as text:
-        prototypes = korvex_testbed._parse_prototypes(text.read())
-    return korvex_testbed.ControlLibrary(CONTROL.tb_asm_path(ASSEMBLY), prototypes,
-                                         mode=os.RTLD_NOLOAD | os.RTLD_NOW)
+    return korvex_testbed.assembly_control(CONTROL, ASSEMBLY, "streams_control.h")
 
 
 STREAMS = _streams_library()

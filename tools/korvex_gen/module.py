@@ -349,11 +349,18 @@ class Module(object):
             note("__enter__/__exit__", ["needs %s" % ", ".join(cls.waiting_context)])
         if cls.raw.get("iter"):
             # The iteration slot of a class that implements a generic
-            # enumerable comes with the generic wrappers.
-            note("__iter__", ["generic iterable %s (not built)" % cls.raw["iter"]])
+            # enumerable: the catalogue's enumerable over its elements.
+            found = self.generic_iterable(cls.raw["iter"])
+            if found is None or found.waiting:
+                note("__iter__", ["generic iterable %s (%s)" % (
+                    cls.raw["iter"], found.waiting if found else "not built")])
         for name in cls.depends:
             spec = self.interface_specs.get(name)
-            if spec is None:
+            if spec is None and self.generic_iterable(name) is not None:
+                found = self.generic_iterable(name)
+                if found.waiting:
+                    note("<validity>", ["dependency %s (%s)" % (name, found.waiting)])
+            elif spec is None:
                 note("<validity>", ["dependency %s (not built)" % name])
             elif self.missing([spec["valid"]]):
                 note("<validity>", ["dependency %s (needs %s)" % (name, spec["valid"])])
@@ -418,12 +425,37 @@ class Module(object):
 
     # -- queries -----------------------------------------------------------
 
+    def generic_iterable(self, name):
+        """The catalogue row of a generic enumerable a class names
+        ('iterable_<M8>'), or None."""
+        if self.catalogue is None or not name.startswith("iterable_"):
+            return None
+        return self.catalogue.enumerable(name[len("iterable_"):])
+
     def listed_dependencies(self, cls):
         """The validity functions of a class's listed dependencies that
-        exist; the others wait (the generator lists them)."""
-        return [self.interface_specs[name]["valid"] for name in cls.depends
-                if name in self.interface_specs and
-                not self.missing([self.interface_specs[name]["valid"]])]
+        exist (runtime placeholders, generic enumerables); the others wait
+        (the generator lists them)."""
+        valid = []
+        for name in cls.depends:
+            row = self.generic_iterable(name)
+            if name in self.interface_specs:
+                if not self.missing([self.interface_specs[name]["valid"]]):
+                    valid.append(self.interface_specs[name]["valid"])
+            elif row is not None and not row.waiting:
+                valid.append(row.names()["iterable_valid"])
+        return valid
+
+    def iteration_slot(self, cls):
+        """The `tp_iter` of a class iterated through a generic enumerable,
+        or None."""
+        row = self.generic_iterable(cls.raw["iter"]) if cls.raw.get("iter") else None
+        return row.names()["iterable_iter"] if row is not None and not row.waiting else None
+
+    def uses_generic(self, cls):
+        """Whether the class's unit needs the generic header."""
+        return self.iteration_slot(cls) is not None or any(
+            self.generic_iterable(name) is not None for name in cls.depends)
 
     def ready_interfaces(self, ns):
         """The interface types a namespace readies before its classes, in its

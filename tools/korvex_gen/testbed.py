@@ -4,6 +4,7 @@ stubs.hpp, and the generic catalogue's managed arrays and helper classes.
 Nothing the product ships comes from here.
 """
 
+from . import generic_lists
 from .ctext import Unit, c_string, header, is_instance_entry, native_params
 from .model import (ENUM_BASES, ENUM_HELPERS, TYPE_HELPERS, fail, guard_form, is_guarded,
                     is_record_byref, is_struct_byref)
@@ -17,7 +18,8 @@ RECORD_SIZES = {"ShlColorObject": 8, "ShlPointObject": 8, "ShlPointFObject": 16,
 # The testbed's managed array types of the element forms: numbers, and
 # records (their sizes from RECORD_SIZES).
 TB_NUMBERS = {"float": "System.Single", "int32_t": "System.Int32", "int16_t": "System.Int16",
-              "int64_t": "System.Int64"}
+              "int64_t": "System.Int64", "double": "System.Double", "uint16_t": "System.UInt16",
+              "uint32_t": "System.UInt32", "uint8_t": "System.Boolean"}
 TB_RECORDS = {"ShlColorObject": "System.Drawing.Color",
               "ShlPointObject": "System.Drawing.Point",
               "ShlPointFObject": "System.Drawing.PointF",
@@ -58,6 +60,8 @@ def tb_arg_expr(kind, name):
         return "tbs::BytesArg{%s}" % name
     if tb == "array":
         return "tbs::ArrArg{%s, %s}" % (c_string(kind.spec["array"]), name)
+    if tb == "list":
+        return "tbs::ArrArg{%s, %s}" % (c_string(kind.spec["list"]), name)
     if tb == "record":
         return "tbm::Ptr{%s}" % name
     if tb == "guid":
@@ -100,6 +104,9 @@ def tb_store(kind, prop, value):
     if tb == "array":
         return "tbs::put_array(self, %s, %s, %s);" % (c_string(prop), c_string(kind.spec["array"]),
                                                       value)
+    if tb == "list":
+        return "tbs::put_list(self, %s, %s, %s);" % (c_string(prop), c_string(kind.spec["list"]),
+                                                     value)
     return None
 
 
@@ -129,6 +136,8 @@ def tb_default_result(cls, kind, method, self_expr):
         return "return tbs::result_array(%s, %s, %s);" % (t, c_string(method), c_string(spec["array"]))
     if spec.get("result") == "Handle":
         return "return nullptr;"
+    if tb == "list":
+        return "return tbs::result_list(%s, %s, %s, out);" % (t, c_string(method), c_string(spec["list"]))
     return "return;"
 
 
@@ -356,6 +365,9 @@ def tb_load(kind, name, ret):
         return "return tbs::get_variant(self, %s);" % n
     if tb == "array":
         return "return tbs::get_object(self, %s);" % n
+    if tb == "list":
+        return "tbs::kept_list(kType, %s, self, %s, %s, out);" % (c_string("get_" + name), n,
+                                                                 c_string(kind.spec["list"]))
     if ret == "void":
         return "return;"
     return "return {};"
@@ -707,8 +719,11 @@ def testbed_units(module):
 
 
 def tb_form(row):
-    """(array type, traits) of the testbed's model of a catalogue row."""
+    """(array type, traits) of the testbed's model of a catalogue row (the
+    column form's strings, structs and nested arrays come back as the
+    product takes them: ready str objects, struct and array handles)."""
     f = row.form
+    columns = row.catalogue.columns
     if f[0] == "number":
         return TB_NUMBERS[f[1]] + "[]", "tbg::Num<%s>" % f[1]
     if f[0] == "record":
@@ -716,44 +731,77 @@ def tb_form(row):
     if f[0] == "class":
         return row.element_class.managed + "[]", "tbg::Obj"
     if f[0] == "struct":
-        return row.element_class.managed + "[]", "tbg::Var"
+        return row.element_class.managed + "[]", "tbg::Stc" if columns else "tbg::Var"
+    if f[0] == "interface":
+        return row.element_class.managed + "[]", "tbg::Ifc"
     if f[0] == "bytes":
         return "System.Byte[][]", "tbg::Bytes"
     if f[0] == "string":
-        return "System.String[]", "tbg::Str"
+        return "System.String[]", "tbg::Text" if columns else "tbg::Str"
+    if f[0] == "object":
+        return "System.Object[]", "tbg::Any"
+    if columns:
+        return tb_form(row.catalogue.by_m8[f[1]])[0] + "[]", "tbg::IntRows"
     return "System.Single[][]", "tbg::Var"
 
 
 def generic_testbed_unit(catalogue):
-    """The managed generic arrays of the catalogue's built rows and their
-    helper classes."""
-    u = Unit("tb_pygn_generic.cpp")
+    """The managed generic arrays of the catalogue's built rows, their
+    helper classes and the layout of the generic callback table."""
+    name = "tb_pygn_generic.cpp" if not catalogue.columns else "tb_pygn_generic_%s.cpp" % (
+        catalogue.module.package.split(".")[-1])
+    u = Unit(name)
     u.add(header(catalogue.module, [catalogue.relpath]),
           "// The managed generic arrays of the catalogue's rows and their helper",
-          "// classes (generic_arrays.hpp).", '#include "generic_arrays.hpp"', "")
-    entries = dict((r.m8, i) for i, r in enumerate(catalogue.callbacks))
+          "// classes (generic_arrays.hpp), and its managed Lists (generic_lists.hpp).",
+          '#include "generic_arrays.hpp"', '#include "generic_lists.hpp"', "")
+    entries = {}
+    for i, (table, row, _) in enumerate(catalogue.positions):
+        entries[(table, row.m8)] = i
+    u.add("const tbg::TableLayout kLayout({%s});" % ", ".join(
+        str(catalogue.table_slots(t, r)) for t, r, _ in catalogue.positions), "")
+    helpers = catalogue.helpers
     for index, row in enumerate(catalogue.built()):
         array_type, traits = tb_form(row)
-        entry = entries.get(row.m8, -1) if row.takes else -1
-        reader = "&tbg::read_item<Traits>" if entry >= 0 else "nullptr"
+        list_entry = entries.get(("pylist", row.m8), -1)
+        seq_entry = entries.get(("pyseq", row.m8), -1)
+        reader = "&tbg::read_item<Traits>" if list_entry >= 0 else "nullptr"
+        nested = row.form[1] if row.form[0] == "array" else None
         u.add("namespace tbg_r%d {" % index, "",
               'const char kM8[] = "%s";' % row.m8,
-              'const char kArrayType[] = "%s";' % array_type,
-              'const char kArrayHelper[] = "%s.SiApiArray_%s";' % (catalogue.helpers, row.m8))
+              'const char kArrayType[] = "%s";' % array_type)
+        if nested:
+            u.add('const char kInner[] = "%s";' % nested)
+        for present, const, kind in ((row.array, "kArrayHelper", "Array"),
+                                     (row.iter, "kEnumerator", "Enumerator"),
+                                     (row.iterable, "kEnumerable", "Enumerable")):
+            if present:
+                u.add('const char %s[] = "%s.SiApi%s_%s";' % (const, helpers, kind, row.m8))
+        u.add("using Traits = %s;" % traits)
+        if row.array:
+            u.add("const tbg::RowInfo kRow = {kM8, kArrayType, %d, %d, %s, %s, %s, &Traits::text};" % (
+                list_entry, seq_entry, "true" if row.form[0] == "bytes" else "false",
+                "kInner" if nested else "nullptr", reader),
+                "const tbg::RowRegistration kRegistration(&kRow);")
         if row.full:
-            u.add('const char kEnumerator[] = "%s.SiApiEnumerator_%s";' % (catalogue.helpers, row.m8),
-                  'const char kEnumerable[] = "%s.SiApiEnumerable_%s";' % (catalogue.helpers, row.m8))
-        u.add("using Traits = %s;" % traits,
-              "const tbg::RowInfo kRow = {kM8, kArrayType, %d, %s, %s, &Traits::text};" % (
-                  entry, "true" if row.form[0] == "bytes" else "false", reader),
-              "const tbg::RowRegistration kRegistration(&kRow);")
-        if row.full:
-            u.add("TBG_FULL_ROW(kArrayHelper, kEnumerator, kEnumerable, kArrayType, Traits);")
-        else:
+            u.add("TBG_ARRAY_HELPER(kArrayHelper, kArrayType, Traits);")
+        elif row.array:
             u.add("TB_BINDING_CLASS(kArrayHelper, {",
                   '    {"btp_IsAssignable",',
                   "     tbm::entry(&ClassHelpers<kArrayHelper, kArrayType>::IsAssignable)},",
                   "});",
                   'TB_MANAGED_TYPE(kArrayType, "System.Array", nullptr, TB_KIND_OBJECT);')
+        if row.iter:
+            u.add("TBG_ENUMERATOR(kEnumerator, kArrayType, Traits);")
+        if row.iterable:
+            entries_of = []
+            if row.iterable == "yes":
+                entries_of.append('{"GetEnumerator", tbm::entry(&tbg::GetEnumerator<kEnumerable>)}')
+            if row.takes_iterable:
+                entries_of.append('{"btp_IsAssignable",'
+                                  ' tbm::entry(&TypeHelpers<kEnumerable, kArrayType>::IsAssignable)}')
+            u.add("TB_BINDING_CLASS(kEnumerable, {%s});" % ", ".join(entries_of))
+        if row.list:
+            u.add(*generic_lists.testbed_lines(catalogue, row))
         u.add("", "}  // namespace tbg_r%d" % index, "")
     return u

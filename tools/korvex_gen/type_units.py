@@ -11,6 +11,7 @@ from .ctext import (FAST_FLAGS, Unit, c_string, fast_forward, fn_cast, header, h
 from .kinds import (needed_headers, param_accepts, param_convert, param_may_convert, param_prep,
                     param_tag, result_of)
 from .variants import variant_converters, variant_helpers
+from .generic import HEADER as GENERIC_HEADER
 
 
 def overload_record(cls, overload, instance, params_name, kw_name, sized=None):
@@ -345,7 +346,9 @@ class TypeUnitWriter(object):
                  "    slots.richcompare = wrpPy_tybm_tp_richcompare;"] + ([
                  "    slots.sequence = &%s;" % local_table("wrpPy_tysq", cls)] if indexed else []) + ([
                  "    slots.mapping = &%s;" % local_table("wrpPy_tymp", cls)] if indexed and not item_only else []) + ([
-                 "    slots.iter = wrpPye_bltp_iterable_iter;"] if own_iteration else []) + [
+                 "    slots.iter = wrpPye_bltp_iterable_iter;"] if own_iteration else []) + ([
+                 "    slots.iter = %s;" % module.iteration_slot(cls)]
+                 if module.iteration_slot(cls) else []) + [
                  "    return PyShType_Make(slots);", "}", ""]
         # Emit.
         headers = sorted(needed_headers(module, self.kinds))
@@ -363,6 +366,8 @@ class TypeUnitWriter(object):
         for name, spec in module.usable_interfaces(cls):
             if isinstance(spec, dict):
                 u.add('#include "%s"' % module.header_of(spec["valid"]))
+        if module.uses_generic(cls):
+            u.add('#include "%s"' % GENERIC_HEADER)
         if cls.base_placeholder is not None:
             for symbol in ("type", "valid"):
                 u.add('#include "%s"' % module.header_of(cls.base_placeholder[symbol]))

@@ -73,6 +73,12 @@ TB_API int tb_handle_same_object(void* a, void* b);
 TB_API int tb_handle_values_equal(void* a, void* b);  /* same type, equal properties */
 TB_API int32_t tb_handle_hash(void* handle); /* objects: identity; structs: value */
 TB_API void* tb_handle_dup(void* handle);    /* new handle, same object */
+/* A weak reference to the object behind a live handle (NULL otherwise),
+ * which keeps nothing alive; a new handle of the object while it lives
+ * (NULL afterwards); the reference freed. */
+TB_API void* tb_weak_new(void* handle);
+TB_API void* tb_weak_handle(void* weak);
+TB_API void tb_weak_free(void* weak);
 TB_API void* tb_handle_box(void* handle);    /* new object handle, copy of the value */
 TB_API void* tb_handle_cast(void* handle, const char* type); /* NULL unless assignable */
 TB_API int tb_handle_dispose(void* handle);

@@ -1,0 +1,101 @@
+#include "generic_lists.hpp"
+
+#include <map>
+
+#include "generic_control.h"
+#include "stubs.hpp"
+
+namespace tbg {
+
+namespace {
+
+std::map<std::string, const ListInfo*>& list_rows() {
+    static auto* table = new std::map<std::string, const ListInfo*>();
+    return *table;
+}
+
+std::string item_name(int64_t index) { return "#" + std::to_string(index); }
+
+}  // namespace
+
+ListRegistration::ListRegistration(const ListInfo* row) { list_rows()[row->m8] = row; }
+
+const ListInfo* find_list_row(const char* m8) {
+    auto found = list_rows().find(m8);
+    return found == list_rows().end() ? nullptr : found->second;
+}
+
+const ListInfo* find_list_type(const char* type) {
+    for (const auto& entry : list_rows())
+        if (type && std::string(entry.second->list_type) == type) return entry.second;
+    return nullptr;
+}
+
+void store_all(void* list, const std::vector<Val>& items) {
+    const int64_t old = count_of(list);
+    const int64_t n = static_cast<int64_t>(items.size());
+    for (int64_t i = 0; i < n; ++i) store(list, i, items[i]);
+    for (int64_t i = n; i < old; ++i) tb_prop_remove(list, item_name(i).c_str());
+    tb_prop_set_int(list, "#count", n);
+}
+
+}  // namespace tbg
+
+// ---------------------------------------------------------------------------
+// Members taking and returning lists
+
+namespace tbs {
+
+void* new_list(const char* m8, const std::vector<tbg::Val>& items) {
+    const tbg::ListInfo* row = tbg::find_list_row(m8);
+    return row ? tbg::new_array(row->list_type, items) : nullptr;
+}
+
+void put_list(void* self, const char* name, const char* m8, const void* variant) {
+    std::vector<tbg::Val> items;
+    bool is_null = false;
+    const auto* arg = static_cast<const VariantArg*>(variant);
+    if (!tbg::read_variant(m8, variant, &items, &is_null)) return;
+    if (is_null) {
+        tb_prop_set_object(self, name, nullptr);
+    } else if (arg->kind <= 1) {
+        tb_prop_set_object(self, name, arg->value);
+    } else {
+        void* list = new_list(m8, items);
+        tb_prop_set_object(self, name, list);
+        tb_handle_free(list);
+    }
+}
+
+void return_list(void* list, void* out) {
+    auto* record = static_cast<tbg::PyCollectionArg*>(out);
+    record->kind = 0;
+    record->value = list;
+    record->key = list ? static_cast<int64_t>(tb_handle_type_key(list)) : 0;
+}
+
+void kept_list(const char* type, const char* method, void* self, const char* name,
+               const char* m8, void* out) {
+    const int kind = tb_prop_kind(self, name);
+    if (scripted_null(type, method) || kind == TB_VAL_NULL) return;
+    void* list = kind == TB_VAL_OBJECT ? tb_prop_object(self, name) : nullptr;
+    if (!list) {
+        list = new_list(m8, {});
+        tb_prop_set_object(self, name, list);
+    }
+    return_list(list, out);
+}
+
+void result_list(const char* type, const char* method, const char* m8, void* out) {
+    if (!scripted_null(type, method)) return_list(new_list(m8, {}), out);
+}
+
+}  // namespace tbs
+
+// ---------------------------------------------------------------------------
+// Control
+
+TB_API void* tbg_list_new(const char* m8, int64_t count) {
+    if (count < 0) return nullptr;
+    return tbs::new_list(m8, std::vector<tbg::Val>(static_cast<std::size_t>(count)));
+}

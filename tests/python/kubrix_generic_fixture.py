@@ -1,0 +1,82 @@
+"""Shared fixture of the tests of the 3D module's generic wrappers: the
+`_generic` submodule, the generic control API of the 3D interop assembly
+(testbed/managed/generic_control.h), the call log, the callback table the
+module handed over, and managed arrays wrapped through public calls."""
+
+import ctypes
+
+import korvex.kubrix as kubrix
+import korvex_testbed
+
+ASSEMBLY = "WrpInterop.Korvex.Kubrix"
+GENERIC = kubrix._marlux._generic
+INTEROP = kubrix._marlux._interop
+HELPERS = "Korvex.Marlux.Generic."
+CONTROL = korvex_testbed.control()
+# tbg_array_new, tbg_list_new, tbg_array_set_bytes, tbg_array_set_object,
+# tbg_array_describe, tbg_generic_slot ...
+ARRAYS = korvex_testbed.assembly_control(CONTROL, ASSEMBLY, "generic_control.h")
+
+LeakFree = korvex_testbed.LeakFree
+
+
+def calls(helper, method=None):
+    """(method, arguments) of the call-log lines of a binding or helper class
+    (a helper by its short name, "SiApiArray_1BA766B5", or its full name)."""
+    if "." not in helper:
+        helper = HELPERS + helper
+    rows = [CONTROL.tb_call_log_entry(i).split("\t") for i in range(CONTROL.tb_call_log_count())]
+    return [(r[2], r[3]) for r in rows
+            if r[1] == helper and (method is None or r[2] == method)]
+
+
+def carrier():
+    """A new FileFormat, whose `extensions` hands out the managed array kept
+    in its "Extensions" property."""
+    return kubrix.FileFormat.detect("carrier.fbx")
+
+
+def wrap(type_name, handle):
+    """An object of the generic type `type_name` ("_ArrayWrapper_A4A29720")
+    holding a managed array (or collection) handle, which is given back: the
+    carrier's string array property hands the handle to Python, and the
+    type's `_cast_as` types it."""
+    holder = carrier()
+    CONTROL.tb_prop_set_object(korvex_testbed.wrapper_handle(holder), "Extensions", handle)
+    CONTROL.tb_handle_free(handle)
+    array = holder.extensions
+    if type_name == "_ArrayWrapper_CBE911FC":
+        return array
+    return getattr(GENERIC, type_name)._cast_as(array).value
+
+
+def managed_array(m8, values):
+    """A new managed array of the element `m8` holding `values`, written
+    through the wrapper's own item assignment (None stays a null element)."""
+    array = wrap("_ArrayWrapper_" + m8, ARRAYS.tbg_array_new(m8, len(values)))
+    for i, value in enumerate(values):
+        if value is not None:
+            array[i] = value
+    return array
+
+
+def callback(position, slot, restype, *argtypes):
+    """The function at (position, slot) of the generic callback table the
+    module handed over, as a ctypes function called with the interpreter
+    lock held (a Python error it leaves set is raised); None where there is
+    none."""
+    address = ARRAYS.tbg_generic_slot(position, slot)
+    if not address:
+        return None
+    return ctypes.PYFUNCTYPE(restype, *argtypes)(address)
+
+
+def managed_list(m8, values):
+    """A new managed List of the element `m8` holding `values`, as a
+    `_ListWrapper_<m8>`, written through the wrapper's own item assignment
+    (None stays a null element)."""
+    items = wrap("_ListWrapper_" + m8, ARRAYS.tbg_list_new(m8, len(values)))
+    for i, value in enumerate(values):
+        if value is not None:
+            items[i] = value
+    return items
