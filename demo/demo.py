@@ -3,7 +3,8 @@ does some work with them: geometry and colours, pens and brushes through the
 managed side, a bitmap saved to an in-memory stream and opened again, the
 errors a caller meets; then a 3D scene graph with properties, an animation
 clip with a keyframe sequence and a skin deformer with bones, read back and
-printed as a tree, and a node moved and scaled through vectors.
+printed as a tree, a node moved and scaled through vectors, and managed
+arrays and lists used as Python sequences.
 
 Run with ./kx demo [--py X.Y].
 """
@@ -202,6 +203,35 @@ def show_transform():
 
 section("korvex.kubrix: transforms with vectors")
 show_transform()
+
+
+def show_collections():
+    u = k.utilities
+    matrix = u.Matrix4([2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1])
+    values = matrix.to_array()
+    print("  Matrix4 from a Python list, read back as %s of %d: translation %s"
+          % (type(values).__name__, len(values), values[12:15]))
+    body = k.Node("body")
+    body.set_property("mass", 72.5)
+    body.set_property("label", "hero")
+    print("  properties of node %r:" % body.name,
+          ", ".join("%s=%r" % (p.name, p.value) for p in body.properties))
+    for name in ("arm", "leg", "head"):
+        body.add_child_node(k.Node(name))
+    selected = body.select_objects("*")
+    print("  select_objects('*'): %d objects, %s"
+          % (len(selected), [node.name for node in selected]))
+    options = k.ImageRenderOptions()
+    folders = options.asset_directories
+    folders.append("textures")
+    folders.extend(["maps", "shaders"])
+    folders[1:] = folders[:0:-1]
+    print("  asset directories, changed in place through the managed List:",
+          list(options.asset_directories))
+
+
+section("korvex.kubrix: collections")
+show_collections()
 
 with open(BIND_LOG) as log:
     bound = [line.split("\t") for line in log]

@@ -16,7 +16,8 @@
 // - an object's named properties hold values of the managed type Object,
 //   read through the product's read callbacks and given back through its
 //   write callbacks (stubs.hpp: put_variant, get_variant); setting one also
-//   puts a Property of that name into the object's property collection;
+//   puts a Property of that name and value into the object's property
+//   collection (or sets the value of the one already there);
 // - the enumerable collections hold their elements as the generic arrays
 //   do ("#count", "#<i>"), which their enumerators walk: a property
 //   collection its properties, an animation channel the keyframe sequences
@@ -463,11 +464,14 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
         auto property = tbg::own(tb_prop_object(properties.get(), element_key(i).c_str()));
         int32_t count = 0;
         const uint16_t* units = tb_prop_string16(property.get(), "Name", &count);
-        if (units && std::u16string(reinterpret_cast<const char16_t*>(units), count) == text_of(a0))
+        if (units && std::u16string(reinterpret_cast<const char16_t*>(units), count) == text_of(a0)) {
+            tbs::put_variant(property.get(), "Value", a1);
             return;
+        }
     }
     auto property = tbg::own(tb_object_new("Korvex.Kubrix.Property", 0));
     tbs::put_string(property.get(), "Name", a0);
+    tbs::put_variant(property.get(), "Value", a1);
     append_element(properties.get(), property.get());
 }
 

@@ -21,6 +21,10 @@ class DemoTest(unittest.TestCase):
                          "bone 'arm bone' on node 'arm', weights [1.0, 0.25]",
                          "keyframe sequence 'X' of leg.Translation",
                          "node 'body': translation (1.0, 2.0, 3.5), scale (2.0, 2.0, 2.0)",
+                         "of 16: translation [1.0, 2.0, 3.0]",
+                         "properties of node 'body': mass=72.5, label='hero'",
+                         "3 objects, ['arm', 'leg', 'head']",
+                         "managed List: ['textures', 'shaders', 'maps']",
                          "live managed handles: 0"):
             self.assertIn(expected, result.stdout)
 
