@@ -1067,10 +1067,15 @@ int add(void* c, const Elem& e) {
 
 namespace tbs {
 
-void put_variant(void* self, const char* name, const void* variant) {
+bool put_variant(void* self, const char* name, const void* variant) {
     Elem value;
-    if (from_variant(static_cast<const VariantArg*>(variant), &value))
-        store_value(self, name, value);
+    if (!from_variant(static_cast<const VariantArg*>(variant), &value)) return false;
+    store_value(self, name, value);
+    return true;
+}
+
+void copy_variant(void* from, const char* from_name, void* to, const char* to_name) {
+    store_value(to, to_name, load_value(from, from_name));
 }
 
 void* get_variant(void* self, const char* name) {

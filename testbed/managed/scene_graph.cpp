@@ -457,7 +457,10 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
         return;
     }
-    tbs::put_variant(self, property_key(a0).c_str(), a1);
+    const std::string key = property_key(a0);
+    // The value is read from Python once; the property collection's entry
+    // takes a copy of what was kept.
+    if (!tbs::put_variant(self, key.c_str(), a1)) return;
     auto properties = tbg::own(tbs::kept_object(kObjectType, "get_Properties", self, "Properties",
                                                 "Korvex.Kubrix.PropertyCollection"));
     for (int64_t i = 0; i < element_count(properties.get()); ++i) {
@@ -465,13 +468,13 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
         int32_t count = 0;
         const uint16_t* units = tb_prop_string16(property.get(), "Name", &count);
         if (units && std::u16string(reinterpret_cast<const char16_t*>(units), count) == text_of(a0)) {
-            tbs::put_variant(property.get(), "Value", a1);
+            tbs::copy_variant(self, key.c_str(), property.get(), "Value");
             return;
         }
     }
     auto property = tbg::own(tb_object_new("Korvex.Kubrix.Property", 0));
     tbs::put_string(property.get(), "Name", a0);
-    tbs::put_variant(property.get(), "Value", a1);
+    tbs::copy_variant(self, key.c_str(), property.get(), "Value");
     append_element(properties.get(), property.get());
 }
 

@@ -116,9 +116,11 @@ void* get_string(void* self, const char* name);  // new Python str (or None)
 // variant through the read callbacks as managed code reads it, and kept (a
 // value that cannot be read leaves the kept one, with the error pending);
 // built back through the write callbacks, a new reference (None when never
-// set), or NULL with a Python error set.
-void put_variant(void* self, const char* name, const void* variant);
+// set), or NULL with a Python error set. put_variant answers whether the
+// value was read; copy_variant copies a kept value between objects.
+bool put_variant(void* self, const char* name, const void* variant);
 void* get_variant(void* self, const char* name);
+void copy_variant(void* from, const char* from_name, void* to, const char* to_name);
 // A new bytearray made by the bytes-builder callback (None when never set).
 void* get_bytes(void* self, const char* name);
 

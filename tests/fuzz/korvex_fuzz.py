@@ -1238,6 +1238,9 @@ def leak_rows():
         ("3D writable items", _leak_bone_items(k)),
         ("3D failing constructor dispatch", lambda: k.deformers.SkinDeformer(1)),
         ("3D static field of a double", lambda: k.deformers.MorphTargetChannel().DEFAULT_WEIGHT),
+        ("3D array from a list and back", _leak_matrix_array(k)),
+        ("3D managed List operations", _leak_managed_list(k)),
+        ("3D iteration of an enumerable class", _leak_enumerable_class(k)),
     ]
     try:
         import placeholder_testbed as pt
@@ -1278,6 +1281,61 @@ def _leak_bone_items(k):
                 refused()
             except ALLOWED:
                 pass
+    return run
+
+
+def _leak_matrix_array(k):
+    values = [float(i) for i in range(16)]
+
+    def run():
+        array = k.utilities.Matrix4(values).to_array()
+        array[3] = -1.0
+        array[::-3] = array[::-3]
+        array.sort(reverse=True)
+        k.utilities.Matrix4(array)
+        for refused in (lambda: k.utilities.Matrix4(values[:3] + ["x"] * 13),
+                        lambda: array.__delitem__(0), lambda: array[2 ** 40]):
+            try:
+                refused()
+            except ALLOWED:
+                pass
+    return run
+
+
+def _leak_managed_list(k):
+    options = k.ImageRenderOptions()
+
+    def run():
+        options.asset_directories = []
+        folders = options.asset_directories
+        folders.extend(["a", "b\ud800", "c"])
+        folders += ("d",)
+        folders[::-1] = folders
+        del folders[::2]
+        folders.insert(-1, "e")
+        folders.pop(None)
+        folders + range(3)
+        options.asset_directories = folders * 2
+        for refused in (lambda: folders.append(1), lambda: folders.extend(raising_generator(2)),
+                        lambda: folders.pop(2 ** 40)):
+            try:
+                refused()
+            except ALLOWED:
+                pass
+        folders.clear()
+    return run
+
+
+def _leak_enumerable_class(k):
+    node = k.Node("n")
+    node.set_property("a", 1.5)
+    node.set_property("b", "text")
+
+    def run():
+        with iter(node.properties) as it:
+            for prop in it:
+                prop.value
+        next(it, None)
     return run
 
 
