@@ -128,5 +128,8 @@ def main(argv):
     for path, unit in outputs:
         write_if_changed(path, unit.text())
     if args.waiting:
-        write_if_changed(args.waiting, "".join(w + "\n" for w in module.waiting))
+        waiting = list(module.waiting)
+        if module.catalogue is not None:
+            waiting += module.catalogue.waiting_lines()
+        write_if_changed(args.waiting, "".join(w + "\n" for w in waiting))
     return 0

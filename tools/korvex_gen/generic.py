@@ -357,6 +357,23 @@ class Catalogue(object):
         row = self.by_m8.get(m8)
         return row if row is not None and row.iterable == "yes" else None
 
+    def waiting_lines(self):
+        """One line per row that waits, with what it would build."""
+        self.resolve()
+        lines = []
+        for row in self.rows:
+            if row.waiting is None:
+                continue
+            kinds = [k for k in ("Array", "List", "Iter") if row.has_type(k)]
+            if row.iterable:
+                kinds.append("enumerable")
+            reason = row.waiting
+            label = (row.kind_name or row.m8) + " "
+            if reason.startswith(label):
+                reason = reason[len(label):]
+            lines.append("generic row %s: %s %s" % (row.m8, ", ".join(kinds), reason))
+        return lines
+
     def built(self):
         self.resolve()
         return [r for r in self.rows if r.waiting is None]
