@@ -63,6 +63,16 @@ int convert_elem_arg(PyObject* value, void* arg) {
     return static_cast<ElemArg*>(arg)->convert(value);
 }
 
+// "O&" converter of a search bound: any integer, clamped to the Py_ssize_t
+// range as a list's `index` takes its bounds.
+int convert_bound(PyObject* value, void* out) {
+    const Py_ssize_t bound = PyNumber_AsSsize_t(value, nullptr);
+    if (bound == -1 && PyErr_Occurred())
+        return 0;
+    *static_cast<Py_ssize_t*>(out) = bound;
+    return 1;
+}
+
 // A wrapper whose handle may be handed to the managed side in one call.
 bool managed_source(PyObject* obj, VariantArg* out) {
     int32_t is_struct = 0;
@@ -609,7 +619,8 @@ PyObject* wrpPye_tybm_list_clear(const PyShPhListApi& api, PyObject* self) {
 PyObject* wrpPye_tybm_list_index(const PyShPhListApi& api, PyObject* self, PyObject* args) {
     ElemArg arg(api);
     Py_ssize_t start = 0, stop = 0;
-    if (!PyArg_ParseTuple(args, "O&|nn:index", convert_elem_arg, &arg, &start, &stop))
+    if (!PyArg_ParseTuple(args, "O&|O&O&:index", convert_elem_arg, &arg, convert_bound, &start,
+                          convert_bound, &stop))
         return nullptr;
     const Py_ssize_t given = PyTuple_GET_SIZE(args);
     const int32_t found =

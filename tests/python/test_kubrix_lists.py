@@ -415,6 +415,8 @@ class HugeIndexTest(LeakFree):
         CONTROL.tb_call_log_clear()
         self.assertEqual(items.index("a", -2 ** 40, 2 ** 40), values.index("a", -2 ** 40, 2 ** 40))
         self.assertEqual(arguments(STR, "IndexBy"), ["1, -2147483648, 1, 2147483647, 'a'"])
+        # Bounds beyond any index, as a list takes them.
+        self.assertEqual(items.index("a", -2 ** 70, 2 ** 70), values.index("a", -2 ** 70, 2 ** 70))
         with self.assertRaisesRegex(ValueError, "^value is not in list$"):
             items.index("a", 2 ** 40)
 
