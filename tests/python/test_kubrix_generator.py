@@ -163,6 +163,12 @@ class GenericCatalogue(unittest.TestCase):
         self.assertEqual(built, {"Enumerable": 29, "Enumerator": 162, "Array": 122, "List": 135})
         self.assertEqual(sum(built.values()), 448)
         self.assertEqual(sum(catalogue.bind_totals(catalogue.rows).values()), 562)
+        # The waiting list names each waiting row once, with what it would build.
+        lines = catalogue.waiting_lines()
+        self.assertEqual(sorted(line.split(":")[0] for line in lines),
+                         sorted("generic row " + m8 for m8 in waiting))
+        self.assertIn("generic row 8CFAC268: Array, Iter, enumerable (element class "
+                      "entities.Mesh not described)", lines)
 
 
 if __name__ == "__main__":
