@@ -317,10 +317,6 @@ void drop_result(const PyShResult& result, PyShArgSlot& slot) {
         PyShClrHandle_Release(slot.handle, 0);
     else if (result.kind == PyShResKind::Object || result.kind == PyShResKind::ByRef)
         Py_XDECREF(slot.object);
-    else if (result.kind == PyShResKind::Record)
-        // With the error pending, the record's converter gives back what
-        // the record holds and converts nothing.
-        reinterpret_cast<PyObject* (*)(const void*)>(const_cast<void*>(result.convert))(slot.raw);
 }
 
 // The Python value of a native result; NULL when an error is pending after

@@ -30,16 +30,3 @@ PyTypeObject PyShType_Make(const PyShTypeSlots& slots) {
     type.tp_iter = slots.iter;
     return type;
 }
-
-void PyShRecord_GiveBack(const PyCollectionArg& record) {
-    // Kind 2 is a Python object the managed side built; the others a handle.
-    if (record.kind == 2)
-        Py_XDECREF(static_cast<PyObject*>(record.value));
-    else if (record.value != nullptr)
-        PyShClrHandle_Release(record.value, 0);
-}
-
-void PyShRecord_GiveBack(const PyObjectOutArg& record) {
-    if (record.handle != nullptr)
-        PyShClrHandle_Release(record.handle, 0);
-}

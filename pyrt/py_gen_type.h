@@ -5,7 +5,6 @@
 #include <Python.h>
 
 #include "py_gen_dispatch.h"
-#include "py_records.h"
 
 // The slots that differ between generated wrapper types; every other slot
 // is that of the runtime's object (or struct) wrappers, or left to
@@ -47,21 +46,7 @@ PyTypeObject PyShType_Make(const PyShTypeSlots& slots);
 #define PYSH_TOPY(fn) reinterpret_cast<const void*>(&(fn))
 #define PYSH_RECORD_TOPY(Record, fn) reinterpret_cast<const void*>(&PyShRecordToPy<Record, &(fn)>)
 
-// What a record result holds, given back when the call also left an error
-// pending: the handle (or object) of a list or interface result; nothing of
-// a value record.
-template <typename Record>
-void PyShRecord_GiveBack(const Record&) {}
-void PyShRecord_GiveBack(const PyCollectionArg& record);
-void PyShRecord_GiveBack(const PyObjectOutArg& record);
-
-// NULL, what the record holds given back, when an error is pending.
 template <typename Record, PyObject* (*Convert)(const Record&)>
 PyObject* PyShRecordToPy(const void* record) {
-    const Record& value = *static_cast<const Record*>(record);
-    if (PyErr_Occurred()) {
-        PyShRecord_GiveBack(value);
-        return nullptr;
-    }
-    return Convert(value);
+    return Convert(*static_cast<const Record*>(record));
 }

@@ -12,7 +12,6 @@
 #include "py_clr_object.h"
 #include "py_gen_byref.h"
 #include "py_gen_dispatch.h"
-#include "py_gen_type.h"
 #include "py_intern_id.h"
 #include "py_markattrs.h"
 #include "py_module_config.h"
@@ -656,55 +655,6 @@ PyObject* probe_byref_call(PyObject*, PyObject* args) {
     return result;
 }
 
-// A generated call with a List result (a record holding a handle) whose
-// entry point writes `handle` into the record and, when `fail` is true, also
-// leaves a managed error pending. The result converter takes the handle
-// over (released) and answers None.
-void* g_record_call_handle = nullptr;
-bool g_record_call_fails = false;
-
-void record_call_thunk(void*, void*, PyShArgSlot*, PyShArgSlot* result) {
-    PyCollectionArg* out = reinterpret_cast<PyCollectionArg*>(result->raw);
-    out->kind = 0;
-    out->value = g_record_call_handle;
-    if (g_record_call_fails)
-        PyErr_SetString(PyExc_RuntimeError, "Proxy error(Boom): bad");
-}
-
-PyObject* record_call_topy(const PyCollectionArg& out) {
-    PyShClrHandle_Release(out.value, 0);
-    Py_RETURN_NONE;
-}
-
-void* const* record_call_slots() {
-    static void* const entries[1] = {reinterpret_cast<void*>(&record_call_thunk)};
-    return entries;
-}
-
-const char* const record_call_keywords[] = {nullptr};
-const PyShOverload record_call_overload = {
-    "", record_call_keywords, nullptr, 0, 0, record_call_thunk,
-    {PyShResKind::Record, PYSH_RECORD_TOPY(PyCollectionArg, record_call_topy)}};
-const PyShMethod record_call_method = {&record_call_overload, 1,       false, nullptr,
-                                       record_call_slots,     nullptr};
-
-PyObject* probe_record_call(PyObject*, PyObject* args) {
-    PyObject* handle;
-    int fail;
-    if (!PyArg_ParseTuple(args, "Op:record_call", &handle, &fail))
-        return nullptr;
-    g_record_call_handle = PyLong_AsVoidPtr(handle);
-    if (g_record_call_handle == nullptr && PyErr_Occurred())
-        return nullptr;
-    g_record_call_fails = fail != 0;
-    PyObject* call_args = PyTuple_New(0);
-    if (call_args == nullptr)
-        return nullptr;
-    PyObject* result = PyShCall_MethodOn(record_call_method, nullptr, call_args, nullptr);
-    Py_DECREF(call_args);
-    return result;
-}
-
 PyObject* probe_nullable(PyObject*, PyObject* obj) {
     int64_t target = 0;
     PyNullableArg arg = {0, conv_element, &target};
@@ -835,7 +785,6 @@ PyMethodDef probe_functions[] = {
     {"return_none", probe_return_none, METH_NOARGS, nullptr},
     {"byref", probe_byref, METH_VARARGS, nullptr},
     {"byref_call", probe_byref_call, METH_VARARGS, nullptr},
-    {"record_call", probe_record_call, METH_VARARGS, nullptr},
     {"nullable", probe_nullable, METH_O, nullptr},
     {"check_args_count", probe_check_args_count, METH_VARARGS, nullptr},
     {"to_ssize_t", probe_to_ssize_t, METH_O, nullptr},

@@ -208,19 +208,6 @@ class ByRefTest(unittest.TestCase):
             probe.nullable("x")
 
 
-class RecordResultTest(HandleCase):
-    def test_a_list_result_that_comes_with_an_error_is_given_back(self):
-        # The managed side wrote the List handle and also reported an error.
-        for fail in (False, True):
-            with self.subTest(fail=fail):
-                handle = ctl.tb_object_new(WIDGET, 0)
-                if fail:
-                    with self.assertRaisesRegex(RuntimeError, "^Proxy error"):
-                        probe.record_call(handle, fail)
-                else:
-                    self.assertIsNone(probe.record_call(handle, fail))
-
-
 class CountAndSizeTest(unittest.TestCase):
     def test_args_count_messages(self):
         rows = [(2, "pop", 0, 1, "pop() takes at most 1 argument (2 given)"),
