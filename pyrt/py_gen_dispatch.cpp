@@ -707,12 +707,6 @@ PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyOb
     return nullptr;
 }
 
-void PyShObjectOut_Release(void* record) {
-    auto* out = static_cast<PyObjectOutArg*>(record);
-    PyShClrHandle_Release(out->handle, 0);
-    out->handle = nullptr;
-}
-
 PyObject* PyShResult_Convert(const PyShResult& result, PyShArgSlot& slot) {
     return convert_result(result, slot);
 }

@@ -132,9 +132,6 @@ struct PyShResult {
     PyShRecordRelease release = nullptr;
 };
 
-// The release of an interface result's PyObjectOutArg: its handle.
-void PyShObjectOut_Release(void* record);
-
 // One managed overload (a constructor, a method form, a property accessor
 // or a static getter).
 struct PyShOverload {
