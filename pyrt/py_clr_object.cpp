@@ -166,6 +166,12 @@ void PyShClrHandle_Release(void* handle, int32_t is_struct) {
     PyErr_Restore(held_type, held_value, held_tb);
 }
 
+void PyShObjectOut_Release(void* record) {
+    auto* out = static_cast<PyObjectOutArg*>(record);
+    PyShClrHandle_Release(out->handle, 0);
+    out->handle = nullptr;
+}
+
 PyObject* fn_py_clr_type_generic_new(void* handle, PyTypeObject* type) {
     if (release_if_error_pending(handle, 0))
         return nullptr;

@@ -13,6 +13,9 @@
 // selects the struct form). A Python error pending on entry stays the
 // pending one; a failure of the release itself goes to the unraisable hook.
 void PyShClrHandle_Release(void* handle, int32_t is_struct);
+// Gives back the handle of an interface result's PyObjectOutArg (the
+// record's address), which is left empty.
+void PyShObjectOut_Release(void* record);
 
 // Creating wrappers: a new reference, or NULL with an error set. Each takes
 // over the handle(s) it is given: they end in the new wrapper or are given

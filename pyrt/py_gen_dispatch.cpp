@@ -317,6 +317,8 @@ void drop_result(const PyShResult& result, PyShArgSlot& slot) {
         PyShClrHandle_Release(slot.handle, 0);
     else if (result.kind == PyShResKind::Object || result.kind == PyShResKind::ByRef)
         Py_XDECREF(slot.object);
+    else if (result.kind == PyShResKind::Record && result.release != nullptr)
+        result.release(slot.raw);
 }
 
 // The Python value of a native result; NULL when an error is pending after

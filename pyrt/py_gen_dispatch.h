@@ -120,9 +120,16 @@ enum class PyShResKind : uint8_t {
     ByRef,   // by-reference parameters: convert is a PyShByRefSpec (py_gen_byref.h)
 };
 
+// Gives back what a record result holds (the record's address).
+using PyShRecordRelease = void (*)(void* record);
+
 struct PyShResult {
     PyShResKind kind;
     const void* convert;  // Handle: PyObject* (*)(void*); Record: PyObject* (*)(const void*)
+    // Record: gives back what the record holds when the call also left an
+    // error (in place of `convert`); NULL for a value record, which owns
+    // nothing.
+    PyShRecordRelease release = nullptr;
 };
 
 // One managed overload (a constructor, a method form, a property accessor

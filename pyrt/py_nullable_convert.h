@@ -66,3 +66,11 @@ PyObject* PyShNullable_StructToPy(const PyShNullable<void*>& value) {
     }
     return ToPy(value.value);
 }
+
+// Gives back an optional struct result that came with a pending error (a
+// PyShRecordRelease of the record): its handle, whatever the flag.
+inline void PyShNullable_StructRelease(void* record) {
+    auto* value = static_cast<PyShNullable<void*>*>(record);
+    PyShClrHandle_Release(value->value, 1);
+    value->value = nullptr;
+}

@@ -192,11 +192,7 @@ struct Interface : Filled<VariantArg, Conv> {
     using Out = PyObjectOutArg;
     static constexpr bool kNocheckFills = true;
     static PyObject* to_py(Out* value) { return ToPy(*value); }
-    static void discard(Out* value) {
-        if (value->handle != nullptr)
-            PyShClrHandle_Release(value->handle, 0);
-        value->handle = nullptr;
-    }
+    static void discard(Out* value) { PyShObjectOut_Release(value); }
 };
 
 // Elements that only the item readers fill: a record made by a converter

@@ -196,3 +196,11 @@ inline int wrpPygn_tybm_convert_list(const PyShPhKind& kind, PyObject* value, Va
 inline PyObject* wrpPygn_tybm_list_result(const PyCollectionArg& out, PyTypeObject* type) {
     return fn_conv_clr_btpobj_to_py_btpobj(out, type);
 }
+
+// Gives back a List result that came with a pending error (a PyShRecordRelease
+// of the record): a List record's value is a list handle whatever its kind.
+inline void wrpPygn_tybm_list_release(void* record) {
+    auto* out = static_cast<PyCollectionArg*>(record);
+    PyShClrHandle_Release(out->value, 0);
+    out->value = nullptr;
+}

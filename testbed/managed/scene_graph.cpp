@@ -238,7 +238,9 @@ void call_000_AddEntity(void* self, void* a0) {
 void call_000_SelectObjects(void* self, const void* a0, void* out) {
     tbm::Call call(kNodeType, "call_000_SelectObjects", self, tbs::StrArg{a0}, tbm::Ptr{out});
     tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
-    if (call.threw() || !tbm::require_live(self)) return;
+    if ((call.threw() && !tbs::despite_throw(kNodeType, "call_000_SelectObjects")) ||
+        !tbm::require_live(self))
+        return;
     if (is_null(a0)) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'path')");
         return;

@@ -160,9 +160,10 @@ void* static_field(const char* type, const char* method, const char* result_type
 void* result_python(void* self, const char* method);
 void* result_py_string(const char* type, const char* method);
 
-// A class result (a constructor's included) that comes back although the
-// call threw: scripted with tb_script_result(type, "<method>#despite_throw",
-// "1"), so that tests see the product give such a handle back.
+// A class result (a constructor's included), or a record result that holds
+// a handle (a List, an optional struct), that comes back although the call
+// threw: scripted with tb_script_result(type, "<method>#despite_throw", "1"),
+// so that tests see the product give such a handle back.
 bool despite_throw(const char* type, const char* method);
 
 // Struct values (wrapped struct types of the generated classes): a struct

@@ -12,6 +12,7 @@
 #include "py_clr_object.h"
 #include "py_gen_byref.h"
 #include "py_gen_dispatch.h"
+#include "py_gen_type.h"
 #include "py_intern_id.h"
 #include "py_markattrs.h"
 #include "py_module_config.h"
@@ -655,6 +656,48 @@ PyObject* probe_byref_call(PyObject*, PyObject* args) {
     return result;
 }
 
+// A method with an interface result whose managed side writes the record
+// (the handle given) and, when asked, leaves a ValueError pending as well.
+void* g_interface_call_handle = nullptr;
+bool g_interface_call_fails = false;
+
+PyObject* interface_call_to_py(const PyObjectOutArg& out) {
+    return fn_conv_clr_ifcimpl_to_py_ifcimpl(out, &ProbeIface_Type);
+}
+
+void interface_call_thunk(void*, void*, PyShArgSlot*, PyShArgSlot* result) {
+    auto* out = reinterpret_cast<PyObjectOutArg*>(result->raw);
+    out->handle = g_interface_call_handle;
+    if (g_interface_call_fails)
+        PyErr_SetString(PyExc_ValueError, "raised with the result");
+}
+
+void* const* interface_call_slots() {
+    static void* const entries[1] = {nullptr};
+    return entries;
+}
+
+const char* const interface_call_keywords[] = {nullptr};
+const PyShOverload interface_call_overload = {
+    "", interface_call_keywords, nullptr, 0, 0, interface_call_thunk,
+    {PyShResKind::Record, PYSH_RECORD_TOPY(PyObjectOutArg, interface_call_to_py),
+     &PyShObjectOut_Release}};
+const PyShMethod interface_call_method = {&interface_call_overload, 1,       false, nullptr,
+                                          interface_call_slots,     nullptr};
+
+PyObject* probe_interface_call(PyObject*, PyObject* args) {
+    int fail;
+    if (!PyArg_ParseTuple(args, "O&p:interface_call", conv_handle, &g_interface_call_handle, &fail))
+        return nullptr;
+    g_interface_call_fails = fail != 0;
+    PyObject* call_args = PyTuple_New(0);
+    if (call_args == nullptr)
+        return nullptr;
+    PyObject* result = PyShCall_MethodOn(interface_call_method, nullptr, call_args, nullptr);
+    Py_DECREF(call_args);
+    return result;
+}
+
 PyObject* probe_nullable(PyObject*, PyObject* obj) {
     int64_t target = 0;
     PyNullableArg arg = {0, conv_element, &target};
@@ -752,6 +795,7 @@ PyMethodDef probe_functions[] = {
     {"start_host", probe_start_host, METH_NOARGS, nullptr},
     {"wrap", probe_wrap, METH_VARARGS, nullptr},
     {"wrap_with_error", probe_wrap_with_error, METH_VARARGS, nullptr},
+    {"interface_call", probe_interface_call, METH_VARARGS, nullptr},
     {"conv_clsobj", probe_conv_clsobj, METH_VARARGS, nullptr},
     {"handle_of", probe_handle_of, METH_O, nullptr},
     {"release_during_error", probe_release_during_error, METH_O, nullptr},

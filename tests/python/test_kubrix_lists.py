@@ -19,6 +19,7 @@ from kubrix_generic_fixture import (ARRAYS, CONTROL, GENERIC, HELPERS, LeakFree,
 
 STR, NODE, OBJ, BYTES, SCENE = "CBE911FC", "F44BC945", "F372CE9B", "8A028265", "B2322C55"
 OPTIONS = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_ImageRen_397D9354"
+NODE_TYPE = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945"
 
 
 def helper(m8):
@@ -382,6 +383,22 @@ class MembersTest(LeakFree):
         # The options keep one List: a change is seen at once.
         self.assertEqual(list(options.asset_directories), ["textures", "models"])
         self.assertEqual(options.asset_directories, directories)
+
+    def test_lists_returned_with_an_error_are_given_back(self):
+        # The managed side writes the List and reports an exception as well.
+        options, root = k.ImageRenderOptions(), k.Node()
+        root.add_child_node(k.Node("a"))
+        for binding, entry, call in (
+                (OPTIONS, "get_AssetDirectories", lambda: options.asset_directories),
+                (NODE_TYPE, "call_000_SelectObjects", lambda: root.select_objects("*"))):
+            with self.subTest(entry=entry):
+                live = CONTROL.tb_live_handles()
+                CONTROL.tb_script_result(binding, entry + "#despite_throw", "1")
+                CONTROL.tb_throw_next(binding, entry, "System.InvalidOperationException", "no")
+                with self.assertRaisesRegex(RuntimeError, "no"):
+                    call()
+                CONTROL.tb_script_result(binding, entry + "#despite_throw", None)
+                self.assertEqual(CONTROL.tb_live_handles(), live)
 
 
 class HugeIndexTest(LeakFree):

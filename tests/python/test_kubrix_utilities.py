@@ -477,6 +477,17 @@ class OptionalVector(LeakFree):
         self.assertIsNone(info.ambient)
         del info, v
 
+    def test_vector_returned_with_an_error_is_given_back(self):
+        info = k.AssetInfo()
+        info.ambient = u.Vector4(1, 2, 3, 4)
+        live = ctl.tb_live_handles()
+        ctl.tb_script_result(self.ASSET, "get_Ambient#despite_throw", "1")
+        ctl.tb_throw_next(self.ASSET, "get_Ambient", "System.InvalidOperationException", "no")
+        with self.assertRaisesRegex(RuntimeError, "no"):
+            info.ambient
+        self.assertEqual(ctl.tb_live_handles(), live)
+        del info
+
 
 class Marker(object):
     _korvex_clr_host = Ellipsis

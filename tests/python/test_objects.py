@@ -110,6 +110,15 @@ class LifetimeTest(HandleCase):
             probe.wrap_with_error(probe.ProbeObject, handle)
         self.assertFalse(ctl.tb_handle_is_live(handle))
 
+    def test_interface_result_with_pending_error_gives_handle_back(self):
+        # The dispatcher's record result: the written handle is wrapped, or
+        # given back when the call also left an error.
+        self.assertIs(type(probe.interface_call(new(SHAPE), False)), probe.ProbeImpl)
+        handle = new(SHAPE)
+        with self.assertRaisesRegex(ValueError, "raised with the result"):
+            probe.interface_call(handle, True)
+        self.assertFalse(ctl.tb_handle_is_live(handle))
+
     def test_class_result(self):
         self.assertIsNone(probe.conv_clsobj(None, probe.ProbeObject))
         obj = probe.conv_clsobj(new(SHAPE), probe.ProbeObject)

@@ -103,6 +103,7 @@ def kind_spec(catalogue, row):
     spec = {"native": "const VariantArg*", "tag": "pysh::ref<VariantArg>", "prep": "Zero",
             "tb": "list", "list": row.m8, "header": HEADER, "needs": [],
             "result": "Record", "record": "PyCollectionArg", "to_py": n["to_py"],
+            "release": "&wrpPygn_tybm_list_release",
             "ret": "pysh::out<PyCollectionArg>"}
     if takes(row):
         spec["convert"] = "PyShConv<VariantArg>(&%s)" % n["to_clr"]

@@ -96,8 +96,8 @@ def result_of(kind):
     spec = kind.spec
     convert = "nullptr"
     if spec["result"] == "Record":
-        convert = "PYSH_RECORD_TOPY(%s, %s)" % (spec["record"], spec["to_py"])
-    elif spec["result"] == "Handle":
+        return spec["ret"], record_result(spec["record"], spec["to_py"], spec.get("release"))
+    if spec["result"] == "Handle":
         convert = "PYSH_TOPY(%s)" % spec["to_py"]
     return spec["ret"], "{PyShResKind::%s, %s}" % (spec["result"], convert)
 
@@ -105,7 +105,14 @@ def result_of(kind):
 def interface_result_of(cls):
     """An interface result: the managed side fills a PyObjectOutArg."""
     return ("pysh::out<PyObjectOutArg>",
-            "{PyShResKind::Record, PYSH_RECORD_TOPY(PyObjectOutArg, %s)}" % names_of(cls)["to_py"])
+            record_result("PyObjectOutArg", names_of(cls)["to_py"], "&PyShObjectOut_Release"))
+
+
+def record_result(record, to_py, release):
+    """The PyShResult initialiser of a record result: `release` gives back
+    what the record holds (None: a value record, which owns nothing)."""
+    return "{PyShResKind::Record, PYSH_RECORD_TOPY(%s, %s), %s}" % (
+        record, to_py, release or "nullptr")
 
 
 def byref_converter_name(kind):

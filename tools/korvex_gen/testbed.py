@@ -247,10 +247,12 @@ def testbed_unit(module, ns):
                 u.add("    return self;", "}", "")
                 continue
             threw = "call.threw()"
-            if (overload.result is not None and overload.result.cls is not None) or \
+            if (overload.result is not None and (overload.result.cls is not None or
+                                                 "release" in overload.result.spec)) or \
                     guard_form(overload) == "pins":
-                # A class result, or the out values of by-reference structs,
-                # can be scripted to come back with the exception.
+                # A class result, a record result that holds a handle, or the
+                # out values of by-reference structs, can be scripted to come
+                # back with the exception.
                 threw = "(call.threw() && !tbs::despite_throw(kType, %s))" % c_string(fn)
             if instance:
                 u.add("    if (%s || !tbm::require_live(self)) %s" % (threw, fallback))
@@ -444,7 +446,8 @@ def tb_optional_stub(overload, fn):
 def tb_optional_struct_stub(kind, fn, name):
     """The stub of an optional struct property's accessor: the value kept
     as a struct, absent for None; the getter can be scripted to hand back a
-    handle with the flag 0 ("<getter>#handle")."""
+    handle with the flag 0 ("<getter>#handle"), or to come back with the
+    exception ("<getter>#despite_throw")."""
     if fn.startswith("set_"):
         return ["void %s(void* self, int32_t has_value, const void* value) {" % fn,
                 "    tbm::Call call(kType, %s, self, static_cast<int64_t>(has_value), tbs::VarArg{value});" % c_string(fn),
@@ -454,7 +457,9 @@ def tb_optional_struct_stub(kind, fn, name):
     managed = c_string(kind.spec["struct"])
     return ["void* %s(void* self, int32_t* has_value) {" % fn,
             "    tbm::Call call(kType, %s, self);" % c_string(fn),
-            "    if (call.threw() || !tbm::require_live(self)) return nullptr;",
+            "    if ((call.threw() && !tbs::despite_throw(kType, %s)) || !tbm::require_live(self))"
+            % c_string(fn),
+            "        return nullptr;",
             "    *has_value = tb_prop_kind(self, %s) == TB_VAL_OBJECT;" % name,
             "    if (*has_value) return tbs::get_struct(self, %s, %s);" % (name, managed),
             "    return tbs::result_int(kType, %s, 0) ? tb_object_new(%s, 0) : nullptr;" % (
