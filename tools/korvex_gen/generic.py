@@ -49,6 +49,25 @@ def kind_record(kind, python_type, label, local, type_api, fallbacks):
             "    %s," % fallbacks, "};", ""]
 
 
+def sequence_type_lines(alias, kind, short_name, iterable_iter, methods, base=None):
+    """The method table and the type of a list-like wrapper (`alias` names the
+    instantiation's slot functions): an array or a List type."""
+    lines = ["PyMethodDef wrpPygn_tymd_%s[] = {" % methods[0],
+             "    WRPPYGN_BUILTIN_METHODS(%s)," % kind,
+             "    %s(%s)," % (methods[1], alias), "};", "",
+             "PyTypeObject make_type() {",
+             "    PyShPhTypeSpec s = PyShPhBuiltins<%s>::spec(" % kind,
+             '        KORVEX_NAME("_marlux._generic.%s"));' % short_name]
+    if base is not None:
+        lines.append("    s.base = %s;" % base)
+    return lines + ["    s.tp_iter = %s;" % iterable_iter,
+                    "    s.as_sequence = %s::sequence();" % alias,
+                    "    s.as_mapping = %s::mapping();" % alias,
+                    "    s.methods = wrpPygn_tymd_%s;" % methods[0],
+                    "    s.getset = %s::getset();" % alias,
+                    "    return wrpPye_tybm_make_type(s);", "}", ""]
+
+
 class Row(object):
     def __init__(self, catalogue, raw):
         self.catalogue = catalogue
@@ -546,20 +565,10 @@ class Catalogue(object):
             u.add("using A = PyShGnArray<%s>;" % row.row_type, "",
                   "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
                   "    return wrpPye_tybm_get_aggregate_host_state<A::host_is_not_valid,",
-                  "        wrpPye_is_not_valid_array, %s>();" % n["iterable_valid"], "}", "",
-                  "PyMethodDef wrpPygn_tymd_ArrayWrapper[] = {",
-                  "    WRPPYGN_BUILTIN_METHODS(%s)," % n["kind"],
-                  "    WRPPYGN_ARRAY_METHODS(A),", "};", "",
-                  "PyTypeObject make_type() {",
-                  '    PyShPhTypeSpec s = PyShPhBuiltins<%s>::spec(KORVEX_NAME("_marlux._generic._ArrayWrapper_%s"));' % (
-                      n["kind"], m),
-                  "    s.base = &wrpPye_tyds_array;",
-                  "    s.tp_iter = %s;" % n["iterable_iter"],
-                  "    s.as_sequence = A::sequence();",
-                  "    s.as_mapping = A::mapping();",
-                  "    s.methods = wrpPygn_tymd_ArrayWrapper;",
-                  "    s.getset = A::getset();",
-                  "    return wrpPye_tybm_make_type(s);", "}", "")
+                  "        wrpPye_is_not_valid_array, %s>();" % n["iterable_valid"], "}", "")
+            u.add(*sequence_type_lines("A", n["kind"], "_ArrayWrapper_" + m, n["iterable_iter"],
+                                       ("ArrayWrapper", "WRPPYGN_ARRAY_METHODS"),
+                                       base="&wrpPye_tyds_array"))
             u.add(*u.close_local())
             u.add("", *kind_record(n["kind"], "&" + n["array_type"], "Array", local, "A::type_api",
                                    "wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class"))

@@ -45,7 +45,7 @@ def header_lines(catalogue, row):
 
 def units(catalogue, row, includes):
     """The host and conversion units of the list."""
-    from .generic import kind_record
+    from .generic import kind_record, sequence_type_lines
     n = names(row)
     m = row.m8
     host = Unit("pygn_list_%s_host.cpp" % m)
@@ -59,19 +59,9 @@ def units(catalogue, row, includes):
     u.add("using L = PyShGnList<%s>;" % row.row_type, "",
           "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
           "    return wrpPye_tybm_get_aggregate_host_state<L::host_is_not_valid, %s>();"
-          % n["iterable_valid"], "}", "",
-          "PyMethodDef wrpPygn_tymd_ListWrapper[] = {",
-          "    WRPPYGN_BUILTIN_METHODS(%s)," % n["kind"],
-          "    WRPPYGN_LIST_METHODS(L),", "};", "",
-          "PyTypeObject make_type() {",
-          "    PyShPhTypeSpec s = PyShPhBuiltins<%s>::spec(" % n["kind"],
-          '        KORVEX_NAME("_marlux._generic._ListWrapper_%s"));' % m,
-          "    s.tp_iter = %s;" % n["iterable_iter"],
-          "    s.as_sequence = L::sequence();",
-          "    s.as_mapping = L::mapping();",
-          "    s.methods = wrpPygn_tymd_ListWrapper;",
-          "    s.getset = L::getset();",
-          "    return wrpPye_tybm_make_type(s);", "}", "")
+          % n["iterable_valid"], "}", "")
+    u.add(*sequence_type_lines("L", n["kind"], "_ListWrapper_" + m, n["iterable_iter"],
+                               ("ListWrapper", "WRPPYGN_LIST_METHODS")))
     u.add(*u.close_local())
     u.add("", *kind_record(n["kind"], "&" + n["type"], "List", local, "L::type_api",
                            "wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class"))
