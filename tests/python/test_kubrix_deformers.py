@@ -9,7 +9,8 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from test_dispatch import too_many
 from test_kubrix_root import (A3D, HELPERS, chains_without, check_bind_order,
-                              check_named_classes, check_types_map, error_of, unbound_text)
+                              check_named_classes, check_namespace_contents, check_types_map,
+                              error_of, unbound_text)
 
 d = k.deformers
 
@@ -48,9 +49,7 @@ def setUpModule():
 
 class Registration(unittest.TestCase):
     def test_namespace_contents(self):
-        self.assertIs(type(d), type(k))
-        self.assertEqual(d.__name__, "korvex.kubrix.deformers")
-        self.assertEqual(sorted(n for n in vars(d) if not n.startswith("__")), NAMES)
+        check_namespace_contents(self, d, "korvex.kubrix.deformers", NAMES)
 
     def test_types_and_marks(self):
         bases = {"Bone": k.A3DObject, "Deformer": k.A3DObject,

@@ -10,7 +10,8 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from test_dispatch import too_many
 from test_kubrix_root import (A3D, ENTITY, HELPERS, NS, chains_without, check_bind_order,
-                              check_named_classes, check_types_map, error_of, unbound_text)
+                              check_named_classes, check_namespace_contents, check_types_map,
+                              error_of, unbound_text)
 
 p = k.profiles
 
@@ -109,9 +110,7 @@ def setUpModule():
 
 class Registration(unittest.TestCase):
     def test_namespace_contents(self):
-        self.assertIs(type(p), type(k))
-        self.assertEqual(p.__name__, "korvex.kubrix.profiles")
-        self.assertEqual(sorted(n for n in vars(p) if not n.startswith("__")), NAMES)
+        check_namespace_contents(self, p, "korvex.kubrix.profiles", NAMES)
 
     def test_types_and_marks(self):
         bases = {}

@@ -296,6 +296,14 @@ def check_bind_order(test, namespace, table):
             test.assertEqual(bound(binding), entries)
 
 
+def check_namespace_contents(test, namespace, full_name, names):
+    """The namespace module carries its full name, is the root module's type
+    and holds exactly `names` (the dunder attributes aside)."""
+    test.assertIs(type(namespace), type(k))
+    test.assertEqual(namespace.__name__, full_name)
+    test.assertEqual(sorted(n for n in vars(namespace) if not n.startswith("__")), sorted(names))
+
+
 def check_named_classes(test, namespace, bases):
     """Each class ({name: base}) lives in its namespace under its own name,
     derives from its base, carries the marks of a named object's class and
