@@ -480,9 +480,7 @@ def reader(entry, out_type):
 
 # The reference the sequence reader handed over, given back (a function
 # object of its own: other tests set the argument types of pythonapi's).
-PY_DECREF = ctypes.PyDLL(None).Py_DecRef
-PY_DECREF.argtypes = [ctypes.py_object]
-PY_DECREF.restype = None
+PY_DECREF = korvex_testbed.PY_DECREF
 
 
 PY_BUFFER_RELEASE = ctypes.PyDLL(None).PyBuffer_Release
@@ -520,23 +518,8 @@ class ReaderTest(unittest.TestCase):
             read([True], 0, ctypes.byref(out))
 
     def test_sequence_reader_hands_the_item_over(self):
-        read = reader(self.FLOAT + 18, ctypes.c_float)
-        out = ctypes.c_float()
-        item = ctypes.c_void_p()
-        value = 12345.5
-        seq = (1.0, value)
-        before = sys.getrefcount(value)
-        self.assertEqual(read(seq, -1, ctypes.byref(item), ctypes.byref(out)), 0)
-        self.assertEqual((out.value, item.value), (value, id(value)))
-        self.assertEqual(sys.getrefcount(value), before + 1)
-        PY_DECREF(value)
-        refused = "not a number"
-        before = sys.getrefcount(refused)
-        with self.assertRaises(TypeError):
-            read((refused,), 0, ctypes.byref(item), ctypes.byref(out))
-        self.assertEqual(sys.getrefcount(refused), before)
-        with self.assertRaises(IndexError):
-            read(seq, 2, ctypes.byref(item), ctypes.byref(out))
+        korvex_testbed.check_sequence_reader(self, reader(self.FLOAT + 18, ctypes.c_float),
+                                             ctypes.c_float, 12345.5, "not a number")
 
     def test_byte_array_readers_lend_a_view(self):
         read = ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object, ctypes.c_int32, ctypes.c_void_p,

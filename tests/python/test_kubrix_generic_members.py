@@ -18,9 +18,7 @@ from kubrix_generic_fixture import (ARRAYS, CONTROL, GENERIC, HELPERS, LeakFree,
 u = kubrix.utilities
 a = kubrix.animation
 
-PY_DECREF = ctypes.PyDLL(None).Py_DecRef
-PY_DECREF.argtypes = [ctypes.py_object]
-PY_DECREF.restype = None
+PY_DECREF = korvex_testbed.PY_DECREF
 
 
 class VariantArg(ctypes.Structure):
@@ -124,26 +122,8 @@ class CallbackTableTest(unittest.TestCase):
                     read(items, 0, ctypes.byref(record))
 
     def test_sequence_reader_hands_the_item_over(self):
-        read = sequence_reader(22, ctypes.c_int32)
-        out = ctypes.c_int32()
-        item = ctypes.c_void_p()
-        value = 123456789
-        seq = (1, value)
-        before = sys.getrefcount(value)
-        self.assertEqual(read(seq, -1, ctypes.byref(item), ctypes.byref(out)), 0)
-        self.assertEqual((out.value, item.value), (value, id(value)))
-        self.assertEqual(sys.getrefcount(value), before + 1)
-        PY_DECREF(value)
-        # A refused item is given back, nothing is handed out.
-        bad = ("x" * 7,)
-        before = sys.getrefcount(bad[0])
-        item = ctypes.c_void_p()
-        with self.assertRaises(TypeError):
-            read(bad, 0, ctypes.byref(item), ctypes.byref(out))
-        self.assertIsNone(item.value)
-        self.assertEqual(sys.getrefcount(bad[0]), before)
-        with self.assertRaises(IndexError):
-            read(seq, 2, ctypes.byref(item), ctypes.byref(out))
+        korvex_testbed.check_sequence_reader(self, sequence_reader(22, ctypes.c_int32),
+                                             ctypes.c_int32, 123456789, "x" * 7)
 
     def test_iter_next(self):
         step = iter_next(3)

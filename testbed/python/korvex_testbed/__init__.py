@@ -296,6 +296,35 @@ def run_fresh(code, env=None, python=None, timeout=120):
                           universal_newlines=True, timeout=timeout)
 
 
+# Gives back a reference that a callback handed out to the caller.
+PY_DECREF = ctypes.PyDLL(None).Py_DecRef
+PY_DECREF.argtypes = [ctypes.py_object]
+PY_DECREF.restype = None
+
+
+def check_sequence_reader(test, read, element, value, refused):
+    """A generic table's sequence item reader `read` (sequence, index, out
+    item, out element of ctypes type `element`): the item read is handed
+    over with its reference, a refused item is given back with nothing
+    handed out, and an index past the end is IndexError."""
+    out = element()
+    item = ctypes.c_void_p()
+    seq = (value, value)
+    before = sys.getrefcount(value)
+    test.assertEqual(read(seq, -1, ctypes.byref(item), ctypes.byref(out)), 0)
+    test.assertEqual((out.value, item.value), (value, id(value)))
+    test.assertEqual(sys.getrefcount(value), before + 1)
+    PY_DECREF(value)
+    before = sys.getrefcount(refused)
+    item = ctypes.c_void_p()
+    with test.assertRaises(TypeError):
+        read((refused,), 0, ctypes.byref(item), ctypes.byref(out))
+    test.assertIsNone(item.value)
+    test.assertEqual(sys.getrefcount(refused), before)
+    with test.assertRaises(IndexError):
+        read(seq, 2, ctypes.byref(item), ctypes.byref(out))
+
+
 def error_chain(error):
     """[type name, text] of an exception and of each of its causes in turn
     (for snippets to print as JSON)."""
