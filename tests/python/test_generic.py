@@ -6,7 +6,6 @@ iterators, and the members that take or return arrays."""
 import ctypes
 import gc
 import struct
-import sys
 import unittest
 import uuid
 
