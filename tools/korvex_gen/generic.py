@@ -49,6 +49,22 @@ def kind_record(kind, python_type, label, local, type_api, fallbacks):
             "    %s," % fallbacks, "};", ""]
 
 
+def kind_units(includes, stem, host_template, row, kind=None):
+    """The two units of one instantiation: the host unit, which instantiates
+    `host_template` for the row, and the conversion unit, opened for its
+    file-local names (with the wrapper kind's declaration when `kind` is
+    given; the caller closes its namespace)."""
+    host = Unit("pygn_%s_%s_host.cpp" % (stem, row.m8))
+    host.add(*includes)
+    host.add("template class %s<%s>;" % (host_template, row.row_type))
+    conv = Unit("pygn_%s_%s_conv.cpp" % (stem, row.m8))
+    conv.add(*includes)
+    if kind is not None:
+        conv.add("extern const PyShPhKind %s;" % kind, "")
+        conv.add(*conv.open_local())
+    return host, conv
+
+
 def sequence_type_lines(alias, kind, short_name, iterable_iter, methods, base=None):
     """The method table and the type of a list-like wrapper (`alias` names the
     instantiation's slot functions): an array or a List type."""
@@ -548,19 +564,11 @@ class Catalogue(object):
     def array_units(self, includes, row):
         n = row.names()
         m = row.m8
-        units = []
-        # Host classes.
-        u = Unit("pygn_array_%s_host.cpp" % m)
-        u.add(*includes)
-        u.add("template class %s<%s>;" % ("PyShGnArrayHost" if row.full else "PyShGnInputHost",
-                                          row.row_type))
-        units.append(u)
-        # The array's Python side (or the input-only converter).
-        u = Unit("pygn_array_%s_conv.cpp" % m)
+        # The host class, and the array's Python side (or the input-only
+        # converter).
+        host, u = kind_units(includes, "array",
+                             "PyShGnArrayHost" if row.full else "PyShGnInputHost", row, n["kind"])
         local = u.local
-        u.add(*includes)
-        u.add("extern const PyShPhKind %s;" % n["kind"], "")
-        u.add(*u.open_local())
         if row.full:
             u.add("using A = PyShGnArray<%s>;" % row.row_type, "",
                   "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
@@ -593,22 +601,13 @@ class Catalogue(object):
               "    return wrpPye_tybm_state_is_not_valid(",
               "        %swrpPygn_tybm_get_aggregate_host_state(), text);" % local,
               "}")
-        units.append(u)
-        return units
+        return [host, u]
 
     def iter_units(self, includes, row):
         n = row.names()
         m = row.m8
-        units = []
-        u = Unit("pygn_iter_%s_host.cpp" % m)
-        u.add(*includes)
-        u.add("template class PyShGnIterHost<%s>;" % row.row_type)
-        units.append(u)
-        u = Unit("pygn_iter_%s_conv.cpp" % m)
+        host, u = kind_units(includes, "iter", "PyShGnIterHost", row, n["iter_kind"])
         local = u.local
-        u.add(*includes)
-        u.add("extern const PyShPhKind %s;" % n["iter_kind"], "")
-        u.add(*u.open_local())
         u.add("using I = PyShGnIter<%s>;" % row.row_type, "",
               "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
               "    return wrpPye_tybm_get_aggregate_host_state<I::host_is_not_valid,",
@@ -629,19 +628,11 @@ class Catalogue(object):
         u.add("PyTypeObject %s = %smake_type();" % (n["iter_type"], local), "",
               "bool %s(std::string& text) {" % n["iter_valid"],
               "    return %sI::host_is_not_valid(text);" % local, "}")
-        units.append(u)
-        return units
+        return [host, u]
 
     def iterable_units(self, includes, row):
         n = row.names()
-        m = row.m8
-        units = []
-        u = Unit("pygn_iterable_%s_host.cpp" % m)
-        u.add(*includes)
-        u.add("template class PyShGnIterableHost<%s>;" % row.row_type)
-        units.append(u)
-        u = Unit("pygn_iterable_%s_conv.cpp" % m)
-        u.add(*includes)
+        host, u = kind_units(includes, "iterable", "PyShGnIterableHost", row)
         if row.iterable == "yes":
             u.add("PyObject* %s(PyObject* self) {" % n["iterable_iter"],
                   "    return wrpPygn_tybm_iterable_iter(PyShGnIterable<%s>::get_enumerator, self,"
@@ -652,8 +643,7 @@ class Catalogue(object):
         if row.takes_iterable:
             u.add("", "int %s(PyObject* value, VariantArg* out) {" % n["iterable_to_clr"],
                   "    return PyShGnIterable<%s>::convert(value, out);" % row.row_type, "}")
-        units.append(u)
-        return units
+        return [host, u]
 
     def table_slots(self, table, row):
         """The slots of a row's callback table of `table`, or 0 for none."""

@@ -8,8 +8,6 @@ and the testbed's managed List helper.
 Every unit is a thin instantiation of pyrt/pygn_list.h.
 """
 
-from .ctext import Unit
-
 
 def names(row):
     """The row's names (Row.names) with those of its list."""
@@ -45,17 +43,11 @@ def header_lines(catalogue, row):
 
 def units(catalogue, row, includes):
     """The host and conversion units of the list."""
-    from .generic import kind_record, sequence_type_lines
+    from .generic import kind_record, kind_units, sequence_type_lines
     n = names(row)
     m = row.m8
-    host = Unit("pygn_list_%s_host.cpp" % m)
-    host.add(*includes)
-    host.add("template class PyShGnListHost<%s>;" % row.row_type)
-    u = Unit("pygn_list_%s_conv.cpp" % m)
+    host, u = kind_units(includes, "list", "PyShGnListHost", row, n["kind"])
     local = u.local
-    u.add(*includes)
-    u.add("extern const PyShPhKind %s;" % n["kind"], "")
-    u.add(*u.open_local())
     u.add("using L = PyShGnList<%s>;" % row.row_type, "",
           "const PyHostState& wrpPygn_tybm_get_aggregate_host_state() {",
           "    return wrpPye_tybm_get_aggregate_host_state<L::host_is_not_valid, %s>();"
