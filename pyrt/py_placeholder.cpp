@@ -55,6 +55,18 @@ PyShPhTypeApi wrpPye_tybm_type_api(void* const* slots, PyShPhTypeSlots where) {
     return api;
 }
 
+PyShPhTypeApi wrpPye_tybm_collection_type_api(void* const* slots, std::size_t first) {
+    PyShPhTypeApi api;
+    void* const* s = slots + first;
+    api.type_of = reinterpret_cast<int32_t (*)(void**)>(s[0]);
+    api.cast_to = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(s[1]);
+    api.reinterpret_obj = reinterpret_cast<int32_t (*)(void*, void**)>(s[2]);
+    api.cast_as_handle = reinterpret_cast<int32_t (*)(void*, void**)>(s[3]);
+    api.is_assignable_handle = reinterpret_cast<int32_t (*)(void*)>(s[4]);
+    api.are_same_proto_type = reinterpret_cast<int32_t (*)(void*)>(s[5]);
+    return api;
+}
+
 const char* wrpPye_tybm_assembly_name() {
     return ExchangeHost::get_instance()->get_assembly_name();
 }

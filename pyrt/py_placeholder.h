@@ -63,6 +63,10 @@ struct PyShPhTypeSlots {
 };
 
 PyShPhTypeApi wrpPye_tybm_type_api(void* const* slots, PyShPhTypeSlots where);
+// The type helpers of a generic collection helper (an array's or a List's),
+// bound from `first` in their order: TypeOf, CastTo, ReInterpretObj, CastAs
+// and IsAssignable (both by handle), AreSameProtoType.
+PyShPhTypeApi wrpPye_tybm_collection_type_api(void* const* slots, std::size_t first);
 
 template <std::size_t N>
 class PyHostPlaceholder {

@@ -270,16 +270,7 @@ public:
         api.elem = pygn::elem_conv<F>();
         return api;
     }
-    PyShPhTypeApi type_api() const {
-        PyShPhTypeApi api;
-        api.type_of = entry<decltype(api.type_of)>(11);
-        api.cast_to = entry<decltype(api.cast_to)>(12);
-        api.reinterpret_obj = entry<decltype(api.reinterpret_obj)>(13);
-        api.cast_as_handle = entry<decltype(api.cast_as_handle)>(14);
-        api.is_assignable_handle = entry<decltype(api.is_assignable_handle)>(15);
-        api.are_same_proto_type = entry<decltype(api.are_same_proto_type)>(16);
-        return api;
-    }
+    PyShPhTypeApi type_api() const { return wrpPye_tybm_collection_type_api(this->slots(), 11); }
 
 private:
     PyShGnArrayHost()

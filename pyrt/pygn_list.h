@@ -114,16 +114,7 @@ public:
         api.elem = pygn::elem_conv<F>();
         return api;
     }
-    PyShPhTypeApi type_api() const {
-        PyShPhTypeApi api;
-        api.type_of = entry<decltype(api.type_of)>(21);
-        api.cast_to = entry<decltype(api.cast_to)>(22);
-        api.reinterpret_obj = entry<decltype(api.reinterpret_obj)>(23);
-        api.cast_as_handle = entry<decltype(api.cast_as_handle)>(24);
-        api.is_assignable_handle = entry<decltype(api.is_assignable_handle)>(25);
-        api.are_same_proto_type = entry<decltype(api.are_same_proto_type)>(26);
-        return api;
-    }
+    PyShPhTypeApi type_api() const { return wrpPye_tybm_collection_type_api(slots(), 21); }
 
 private:
     PyShGnListHost()
