@@ -196,6 +196,13 @@ class Constructors(LeakFree):
         with self.assertRaises(TypeError):
             circle.__init__("x")
         self.assertEqual(circle.radius, 2.0)
+        # A form whose managed call failed keeps the old handle; the one that
+        # came back with the exception is given back (LeakFree).
+        ctl.tb_script_result(B["Circle"], "ctor_001_Circle#despite_throw", "1")
+        ctl.tb_throw_next(B["Circle"], "ctor_001_Circle", "System.ArgumentException", "no")
+        with self.assertRaisesRegex(RuntimeError, "no"):
+            circle.__init__(3.0)
+        self.assertEqual(circle.radius, 2.0)
         point = e.EndPoint(1.0)
         point.__init__()
         self.assertFalse(point.is_cartesian_point)
@@ -225,8 +232,6 @@ def v3(x):
     return u.Vector3(x, 0, 0)
 
 
-# Every read/write property: (class, Python name, managed name, value set,
-# how the value read back is checked).
 def plain(expected):
     return lambda test, got: (test.assertIs(type(got), type(expected)),
                               test.assertEqual(got, expected))
@@ -604,6 +609,11 @@ class EndPointStruct(LeakFree):
             ("btp_IsAssignable", "variant(1, %s)" % hv), ("btp_IsAssignable", "variant(0, %s)" % hn),
             ("btp_IsAssignable", "variant(1, %s)" % hp), ("btp_CastAs", "variant(1, %s)" % hv)])
         self.assertIs(type(e.EndPoint._cast_as(point).value), e.EndPoint)
+        # An interface asks with the struct as kind 1 too.
+        self.assertFalse(e.IMeshConvertible._is_assignable(point))
+        self.assertIsNone(e.IMeshConvertible._cast_as(point).value)
+        self.assertEqual([c[1] for c in calls(EN + "WrpCs_IMeshCon_A0744624")],
+                         ["variant(1, %s)" % hp] * 2)
         # A class's own test takes no struct and asks nothing.
         ctl.tb_call_log_clear()
         self.assertFalse(e.Circle._is_assignable(point))
