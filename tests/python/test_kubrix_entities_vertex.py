@@ -357,12 +357,14 @@ class BoolArrays(LeakFree):
     def test_items_must_be_exact_bools(self):
         hole = e.VertexElementHole()
         ctl.tb_call_log_clear()
-        for value in ("ab", [1], (True, 0)):
+        for value, item in (("ab", "str"), ([1], "int"), ((True, 0), "int"),
+                            ([True, None], "NoneType")):
             with self.subTest(value=value):
                 # Taken as an array; its items are refused as they are read.
-                with self.assertRaises(TypeError) as caught:
-                    hole.set_data(value)
-                self.assertNotIn("can't build Array value", str(caught.exception))
+                count = sys.getrefcount(value)
+                self.assertEqual(error_of(TypeError, lambda: hole.set_data(value)),
+                                 ("can't build bool from '%s'" % item,))
+                self.assertEqual(sys.getrefcount(value), count)
                 self.assertEqual([c[0] for c in logged("VertexElementHole")],
                                  ["call_000_SetData"])
 
@@ -426,7 +428,9 @@ class AddData(LeakFree):
         items = [u.Vector3(1, 2, 3), u.Vector3()]
         for value in (items, tuple(items), iter(items), (v for v in items), {}, "ab"):
             with self.subTest(value=type(value).__name__):
+                count = sys.getrefcount(value)
                 self.assertIsNone(uv.add_data(value))
+                self.assertEqual(sys.getrefcount(value), count)  # borrowed, not kept
                 self.assertEqual(logged("VertexElementUV"), [("call_000_AddData", h + ", variant(2)")])
         uv.add_data(data=None)
         self.assertEqual(logged("VertexElementUV"), [("call_000_AddData", h + ", variant(0, null)")])
