@@ -74,6 +74,18 @@ def logged(name):
     return found
 
 
+def check_failing_question(test, binding, call, refusal):
+    """A managed exception raised by the assignability question of
+    `binding` ends the call with the converter's TypeError `refusal`, caused
+    by the managed error."""
+    ctl.tb_throw_next(binding, "btp_IsAssignable", "System.InvalidOperationException", "asked")
+    with test.assertRaises(TypeError) as caught:
+        call()
+    test.assertEqual(korvex_testbed.error_chain(caught.exception), [
+        ["TypeError", refusal],
+        ["RuntimeError", "Proxy error(System.InvalidOperationException): asked"]])
+
+
 class Construction(LeakFree):
     def test_the_bases_have_no_constructor(self):
         for name in ("VertexElement",) + TEMPLATES:
@@ -246,15 +258,11 @@ class CopyTo(LeakFree):
 
     def test_a_failing_question_ends_the_call(self):
         source, target = e.VertexElementWeight(), plain(e.VertexElementWeight())
-        ctl.tb_throw_next(BINDING["VertexElementDoublesTemplate"], "btp_IsAssignable",
-                          "System.InvalidOperationException", "asked")
-        with self.assertRaises(TypeError) as caught:
-            source.copy_to(target)
         # The converter's refusal, caused by the managed error.
-        self.assertEqual(korvex_testbed.error_chain(caught.exception), [
-            ["TypeError", "can't build VertexElementDoublesTemplate value from "
-                          "'korvex.kubrix.entities.VertexElement'"],
-            ["RuntimeError", "Proxy error(System.InvalidOperationException): asked"]])
+        check_failing_question(self, BINDING["VertexElementDoublesTemplate"],
+                               lambda: source.copy_to(target),
+                               "can't build VertexElementDoublesTemplate value from "
+                               "'korvex.kubrix.entities.VertexElement'")
         self.assertEqual([c[0] for c in logged("VertexElementDoublesTemplate")],
                          ["btp_IsAssignable"])
 
@@ -462,15 +470,11 @@ class AddData(LeakFree):
         uv = e.VertexElementUV()
         vectors = managed_array("361B67C0", [u.Vector3()])
         ctl.tb_call_log_clear()
-        ctl.tb_throw_next(HELPERS + "SiApiEnumerable_9F9569E6", "btp_IsAssignable",
-                          "System.InvalidOperationException", "asked")
-        with self.assertRaises(TypeError) as caught:
-            uv.add_data(vectors)
         # The first form's refusal alone, caused by the managed error.
-        self.assertEqual(korvex_testbed.error_chain(caught.exception), [
-            ["TypeError", "can't build IEnumerable value from "
-                          "'korvex.kubrix._marlux._generic._ArrayWrapper_361B67C0'"],
-            ["RuntimeError", "Proxy error(System.InvalidOperationException): asked"]])
+        check_failing_question(self, HELPERS + "SiApiEnumerable_9F9569E6",
+                               lambda: uv.add_data(vectors),
+                               "can't build IEnumerable value from "
+                               "'korvex.kubrix._marlux._generic._ArrayWrapper_361B67C0'")
         self.assertEqual(calls(HELPERS + "SiApiEnumerable_361B67C0"), [])
         self.assertEqual(logged("VertexElementUV"), [])
 
