@@ -347,18 +347,23 @@ class ArrayArguments(LeakFree):
                     obj.set_data(value)
 
 
+class Flags(list):
+    pass
+
+
 class BoolArrays(LeakFree):
     def test_kinds(self):
         for name in ("VertexElementHole", "VertexElementVisibility"):
             with self.subTest(name=name):
                 obj = made(name)
                 h = handle_text(obj)
-                flags = [True, False]
-                obj.set_data(flags)
+                obj.set_data([True, False])
+                obj.set_data(Flags([False]))
                 obj.set_data(data=(False,))
                 obj.set_data(None)
                 self.assertEqual(logged(name), [
                     ("call_000_SetData", h + ", variant(2, [1, 0])"),
+                    ("call_000_SetData", h + ", variant(2, [0])"),
                     ("call_000_SetData", h + ", variant(3, [0])"),
                     ("call_000_SetData", h + ", variant(0, null)")])
 
