@@ -116,17 +116,21 @@ class Construction(LeakFree):
             ("ctor_001_VertexElementUV", str(int(mapping))), ("ctor_001_VertexElementUV", "77"),
             ("ctor_001_VertexElementUV", "2")])
         self.assertTrue(all(type(m) is e.VertexElementUV for m in made))
-        for args, kwargs in (((1, 2), {}), (("a",), {}), ((), {"mapping": 1})):
+        for args, kwargs in (((1, 2), {}), ((), {"mapping": 1})):
             with self.subTest(args=args, kwargs=kwargs):
                 messages = error_of(TypeError, lambda: e.VertexElementUV(*args, **kwargs))[0]
                 self.assertIsInstance(messages, list)
                 self.assertEqual(len(messages), 2)
         self.assertRegex(error_of(TypeError, lambda: e.VertexElementUV(1, 2))[0][0],
                          too_many(0, 2))
-        for value in (1e20, float("nan")):
+        # A float out of the 32-bit range fails the second form, never cut.
+        for value, text in ((1e20, "value too big to convert to 'Int32'"),
+                            (float("nan"), "value is not a number"),
+                            ("a", "can't build 'Int32' from 'str'")):
             with self.subTest(value=value):
                 messages = error_of(TypeError, lambda: e.VertexElementUV(value))[0]
-                self.assertEqual(len(messages), 2)
+                self.assertRegex(messages[0], too_many(0, 1))
+                self.assertEqual(messages[1], text)
         self.assertEqual(logged("VertexElementUV"), [])
 
 
