@@ -285,6 +285,7 @@ class Row(object):
         object the managed enumerable accepts; never a result."""
         return {"native": "const VariantArg*", "tag": "pysh::ref<VariantArg>", "prep": "Zero",
                 "tb": "variant", "header": HEADER, "needs": [], "argument_only": True,
+                "iterable": self.m8,
                 "convert": "PyShConv<VariantArg>(&%s)" % self.names()["iterable_to_clr"]}
 
 
