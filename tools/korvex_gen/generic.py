@@ -279,7 +279,6 @@ class Row(object):
             spec.update({"result": "Handle", "ret": "pysh::ret<void*>", "to_py": n["to_py"]})
         return spec
 
-
     def iterable_kind_spec(self):
         """An IEnumerable parameter: any Python iterable, or a wrapped
         object the managed enumerable accepts; never a result."""
