@@ -11,7 +11,7 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from kubrix_generic_fixture import GENERIC, HELPERS, managed_array
+from kubrix_generic_fixture import ARRAYS, GENERIC, HELPERS, managed_array
 from test_dispatch import too_many
 from test_kubrix_root import error_of
 
@@ -553,14 +553,18 @@ class ElementIterator(LeakFree):
     plain VertexElement objects (None for a null element)."""
 
     def test_items(self):
+        # A managed array carrying two elements, walked by the vertex
+        # elements' enumerator.
         normal, hole = e.VertexElementNormal(), e.VertexElementHole()
         source = managed_array("CBE911FC", [None, None, None])
         handles = [korvex_testbed.wrapper_handle(o) for o in (normal, hole)]
-        from kubrix_generic_fixture import ARRAYS
         ARRAYS.tbg_array_set_object(korvex_testbed.wrapper_handle(source), 0, handles[0])
         ARRAYS.tbg_array_set_object(korvex_testbed.wrapper_handle(source), 2, handles[1])
         it = GENERIC._IterWrapper_B9948951._cast_as(iter(source)).value
+        ctl.tb_call_log_clear()
         items = list(it)
+        self.assertEqual([c[0] for c in calls(HELPERS + "SiApiEnumerator_B9948951")],
+                         ["MoveNext"] * 4)
         self.assertEqual([type(i) for i in items], [e.VertexElement, type(None), e.VertexElement])
         self.assertEqual(handle_text(items[0]), handle_text(normal))
         self.assertEqual(handle_text(e.VertexElementHole._cast_to(items[2]).value),
