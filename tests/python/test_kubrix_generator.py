@@ -41,9 +41,14 @@ class DescriptionChecks(unittest.TestCase):
          "the namespace states 373 entry points for its classes; they bind 372"),
         ([("root.api", "'entry_points': 40,", "'entry_points': 41,")],
          "Node: the class states 41 entry points; its members bind 40"),
-        # Classes stand in ASCII order: BonePose between AssetInfo and CustomObject.
-        ([("root.api", "{'class': 'BonePose'", "{'class': 'ZBonePose'")],
-         "classes stand in ASCII order of their names"),
+        # Classes stand in ASCII order of their managed names: BonePose between
+        # AssetInfo and CustomObject, the nested CompositeCurve+Segment right
+        # after CompositeCurve, before Curve.
+        ([("root.api", "'managed': 'Korvex.Kubrix.BonePose'", "'managed': 'Korvex.Kubrix.ZBonePose'")],
+         "classes stand in ASCII order of their managed names"),
+        ([("entities.api", "'managed': 'Korvex.Kubrix.Entities.CompositeCurve+Segment'",
+           "'managed': 'Korvex.Kubrix.Entities.Segment'")],
+         "classes stand in ASCII order of their managed names"),
         # Transform has no argument converter: nothing may take one.
         ([("root.api", "('merge', ['call_000_Merge(node: Node)'])",
            "('merge', ['call_000_Merge(node: Transform)'])")],
@@ -153,22 +158,21 @@ class GenericCatalogue(unittest.TestCase):
         catalogue = module.catalogue
         waiting = dict((r.m8, r) for r in catalogue.rows if r.waiting)
         self.assertEqual(sorted(waiting), sorted([
-            "8CFAC268", "40FCDDB9", "B85AFE6F", "B9948951", "18BDDF85", "F36C42F6", "F4822066",
-            "1FFB0A0F", "3199558B", "C7CA00E0"]))
-        # Mesh array, Segment list and ten iterators; IList and ICol types need no element.
+            "18BDDF85", "F36C42F6", "F4822066", "1FFB0A0F", "3199558B", "C7CA00E0"]))
+        # Six iterators over render and shading elements; IList and ICol types need no element.
         self.assertEqual(sum(r.has_type(k) for r in waiting.values() for k in ("Array", "List", "Iter")),
-                         12)
-        self.assertEqual(len(catalogue.types()), 66)
+                         6)
+        self.assertEqual(len(catalogue.types()), 72)
         built = catalogue.bind_totals(catalogue.built())
-        self.assertEqual(built, {"Enumerable": 29, "Enumerator": 162, "Array": 122, "List": 135})
-        self.assertEqual(sum(built.values()), 448)
+        self.assertEqual(built, {"Enumerable": 33, "Enumerator": 186, "Array": 139, "List": 162})
+        self.assertEqual(sum(built.values()), 520)
         self.assertEqual(sum(catalogue.bind_totals(catalogue.rows).values()), 562)
         # The waiting list names each waiting row once, with what it would build.
         lines = catalogue.waiting_lines()
         self.assertEqual(sorted(line.split(":")[0] for line in lines),
                          sorted("generic row " + m8 for m8 in waiting))
-        self.assertIn("generic row 8CFAC268: Array, Iter, enumerable (element class "
-                      "entities.Mesh not described)", lines)
+        self.assertIn("generic row C7CA00E0: Iter, enumerable (element class "
+                      "shading.Material not described)", lines)
 
 
 if __name__ == "__main__":

@@ -53,10 +53,9 @@ _IterWrapper_8A107839 _IterWrapper_C7CA00E0 _IterWrapper_8927AD99 _IterWrapper_B
 _IterWrapper_57AC8DC4 _IterWrapper_40FCDDB9
 """.split()
 
-# The rows that wait for their element's class.
-WAITING = {"_ArrayWrapper_8CFAC268", "_ListWrapper_40FCDDB9"} | {
-    "_IterWrapper_" + m8 for m8 in ("8CFAC268", "40FCDDB9", "B85AFE6F", "B9948951", "18BDDF85",
-                                    "F36C42F6", "F4822066", "1FFB0A0F", "3199558B", "C7CA00E0")}
+# The rows that wait for their element's class (render and shading).
+WAITING = {"_IterWrapper_" + m8 for m8 in ("18BDDF85", "F36C42F6", "F4822066", "1FFB0A0F",
+                                           "3199558B", "C7CA00E0")}
 BUILT = [name for name in ORDER if name not in WAITING]
 
 ARRAYS_WITH_ILIST = {"A4A29720", "CBE911FC", "DAF680C1", "1BA766B5", "29B75A02"}
@@ -129,7 +128,7 @@ class SubmoduleTest(unittest.TestCase):
     def test_the_built_types_in_their_order(self):
         names = [n for n in vars(GENERIC) if not n.startswith("__")]
         self.assertEqual(names, BUILT)
-        self.assertEqual(len(BUILT), 66)
+        self.assertEqual(len(BUILT), 72)
         for name in BUILT:
             cls = getattr(GENERIC, name)
             self.assertEqual((cls.__name__, cls.__module__), (name, MODULE))

@@ -253,7 +253,7 @@ class SceneTest(LeakFree):
         self.assertEqual(root.transform, root.transform)
         ctl.tb_script_result(SCENE, "get_RootNode", "null")
         self.assertIsNone(scene.root_node)
-        for name in ("open", "save", "render", "poses"):
+        for name in ("open", "save", "poses"):
             self.assertFalse(hasattr(scene, name), name)
 
 

@@ -185,10 +185,16 @@ class Constructors(LeakFree):
         with self.assertRaises(AttributeError):
             mirrored.base_profile = circle
 
-    def test_waiting_constructor(self):
-        # ArbitraryProfile's forms take a curve of a namespace not built yet.
-        with self.assertRaises(TypeError):
-            p.ArbitraryProfile()
+    def test_arbitrary_profile(self):
+        # The second form takes a curve; None passes a null one.
+        arbitrary = BINDINGS["ArbitraryProfile"]
+        p.ArbitraryProfile()
+        p.ArbitraryProfile(None)
+        self.assertEqual([c[0] for c in calls(arbitrary) if c[0].startswith("ctor")],
+                         ["ctor_000_ArbitraryProfile", "ctor_001_ArbitraryProfile"])
+        messages = error_of(TypeError, lambda: p.ArbitraryProfile(5))[0]
+        self.assertEqual(len(messages), 2)
+        self.assertEqual(messages[1], "can't build Curve value from 'int'")
 
 
 class Dimensions(LeakFree):

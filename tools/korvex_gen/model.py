@@ -53,7 +53,7 @@ VALUE_HELPERS = {
 #   class_unit      one type unit per namespace (PyHT_<namespace unit stem>)
 #                   holding every class and enumeration of the namespace
 #   local_suffix    class-local names carry "_<H8>" (wrpPy_tymd_<Class>_<H8>)
-#   ascii_order     classes stand in ASCII order of their names (checked)
+#   ascii_order     classes stand in ASCII order of their managed names (checked)
 #   listed_validity a class's validity asks its own host, its base, then the
 #                   dependencies its 'depends' lists; interfaces give marks only
 #   testbed_static_objects

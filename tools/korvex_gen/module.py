@@ -97,9 +97,11 @@ class Module(object):
                     fail(where, "binding class %r does not end in its managed identifier %s"
                          % (item.binding, item.m8))
         for ns in self.namespaces:
-            names = [c.name for c in ns.classes]
+            # Managed full names, not class names: a nested class stands
+            # right after its outer class ("Outer+Nested").
+            names = [c.managed for c in ns.classes]
             if self.profile.get("ascii_order") and names != sorted(names):
-                fail(ns.relpath, "classes stand in ASCII order of their names")
+                fail(ns.relpath, "classes stand in ASCII order of their managed names")
             for cls in ns.classes:
                 self._link_class(ns, cls)
             for enum in ns.enums:
