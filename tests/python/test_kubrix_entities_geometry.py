@@ -79,6 +79,26 @@ class MeshDispatch(LeakFree):
         self.assertIn("can't build bool from 'int'", messages(lambda: e.Mesh(bmp, 1, m))[3])
         del bmp, m
 
+    def test_a_failed_bitmap_query_ends_the_dispatch(self):
+        # The drawing module's converter asks whether a Pen is a Bitmap; when
+        # that managed query raises, no later constructor is tried.
+        pen = t.Pens.red
+        found = messages(lambda: e.Mesh(pen))
+        self.assertEqual(found[1], "can't build Bitmap value from 'korvex.tessaline.Pen'")
+        ctl.tb_call_log_clear()
+        ctl.tb_fault_arm(1, 1)
+        try:
+            with self.assertRaises(TypeError) as caught:
+                e.Mesh(pen)
+        finally:
+            ctl.tb_fault_arm(0, 0)
+        self.assertEqual(caught.exception.args,
+                         ("can't build Bitmap value from 'korvex.tessaline.Pen'",))
+        self.assertIs(type(caught.exception.__cause__), RuntimeError)
+        self.assertIn("InjectedFault", str(caught.exception.__cause__))
+        self.assertEqual(log("Mesh"), [])
+        del pen, caught
+
     def test_create_polygon(self):
         mesh = e.Mesh()
         h = handle_text(mesh)
