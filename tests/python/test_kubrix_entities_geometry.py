@@ -122,7 +122,8 @@ class MeshDispatch(LeakFree):
                 self.assertEqual(log("Mesh"), [(entry, "%s, %s" % (h, logged))])
         # The managed mesh kept what each form passed.
         self.assertEqual([list(p) for p in mesh], [
-            [0, 1, 2], [0, 1, 2], [0, 1], [], [4, 5], [0, 1, 2], [0, 1, 2, 3], [1, 2, 3], [7, 1, 2]])
+            [0, 1, 2], [0, 1, 2], [0, 1], [], [4, 5], [0, 1, 2], [0, 1, 2, 3], [1, 2, 3],
+            [7, 1, 2]])
         # A str is a sized sequence (kind 3): the managed side reads its
         # characters, which the integer reader refuses.
         ctl.tb_call_log_clear()
@@ -208,6 +209,33 @@ class ElementResults(LeakFree):
         ctl.tb_script_result(B["Geometry"], "GetElement", "null")
         self.assertIsNone(mesh.get_element(1))
         del mesh
+
+    def test_add_element_and_flags(self):
+        mesh = e.Mesh()
+        h = handle_text(mesh)
+        element = mesh.create_element(1)
+        ctl.tb_call_log_clear()
+        self.assertIsNone(mesh.add_element(element))
+        self.assertIsNone(mesh.add_element(element=None))
+        logged = log("Geometry")
+        self.assertEqual(logged, [("call_000_AddElement", "%s, %s" % (h, handle_text(element))),
+                                  ("call_000_AddElement", "%s, null" % h)])
+        ctl.tb_call_log_clear()
+        for value, text in ((5, "'int'"), (mesh, "'korvex.kubrix.entities.Mesh'")):
+            self.assertEqual(error_of(TypeError, lambda: mesh.add_element(value)),
+                             ("can't build VertexElement value from %s" % text,))
+        self.assertEqual(log("Geometry"), [])
+        for name in ("visible", "cast_shadows", "receive_shadows"):
+            with self.subTest(name=name):
+                self.assertIs(getattr(mesh, name), False)
+                setattr(mesh, name, True)
+                self.assertIs(getattr(mesh, name), True)
+                with self.assertRaises(TypeError):
+                    setattr(mesh, name, 1)
+                with self.assertRaises(TypeError):
+                    delattr(mesh, name)
+                self.assertIs(getattr(mesh, name), True)
+        del mesh, element
 
     def test_generate_normal(self):
         mesh = e.Mesh()
