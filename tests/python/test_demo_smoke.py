@@ -25,6 +25,10 @@ class DemoTest(unittest.TestCase):
                          "properties of node 'body': mass=72.5, label='hero'",
                          "3 objects, ['arm', 'leg', 'head']",
                          "managed List: ['textures', 'shaders', 'maps']",
+                         "mesh 'quad' from polygons of control points: 2 polygons"
+                         " [[0, 1, 2, 3], [0, 2, 3]]",
+                         "its TriMesh: 16-bit indices [0, 1, 2] through a by-reference list"
+                         " (_ArrayWrapper_57AC8DC4), vertices as a bytearray",
                          "live managed handles: 0"):
             self.assertIn(expected, result.stdout)
 
