@@ -35,6 +35,12 @@ def instance(name):
     return wrap(name)
 
 
+def dotnet_object():
+    """A managed object as the reflection module gives it (what
+    `_reinterpret_obj` takes)."""
+    return E.ApertureMode.VERTICAL._as_uni_enum()
+
+
 def empty(result):
     return (result.status, result.value) == (0, None)
 
@@ -58,7 +64,10 @@ class TypeHelpers(LeakFree):
             cls = entity_type(name)
             for helper in ("_cast_to", "_cast_as", "_reinterpret_obj"):
                 with self.subTest(name=name, helper=helper):
-                    source = carried(managed_name(name))
+                    if helper == "_reinterpret_obj":
+                        source = dotnet_object()
+                    else:
+                        source = carried(managed_name(name))
                     ctl.tb_call_log_clear()
                     result = getattr(cls, helper)(source)
                     value = result if helper == "_reinterpret_obj" else result.value
@@ -94,7 +103,7 @@ class TypeHelpers(LeakFree):
             with self.subTest(name=name):
                 ctl.tb_call_log_clear()
                 entity_type(name)._cast_to(None)
-                self.assertEqual(calls(BINDING[name]), [("btp_CastTo", "variant(0, null), null")])
+                self.assertEqual(calls(BINDING[name]), [("btp_CastTo", "variant(0, null)")])
 
     def test_a_struct_reaches_interfaces_and_structs_only(self):
         point = wrap("EndPoint")
@@ -137,8 +146,8 @@ class TypeHelpers(LeakFree):
             cls = entity_type(name)
             rows = [("btp_TypeOf", cls._type_of)]
             if name not in INTERFACES:
-                source = carried(managed_name(name))
-                rows.append(("btp_ReInterpretObj", lambda: cls._reinterpret_obj(source)))
+                rows.append(("btp_ReInterpretObj",
+                             lambda source=dotnet_object(): cls._reinterpret_obj(source)))
             for entry, call in rows:
                 with self.subTest(name=name, entry=entry):
                     ctl.tb_fault_arm(1, FAULT_STATUS)
@@ -199,7 +208,8 @@ class Comparison(LeakFree):
                 self.assertTrue(one == other)
                 self.assertFalse(one != other)
                 self.assertTrue(one == one)
-                self.assertFalse(one == instance(name))
+                # A new struct of the same value is equal; a new object is not.
+                self.assertEqual(one == instance(name), name in STRUCTS)
                 with self.assertRaises(TypeError):
                     one < other
 
