@@ -1,6 +1,7 @@
 """The generic collections of a module: its catalogue of generic
 instantiations (arrays, iterators, enumerables, lists, item readers), the
-value kinds the catalogue gives members ('float[]', 'generic.Array_<M8>'),
+value kinds the catalogue gives members ('float[]', 'generic.Array_<M8>',
+'generic.IEnumerable_<M8>'),
 and the units emitted from it.
 
 A catalogue comes in one of two forms: one kind per row (the drawing
@@ -178,6 +179,16 @@ class Row(object):
         return {"Array": self.full, "List": self.list, "IList": self.ilist,
                 "ICol": self.icol == "type", "Iter": self.iter}[kind]
 
+    def names_kind(self, kind):
+        """Whether members may name `generic.<kind>_<m8>`: the row's Python
+        types but its iterator, an input-only array (taken, never given)
+        and an IEnumerable argument."""
+        if kind == "Array":
+            return self.array is not None
+        if kind == "IEnumerable":
+            return self.takes_iterable
+        return kind in TYPE_KINDS and kind != "Iter" and self.has_type(kind)
+
     def type_built(self, kind):
         """IList and ICol types need nothing of their element."""
         return self.has_type(kind) and (kind in ("IList", "ICol") or self.waiting is None)
@@ -267,6 +278,14 @@ class Row(object):
         if self.full:
             spec.update({"result": "Handle", "ret": "pysh::ret<void*>", "to_py": n["to_py"]})
         return spec
+
+
+    def iterable_kind_spec(self):
+        """An IEnumerable parameter: any Python iterable, or a wrapped
+        object the managed enumerable accepts; never a result."""
+        return {"native": "const VariantArg*", "tag": "pysh::ref<VariantArg>", "prep": "Zero",
+                "tb": "variant", "header": HEADER, "needs": [], "argument_only": True,
+                "convert": "PyShConv<VariantArg>(&%s)" % self.names()["iterable_to_clr"]}
 
 
 class Catalogue(object):
@@ -425,11 +444,13 @@ class Catalogue(object):
             return None
         kind, m8 = name[len("generic."):].split("_", 1)
         row = self.by_m8.get(m8)
-        if row is None or kind not in TYPE_KINDS or kind == "Iter" or not row.has_type(kind):
+        if row is None or not row.names_kind(kind):
             fail(self.relpath, "no generic kind %s" % name)
         self.resolve()
         if kind == "Array":
             return row.kind_spec(), row.waiting
+        if kind == "IEnumerable":
+            return row.iterable_kind_spec(), row.waiting
         spec = None
         if kind == "List":
             spec = generic_lists.kind_spec(self, row)

@@ -508,9 +508,10 @@ def sized_positions(overloads, keywords, where):
 
 def array_side(kind, as_argument):
     """A generic array kind taken where the catalogue gives it no argument
-    converter, or returned where it gives no result, waits."""
+    converter, or returned where it gives no result (an input-only array,
+    an IEnumerable), waits."""
     spec = kind.spec
-    if not spec.get("array") or kind.waiting:
+    if not (spec.get("array") or spec.get("argument_only")) or kind.waiting:
         return kind
     side = "convert" if as_argument else "result"
     if side in spec:
