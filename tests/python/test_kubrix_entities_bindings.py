@@ -174,22 +174,25 @@ ENTRY_POINTS = {
 CHAINED = "one or more refereced type is not initialized"
 GENERIC = "Korvex.Marlux.Generic."
 
-# Reports, in a fresh interpreter, the entry points each type's binding
-# class was asked for after its first gated use, and the texts of the
-# TypeError that use raised and of its causes (None where it passed).
+# Reports, in a fresh interpreter, for each type the texts of the TypeError
+# that its first gated uses raised and of their causes (None where they
+# passed): `_type_of`, then the creation slot, then `_type_of` again; and
+# the entry points each binding class was asked for by then.
 PROBE = """
 import json, korvex.kubrix as k, korvex_testbed as tb
 from kubrix_entities_fixture import BINDING, NAMES, entity_type
-def chain(name):
+def chain(call):
     try:
-        entity_type(name)._type_of()
+        call()
         return None
     except TypeError as e:
         out = []
         while e is not None:
             out.append(str(e)); e = e.__cause__
         return out
-chains = dict((n, chain(n)) for n in NAMES)
+def uses(cls):
+    return [chain(cls._type_of), chain(lambda: cls.__new__(cls)), chain(cls._type_of)]
+chains = dict((n, uses(entity_type(n))) for n in NAMES)
 print(json.dumps([chains, dict((n, tb.bound(BINDING[n])) for n in NAMES)]))
 """
 
@@ -197,9 +200,14 @@ print(json.dumps([chains, dict((n, tb.bound(BINDING[n])) for n in NAMES)]))
 def probe_without(removed):
     """(chains, bound lists) of every type in a fresh interpreter whose
     interop assembly lacks the entry points `removed` ("<binding
-    class>::<entry point>")."""
+    class>::<entry point>"); each type's three uses must agree."""
     env = {"KORVEX_TESTBED_REMOVE": ",".join("%s!%s" % (ASSEMBLY, r) for r in removed)}
-    return korvex_testbed.run_fresh_json(PROBE, env=env)
+    chains, asked = korvex_testbed.run_fresh_json(PROBE, env=env)
+    for name, (first, created, again) in chains.items():
+        if not first == created == again:
+            raise AssertionError("%s: uses disagree: %r" % (name, chains[name]))
+        chains[name] = first
+    return chains, asked
 
 
 def derived(base):
