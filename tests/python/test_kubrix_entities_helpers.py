@@ -169,6 +169,13 @@ class TypeHelpers(LeakFree):
                         ctl.tb_script_result(BINDING[name], entry, None)
                     self.assertEqual(str(caught.exception),
                                      "the managed cast failed without reporting why")
+                    # Status 0 with an out handle filled: the handle is
+                    # given back (the live-handle count says so).
+                    ctl.tb_script_result(BINDING[name], entry, "0")
+                    try:
+                        self.assertTrue(empty(helper(source)))
+                    finally:
+                        ctl.tb_script_result(BINDING[name], entry, None)
 
     def test_assignability_errors_are_not_masked(self):
         for name in NAMES:
