@@ -59,8 +59,11 @@ VALUE_HELPERS = {
 #   testbed_static_objects
 #                   the testbed's static fields of class type hold one managed
 #                   object each (a new handle per read), not a new object
+#   byref_pins      an entry point with by-reference arrays takes the handle
+#                   guard's slot array alone (the object guard's serves only
+#                   byte arrays)
 PROFILE_KEYS = ("class_unit", "local_suffix", "ascii_order", "listed_validity",
-                "testbed_static_objects")
+                "testbed_static_objects", "byref_pins")
 CONVERTERS = ("to_clr", "to_py")
 
 
@@ -121,6 +124,7 @@ class Overload(object):
         self.result = result  # a Kind, or None for void
         self.is_static = is_static
         self.slot = None
+        self.byref_pins = False  # the module's profile key of that name
 
     def waiting(self):
         reasons = [p.kind.waiting for p in self.params if p.kind.waiting]
@@ -314,8 +318,13 @@ def is_struct_byref(kind):
 def guard_form(overload):
     """The guard slot arrays an entry point takes: "guards" (the object and
     the handle arrays) with by-reference arrays or byte arrays, "pins" (the
-    handle array alone) with by-reference structs only, else None."""
-    if any(is_record_byref(p.kind) for p in overload.params):
+    handle array alone) with by-reference structs only, or with by-reference
+    arrays and no byte array where the module's profile says so, else
+    None."""
+    records = [p.kind for p in overload.params if is_record_byref(p.kind)]
+    if records and overload.byref_pins and all(k.byref.name != "bytes" for k in records):
+        return "pins"
+    if records:
         return "guards"
     if any(is_struct_byref(p.kind) for p in overload.params):
         return "pins"

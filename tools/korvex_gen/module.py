@@ -178,7 +178,9 @@ class Module(object):
             if spec.get("result") == "Record" and "to_py" not in spec and not result_kind.waiting:
                 result_kind.waiting = "%s (results)" % result
             self.check_direction(result_kind, "to_py", where)
-        return Overload(entry, params, result_kind, bool(is_static))
+        overload = Overload(entry, params, result_kind, bool(is_static))
+        overload.byref_pins = bool(self.profile.get("byref_pins"))
+        return overload
 
     def check_direction(self, kind, direction, where):
         if kind.cls is not None and not kind.cls.converts(direction):

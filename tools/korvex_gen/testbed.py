@@ -273,10 +273,11 @@ def testbed_unit(module, ns):
             elif fn.startswith("set_") and instance:
                 stmt = tb_store(overload.params[0].kind, fn[len("set_"):], "a0")
                 u.add("    " + (stmt or "(void)a0;"))
-            elif guard_form(overload) == "pins":
+            elif guard_form(overload) == "pins" and not any(is_record_byref(p.kind)
+                                                             for p in overload.params):
                 u.add(*tb_pinned_body(cls, overload, fn))
             elif is_guarded(overload):
-                u.add(*tb_guarded_body(overload, fn, ret))
+                u.add(*tb_guarded_body(cls, overload, fn, ret, "self" if instance else "nullptr"))
             else:
                 u.add(*tb_array_reads(overload, fallback))
                 u.add(*tb_byref_writes(overload, fn))
@@ -679,24 +680,32 @@ def tb_byref_writes(overload, fn):
     return lines
 
 
-def tb_guarded_body(overload, fn, ret):
+def tb_guarded_body(cls, overload, fn, ret, self_expr):
     """The testbed's answer of an entry point taking the guard slot arrays:
     each by-reference array and byte array given back (tbs::byref_array,
-    tbs::byref_bytes), the result scripted, else the first array's length."""
+    tbs::byref_bytes); an int32 result scripted, else the first array's
+    length; no result, or the default class or array result."""
     byrefs = [(i, p) for i, p in enumerate(overload.params) if p.kind.byref is not None]
-    if ret != "int32_t" or not all(is_record_byref(p.kind) for _, p in byrefs):
-        fail(fn, "the testbed answers by-reference arrays only beside an int32 result")
-    lines = ["    int64_t count = 0;"]
+    if not all(is_record_byref(p.kind) for _, p in byrefs):
+        fail(fn, "the testbed answers by-reference arrays and byte arrays only")
+    counted = ret == "int32_t"
+    if not counted and ret not in ("void", "void*"):
+        fail(fn, "the testbed answers by-reference arrays beside an int32, a handle or no result")
+    lines = ["    int64_t count = 0;"] if counted else []
     handle = 0
+    fallback = "return;" if ret == "void" else "return {};"
     for slot, (i, p) in enumerate(byrefs):
         if p.kind.byref.name == "bytes":
             lines.append("    tbs::byref_bytes(kType, %s, a%d, &objects[%d]);" % (
                 c_string("%s.%s" % (fn, p.keyword)), i, slot))
         else:
-            lines.append("    if (!tbs::byref_array(%s, a%d, a%d_out, &handles[%d], %s)) return {};" % (
-                c_string(p.kind.byref.spec["array"]), i, i, handle, "&count" if handle == 0 else "nullptr"))
+            lines.append("    if (!tbs::byref_array(%s, a%d, a%d_out, &handles[%d], %s)) %s" % (
+                c_string(p.kind.byref.spec["array"]), i, i, handle,
+                "&count" if handle == 0 and counted else "nullptr", fallback))
             handle += 1
-    return lines + ["    return static_cast<int32_t>(tbs::result_int(kType, %s, count));" % c_string(fn[9:])]
+    if counted:
+        return lines + ["    return static_cast<int32_t>(tbs::result_int(kType, %s, count));" % c_string(fn[9:])]
+    return lines + ["    " + tb_default_result(cls, overload.result, fn[9:], self_expr)]
 
 
 def tb_pinned_body(cls, overload, fn):
