@@ -4,7 +4,6 @@ marks, the enumerations with their member getters, and wrappers of any of
 the types over new managed objects."""
 
 import korvex.kubrix as k
-import korvex_testbed
 from test_kubrix_root import NS, carried
 
 E = k.entities
@@ -158,22 +157,8 @@ def managed_name(name):
     return MANAGED + name.replace(".", "+")
 
 
-def wrap(name, handle=None):
+def wrap(name):
     """A new wrapper of exactly the class `name` over a new managed object
-    of that class (or over a new handle on the object of `handle`): read
-    back through a root property declared as PropertyCollection, then cast."""
-    control = korvex_testbed.control()
-    if handle is None:
-        collection = carried(managed_name(name))
-    else:
-        carrier = k.A3DObject()
-        control.tb_prop_set_object(korvex_testbed.wrapper_handle(carrier), "Properties", handle)
-        collection = carrier.properties
-    return entity_type(name)._cast_to(collection).value
-
-
-def script_new(text):
-    """`text` with the entities namespace bound as `E` and the fixture's
-    table as `F`, for run_fresh snippets."""
-    return ("import json, korvex.kubrix as k\nimport kubrix_entities_fixture as F\n"
-            "E = k.entities\n" + text)
+    of that class: read back through a root property declared as
+    PropertyCollection, then cast."""
+    return entity_type(name)._cast_to(carried(managed_name(name))).value
