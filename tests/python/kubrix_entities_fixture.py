@@ -147,6 +147,19 @@ def entity_type(name):
     return cls
 
 
+def table_type(name):
+    """A type that the tables name as a base or an interface mark: one of
+    this namespace, the root's `Entity` or `INamedObject`, the runtime's
+    `_IterableWrapper`, or `object` for None."""
+    if name is None:
+        return object
+    if name in ("Entity", "INamedObject"):
+        return getattr(k, name)
+    if name == "_IterableWrapper":
+        return k._marlux._interop._IterableWrapper
+    return entity_type(name)
+
+
 def full_name(name):
     """The Python type name of an entities type."""
     return "korvex.kubrix.entities." + name

@@ -5,11 +5,10 @@ interface forms, failure statuses, and rich comparison across types."""
 
 import unittest
 
-import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls
 from kubrix_entities_fixture import (BASE, BINDING, CLASSES, E, INTERFACES, NAMES, STRUCTS,
-                                     entity_type, full_name, managed_name, wrap)
+                                     entity_type, full_name, managed_name, table_type, wrap)
 from test_kubrix_root import carried
 
 # An implementing class of each interface.
@@ -227,7 +226,7 @@ class Comparison(LeakFree):
                 continue
             with self.subTest(name=name):
                 one = wrap(name)
-                base_type = k.Entity if base == "Entity" else entity_type(base)
+                base_type = table_type(base)
                 view = base_type._cast_to(one).value
                 self.assertIs(type(view), base_type)
                 self.assertFalse(one == view)

@@ -10,14 +10,12 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls
 from kubrix_entities_fixture import (BASE, BINDING, E, ENUM_BINDING, ENUMS, ENUM_NAMES, MARKS,
                                      MANAGED, NAMES, NESTED, STRUCTS, entity_type, full_name,
-                                     managed_name)
+                                     managed_name, table_type)
 from test_kubrix_entities_bindings import ENTRY_POINTS
 from test_kubrix_root import ASSEMBLY, carried, check_namespace_contents, unbound_text
 
 ENUM_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
                 "btp_IsAssignable", "btp_GetType"]
-MARK_TYPES = {"INamedObject": k.INamedObject,
-              "_IterableWrapper": k._marlux._interop._IterableWrapper}
 
 ctl = None
 
@@ -25,15 +23,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-def resolve(name):
-    """A base or interface of the tables as a Python type."""
-    if name is None:
-        return object
-    if name == "Entity":
-        return k.Entity
-    return MARK_TYPES.get(name) or entity_type(name)
 
 
 def import_with(env, bindings=sorted(ENUM_BINDING.values())):
@@ -69,7 +58,7 @@ class Contents(unittest.TestCase):
             with self.subTest(name=name):
                 cls = entity_type(name)
                 self.assertEqual("%s.%s" % (cls.__module__, cls.__name__), full_name(name))
-                self.assertIs(cls.__base__, resolve(BASE[name]))
+                self.assertIs(cls.__base__, table_type(BASE[name]))
                 with self.assertRaises(TypeError):
                     type("Sub", (cls,), {})
 
@@ -94,7 +83,7 @@ class Marks(unittest.TestCase):
                 self.assertIs(own["_korvex_clr_host"], Ellipsis if name in STRUCTS else None)
                 self.assertIsNone(own["_korvex_clr_castable_obj"])
                 if MARKS[name]:
-                    marks = set(resolve(m) for m in MARKS[name])
+                    marks = set(table_type(m) for m in MARKS[name])
                     self.assertEqual(own["_additional_interfaces"], marks)
                     self.assertEqual(own["_implicit_interfaces"], marks)
                 else:
