@@ -85,6 +85,18 @@ class TypeHelpers(LeakFree):
                     self.assertIs(type(result.value), cls)
                     self.assertIs(cls._is_assignable(source), True)
 
+    def test_the_managed_side_refuses_unrelated_objects(self):
+        for name, other in (("Box", "Circle"), ("Camera", "Light"), ("IOrientable", "Box"),
+                            ("VertexElementUV", "VertexElementNormal"), ("Mesh", "Geometry")):
+            with self.subTest(name=name, other=other):
+                cls, source = entity_type(name), wrap(other)
+                ctl.tb_call_log_clear()
+                self.assertTrue(empty(cls._cast_to(source)))
+                self.assertTrue(empty(cls._cast_as(source)))
+                self.assertIs(cls._is_assignable(source), False)
+                self.assertEqual(helper_calls(name),
+                                 ["btp_CastTo", "btp_CastAs", "btp_IsAssignable"])
+
     def test_refusals_call_nothing(self):
         for name in NAMES:
             with self.subTest(name=name):
