@@ -47,6 +47,9 @@ PEN = NS + "WrpCs_Pen_337548DB"
 BRUSHES = NS + "WrpCs_Brushes_30B03D40"
 KUBRIX = "WrpInterop.Korvex.Kubrix"
 NODE = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945"
+ENTITIES = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities."
+CYLINDER = ENTITIES + "WrpCs_Cylinder_45F5AAB9"
+FRUSTUM = ENTITIES + "WrpCs_Frustum_E178B2CF"
 
 DELIVERABLES = ("korvex.tessaline", "korvex.kubrix")
 
@@ -215,6 +218,24 @@ def case_node_constructor():
                  (k.Node, ()), (probe.floor_new_none, ()))
 
 
+def case_cylinder_constructor():
+    # Cylinder() is tried first and refuses the two floats; the second form
+    # takes them.
+    cylinder = k.entities.Cylinder
+    probe.bench_bind("new_dd", KUBRIX, CYLINDER, "ctor_001_Cylinder", cylinder, None)
+    return Setup({"Cylinder": cylinder, "floor": probe.floor_new_dd}, "Cylinder(1.0, 2.0)",
+                 "floor(1.0, 2.0)", (cylinder, (1.0, 2.0)), (probe.floor_new_dd, (1.0, 2.0)))
+
+
+def case_camera_direction():
+    # An inherited struct property: Frustum's getter, a new Vector3 each read.
+    camera = k.entities.Camera()
+    probe.bench_bind("get_stc", KUBRIX, FRUSTUM, "get_Direction", k.entities.Camera,
+                     k.utilities.Vector3)
+    return Setup({"camera": camera, "floor": probe.floor_get_stc}, "camera.direction",
+                 "floor(camera)", (camera, "direction"), (probe.floor_get_stc, (camera,)))
+
+
 # One row per case: (label, setup). A member with four int32 arguments is one
 # more pair of int_call rows once one is generated (none of the root
 # namespace's members takes four yet).
@@ -239,6 +260,8 @@ CASES = [
     ("3D property get        Node.visible", case_node_property),
     ("3D later overload, str Node.get_child('x')", case_node_later_overload),
     ("3D ctor + dealloc      Node()", case_node_constructor),
+    ("3D ctor, later overload  Cylinder(1.0, 2.0)", case_cylinder_constructor),
+    ("3D struct property     camera.direction", case_camera_direction),
 ]
 LABEL = "%-44s"
 

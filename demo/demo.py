@@ -233,6 +233,32 @@ def show_collections():
 section("korvex.kubrix: collections")
 show_collections()
 
+
+def show_primitives():
+    e, u = k.entities, k.utilities
+    scene = k.Scene()
+    for shape in (e.Box(1.0, 2.0, 3.0), e.Cylinder(0.5, 2.0), e.Sphere(1.5, 16, 8),
+                  e.Torus(2.0, 0.25)):
+        node = k.Node(type(shape).__name__.lower(), shape)
+        scene.root_node.add_child_node(node)
+        mesh = shape.to_mesh()
+        print("  %s on node %r, to_mesh() -> %s" % (type(shape).__name__, node.name,
+                                                    type(mesh).__name__))
+    cylinder = scene.root_node.get_child("cylinder").entity
+    print("  the node's entity is read back as %s; as a Cylinder: radius %.1f, height %.1f"
+          % (type(cylinder).__name__, e.Cylinder._cast_to(cylinder).value.radius_top,
+             e.Cylinder._cast_to(cylinder).value.height))
+    camera = e.Camera("eye", e.ProjectionType.ORTHOGRAPHIC)
+    camera.look_at = u.Vector3(0, 0, 0)
+    orientable = e.IOrientable._cast_to(camera).value
+    orientable.direction = u.Vector3(0, 0, -1)
+    print("  camera %r: projection %d, direction z=%.1f set through IOrientable"
+          % (camera.name, camera.projection_type, camera.direction.z))
+
+
+section("korvex.kubrix: entities")
+show_primitives()
+
 with open(BIND_LOG) as log:
     bound = [line.split("\t") for line in log]
 print()

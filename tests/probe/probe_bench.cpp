@@ -49,10 +49,12 @@ Floor g_floors[] = {
     {"get_bool", nullptr, nullptr, nullptr},    // (self) -> bool
     {"call_s", nullptr, nullptr, nullptr},      // (self, str) -> new wrapper of target_type
     {"new_none", nullptr, nullptr, nullptr},    // () -> new target_type
+    {"new_dd", nullptr, nullptr, nullptr},      // (float, float) -> new target_type
+    {"get_stc", nullptr, nullptr, nullptr},     // (self) -> new struct wrapper of arg_type
 };
 
 enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8, kNewObj, kArrItem,
-                  kArrSlice, kSetList, kGetBool, kCallS, kNewNone };
+                  kArrSlice, kSetList, kGetBool, kCallS, kNewNone, kNewDd, kGetStc };
 
 // The field floor: the value type whose records it reads, and the offset of
 // the int32 field in the record.
@@ -139,6 +141,10 @@ PyObject* bench_bind(PyObject*, PyObject* args) {
     }
     if (floor == &g_floors[kNewObj] && arg_type == Py_None) {
         PyErr_SetString(PyExc_TypeError, "new_obj needs the argument's wrapper type");
+        return nullptr;
+    }
+    if (floor == &g_floors[kGetStc] && arg_type == Py_None) {
+        PyErr_SetString(PyExc_TypeError, "get_stc needs the result's struct type");
         return nullptr;
     }
     // A wrapped value is read as its 8 record bytes right after the header.
@@ -374,6 +380,39 @@ PyObject* floor_new_none(PyObject*, PyObject*) {
     return wrap(g_floors[kNewNone].target_type, reinterpret_cast<void* (*)()>(entry)());
 }
 
+PyObject* floor_new_dd(PyObject*, PyObject* args) {
+    void* entry = entry_of(kNewDd);
+    double a, b;
+    if (entry == nullptr || !PyArg_ParseTuple(args, "dd:floor_new_dd", &a, &b))
+        return nullptr;
+    return wrap(g_floors[kNewDd].target_type,
+                reinterpret_cast<void* (*)(double, double)>(entry)(a, b));
+}
+
+PyObject* floor_get_stc(PyObject*, PyObject* self) {
+    void* entry = entry_of(kGetStc);
+    if (entry == nullptr)
+        return nullptr;
+    if (!PyObject_TypeCheck(self, g_floors[kGetStc].target_type)) {
+        PyErr_SetString(PyExc_TypeError, "floor_get_stc() expects the bound type");
+        return nullptr;
+    }
+    void* handle = reinterpret_cast<void* (*)(void*)>(entry)(handle_of(self));
+    if (handle == nullptr) {
+        if (PyErr_Occurred())
+            return nullptr;
+        Py_RETURN_NONE;
+    }
+    PyTypeObject* type = g_floors[kGetStc].arg_type;
+    PyObject* obj = PyErr_Occurred() ? nullptr : type->tp_alloc(type, 0);
+    if (obj == nullptr) {
+        PyShClrHandle_Release(handle, 1);
+        return nullptr;
+    }
+    reinterpret_cast<PyClrObject*>(obj)->handle = handle;
+    return obj;
+}
+
 // ---------------------------------------------------------------------------
 // Allocation counter: a hook in front of the object and memory allocators
 // while it counts; frees are not counted.
@@ -593,6 +632,8 @@ PyMethodDef bench_functions[] = {
     {"floor_get_bool", floor_get_bool, METH_O, nullptr},
     {"floor_call_s", floor_call_s, METH_VARARGS, nullptr},
     {"floor_new_none", floor_new_none, METH_NOARGS, nullptr},
+    {"floor_new_dd", floor_new_dd, METH_VARARGS, nullptr},
+    {"floor_get_stc", floor_get_stc, METH_O, nullptr},
     {"floor_arr_item", floor_arr_item, METH_VARARGS, nullptr},
     {"floor_arr_slice", floor_arr_slice, METH_VARARGS, nullptr},
     {"floor_set_list", floor_set_list, METH_VARARGS, nullptr},

@@ -25,6 +25,9 @@ class DemoTest(unittest.TestCase):
                          "properties of node 'body': mass=72.5, label='hero'",
                          "3 objects, ['arm', 'leg', 'head']",
                          "managed List: ['textures', 'shaders', 'maps']",
+                         "Cylinder on node 'cylinder', to_mesh() -> Mesh",
+                         "read back as Entity; as a Cylinder: radius 0.5, height 2.0",
+                         "camera 'eye': projection 1, direction z=-1.0 set through IOrientable",
                          "live managed handles: 0"):
             self.assertIn(expected, result.stdout)
 
