@@ -23,6 +23,9 @@ def v4(*xyzw):
     return k.utilities.Vector4(*xyzw)
 
 
+SEGMENT = k.entities.CompositeCurve.Segment
+
+
 def ints(values):
     return managed_array("A4A29720", values)
 
@@ -49,6 +52,7 @@ ROWS = [
     ("list", "F44BC945", lambda: [k.Node("a"), None, k.Node("b")], k.Node("z"), 5, k.Node,
      False),
     ("list", "B2322C55", lambda: [k.Scene(), k.Scene()], k.Scene(), 5, k.Scene, False),
+    ("list", "40FCDDB9", lambda: [SEGMENT(), None, SEGMENT()], SEGMENT(), 5, SEGMENT, False),
 ]
 
 # The element converters' refusals (the lists' messages are fixed).
@@ -58,6 +62,7 @@ REFUSED = {
     ("list", "F372CE9B"): "unknown variant type",
     ("list", "F44BC945"): "can't build Node value from 'int'",
     ("list", "B2322C55"): "can't build Scene value from 'int'",
+    ("list", "40FCDDB9"): "can't build Segment value from 'int'",
 }
 
 
