@@ -9,20 +9,13 @@
 //   with its password: decoding with the same password (null matches null
 //   only) reads the text back, otherwise, or from a mesh without one, null.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core.hpp"
 #include "stubs.hpp"
-#include "testbed/utf.hpp"
 
 namespace {
-
-// The PyStringArg record the product passes.
-struct StringArg {
-    int32_t length;
-    int32_t char_width;
-    const void* data;
-};
 
 const char kCylinderType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities.WrpCs_Cylinder_45F5AAB9";
 const char kCylinder[] = "Korvex.Kubrix.Entities.Cylinder";
@@ -68,25 +61,16 @@ const char kMesh[] = "Korvex.Kubrix.Entities.Mesh";
 const char kText[] = "Watermark.Text";
 const char kPassword[] = "Watermark.Password";
 
-bool is_null(const void* string_arg) {
-    const auto* s = static_cast<const StringArg*>(string_arg);
-    return !s || s->length < 0;
-}
-
-std::u16string text_of(const void* string_arg) {
-    const auto* s = static_cast<const StringArg*>(string_arg);
-    return is_null(s) ? std::u16string()
-                      : testbed::code_units_to_utf16(s->data, s->length, s->char_width);
-}
-
 // Whether the password kept in `mesh` is the one given (null only matches
 // null).
 bool password_matches(void* mesh, const void* password) {
-    if (tb_prop_kind(mesh, kPassword) != TB_VAL_STRING) return is_null(password);
-    if (is_null(password)) return false;
-    int32_t count = 0;
-    const uint16_t* units = tb_prop_string16(mesh, kPassword, &count);
-    return std::u16string(reinterpret_cast<const char16_t*>(units), count) == text_of(password);
+    std::optional<std::u16string> kept;
+    if (tb_prop_kind(mesh, kPassword) == TB_VAL_STRING) {
+        int32_t count = 0;
+        const uint16_t* units = tb_prop_string16(mesh, kPassword, &count);
+        kept.emplace(reinterpret_cast<const char16_t*>(units), count);
+    }
+    return kept == tbs::string_text(password);
 }
 
 void* call_000_EncodeWatermark(void* input, const void* text, const void* password) {

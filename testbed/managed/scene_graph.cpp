@@ -47,21 +47,10 @@ const char kSceneObjectType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_SceneObj_7F7515
 const char kSequenceType[] =
     "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Keyframe_29AF0C10";
 
-// The PyStringArg record the product passes.
-struct StringArg {
-    int32_t length;
-    int32_t char_width;
-    const void* data;
-};
-
-bool is_null(const void* string_arg) {
-    const auto* s = static_cast<const StringArg*>(string_arg);
-    return !s || s->length < 0;
-}
+bool is_null(const void* string_arg) { return !tbs::string_text(string_arg); }
 
 std::u16string text_of(const void* string_arg) {
-    const auto* s = static_cast<const StringArg*>(string_arg);
-    return is_null(s) ? std::u16string() : testbed::code_units_to_utf16(s->data, s->length, s->char_width);
+    return tbs::string_text(string_arg).value_or(std::u16string());
 }
 
 std::string child_key(int64_t index) { return "Child." + std::to_string(index); }

@@ -45,6 +45,12 @@ std::string arg_text(StrArg s) {
     return "\"" + testbed::utf16_to_utf8(decode(*record)) + "\"";
 }
 
+std::optional<std::u16string> string_text(const void* py_string_arg) {
+    const auto* record = static_cast<const StringArg*>(py_string_arg);
+    if (!record || record->length < 0) return std::nullopt;
+    return decode(*record);
+}
+
 std::string arg_text(VarArg v) {
     const auto* record = static_cast<const VariantArg*>(v.record);
     if (!record) return "null";

@@ -39,6 +39,8 @@ struct GuidArg {
     const void* bytes;  // 16 bytes in the order of uuid.UUID.bytes_le
 };
 std::string arg_text(GuidArg g);  // "guid(<the UUID's text>)", or null
+// The text of a string argument (PyStringArg); none for the null string.
+std::optional<std::u16string> string_text(const void* py_string_arg);
 
 // Property bag of the managed object behind a handle.
 void put(void* self, const char* name, int64_t value);

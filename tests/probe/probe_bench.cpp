@@ -73,9 +73,10 @@ void* entry_of(FloorIndex index) {
     return entry;
 }
 
-// A new wrapper of `type` that owns `handle`, made the way a hand-written
-// binding would: plain allocation, handle stored.
-PyObject* wrap(PyTypeObject* type, void* handle) {
+// A new wrapper of `type` that owns `handle` (an object's, or a struct's
+// when `is_struct`), made the way a hand-written binding would: plain
+// allocation, handle stored.
+PyObject* wrap(PyTypeObject* type, void* handle, int is_struct = 0) {
     if (handle == nullptr) {
         if (PyErr_Occurred())
             return nullptr;
@@ -83,7 +84,7 @@ PyObject* wrap(PyTypeObject* type, void* handle) {
     }
     PyObject* obj = PyErr_Occurred() ? nullptr : type->tp_alloc(type, 0);
     if (obj == nullptr) {
-        PyShClrHandle_Release(handle, 0);
+        PyShClrHandle_Release(handle, is_struct);
         return nullptr;
     }
     reinterpret_cast<PyClrObject*>(obj)->handle = handle;
@@ -397,20 +398,8 @@ PyObject* floor_get_stc(PyObject*, PyObject* self) {
         PyErr_SetString(PyExc_TypeError, "floor_get_stc() expects the bound type");
         return nullptr;
     }
-    void* handle = reinterpret_cast<void* (*)(void*)>(entry)(handle_of(self));
-    if (handle == nullptr) {
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
-    }
-    PyTypeObject* type = g_floors[kGetStc].arg_type;
-    PyObject* obj = PyErr_Occurred() ? nullptr : type->tp_alloc(type, 0);
-    if (obj == nullptr) {
-        PyShClrHandle_Release(handle, 1);
-        return nullptr;
-    }
-    reinterpret_cast<PyClrObject*>(obj)->handle = handle;
-    return obj;
+    return wrap(g_floors[kGetStc].arg_type,
+                reinterpret_cast<void* (*)(void*)>(entry)(handle_of(self)), 1);
 }
 
 // ---------------------------------------------------------------------------
