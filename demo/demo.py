@@ -256,8 +256,24 @@ def show_primitives():
           % (camera.name, camera.projection_type, camera.direction.z))
 
 
+def show_meshes():
+    e = k.entities
+    mesh = e.Mesh("quad")
+    mesh.create_polygon([0, 1, 2, 3])
+    mesh.create_polygon(0, 2, 3)
+    print("  mesh %r from polygons of control points: %d polygons %s"
+          % (mesh.name, mesh.polygon_count, [list(polygon) for polygon in mesh]))
+    triangles = e.TriMesh.from_mesh(mesh, True)
+    indices = []
+    triangles.indices_to_array(indices)
+    print("  its TriMesh: 16-bit indices %s through a by-reference list (%s),"
+          " vertices as a %s" % (list(indices[0]), type(indices[0]).__name__,
+                                 type(triangles.vertices_to_array()).__name__))
+
+
 section("korvex.kubrix: entities")
 show_primitives()
+show_meshes()
 
 with open(BIND_LOG) as log:
     bound = [line.split("\t") for line in log]

@@ -1,6 +1,7 @@
 // Capsule imports of the 3D module: the drawing module's converters of the
 // values it exchanges with it, then the reflection module's.
 #include "kubrix_module.h"
+#include "py_exception_chaining.h"
 #include "py_module_protocol.h"
 #include "py_sibling_modules.h"
 
@@ -14,6 +15,18 @@ int (*wrpPyl_convcaps_py_to_clr_9AEB81BC_Size)(PyObject*, ShlSizeObject*) = null
 PyObject* (*wrpPyl_convcaps_clr_to_py_9AEB81BC_Size)(const ShlSizeObject&) = nullptr;
 int (*wrpPyl_convcaps_py_to_clr_A73C31DF_ImageFormat)(PyObject*, void**) = nullptr;
 
+namespace {
+
+// A drawing handle converter records a failed assignability query in the
+// drawing module's own runtime: it is made this module's too.
+int adopting(int converted) {
+    if (!converted)
+        PyShConv_AdoptQueryFailure();
+    return converted;
+}
+
+}  // namespace
+
 int fn_caps_py_to_clr_Rectangle(PyObject* object, ShlRectangleObject* out) {
     return wrpPyl_convcaps_py_to_clr_56D518C3_Rectangle(object, out);
 }
@@ -21,7 +34,7 @@ PyObject* fn_caps_clr_to_py_Rectangle(const ShlRectangleObject& record) {
     return wrpPyl_convcaps_clr_to_py_56D518C3_Rectangle(record);
 }
 int fn_caps_py_to_clr_Bitmap(PyObject* object, void** handle) {
-    return wrpPyl_convcaps_py_to_clr_0C548EAB_Bitmap(object, handle);
+    return adopting(wrpPyl_convcaps_py_to_clr_0C548EAB_Bitmap(object, handle));
 }
 PyObject* fn_caps_clr_to_py_Bitmap(void* handle) {
     return wrpPyl_convcaps_clr_to_py_0C548EAB_Bitmap(handle);
@@ -39,7 +52,7 @@ PyObject* fn_caps_clr_to_py_Size(const ShlSizeObject& record) {
     return wrpPyl_convcaps_clr_to_py_9AEB81BC_Size(record);
 }
 int fn_caps_py_to_clr_ImageFormat(PyObject* object, void** handle) {
-    return wrpPyl_convcaps_py_to_clr_A73C31DF_ImageFormat(object, handle);
+    return adopting(wrpPyl_convcaps_py_to_clr_A73C31DF_ImageFormat(object, handle));
 }
 
 namespace {

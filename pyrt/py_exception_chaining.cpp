@@ -76,3 +76,19 @@ bool PyShConv_QueryFailedSince(uint64_t mark) {
     PyErr_Restore(type, value, traceback);
     return same;
 }
+
+void PyShConv_AdoptQueryFailure() {
+    if (!PyErr_ExceptionMatches(PyExc_TypeError))
+        return;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    PyObject* cause = value != nullptr ? PyException_GetCause(value) : nullptr;
+    auto* managed = reinterpret_cast<PyTypeObject*>(PyExc_RuntimeError);
+    if (cause != nullptr && PyObject_TypeCheck(cause, managed)) {
+        ++g_query_failures;
+        g_last_query_failure = value;
+    }
+    Py_XDECREF(cause);
+    PyErr_Restore(type, value, traceback);
+}

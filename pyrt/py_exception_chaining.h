@@ -22,3 +22,9 @@ void PyShConv_QueryFailed(const char* format, ...);
 // query failure raised after that mark.
 uint64_t PyShConv_QueryMark();
 bool PyShConv_QueryFailedSince(uint64_t mark);
+// After a converter of the other deliverable failed (one reached through a
+// capsule slot, whose query failures its own copy of this runtime records):
+// the pending error, when it is such a failure (a TypeError caused by the
+// managed error, a RuntimeError), is recorded as a query failure here too,
+// so that it ends this module's dispatch as well.
+void PyShConv_AdoptQueryFailure();

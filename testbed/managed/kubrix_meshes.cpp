@@ -1,5 +1,10 @@
-// Members of the 3D triangle mesh where they do more than the generated
-// stubs:
+// Members of the 3D meshes where they do more than the generated stubs:
+// - Mesh.CreatePolygon (every form) keeps the polygon as a new array of its
+//   control-point indices among the mesh's elements ("#count", "#<i>"), which
+//   its enumerator visits, and counts it in "PolygonCount"; the indices of a
+//   list form are read however the array is passed, and an offset and length
+//   outside it raise ArgumentOutOfRangeException. GetPolygonSize answers a
+//   kept polygon's size (ArgumentOutOfRangeException for any other index);
 // - WriteVerticesTo, Write16bIndicesTo and Write32bIndicesTo write the bytes
 //   scripted for them ("WriteVerticesTo", ...; none by default) into their
 //   stream (a managed stream, or a Python file object through the product's
@@ -17,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core.hpp"
 #include "generic_control.h"
@@ -25,9 +31,97 @@
 
 namespace {
 
+const char kMeshType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities.WrpCs_Mesh_8CFAC268";
 const char kTriMeshType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities.WrpCs_TriMesh_F39C68D4";
 const char kUInt16s[] = "57AC8DC4";
 const char kInt32s[] = "A4A29720";
+
+void out_of_range() {
+    tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
+}
+
+void keep_polygon(void* self, const std::vector<int32_t>& indices) {
+    void* polygon = tbg_array_new(kInt32s, static_cast<int64_t>(indices.size()));
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        tbg_array_set_bytes(polygon, static_cast<int64_t>(i), &indices[i], sizeof indices[i]);
+    const int64_t count = tb_prop_int(self, "#count");
+    tb_prop_set_object(self, ("#" + std::to_string(count)).c_str(), polygon);
+    tb_handle_free(polygon);
+    tb_prop_set_int(self, "#count", count + 1);
+    tb_prop_set_int(self, "PolygonCount", count + 1);
+}
+
+// The indices of a list form: all of them (`whole`), else `length` of them
+// from `offset` on; false when the array cannot be read or the range lies
+// outside it.
+bool read_indices(const void* array, bool whole, int32_t offset, int32_t length,
+                  std::vector<int32_t>* out) {
+    std::vector<std::string> records;
+    if (!tbs::read_array(kInt32s, array, &records)) return false;
+    const int64_t size = static_cast<int64_t>(records.size());
+    const int64_t begin = whole ? 0 : offset;
+    const int64_t end = whole ? size : begin + length;
+    if (begin < 0 || length < 0 || end > size) {
+        out_of_range();
+        return false;
+    }
+    for (int64_t i = begin; i < end; ++i) {
+        int32_t value = 0;
+        if (records[i].size() == sizeof value) std::memcpy(&value, records[i].data(), sizeof value);
+        out->push_back(value);
+    }
+    return true;
+}
+
+void call_000_CreatePolygon(void* self, const void* indices, int32_t offset, int32_t length) {
+    tbm::Call call(kMeshType, "call_000_CreatePolygon", self, tbs::ArrArg{kInt32s, indices},
+                   static_cast<int64_t>(offset), static_cast<int64_t>(length));
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::vector<int32_t> kept;
+    if (read_indices(indices, false, offset, length, &kept)) keep_polygon(self, kept);
+}
+
+void call_001_CreatePolygon(void* self, const void* indices) {
+    tbm::Call call(kMeshType, "call_001_CreatePolygon", self, tbs::ArrArg{kInt32s, indices});
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::vector<int32_t> kept;
+    if (read_indices(indices, true, 0, 0, &kept)) keep_polygon(self, kept);
+}
+
+void call_002_CreatePolygon(void* self, int32_t v1, int32_t v2, int32_t v3, int32_t v4) {
+    tbm::Call call(kMeshType, "call_002_CreatePolygon", self, static_cast<int64_t>(v1),
+                   static_cast<int64_t>(v2), static_cast<int64_t>(v3), static_cast<int64_t>(v4));
+    if (call.threw() || !tbm::require_live(self)) return;
+    keep_polygon(self, {v1, v2, v3, v4});
+}
+
+void call_003_CreatePolygon(void* self, int32_t v1, int32_t v2, int32_t v3) {
+    tbm::Call call(kMeshType, "call_003_CreatePolygon", self, static_cast<int64_t>(v1),
+                   static_cast<int64_t>(v2), static_cast<int64_t>(v3));
+    if (call.threw() || !tbm::require_live(self)) return;
+    keep_polygon(self, {v1, v2, v3});
+}
+
+int32_t call_000_GetPolygonSize(void* self, int32_t index) {
+    tbm::Call call(kMeshType, "call_000_GetPolygonSize", self, static_cast<int64_t>(index));
+    if (call.threw() || !tbm::require_live(self)) return 0;
+    if (index < 0 || index >= tb_prop_int(self, "#count")) {
+        out_of_range();
+        return 0;
+    }
+    void* polygon = tb_prop_object(self, ("#" + std::to_string(index)).c_str());
+    const int64_t size = polygon ? tb_prop_int(polygon, "#count") : 0;
+    if (polygon) tb_handle_free(polygon);
+    return static_cast<int32_t>(size);
+}
+
+TB_BINDING_OVERRIDE(kMeshType, {
+    {"call_000_CreatePolygon", tbm::entry(&call_000_CreatePolygon)},
+    {"call_001_CreatePolygon", tbm::entry(&call_001_CreatePolygon)},
+    {"call_002_CreatePolygon", tbm::entry(&call_002_CreatePolygon)},
+    {"call_003_CreatePolygon", tbm::entry(&call_003_CreatePolygon)},
+    {"call_000_GetPolygonSize", tbm::entry(&call_000_GetPolygonSize)},
+});
 
 bool entered(const tbm::Call& call, const char* entry, void* self) {
     return !(call.threw() && !tbs::despite_throw(kTriMeshType, entry)) && tbm::require_live(self);

@@ -28,6 +28,10 @@ class DemoTest(unittest.TestCase):
                          "Cylinder on node 'cylinder', to_mesh() -> Mesh",
                          "read back as Entity; as a Cylinder: radius 0.5, height 2.0",
                          "camera 'eye': projection 1, direction z=-1.0 set through IOrientable",
+                         "mesh 'quad' from polygons of control points: 2 polygons"
+                         " [[0, 1, 2, 3], [0, 2, 3]]",
+                         "its TriMesh: 16-bit indices [0, 1, 2] through a by-reference list"
+                         " (_ArrayWrapper_57AC8DC4), vertices as a bytearray",
                          "live managed handles: 0"):
             self.assertIn(expected, result.stdout)
 

@@ -14,7 +14,7 @@ import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text, wrapper_handle
-from kubrix_generic_fixture import ARRAYS, GENERIC, managed_array
+from kubrix_generic_fixture import GENERIC, managed_array
 from test_kubrix_root import NS, error_of
 
 e = k.entities
@@ -79,6 +79,26 @@ class MeshDispatch(LeakFree):
         self.assertIn("can't build bool from 'int'", messages(lambda: e.Mesh(bmp, 1, m))[3])
         del bmp, m
 
+    def test_a_failed_bitmap_query_ends_the_dispatch(self):
+        # The drawing module's converter asks whether a Pen is a Bitmap; when
+        # that managed query raises, no later constructor is tried.
+        pen = t.Pens.red
+        found = messages(lambda: e.Mesh(pen))
+        self.assertEqual(found[1], "can't build Bitmap value from 'korvex.tessaline.Pen'")
+        ctl.tb_call_log_clear()
+        ctl.tb_fault_arm(1, 1)
+        try:
+            with self.assertRaises(TypeError) as caught:
+                e.Mesh(pen)
+        finally:
+            ctl.tb_fault_arm(0, 0)
+        self.assertEqual(caught.exception.args,
+                         ("can't build Bitmap value from 'korvex.tessaline.Pen'",))
+        self.assertIs(type(caught.exception.__cause__), RuntimeError)
+        self.assertIn("InjectedFault", str(caught.exception.__cause__))
+        self.assertEqual(log("Mesh"), [])
+        del pen, caught
+
     def test_create_polygon(self):
         mesh = e.Mesh()
         h = handle_text(mesh)
@@ -100,11 +120,17 @@ class MeshDispatch(LeakFree):
                 ctl.tb_call_log_clear()
                 self.assertIsNone(mesh.create_polygon(*args, **kwargs))
                 self.assertEqual(log("Mesh"), [(entry, "%s, %s" % (h, logged))])
-        # A str is a sized sequence: the managed side reads its characters.
+        # The managed mesh kept what each form passed.
+        self.assertEqual([list(p) for p in mesh], [
+            [0, 1, 2], [0, 1, 2], [0, 1], [], [4, 5], [0, 1, 2], [0, 1, 2, 3], [1, 2, 3],
+            [7, 1, 2]])
+        # A str is a sized sequence (kind 3): the managed side reads its
+        # characters, which the integer reader refuses.
         ctl.tb_call_log_clear()
-        with self.assertRaises(TypeError):
-            mesh.create_polygon("abc")
-        self.assertEqual([c[0] for c in log("Mesh")], ["call_001_CreatePolygon"])
+        self.assertEqual(error_of(TypeError, lambda: mesh.create_polygon("abc")),
+                         ("can't build 'Int32' from 'str'",))
+        self.assertEqual(log("Mesh"),
+                         [("call_001_CreatePolygon", "%s, variant(3, <read failed>)" % h)])
         for row, args in enumerate((({1, 2},), ((x for x in [1]),), (1,), (1, 2))):
             with self.subTest(row=row):
                 ctl.tb_call_log_clear()
@@ -132,14 +158,22 @@ class MeshDispatch(LeakFree):
     def test_mesh_methods(self):
         mesh = e.Mesh()
         h = handle_text(mesh)
-        ctl.tb_script_result(B["Mesh"], "GetPolygonSize", "4")
-        self.assertEqual(mesh.get_polygon_size(index=2), 4)
+        mesh.create_polygon(0, 1, 2, 3)
+        mesh.create_polygon([4, 5, 6])
+        ctl.tb_call_log_clear()
+        self.assertEqual([mesh.get_polygon_size(0), mesh.get_polygon_size(index=1)], [4, 3])
+        self.assertEqual(mesh.polygon_count, 2)
         copy = mesh.to_mesh()
         self.assertIs(type(copy), e.Mesh)
         self.assertIsNot(copy, mesh)
-        self.assertEqual(log("Mesh"), [("call_000_GetPolygonSize", "%s, 2" % h),
+        self.assertEqual(log("Mesh"), [("call_000_GetPolygonSize", "%s, 0" % h),
+                                       ("call_000_GetPolygonSize", "%s, 1" % h),
                                        ("call_000_ToMesh", h)])
-        self.assertEqual(mesh.polygon_count, 0)
+        for call in (lambda: mesh.get_polygon_size(2),
+                     lambda: mesh.create_polygon([0, 1], 1, 2)):
+            with self.assertRaises(RuntimeError):
+                call()
+        self.assertEqual(mesh.polygon_count, 2)
         del mesh, copy
 
 
@@ -175,6 +209,33 @@ class ElementResults(LeakFree):
         ctl.tb_script_result(B["Geometry"], "GetElement", "null")
         self.assertIsNone(mesh.get_element(1))
         del mesh
+
+    def test_add_element_and_flags(self):
+        mesh = e.Mesh()
+        h = handle_text(mesh)
+        element = mesh.create_element(1)
+        ctl.tb_call_log_clear()
+        self.assertIsNone(mesh.add_element(element))
+        self.assertIsNone(mesh.add_element(element=None))
+        logged = log("Geometry")
+        self.assertEqual(logged, [("call_000_AddElement", "%s, %s" % (h, handle_text(element))),
+                                  ("call_000_AddElement", "%s, null" % h)])
+        ctl.tb_call_log_clear()
+        for value, text in ((5, "'int'"), (mesh, "'korvex.kubrix.entities.Mesh'")):
+            self.assertEqual(error_of(TypeError, lambda: mesh.add_element(value)),
+                             ("can't build VertexElement value from %s" % text,))
+        self.assertEqual(log("Geometry"), [])
+        for name in ("visible", "cast_shadows", "receive_shadows"):
+            with self.subTest(name=name):
+                self.assertIs(getattr(mesh, name), False)
+                setattr(mesh, name, True)
+                self.assertIs(getattr(mesh, name), True)
+                with self.assertRaises(TypeError):
+                    setattr(mesh, name, 1)
+                with self.assertRaises(TypeError):
+                    delattr(mesh, name)
+                self.assertIs(getattr(mesh, name), True)
+        del mesh, element
 
     def test_generate_normal(self):
         mesh = e.Mesh()
@@ -464,6 +525,7 @@ class IndicesToArray(LeakFree):
         tm = e.TriMesh("t", None)
         h = handle_text(tm)
         result = []
+        references = sys.getrefcount(result)
         ctl.tb_call_log_clear()
         self.assertIsNone(tm.indices_to_array(result))
         self.assertEqual(len(result), 1)
@@ -474,6 +536,8 @@ class IndicesToArray(LeakFree):
         self.assertIsNone(tm.indices_to_array(result=result))
         self.assertEqual(len(result), 1)
         self.assertIsNot(result[0], first)
+        self.assertEqual(sys.getrefcount(result), references)
+        self.assertEqual(sys.getrefcount(result[0]), 2)
         self.assertEqual(log("TriMesh"), [
             ("call_000_IndicesToArray", "%s, variant(0, null)" % h),
             ("call_000_IndicesToArray", "%s, variant(0, %s)" % (h, handle_text(first)))])
@@ -559,16 +623,14 @@ class Iteration(LeakFree):
         mesh = e.Mesh()
         self.assertIs(type(iter(mesh)), GENERIC._IterWrapper_DAF680C1)
         self.assertEqual(list(mesh), [])
-        handle = wrapper_handle(mesh)
-        polygons = [ARRAYS.tbg_array_new("A4A29720", 3), None]
-        ctl.tb_prop_set_int(handle, "#count", 2)
-        for i, polygon in enumerate(polygons):
-            ctl.tb_prop_set_object(handle, "#%d" % i, polygon)
-        for polygon in polygons[:1]:
-            ctl.tb_handle_free(polygon)
+        mesh.create_polygon(0, 1, 2)
+        mesh.create_polygon(indices=(3, 4, 5, 6, 7), offset=1, length=3)
+        # A null polygon among the managed mesh's elements is yielded as None.
+        ctl.tb_prop_set_int(wrapper_handle(mesh), "#count", 3)
         items = list(mesh)
-        self.assertEqual([type(i) for i in items], [GENERIC._ArrayWrapper_A4A29720, type(None)])
-        self.assertEqual(list(items[0]), [0, 0, 0])
+        self.assertEqual([type(i) for i in items],
+                         [GENERIC._ArrayWrapper_A4A29720] * 2 + [type(None)])
+        self.assertEqual([list(i) for i in items[:2]], [[0, 1, 2], [4, 5, 6]])
         del mesh, items
 
     def test_tri_mesh_vertices(self):
