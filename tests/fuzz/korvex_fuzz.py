@@ -1241,6 +1241,7 @@ def leak_rows():
         ("3D array from a list and back", _leak_matrix_array(k)),
         ("3D managed List operations", _leak_managed_list(k)),
         ("3D iteration of an enumerable class", _leak_enumerable_class(k)),
+        ("3D vertex element arguments", _leak_vertex_elements(k)),
     ]
     try:
         import placeholder_testbed as pt
@@ -1254,6 +1255,25 @@ def leak_rows():
     except ImportError:
         pass
     return rows
+
+
+def _leak_vertex_elements(k):
+    e = k.entities
+    normal, hole, data, uv = (e.VertexElementNormal(), e.VertexElementHole(),
+                              e.VertexElementUserData(), e.VertexElementUV())
+
+    def run():
+        normal.set_indices([0, 1, 2])
+        normal.copy_to(e.VertexElement._cast_to(e.VertexElementUV()).value)
+        hole.set_data((True, False))
+        try:
+            hole.set_data("ab")  # its items are refused as they are read
+        except TypeError:
+            pass
+        data.data = [1, (2, "x")]
+        data.data
+        uv.add_data(v for v in [k.utilities.Vector2()])
+    return run
 
 
 def _leak_type_argument(k):

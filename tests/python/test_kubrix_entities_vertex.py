@@ -74,6 +74,18 @@ def logged(name):
     return found
 
 
+def check_failing_question(test, binding, call, refusal):
+    """A managed exception raised by the assignability question of
+    `binding` ends the call with the converter's TypeError `refusal`, caused
+    by the managed error."""
+    ctl.tb_throw_next(binding, "btp_IsAssignable", "System.InvalidOperationException", "asked")
+    with test.assertRaises(TypeError) as caught:
+        call()
+    test.assertEqual(korvex_testbed.error_chain(caught.exception), [
+        ["TypeError", refusal],
+        ["RuntimeError", "Proxy error(System.InvalidOperationException): asked"]])
+
+
 class Construction(LeakFree):
     def test_the_bases_have_no_constructor(self):
         for name in ("VertexElement",) + TEMPLATES:
@@ -104,17 +116,21 @@ class Construction(LeakFree):
             ("ctor_001_VertexElementUV", str(int(mapping))), ("ctor_001_VertexElementUV", "77"),
             ("ctor_001_VertexElementUV", "2")])
         self.assertTrue(all(type(m) is e.VertexElementUV for m in made))
-        for args, kwargs in (((1, 2), {}), (("a",), {}), ((), {"mapping": 1})):
+        for args, kwargs in (((1, 2), {}), ((), {"mapping": 1})):
             with self.subTest(args=args, kwargs=kwargs):
                 messages = error_of(TypeError, lambda: e.VertexElementUV(*args, **kwargs))[0]
                 self.assertIsInstance(messages, list)
                 self.assertEqual(len(messages), 2)
         self.assertRegex(error_of(TypeError, lambda: e.VertexElementUV(1, 2))[0][0],
                          too_many(0, 2))
-        for value in (1e20, float("nan")):
+        # A float out of the 32-bit range fails the second form, never cut.
+        for value, text in ((1e20, "value too big to convert to 'Int32'"),
+                            (float("nan"), "value is not a number"),
+                            ("a", "can't build 'Int32' from 'str'")):
             with self.subTest(value=value):
                 messages = error_of(TypeError, lambda: e.VertexElementUV(value))[0]
-                self.assertEqual(len(messages), 2)
+                self.assertRegex(messages[0], too_many(0, 1))
+                self.assertEqual(messages[1], text)
         self.assertEqual(logged("VertexElementUV"), [])
 
 
@@ -246,15 +262,11 @@ class CopyTo(LeakFree):
 
     def test_a_failing_question_ends_the_call(self):
         source, target = e.VertexElementWeight(), plain(e.VertexElementWeight())
-        ctl.tb_throw_next(BINDING["VertexElementDoublesTemplate"], "btp_IsAssignable",
-                          "System.InvalidOperationException", "asked")
-        with self.assertRaises(TypeError) as caught:
-            source.copy_to(target)
         # The converter's refusal, caused by the managed error.
-        self.assertEqual(korvex_testbed.error_chain(caught.exception), [
-            ["TypeError", "can't build VertexElementDoublesTemplate value from "
-                          "'korvex.kubrix.entities.VertexElement'"],
-            ["RuntimeError", "Proxy error(System.InvalidOperationException): asked"]])
+        check_failing_question(self, BINDING["VertexElementDoublesTemplate"],
+                               lambda: source.copy_to(target),
+                               "can't build VertexElementDoublesTemplate value from "
+                               "'korvex.kubrix.entities.VertexElement'")
         self.assertEqual([c[0] for c in logged("VertexElementDoublesTemplate")],
                          ["btp_IsAssignable"])
 
@@ -339,30 +351,37 @@ class ArrayArguments(LeakFree):
                     obj.set_data(value)
 
 
+class Flags(list):
+    pass
+
+
 class BoolArrays(LeakFree):
     def test_kinds(self):
         for name in ("VertexElementHole", "VertexElementVisibility"):
             with self.subTest(name=name):
                 obj = made(name)
                 h = handle_text(obj)
-                flags = [True, False]
-                obj.set_data(flags)
+                obj.set_data([True, False])
+                obj.set_data(Flags([False]))
                 obj.set_data(data=(False,))
                 obj.set_data(None)
                 self.assertEqual(logged(name), [
                     ("call_000_SetData", h + ", variant(2, [1, 0])"),
+                    ("call_000_SetData", h + ", variant(2, [0])"),
                     ("call_000_SetData", h + ", variant(3, [0])"),
                     ("call_000_SetData", h + ", variant(0, null)")])
 
     def test_items_must_be_exact_bools(self):
         hole = e.VertexElementHole()
         ctl.tb_call_log_clear()
-        for value in ("ab", [1], (True, 0)):
+        for value, item in (("ab", "str"), ([1], "int"), ((True, 0), "int"),
+                            ([True, None], "NoneType")):
             with self.subTest(value=value):
                 # Taken as an array; its items are refused as they are read.
-                with self.assertRaises(TypeError) as caught:
-                    hole.set_data(value)
-                self.assertNotIn("can't build Array value", str(caught.exception))
+                count = sys.getrefcount(value)
+                self.assertEqual(error_of(TypeError, lambda: hole.set_data(value)),
+                                 ("can't build bool from '%s'" % item,))
+                self.assertEqual(sys.getrefcount(value), count)
                 self.assertEqual([c[0] for c in logged("VertexElementHole")],
                                  ["call_000_SetData"])
 
@@ -426,7 +445,9 @@ class AddData(LeakFree):
         items = [u.Vector3(1, 2, 3), u.Vector3()]
         for value in (items, tuple(items), iter(items), (v for v in items), {}, "ab"):
             with self.subTest(value=type(value).__name__):
+                count = sys.getrefcount(value)
                 self.assertIsNone(uv.add_data(value))
+                self.assertEqual(sys.getrefcount(value), count)  # borrowed, not kept
                 self.assertEqual(logged("VertexElementUV"), [("call_000_AddData", h + ", variant(2)")])
         uv.add_data(data=None)
         self.assertEqual(logged("VertexElementUV"), [("call_000_AddData", h + ", variant(0, null)")])
@@ -458,15 +479,11 @@ class AddData(LeakFree):
         uv = e.VertexElementUV()
         vectors = managed_array("361B67C0", [u.Vector3()])
         ctl.tb_call_log_clear()
-        ctl.tb_throw_next(HELPERS + "SiApiEnumerable_9F9569E6", "btp_IsAssignable",
-                          "System.InvalidOperationException", "asked")
-        with self.assertRaises(TypeError) as caught:
-            uv.add_data(vectors)
         # The first form's refusal alone, caused by the managed error.
-        self.assertEqual(korvex_testbed.error_chain(caught.exception), [
-            ["TypeError", "can't build IEnumerable value from "
-                          "'korvex.kubrix._marlux._generic._ArrayWrapper_361B67C0'"],
-            ["RuntimeError", "Proxy error(System.InvalidOperationException): asked"]])
+        check_failing_question(self, HELPERS + "SiApiEnumerable_9F9569E6",
+                               lambda: uv.add_data(vectors),
+                               "can't build IEnumerable value from "
+                               "'korvex.kubrix._marlux._generic._ArrayWrapper_361B67C0'")
         self.assertEqual(calls(HELPERS + "SiApiEnumerable_361B67C0"), [])
         self.assertEqual(logged("VertexElementUV"), [])
 

@@ -128,6 +128,13 @@ class DescriptionChecks(unittest.TestCase):
          "row ABC6A3BD: unknown element kind 'klass'"),
         ([("root.api", "('extensions', 'generic.Array_CBE911FC'", "('extensions', 'generic.Array_CBE911FD'")],
          "no generic kind generic.Array_CBE911FD"),
+        # An input-only array is named like a full one; a row without an
+        # array or an IEnumerable converter gives no such kind.
+        ([("entities.api", "(data: generic.Array_3AC634AC)", "(data: generic.Array_F372CE9B)")],
+         "no generic kind generic.Array_F372CE9B"),
+        ([("entities.api", "(data: generic.IEnumerable_361B67C0)",
+           "(data: generic.IEnumerable_29B75A02)")],
+         "no generic kind generic.IEnumerable_29B75A02"),
     ]
 
     def test_refusals(self):
