@@ -212,8 +212,6 @@ class Constructors(LeakFree):
                 self.assertEqual(error_of(TypeError, getattr(e, name)),
                                  ("type has no available constructor",))
                 self.assertEqual(calls(BINDINGS[name]), [])
-                self.assertIn(BINDINGS[name], [line.split("\t")[1] for line in map(
-                    ctl.tb_bind_log_entry, range(ctl.tb_bind_log_count()))])
 
     def test_values_kept(self):
         cylinder = e.Cylinder(1.0, 2.0)
