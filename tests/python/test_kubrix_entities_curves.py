@@ -581,7 +581,7 @@ class EndPointStruct(LeakFree):
         node.set_property("p", point)  # an Object parameter: its own kind of struct
         self.assertEqual(calls(NS + "WrpCs_A3DObjec_37375028")[-1][1].split(", ", 2)[-1],
                          "variant(2)")
-        self.assertEqual(e.Curve._cast_to(point).value, None)
+        self.assertIsNone(e.Curve._cast_to(point).value)
         self.assertEqual(log("Curve")[-1], ("btp_CastTo", "variant(1, %s)" % hp))
         # Another struct type's converter asks its own type.
         with self.assertRaises(TypeError):
@@ -641,7 +641,7 @@ class EndPointStruct(LeakFree):
         ctl.tb_script_hash(END_POINT, -1)
         self.assertEqual(hash(first), -2)
         ctl.tb_script_clear(END_POINT)
-        self.assertIs(type(first.get_type()).__name__ == "Type", True)
+        self.assertEqual(type(first.get_type()).__name__, "Type")
         del sweep, first, second
 
     def test_read_only_and_static_members(self):
