@@ -285,6 +285,19 @@ int read_item(const RowInfo& row, int kind, void* obj, int32_t index, Val* out) 
     return status;
 }
 
+template <typename Traits>
+int read_next(const RowInfo& row, void* iterator, Val* out) {
+    typename Traits::Read record{};
+    void* item = nullptr;
+    const int status = generic_reader<int (*)(void*, void**, typename Traits::Read*)>(
+        row.iterator_entry)(iterator, &item, &record);
+    if (status == 0) *out = from_read<Traits>(&record, row);
+    py_decref(item);
+    return status;
+}
+
+template int read_next<Stc>(const RowInfo&, void*, Val*);
+
 template <>
 int read_item<Bytes>(const RowInfo& row, int kind, void* obj, int32_t index, Val* out) {
     struct View {
@@ -419,6 +432,24 @@ bool byref_array(const char* m8, const void* variant, void** out, void** handle_
     *handle_slot = array;
     if (count) *count = static_cast<int64_t>(items.size());
     return true;
+}
+
+bool read_iterable(const char* m8, const void* variant) {
+    const tbg::RowInfo* row = tbg::find_row(m8);
+    const auto* arg = static_cast<const VariantArg*>(variant);
+    if (!row || !row->next || !arg || arg->kind != 2) return true;
+    if (tbm::callback_failed()) return false;
+    // The product's enumerator callback (static table 6, entry 7).
+    void*** tables = tbm::callbacks().static_tables;
+    void* iterator = tables ? reinterpret_cast<void* (*)(void*)>(tables[5][6])(arg->value) : nullptr;
+    int status = iterator ? 0 : 2;
+    while (status == 0) {
+        tbg::Val item;
+        status = row->next(*row, iterator, &item);
+    }
+    tbg::py_decref(iterator);
+    if (status != 1) tbm::callback_failed() = true;
+    return status == 1;
 }
 
 void byref_bytes(const char* type, const char* key, const void* py_bytes_arg, void** object_slot) {

@@ -271,6 +271,10 @@ struct RowInfo {
     // the row's reader; 0, -1 or -2 as the reader answers.
     int (*read)(const RowInfo& row, int kind, void* obj, int32_t index, Val* out);
     std::string (*text)(const Val& v);
+    int iterator_entry;  // iterator reader entry (an IEnumerable argument), -1 for none
+    // Reads the next element of a Python iterator through that reader; 0,
+    // 1 at the end, 2 as the reader answers.
+    int (*next)(const RowInfo& row, void* iterator, Val* out);
 };
 
 const RowInfo* find_row(const char* m8);
@@ -281,6 +285,8 @@ struct RowRegistration {
 
 template <typename Traits>
 int read_item(const RowInfo& row, int kind, void* obj, int32_t index, Val* out);
+template <typename Traits>
+int read_next(const RowInfo& row, void* iterator, Val* out);
 template <>
 int read_item<Bytes>(const RowInfo& row, int kind, void* obj, int32_t index, Val* out);
 

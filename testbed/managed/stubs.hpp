@@ -65,6 +65,11 @@ void put_array(void* self, const char* name, const char* m8, const void* variant
 // The elements of a number or record row are given as their bytes (empty
 // for a null element) when `records` is not null.
 bool read_array(const char* m8, const void* variant, std::vector<std::string>* records = nullptr);
+// An IEnumerable argument (VariantArg) of the catalogue row `m8` as managed
+// code walks it: a Python iterable (kind 2) through the product's enumerator
+// callback and the row's iterator reader; a managed object or null is taken
+// as it is. False with the reader's Python error pending when a step failed.
+bool read_iterable(const char* m8, const void* variant);
 // A float[][] argument (VariantArg) read whole: each row's values (none for
 // a null row); false as read_array.
 bool read_float_rows(const void* variant, std::vector<std::vector<double>>* rows);

@@ -11,7 +11,7 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from kubrix_generic_fixture import GENERIC, HELPERS, managed_array
+from kubrix_generic_fixture import ARRAYS, GENERIC, HELPERS, managed_array
 from test_dispatch import too_many
 from test_kubrix_root import error_of
 
@@ -442,15 +442,35 @@ class AddData(LeakFree):
     def test_every_python_iterable_takes_the_vector2_form(self):
         uv = e.VertexElementUV()
         h = handle_text(uv)
-        items = [u.Vector3(1, 2, 3), u.Vector3()]
-        for value in (items, tuple(items), iter(items), (v for v in items), {}, "ab"):
+        items = [u.Vector2(1, 2), u.Vector2()]
+        for value in (items, tuple(items), iter(items), (v for v in items), {}):
             with self.subTest(value=type(value).__name__):
                 count = sys.getrefcount(value)
                 self.assertIsNone(uv.add_data(value))
                 self.assertEqual(sys.getrefcount(value), count)  # borrowed, not kept
                 self.assertEqual(logged("VertexElementUV"), [("call_000_AddData", h + ", variant(2)")])
+                if iter(value) is value:  # an iterator is walked to its end
+                    self.assertEqual(list(value), [])
         uv.add_data(data=None)
         self.assertEqual(logged("VertexElementUV"), [("call_000_AddData", h + ", variant(0, null)")])
+
+    def test_items_are_read_as_vector2_values(self):
+        # The form is chosen before the items are seen; the managed side's
+        # walk then converts them as Vector2 values.
+        uv = e.VertexElementUV()
+        ctl.tb_call_log_clear()
+        for value, error in (([u.Vector2(), u.Vector3()], "can't build Vector2 value from "
+                                                          "'korvex.kubrix.utilities.Vector3'"),
+                             ("ab", "can't build Vector2 value from 'str'"),
+                             ([None], "can't build Vector2 value from 'NoneType'")):
+            with self.subTest(error=error):  # a subtest keeps its values to the end
+                count = sys.getrefcount(value)
+                self.assertEqual(error_of(TypeError, lambda: uv.add_data(value)), (error,))
+                self.assertEqual(sys.getrefcount(value), count)
+                self.assertEqual([c[0] for c in logged("VertexElementUV")], ["call_000_AddData"])
+        # An iterable's own failure is kept as it is.
+        with self.assertRaises(ZeroDivisionError):
+            uv.add_data(1 // x for x in [0])
 
     def test_a_managed_vector3_array_takes_the_second_form(self):
         uv = e.VertexElementUV()
@@ -533,14 +553,18 @@ class ElementIterator(LeakFree):
     plain VertexElement objects (None for a null element)."""
 
     def test_items(self):
+        # A managed array carrying two elements, walked by the vertex
+        # elements' enumerator.
         normal, hole = e.VertexElementNormal(), e.VertexElementHole()
         source = managed_array("CBE911FC", [None, None, None])
         handles = [korvex_testbed.wrapper_handle(o) for o in (normal, hole)]
-        from kubrix_generic_fixture import ARRAYS
         ARRAYS.tbg_array_set_object(korvex_testbed.wrapper_handle(source), 0, handles[0])
         ARRAYS.tbg_array_set_object(korvex_testbed.wrapper_handle(source), 2, handles[1])
         it = GENERIC._IterWrapper_B9948951._cast_as(iter(source)).value
+        ctl.tb_call_log_clear()
         items = list(it)
+        self.assertEqual([c[0] for c in calls(HELPERS + "SiApiEnumerator_B9948951")],
+                         ["MoveNext"] * 4)
         self.assertEqual([type(i) for i in items], [e.VertexElement, type(None), e.VertexElement])
         self.assertEqual(handle_text(items[0]), handle_text(normal))
         self.assertEqual(handle_text(e.VertexElementHole._cast_to(items[2]).value),

@@ -279,12 +279,12 @@ class Row(object):
             spec.update({"result": "Handle", "ret": "pysh::ret<void*>", "to_py": n["to_py"]})
         return spec
 
-
     def iterable_kind_spec(self):
         """An IEnumerable parameter: any Python iterable, or a wrapped
         object the managed enumerable accepts; never a result."""
         return {"native": "const VariantArg*", "tag": "pysh::ref<VariantArg>", "prep": "Zero",
                 "tb": "variant", "header": HEADER, "needs": [], "argument_only": True,
+                "iterable": self.m8,
                 "convert": "PyShConv<VariantArg>(&%s)" % self.names()["iterable_to_clr"]}
 
 

@@ -657,11 +657,18 @@ def tb_zeroed_outs(overload, out):
 
 
 def tb_array_reads(overload, fallback, skip=()):
-    """Array arguments read whole, whether or not the call is logged, as
-    managed code reads what it is handed; a failed read ends the call."""
-    return ["    if (!tbs::read_array(%s, a%d)) %s" % (c_string(p.kind.spec["array"]), i, fallback)
-            for i, p in enumerate(overload.params)
-            if p.kind.tb() == "array" and p.kind.byref is None and i not in skip]
+    """Array arguments read whole and IEnumerable arguments walked, whether
+    or not the call is logged, as managed code reads what it is handed; a
+    failed read ends the call."""
+    lines = []
+    for i, p in enumerate(overload.params):
+        if p.kind.tb() == "array" and p.kind.byref is None and i not in skip:
+            lines.append("    if (!tbs::read_array(%s, a%d)) %s" % (
+                c_string(p.kind.spec["array"]), i, fallback))
+        elif p.kind.spec.get("iterable"):
+            lines.append("    if (!tbs::read_iterable(%s, a%d)) %s" % (
+                c_string(p.kind.spec["iterable"]), i, fallback))
+    return lines
 
 
 def tb_byref_writes(overload, fn):
@@ -785,6 +792,9 @@ def generic_testbed_unit(catalogue):
         list_entry = entries.get(("pylist", row.m8), -1)
         seq_entry = entries.get(("pyseq", row.m8), -1)
         reader = "&tbg::read_item<Traits>" if list_entry >= 0 else "nullptr"
+        # An IEnumerable argument's elements are walked through the iterator reader.
+        iter_entry = entries.get(("pyiter", row.m8), -1) if row.takes_iterable else -1
+        walker = "&tbg::read_next<Traits>" if iter_entry >= 0 else "nullptr"
         nested = row.form[1] if row.form[0] == "array" else None
         u.add("namespace tbg_r%d {" % index, "",
               'const char kM8[] = "%s";' % row.m8,
@@ -797,10 +807,10 @@ def generic_testbed_unit(catalogue):
             if present:
                 u.add('const char %s[] = "%s.SiApi%s_%s";' % (const, helpers, kind, row.m8))
         u.add("using Traits = %s;" % traits)
-        if row.array:
-            u.add("const tbg::RowInfo kRow = {kM8, kArrayType, %d, %d, %s, %s, %s, &Traits::text};" % (
-                list_entry, seq_entry, "true" if row.form[0] == "bytes" else "false",
-                "kInner" if nested else "nullptr", reader),
+        if row.array or iter_entry >= 0:
+            u.add("const tbg::RowInfo kRow = {kM8, kArrayType, %d, %d, %s, %s, %s, &Traits::text,"
+                  " %d, %s};" % (list_entry, seq_entry, "true" if row.form[0] == "bytes" else "false",
+                                 "kInner" if nested else "nullptr", reader, iter_entry, walker),
                 "const tbg::RowRegistration kRegistration(&kRow);")
         if row.full:
             u.add("TBG_ARRAY_HELPER(kArrayHelper, kArrayType, Traits);")
