@@ -445,6 +445,22 @@ class Mended(LeakFree):
                 self.assertEqual((result.status, result.value), (0, None))
                 ctl.tb_script_clear(None)
 
+    def test_helper_out_handles_start_zeroed(self):
+        # The stand-ins count out handles that arrive holding anything.
+        camera, vector = e.Camera(), u.Vector3(1, 2, 3)
+        managed = PERSPECTIVE._as_uni_enum()  # a .Net Object for `_reinterpret_obj`
+        before = ctl.tb_unzeroed_outs()
+        for cls in (e.Camera, e.Frustum, e.Cylinder, e.IOrientable, e.IMeshConvertible):
+            with self.subTest(name=cls.__name__):
+                cls._type_of()
+                cls._cast_to(camera)
+                cls._cast_as(camera)
+                cls._cast_as(vector)
+                if cls not in (e.IOrientable, e.IMeshConvertible):
+                    cls._reinterpret_obj(managed)
+        self.assertGreater(len(calls(BINDINGS["IOrientable"])), 3)
+        self.assertEqual(ctl.tb_unzeroed_outs(), before)
+
     def test_marker_only_objects_are_refused(self):
         class Marked(object):
             _korvex_clr_host = None
