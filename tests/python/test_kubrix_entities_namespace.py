@@ -13,9 +13,7 @@ from kubrix_entities_fixture import (BASE, BINDING, E, ENUM_BINDING, ENUMS, ENUM
                                      managed_name, table_type)
 from test_kubrix_entities_bindings import ENTRY_POINTS
 from test_kubrix_root import ASSEMBLY, carried, check_namespace_contents, unbound_text
-
-ENUM_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
-                "btp_IsAssignable", "btp_GetType"]
+from test_kubrix_utilities import ENUM_HELPERS
 
 ctl = None
 
