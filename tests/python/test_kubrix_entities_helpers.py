@@ -1,0 +1,259 @@
+"""The built-in helpers of every type of the 3D entities namespace, as the
+call log sees them: `_type_of`, `_cast_to`, `_cast_as`, `_is_assignable`,
+`_reinterpret_obj`, `_cast_from` and `get_type` in their class, struct and
+interface forms, failure statuses, and rich comparison across types."""
+
+import unittest
+
+import korvex_testbed
+from korvex_testbed import LeakFree, calls
+from kubrix_entities_fixture import (BASE, BINDING, CLASSES, E, INTERFACES, NAMES, STRUCTS,
+                                     entity_type, full_name, managed_name, table_type, wrap)
+from test_kubrix_root import carried
+
+# An implementing class of each interface.
+IMPLEMENTER = {"IIndexedVertexElement": "VertexElementNormal", "IMeshConvertible": "Box",
+               "IOrientable": "Camera"}
+EXPECTS_OBJECT = "_reinterpret_obj() expects a .Net Object argument, got a %s object"
+CANNOT_CONVERT = "cannot convert from  '%s' to '%s'"
+FAULT_STATUS = 2
+
+ctl = None
+
+
+def setUpModule():
+    global ctl
+    ctl = korvex_testbed.control()
+
+
+def instance(name):
+    """A wrapper of exactly the type `name` over a new managed object: of
+    that class or struct, or, for an interface, of an implementing class."""
+    if name in INTERFACES:
+        return entity_type(name)._cast_to(wrap(IMPLEMENTER[name])).value
+    return wrap(name)
+
+
+def dotnet_object():
+    """A managed object as the reflection module gives it (what
+    `_reinterpret_obj` takes)."""
+    return E.ApertureMode.VERTICAL._as_uni_enum()
+
+
+def empty(result):
+    return (result.status, result.value) == (0, None)
+
+
+def helper_calls(name):
+    return [c[0] for c in calls(BINDING[name])]
+
+
+class TypeHelpers(LeakFree):
+    def test_type_of_and_get_type(self):
+        for name in NAMES:
+            with self.subTest(name=name):
+                obj = instance(name)
+                ctl.tb_call_log_clear()
+                self.assertEqual(type(entity_type(name)._type_of()).__name__, "Type")
+                self.assertEqual(helper_calls(name), ["btp_TypeOf"])
+                self.assertEqual(type(obj.get_type()).__name__, "Type")
+
+    def test_casts_wrap_in_the_own_type(self):
+        for name in CLASSES + list(STRUCTS):
+            cls = entity_type(name)
+            for helper in ("_cast_to", "_cast_as", "_reinterpret_obj"):
+                with self.subTest(name=name, helper=helper):
+                    if helper == "_reinterpret_obj":
+                        source = dotnet_object()
+                    else:
+                        source = carried(managed_name(name))
+                    ctl.tb_call_log_clear()
+                    result = getattr(cls, helper)(source)
+                    value = result if helper == "_reinterpret_obj" else result.value
+                    self.assertIs(type(value), cls)
+                    self.assertEqual(helper_calls(name), ["btp_" + {
+                        "_cast_to": "CastTo", "_cast_as": "CastAs",
+                        "_reinterpret_obj": "ReInterpretObj"}[helper]])
+
+    def test_interface_casts(self):
+        for name in INTERFACES:
+            cls = entity_type(name)
+            for helper in ("_cast_to", "_cast_as"):
+                with self.subTest(name=name, helper=helper):
+                    source = wrap(IMPLEMENTER[name])
+                    result = getattr(cls, helper)(source)
+                    self.assertIs(type(result.value), cls)
+                    self.assertIs(cls._is_assignable(source), True)
+
+    def test_the_managed_side_refuses_unrelated_objects(self):
+        for name, other in (("Box", "Circle"), ("Camera", "Light"), ("IOrientable", "Box"),
+                            ("VertexElementUV", "VertexElementNormal"), ("Mesh", "Geometry")):
+            with self.subTest(name=name, other=other):
+                cls, source = entity_type(name), wrap(other)
+                ctl.tb_call_log_clear()
+                self.assertTrue(empty(cls._cast_to(source)))
+                self.assertTrue(empty(cls._cast_as(source)))
+                self.assertIs(cls._is_assignable(source), False)
+                self.assertEqual(helper_calls(name),
+                                 ["btp_CastTo", "btp_CastAs", "btp_IsAssignable"])
+
+    def test_refusals_call_nothing(self):
+        for name in NAMES:
+            with self.subTest(name=name):
+                cls, obj = entity_type(name), instance(name)
+                ctl.tb_call_log_clear()
+                for result in (cls._cast_to(5), cls._cast_as(None), cls._cast_as(5),
+                               obj._cast_from(obj), obj._cast_from(None)):
+                    self.assertTrue(empty(result))
+                self.assertIs(cls._is_assignable(None), False)
+                self.assertIs(cls._is_assignable("x"), False)
+                self.assertEqual(helper_calls(name), [])
+
+    def test_cast_to_none_sends_a_null_handle(self):
+        for name in NAMES:
+            with self.subTest(name=name):
+                ctl.tb_call_log_clear()
+                entity_type(name)._cast_to(None)
+                self.assertEqual(calls(BINDING[name]), [("btp_CastTo", "variant(0, null)")])
+
+    def test_a_struct_reaches_interfaces_and_structs_only(self):
+        point = wrap("EndPoint")
+        for name in NAMES:
+            with self.subTest(name=name):
+                cls = entity_type(name)
+                ctl.tb_call_log_clear()
+                cls._is_assignable(point)
+                cls._cast_as(point)
+                if name in INTERFACES or name in STRUCTS:
+                    self.assertEqual(helper_calls(name), ["btp_IsAssignable", "btp_CastAs"])
+                    self.assertTrue(all(c[1].startswith("variant(1, ")
+                                        for c in calls(BINDING[name])))
+                else:
+                    self.assertIs(cls._is_assignable(point), False)
+                    self.assertTrue(empty(cls._cast_as(point)))
+                    self.assertEqual(helper_calls(name), [])
+
+    def test_reinterpret_refusals(self):
+        box = wrap("Box")
+        for name in NAMES:
+            with self.subTest(name=name):
+                cls = entity_type(name)
+                ctl.tb_call_log_clear()
+                rows = [(3, "int")]
+                if name in INTERFACES:
+                    rows += [(None, "NoneType"), (box, full_name("Box"))]
+                for value, type_name in rows:
+                    if name in INTERFACES:
+                        text = CANNOT_CONVERT % (type_name, full_name(name))
+                    else:
+                        text = EXPECTS_OBJECT % type_name
+                    with self.assertRaises(TypeError) as caught:
+                        cls._reinterpret_obj(value)
+                    self.assertEqual(caught.exception.args, (text,))
+                self.assertEqual(helper_calls(name), [])
+
+    def test_failure_statuses_are_errors(self):
+        for name in NAMES:
+            cls = entity_type(name)
+            rows = [("btp_TypeOf", cls._type_of)]
+            if name not in INTERFACES:
+                rows.append(("btp_ReInterpretObj",
+                             lambda source=dotnet_object(): cls._reinterpret_obj(source)))
+            for entry, call in rows:
+                with self.subTest(name=name, entry=entry):
+                    ctl.tb_fault_arm(1, FAULT_STATUS)
+                    try:
+                        with self.assertRaises(RuntimeError) as caught:
+                            call()
+                    finally:
+                        ctl.tb_fault_arm(0, 0)
+                    self.assertEqual(str(caught.exception),
+                                     "%s failed with status 0 without reporting an error" % entry)
+            for entry, helper in (("btp_CastTo", cls._cast_to), ("btp_CastAs", cls._cast_as)):
+                with self.subTest(name=name, entry=entry):
+                    source = instance(name)
+                    ctl.tb_script_result(BINDING[name], entry, "-1")
+                    try:
+                        with self.assertRaises(RuntimeError) as caught:
+                            helper(source)
+                    finally:
+                        ctl.tb_script_result(BINDING[name], entry, None)
+                    self.assertEqual(str(caught.exception),
+                                     "the managed cast failed without reporting why")
+                    # Status 0 with an out handle filled: the handle is
+                    # given back (the live-handle count says so).
+                    ctl.tb_script_result(BINDING[name], entry, "0")
+                    try:
+                        self.assertTrue(empty(helper(source)))
+                    finally:
+                        ctl.tb_script_result(BINDING[name], entry, None)
+
+    def test_assignability_errors_are_not_masked(self):
+        for name in NAMES:
+            with self.subTest(name=name):
+                source = instance(name)
+                ctl.tb_throw_next(BINDING[name], "btp_IsAssignable", "Boom", "bad")
+                with self.assertRaises(RuntimeError) as caught:
+                    entity_type(name)._is_assignable(source)
+                self.assertEqual(str(caught.exception), "Proxy error(Boom): bad")
+
+    def test_marker_only_objects_are_not_wrappers(self):
+        class Marked(object):
+            _korvex_clr_host = None
+
+        class StructMarked(object):
+            _korvex_clr_host = Ellipsis
+
+        for name in NAMES:
+            with self.subTest(name=name):
+                cls = entity_type(name)
+                ctl.tb_call_log_clear()
+                for fake in (Marked(), StructMarked()):
+                    self.assertIs(cls._is_assignable(fake), False)
+                    self.assertTrue(empty(cls._cast_as(fake)))
+                    self.assertTrue(empty(cls._cast_to(fake)))
+                self.assertEqual(helper_calls(name), [])
+
+
+class Comparison(LeakFree):
+    def test_same_type_compares_by_the_managed_answer(self):
+        for name in NAMES:
+            with self.subTest(name=name):
+                cls = entity_type(name)
+                one = instance(name)
+                other = cls._cast_to(one).value
+                self.assertIsNot(one, other)
+                self.assertTrue(one == other)
+                self.assertFalse(one != other)
+                self.assertTrue(one == one)
+                # A new struct of the same value is equal; a new object is not.
+                self.assertEqual(one == instance(name), name in STRUCTS)
+                with self.assertRaises(TypeError):
+                    one < other
+
+    def test_other_types_never_equal(self):
+        for name in CLASSES:
+            base = BASE[name]
+            if base is None:
+                continue
+            with self.subTest(name=name):
+                one = wrap(name)
+                base_type = table_type(base)
+                view = base_type._cast_to(one).value
+                self.assertIs(type(view), base_type)
+                self.assertFalse(one == view)
+                self.assertFalse(view == one)
+                self.assertTrue(one != view)
+
+    def test_interface_views_never_equal_their_object(self):
+        for name in INTERFACES:
+            with self.subTest(name=name):
+                obj = wrap(IMPLEMENTER[name])
+                view = entity_type(name)._cast_to(obj).value
+                self.assertFalse(view == obj)
+                self.assertFalse(obj == view)
+                self.assertTrue(view == entity_type(name)._cast_as(obj).value)
+
+
+if __name__ == "__main__":
+    unittest.main()
