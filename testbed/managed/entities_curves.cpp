@@ -9,7 +9,7 @@
 // - a NURBS curve is sampled along the x axis: the point at parameter u is
 //   (u, 0, 0, 1); evaluate(steps) gives the points at `steps` parameters
 //   spread evenly over [0, 1], and raises ArgumentOutOfRangeException for a
-//   negative count.
+//   negative count (OutOfMemoryException past kMaxSamples points).
 #include <cstdint>
 #include <string>
 
@@ -18,6 +18,8 @@
 #include "stubs.hpp"
 
 namespace {
+
+constexpr int32_t kMaxSamples = 1 << 16;
 
 const char kCompositeType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities.WrpCs_Composit_B51475D0";
 const char kSegment[] = "Korvex.Kubrix.Entities.CompositeCurve+Segment";
@@ -103,6 +105,10 @@ void* call_000_Evaluate(void* self, int32_t steps) {
         tbm::raise("System.ArgumentOutOfRangeException", "The number of steps is negative.");
         return nullptr;
     }
+    // Each point is a managed object of its own here: past kMaxSamples the
+    // stand-in reports running out of memory rather than allocating.
+    if (!tbm::require_room(steps > kMaxSamples ? tbm::kMaxGrownItems + 1 : steps))
+        return nullptr;
     void* array = tbg_array_new(kVector4s, steps);
     for (int32_t i = 0; i < steps; ++i) {
         void* point = point_at(steps > 1 ? static_cast<double>(i) / (steps - 1) : 0.0);
