@@ -131,8 +131,8 @@ bool require_live(void* handle) {
     return false;
 }
 
-bool require_room(int64_t count) {
-    if (count <= kMaxGrownItems) return true;
+bool require_room(int64_t count, int64_t most) {
+    if (count <= most) return true;
     raise("System.OutOfMemoryException", "Insufficient memory to continue the execution of the program.");
     return false;
 }

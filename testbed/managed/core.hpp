@@ -107,9 +107,10 @@ struct TypeRegistration {
 bool raise(const char* exception_type, const char* message);
 // The most items a managed collection grows to: beyond it the runtime runs
 // out of memory (the stand-ins' property bags would take minutes to get
-// there). False after raising OutOfMemoryException for a larger count.
+// there). False after raising OutOfMemoryException for a count beyond
+// `most`.
 constexpr int64_t kMaxGrownItems = int64_t{1} << 24;
-bool require_room(int64_t count);
+bool require_room(int64_t count, int64_t most = kMaxGrownItems);
 // False after raising NullReferenceException for a null or dead handle.
 bool require_live(void* handle);
 

@@ -107,7 +107,7 @@ void* call_000_Evaluate(void* self, int32_t steps) {
     }
     // Each point is a managed object of its own here: past kMaxSamples the
     // stand-in reports running out of memory rather than allocating.
-    if (!tbm::require_room(steps > kMaxSamples ? tbm::kMaxGrownItems + 1 : steps))
+    if (!tbm::require_room(steps, kMaxSamples))
         return nullptr;
     void* array = tbg_array_new(kVector4s, steps);
     for (int32_t i = 0; i < steps; ++i) {
