@@ -490,6 +490,17 @@ int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out) {
                                      out);
 }
 
+PyObject* wrpPye_conv_clr_to_py_stream(const PyCollectionArg& out) {
+    return fn_conv_clr_absobj_to_py_absobj(out, &wrpPye_tyds_stream);
+}
+
+void wrpPye_tybm_stream_release(void* record) {
+    auto* out = static_cast<PyCollectionArg*>(record);
+    if (out->kind != 2)
+        PyShClrHandle_Release(out->value, 0);
+    out->value = nullptr;
+}
+
 void wrpPye_init_fields_stream(PyShStreamObject* self) { self->closed = 0; }
 
 PyObject* wrpPye_bltp_stream_iter(PyObject* self) {

@@ -21,6 +21,14 @@ extern PyTypeObject wrpPye_tyds_stream;
 extern const PyShPhKind wrpPye_kind_stream;
 
 int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out);
+// A Stream result, the record the managed side filled: the Python file
+// object a managed stream stands for (kind 2), else a wrapper of the run-time
+// type the types map holds for it, or `_StreamWrapper`; None for a null
+// stream.
+PyObject* wrpPye_conv_clr_to_py_stream(const PyCollectionArg& out);
+// Gives back a Stream result that came with a pending error (the record's
+// PyShRecordRelease): a handle it holds; a Python object is only lent.
+void wrpPye_tybm_stream_release(void* record);
 
 void wrpPye_init_fields_stream(PyShStreamObject* self);
 PyObject* wrpPye_bltp_stream_iter(PyObject* self);

@@ -49,6 +49,13 @@ class DescriptionChecks(unittest.TestCase):
         ([("entities.api", "'managed': 'Korvex.Kubrix.Entities.CompositeCurve+Segment'",
            "'managed': 'Korvex.Kubrix.Entities.Segment'")],
          "classes stand in ASCII order of their managed names"),
+        # The formats namespace readies K3dwSaveOptions before the ASCII order
+        # of the rest.
+        ([("formats.api", "'ready_first': ['K3dwSaveOptions']", "'ready_first': []")],
+         "classes stand in ASCII order of their managed names"),
+        ([("formats.api", "'ready_first': ['K3dwSaveOptions']",
+           "'ready_first': ['AmfSaveOptions']")],
+         "classes readied first must lead, in order: AmfSaveOptions"),
         # Transform has no argument converter: nothing may take one.
         ([("root.api", "('merge', ['call_000_Merge(node: Node)'])",
            "('merge', ['call_000_Merge(node: Transform)'])")],

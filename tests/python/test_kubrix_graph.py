@@ -165,8 +165,12 @@ class FileFormatTest(LeakFree):
         self.assertEqual(first.FBX7400ASCII, first)
         self.assertIs(type(k.FileFormatType.COLLADA), k.FileFormatType)
         self.assertIsInstance(vars(k.FileFormat)["GLTF"], k._FieldDescrType)
-        for name in ("PDF", "PLY", "DRACO", "RVM_TEXT", "RVM_BINARY"):
-            self.assertNotIn(name, vars(k.FileFormat))  # typed by the formats namespace
+        # The codecs' fields are typed by the formats namespace.
+        for name, cls in (("PDF", k.formats.PdfFormat), ("PLY", k.formats.PlyFormat),
+                          ("DRACO", k.formats.DracoFormat), ("RVM_TEXT", k.formats.RvmFormat),
+                          ("RVM_BINARY", k.formats.RvmFormat)):
+            with self.subTest(name=name):
+                self.assertIs(type(getattr(k.FileFormat, name)), cls)
         with self.assertRaises(TypeError):
             k.FileFormat.GLTF = None
 
@@ -253,8 +257,7 @@ class SceneTest(LeakFree):
         self.assertEqual(root.transform, root.transform)
         ctl.tb_script_result(SCENE, "get_RootNode", "null")
         self.assertIsNone(scene.root_node)
-        for name in ("open", "save", "poses"):
-            self.assertFalse(hasattr(scene, name), name)
+        self.assertFalse(hasattr(scene, "poses"))
 
 
 class ValuesTest(LeakFree):

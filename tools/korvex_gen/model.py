@@ -53,7 +53,8 @@ VALUE_HELPERS = {
 #   class_unit      one type unit per namespace (PyHT_<namespace unit stem>)
 #                   holding every class and enumeration of the namespace
 #   local_suffix    class-local names carry "_<H8>" (wrpPy_tymd_<Class>_<H8>)
-#   ascii_order     classes stand in ASCII order of their managed names (checked)
+#   ascii_order     classes stand in ASCII order of their managed names (checked),
+#                   after those a namespace names in its 'ready_first'
 #   listed_validity a class's validity asks its own host, its base, then the
 #                   dependencies its 'depends' lists; interfaces give marks only
 #   testbed_static_objects
@@ -284,6 +285,9 @@ class Namespace(object):
         self.is_root = bool(raw.get("is_root", False))
         self.submodules = [tuple(s) for s in raw.get("submodules", [])]
         self.interface_types = list(raw.get("interface_types", []))
+        # Classes readied before the others, in this order, where the
+        # managed library readies them out of the namespace's ASCII order.
+        self.ready_first = list(raw.get("ready_first", []))
         self.classes = [Class(self, c) for c in raw.get("classes", [])]
         self.enums = [Enum(self, e) for e in raw.get("enums", [])]
         self.value_types = [ValueType(self, v) for v in raw.get("value_types", [])]

@@ -100,7 +100,12 @@ class Module(object):
             # Managed full names, not class names: a nested class stands
             # right after its outer class ("Outer+Nested").
             names = [c.managed for c in ns.classes]
-            if self.profile.get("ascii_order") and names != sorted(names):
+            first = [c.name for c in ns.classes[:len(ns.ready_first)]]
+            if first != ns.ready_first:
+                fail(ns.relpath, "classes readied first must lead, in order: %s"
+                     % ", ".join(ns.ready_first))
+            rest = names[len(ns.ready_first):]
+            if self.profile.get("ascii_order") and rest != sorted(rest):
                 fail(ns.relpath, "classes stand in ASCII order of their managed names")
             for cls in ns.classes:
                 self._link_class(ns, cls)
