@@ -103,8 +103,13 @@ PyTypeObject* PyWrpTypesMap::get_py_type_object_by_val(void* handle, int64_t key
     PyTypeObject* type = nullptr;
     if (find_weak(key, type))
         return type;
-    type = find_by_type_name(handle);
-    if (!PyErr_Occurred())
-        add_weak(key, type);
+    // Only what the managed side named is remembered: its type, or a miss
+    // for a name no module registered. A query that raised, or that named
+    // nothing, is asked again for the next value of the key.
+    std::unique_ptr<std::u16string> name(ExchangeHost::get_instance()->get_type_name(handle));
+    if (PyErr_Occurred() || name == nullptr)
+        return nullptr;
+    find(*name, type);
+    add_weak(key, type);
     return type;
 }

@@ -509,6 +509,28 @@ class TypesMapTest(HandleCase):
         self.assertIsNone(probe.map_find_key(key, True))     # a remembered miss
         self.assertIs(probe.map_find_key(key), False)        # not in the strong table
 
+    def test_weak_path_forgets_unnamed_and_raising_queries(self):
+        # A query that names nothing, or raises, is asked again next time;
+        # the name that follows is then remembered.
+        managed = "Korvex.Probe.WeakAgain"
+        handle = new(managed)
+        key = ctl.tb_handle_type_key(handle)
+        ctl.tb_call_log_clear()
+        try:
+            ctl.tb_fault_arm(1, 2)  # the next query answers no name, no error
+            self.assertIsNone(probe.type_by_val(handle, key))
+            ctl.tb_throw_next(EXCHANGE, "GetTypeName", "Boom", "no name today")
+            with self.assertRaisesRegex(RuntimeError, "no name today"):
+                probe.type_by_val(handle, key)
+            self.assertIs(probe.map_find_key(key, True), False)  # nothing remembered
+            self.assertIsNone(probe.type_by_val(handle, key))
+            self.assertIsNone(probe.type_by_val(handle, key))
+        finally:
+            ctl.tb_fault_arm(0, 0)
+            ctl.tb_handle_free(handle)
+        self.assertEqual(len(calls("GetTypeName")), 3)
+        self.assertIsNone(probe.map_find_key(key, True))  # the named miss, remembered
+
     def test_strong_path_remembers_hits_only(self):
         rows = [("miss", "Korvex.Probe.StrongMiss", None, 3),
                 ("hit", SHAPE, probe.ProbeImpl, 1)]
