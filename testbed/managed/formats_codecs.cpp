@@ -122,7 +122,9 @@ std::string write_graph(void* root, const std::string& saved_with) {
         out += "object " + std::to_string(at) + " " + tb_handle_type_name(self) + "\n";
         const int count = tb_prop_count(self);
         for (int i = 0; i < count; ++i) {
-            const std::string name = tb_prop_name(self, i);
+            const char* listed = tb_prop_name(self, i);
+            if (!listed) continue;
+            const std::string name = listed;
             const char* key = name.c_str();
             std::string line = std::to_string(at) + " ";
             std::string value;
@@ -161,7 +163,9 @@ std::string write_graph(void* root, const std::string& saved_with) {
 
 void clear_props(void* h) {
     std::vector<std::string> names;
-    for (int i = 0, n = tb_prop_count(h); i < n; ++i) names.emplace_back(tb_prop_name(h, i));
+    for (int i = 0, n = tb_prop_count(h); i < n; ++i) {
+        if (const char* name = tb_prop_name(h, i)) names.emplace_back(name);
+    }
     for (const auto& name : names) tb_prop_remove(h, name.c_str());
 }
 
