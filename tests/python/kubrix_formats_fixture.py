@@ -113,21 +113,22 @@ def wrap(name):
 
 # The members that take each class through its argument converter, called
 # so that only the form with that parameter can take the value: (binding
-# class of the member, its entry, the form's place in the list of
-# messages when the member has several forms, a call with the value).
+# class of the member, its entry, the value's place among the entry's
+# logged arguments, the form's place in the list of messages when the
+# member has several forms, a call with the value).
 CONVERTERS = {
-    "IOConfig": (UTILITIES["MemoryFileSystem"], "call_000_ReadFile", None,
+    "IOConfig": (UTILITIES["MemoryFileSystem"], "call_000_ReadFile", 2, None,
                  lambda value: k.utilities.MemoryFileSystem().read_file("a", value)),
-    "LoadOptions": (SCENE, "call_001_Open", 1,
+    "LoadOptions": (SCENE, "call_001_Open", 2, 1,
                     lambda value: k.Scene().open(file_name="a", options=value)),
-    "SaveOptions": (SCENE, "call_004_Save", 4,
+    "SaveOptions": (SCENE, "call_004_Save", 2, 4,
                     lambda value: k.Scene().save(file_name="a", options=value)),
-    "PlyLoadOptions": (BINDING["PlyFormat"], "call_000_Decode", 0,
+    "PlyLoadOptions": (BINDING["PlyFormat"], "call_000_Decode", 2, 0,
                        lambda value: k.FileFormat.PLY.decode(file_name="a", opt=value)),
-    "PlySaveOptions": (BINDING["PlyFormat"], "call_001_Encode", 1,
+    "PlySaveOptions": (BINDING["PlyFormat"], "call_001_Encode", 3, 1,
                        lambda value: k.FileFormat.PLY.encode(entity=None, file_name="a",
                                                              opt=value)),
-    "DracoSaveOptions": (BINDING["DracoFormat"], "call_002_Encode", 2,
+    "DracoSaveOptions": (BINDING["DracoFormat"], "call_002_Encode", 2, 2,
                          lambda value: k.FileFormat.DRACO.encode(entity=None, options=value)),
 }
 
@@ -135,9 +136,9 @@ CONVERTERS = {
 def convert(name, value):
     """Passes `value` to a member through the argument converter of the
     class `name`: the handle text that the member's entry received for it
-    (the call log's last argument), or None with the converter's message
-    when it refused the value. A managed error of the call is ignored."""
-    binding, entry, place, call = CONVERTERS[name]
+    (from the call log), or None with the converter's message when it
+    refused the value. A managed error of the call is ignored."""
+    binding, entry, arg, place, call = CONVERTERS[name]
     log = korvex_testbed.control()
     log.tb_call_log_clear()
     try:
@@ -148,4 +149,4 @@ def convert(name, value):
         message = error.args[0] if place is None else error.args[0][place]
         return None, message
     received = [args for method, args in korvex_testbed.calls(binding) if method == entry]
-    return received[0].split(", ")[-1], None
+    return received[0].split(", ")[arg], None

@@ -7,8 +7,8 @@ along the base chains into the root's FileFormat."""
 import unittest
 
 import korvex_testbed
-from kubrix_formats_fixture import (BASE, BINDING, CODECS, ENUM_BINDING, ENUMS, F, NAMES,
-                                    OPTIONS)
+from kubrix_formats_fixture import (BASE, BINDING, CODECS, CONVERTERS, ENUM_BINDING, ENUMS, F,
+                                    NAMES, OPTIONS)
 from test_kubrix_root import ASSEMBLY, FORMAT, HELPERS, check_bind_order, unbound_text
 from test_kubrix_utilities import ENUM_HELPERS
 
@@ -120,11 +120,13 @@ def enum_entry_points(members):
 
 # Reports, in a fresh interpreter, for each class the texts of the TypeError
 # that its first gated uses raised and of their causes (None where they
-# passed): `_type_of`, then the creation slot, then `_type_of` again; and
-# the entry points each binding class was asked for by then.
+# passed): `_type_of`, then the creation slot, then `_type_of` again; the
+# entry points each binding class was asked for by then; and, when asked
+# for, what each argument converter says of a root object (the whole chain,
+# or the message that a member of several forms lists).
 PROBE = """
-import json, korvex.kubrix as k, korvex_testbed as tb
-from kubrix_formats_fixture import BINDING, NAMES, formats_type
+import json, sys, korvex.kubrix as k, korvex_testbed as tb
+from kubrix_formats_fixture import BINDING, CONVERTERS, NAMES, formats_type
 def chain(call):
     try:
         call()
@@ -136,22 +138,33 @@ def chain(call):
         return out
 def uses(cls):
     return [chain(cls._type_of), chain(lambda: cls.__new__(cls)), chain(cls._type_of)]
+def converted(name):
+    place, call = CONVERTERS[name][3:]
+    if place is None:
+        return chain(lambda: call(k.Node()))
+    try:
+        call(k.Node())
+    except TypeError as e:
+        return [e.args[0][place]]
 chains = dict((n, uses(formats_type(n))) for n in NAMES)
-print(json.dumps([chains, dict((n, tb.bound(BINDING[n])) for n in NAMES)]))
+said = dict((n, converted(n)) for n in CONVERTERS) if sys.argv[1:] else {}
+print(json.dumps([chains, dict((n, tb.bound(BINDING[n])) for n in NAMES), said]))
 """
 
 
-def probe_without(removed):
-    """(chains, bound lists) of every class in a fresh interpreter whose
-    interop assembly lacks the entry points `removed` ("<binding
-    class>::<entry point>"); each class's three uses must agree."""
+def probe_without(removed, converters=False):
+    """(chains, bound lists, converter texts) of every class in a fresh
+    interpreter whose interop assembly lacks the entry points `removed`
+    ("<binding class>::<entry point>"); each class's three uses must
+    agree."""
     env = {"KORVEX_TESTBED_REMOVE": ",".join("%s!%s" % (ASSEMBLY, r) for r in removed)}
-    chains, asked = korvex_testbed.run_fresh_json(PROBE, env=env)
+    code = ("import sys; sys.argv[1:] = %r\n" % (["converters"] if converters else [])) + PROBE
+    chains, asked, said = korvex_testbed.run_fresh_json(code, env=env)
     for name, (first, created, again) in chains.items():
         if not first == created == again:
             raise AssertionError("%s: uses disagree: %r" % (name, chains[name]))
         chains[name] = first
-    return chains, asked
+    return chains, asked, said
 
 
 def derived(base):
@@ -191,7 +204,7 @@ class BindOrder(unittest.TestCase):
         # nothing after it is asked for, and the class reports it alone.
         cut = dict((n, len(ENTRY_POINTS[n]) // 2) for n in NAMES)
         removed = [BINDING[n] + "::" + ENTRY_POINTS[n][cut[n]] for n in NAMES]
-        chains, asked = probe_without(removed)
+        chains, asked, _ = probe_without(removed)
         for name in NAMES:
             with self.subTest(name=name):
                 entries = ENTRY_POINTS[name]
@@ -203,23 +216,25 @@ class BindOrder(unittest.TestCase):
 class Validity(unittest.TestCase):
     """Each row removes one entry point and names the classes that fail with
     their own text and those that fail chained on it; every other class of
-    the namespace stays usable."""
+    the namespace stays usable, and so do the argument converters of the
+    classes that stay usable."""
 
     ROWS = [
-        # (binding class, entry point, own, chained)
-        (BINDING["IOConfig"], "set_LookupPaths", {"IOConfig"}, set(OPTIONS) - {"IOConfig"}),
-        (BINDING["LoadOptions"], "btp_CastAs", {"LoadOptions"}, derived("LoadOptions")),
-        (BINDING["SaveOptions"], "btp_TypeOf", {"SaveOptions"}, derived("SaveOptions")),
-        (FORMAT, "get_CanExport", set(), set(CODECS)),
-        (BINDING["PlySaveOptions"], "btp_IsAssignable", {"PlySaveOptions"}, set()),
-        (BINDING["PdfFormat"], "call_001_ExtractScene", {"PdfFormat"}, set()),
+        # (binding class, entry point, own, chained, converters probed)
+        (BINDING["IOConfig"], "set_LookupPaths", {"IOConfig"}, set(OPTIONS) - {"IOConfig"},
+         True),
+        (BINDING["LoadOptions"], "btp_CastAs", {"LoadOptions"}, derived("LoadOptions"), True),
+        (BINDING["SaveOptions"], "btp_TypeOf", {"SaveOptions"}, derived("SaveOptions"), True),
+        (FORMAT, "get_CanExport", set(), set(CODECS), False),
+        (BINDING["PlySaveOptions"], "btp_IsAssignable", {"PlySaveOptions"}, set(), True),
+        (BINDING["PdfFormat"], "call_001_ExtractScene", {"PdfFormat"}, set(), False),
     ]
 
     def test_faults_reach_the_derived_types(self):
-        for binding, entry, own, chained in self.ROWS:
+        for binding, entry, own, chained, converters in self.ROWS:
             with self.subTest(removed=(binding, entry)):
                 text = unbound_text(binding, entry)
-                chains, _ = probe_without(["%s::%s" % (binding, entry)])
+                chains, _, said = probe_without(["%s::%s" % (binding, entry)], converters)
                 expected = {}
                 for name in NAMES:
                     if name in own:
@@ -229,6 +244,18 @@ class Validity(unittest.TestCase):
                     else:
                         expected[name] = None
                 self.assertEqual(chains, expected)
+                if not converters:
+                    continue
+                expected = {}
+                for name, (_, _, _, place, _) in CONVERTERS.items():
+                    if name in own:
+                        expected[name] = [text]
+                    elif name in chained:
+                        expected[name] = [CHAINED, text] if place is None else [CHAINED]
+                    else:
+                        expected[name] = ["can't build %s value from 'korvex.kubrix.Node'"
+                                          % name]
+                self.assertEqual(said, expected)
 
 
 if __name__ == "__main__":

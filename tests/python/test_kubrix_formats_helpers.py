@@ -300,7 +300,7 @@ class Converters(LeakFree):
                 obj = wrap(other)
                 ctl.tb_throw_next(BINDING[name], "btp_IsAssignable", "Boom", "bad")
                 with self.assertRaises(TypeError) as caught:
-                    CONVERTERS[name][3](obj)
+                    CONVERTERS[name][-1](obj)
                 self.assertEqual(caught.exception.args, (
                     "can't build %s value from '%s'" % (name, full_name(other)),))
                 cause = caught.exception.__cause__
