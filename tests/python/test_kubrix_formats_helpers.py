@@ -155,6 +155,16 @@ class ClassHelpers(LeakFree):
                     finally:
                         ctl.tb_script_result(BINDING[name], entry, None)
 
+    def test_a_bare_wrapper_reaches_the_managed_side_with_a_null_handle(self):
+        for name in NAMES:
+            with self.subTest(name=name):
+                cls = formats_type(name)
+                with self.assertRaises(RuntimeError) as caught:
+                    cls.__new__(cls).get_type()
+                self.assertEqual(str(caught.exception),
+                                 "Proxy error(System.NullReferenceException): "
+                                 "Object reference not set to an instance of an object.")
+
     def test_assignability_errors_are_not_masked(self):
         for name in NAMES:
             with self.subTest(name=name):
@@ -251,6 +261,9 @@ class Converters(LeakFree):
                     self.assertNotIn("btp_IsAssignable", helper_calls(name))
             with self.subTest(name=name, source=None):
                 self.assertEqual(convert(name, None), ("null", None))
+                # A bare wrapper holds a null handle and passes it on.
+                cls = formats_type(name)
+                self.assertEqual(convert(name, cls.__new__(cls)), ("null", None))
 
     def test_an_assignable_wrapper_passes(self):
         for name in sorted(CONVERTERS):
