@@ -9,7 +9,8 @@ import unittest
 import korvex_testbed
 from kubrix_formats_fixture import (BASE, BINDING, CODECS, CONVERTERS, ENUM_BINDING, ENUMS, F,
                                     NAMES, OPTIONS)
-from test_kubrix_root import ASSEMBLY, FORMAT, HELPERS, check_bind_order, unbound_text
+from test_kubrix_root import FORMAT, HELPERS, check_bind_order, unbound_text
+from test_kubrix_entities_bindings import probe_without as probe_types_without
 from test_kubrix_utilities import ENUM_HELPERS
 
 CHAINED = "one or more refereced type is not initialized"
@@ -118,26 +119,11 @@ def enum_entry_points(members):
     return ["getsa_" + getter for _, getter in members] + ENUM_HELPERS
 
 
-# Reports, in a fresh interpreter, for each class the texts of the TypeError
-# that its first gated uses raised and of their causes (None where they
-# passed): `_type_of`, then the creation slot, then `_type_of` again; the
-# entry points each binding class was asked for by then; and, when asked
-# for, what each argument converter says of a root object (the whole chain,
-# or the message that a member of several forms lists).
-PROBE = """
-import json, sys, korvex.kubrix as k, korvex_testbed as tb
-from kubrix_formats_fixture import BINDING, CONVERTERS, NAMES, formats_type
-def chain(call):
-    try:
-        call()
-        return None
-    except TypeError as e:
-        out = []
-        while e is not None:
-            out.append(str(e)); e = e.__cause__
-        return out
-def uses(cls):
-    return [chain(cls._type_of), chain(lambda: cls.__new__(cls)), chain(cls._type_of)]
+# What each argument converter says of a root object in the probe of a
+# fresh interpreter: the whole chain, or the message that a member of
+# several forms lists.
+CONVERTED = """
+from kubrix_formats_fixture import CONVERTERS
 def converted(name):
     place, call = CONVERTERS[name][3:]
     if place is None:
@@ -146,25 +132,16 @@ def converted(name):
         call(k.Node())
     except TypeError as e:
         return [e.args[0][place]]
-chains = dict((n, uses(formats_type(n))) for n in NAMES)
-said = dict((n, converted(n)) for n in CONVERTERS) if sys.argv[1:] else {}
-print(json.dumps([chains, dict((n, tb.bound(BINDING[n])) for n in NAMES), said]))
+extra = dict((n, converted(n)) for n in CONVERTERS)
 """
 
 
 def probe_without(removed, converters=False):
-    """(chains, bound lists, converter texts) of every class in a fresh
-    interpreter whose interop assembly lacks the entry points `removed`
-    ("<binding class>::<entry point>"); each class's three uses must
-    agree."""
-    env = {"KORVEX_TESTBED_REMOVE": ",".join("%s!%s" % (ASSEMBLY, r) for r in removed)}
-    code = ("import sys; sys.argv[1:] = %r\n" % (["converters"] if converters else [])) + PROBE
-    chains, asked, said = korvex_testbed.run_fresh_json(code, env=env)
-    for name, (first, created, again) in chains.items():
-        if not first == created == again:
-            raise AssertionError("%s: uses disagree: %r" % (name, chains[name]))
-        chains[name] = first
-    return chains, asked, said
+    """(chains, bound lists, converter texts or None) of every class in a
+    fresh interpreter whose interop assembly lacks the entry points
+    `removed`."""
+    return probe_types_without(removed, "kubrix_formats_fixture", "formats_type",
+                               CONVERTED if converters else "")
 
 
 def derived(base):

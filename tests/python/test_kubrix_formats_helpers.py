@@ -11,10 +11,10 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_formats_fixture import (BINDING, CONVERTERS, ENUM_BINDING, ENUMS, F, NAMES, convert,
                                     formats_type, full_name, managed_name, wrap)
+from test_kubrix_entities_helpers import check_failure_statuses, dotnet_object, empty
 from test_kubrix_root import carried
 
 EXPECTS_OBJECT = "_reinterpret_obj() expects a .Net Object argument, got a %s object"
-FAULT_STATUS = 2
 CASTS = {"_cast_to": "btp_CastTo", "_cast_as": "btp_CastAs",
          "_reinterpret_obj": "btp_ReInterpretObj"}
 
@@ -34,14 +34,6 @@ class StructMarked(object):
     _korvex_clr_host = Ellipsis
 
 
-def dotnet_object():
-    """A managed object as the reflection module gives it (what
-    `_reinterpret_obj` takes)."""
-    return F.PdfRenderMode.WIREFRAME._as_uni_enum()
-
-
-def empty(result):
-    return (result.status, result.value) == (0, None)
 
 
 def helper_calls(name):
@@ -123,37 +115,7 @@ class ClassHelpers(LeakFree):
 
     def test_failure_statuses_are_errors(self):
         for name in NAMES:
-            cls = formats_type(name)
-            for entry, call in (("btp_TypeOf", cls._type_of),
-                                ("btp_ReInterpretObj",
-                                 lambda source=dotnet_object(): cls._reinterpret_obj(source))):
-                with self.subTest(name=name, entry=entry):
-                    ctl.tb_fault_arm(1, FAULT_STATUS)
-                    try:
-                        with self.assertRaises(RuntimeError) as caught:
-                            call()
-                    finally:
-                        ctl.tb_fault_arm(0, 0)
-                    self.assertEqual(str(caught.exception),
-                                     "%s failed with status 0 without reporting an error" % entry)
-            for entry, helper in (("btp_CastTo", cls._cast_to), ("btp_CastAs", cls._cast_as)):
-                with self.subTest(name=name, entry=entry):
-                    source = wrap(name)
-                    ctl.tb_script_result(BINDING[name], entry, "-1")
-                    try:
-                        with self.assertRaises(RuntimeError) as caught:
-                            helper(source)
-                    finally:
-                        ctl.tb_script_result(BINDING[name], entry, None)
-                    self.assertEqual(str(caught.exception),
-                                     "the managed cast failed without reporting why")
-                    # Status 0 with an out handle filled: the handle is
-                    # given back (the live-handle count says so).
-                    ctl.tb_script_result(BINDING[name], entry, "0")
-                    try:
-                        self.assertTrue(empty(helper(source)))
-                    finally:
-                        ctl.tb_script_result(BINDING[name], entry, None)
+            check_failure_statuses(self, formats_type(name), BINDING[name], wrap(name))
 
     def test_a_bare_wrapper_reaches_the_managed_side_with_a_null_handle(self):
         for name in NAMES:

@@ -13,8 +13,8 @@ import korvex_testbed
 from korvex_testbed import LeakFree
 from kubrix_formats_fixture import (BASE, ENUM_BINDING, ENUM_NAMES, ENUMS, F, MANAGED, NAMES,
                                     formats_type, full_name)
-from test_kubrix_root import (ASSEMBLY, carried, check_namespace_contents, check_types_map,
-                              unbound_text)
+from test_kubrix_root import (ASSEMBLY, check_enums_unmapped, check_namespace_contents,
+                              check_types_map, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
 
 # The classes that the namespace's table lists without constructors.
@@ -80,13 +80,7 @@ class TypesMap(LeakFree):
         check_types_map(self, F, MANAGED, NAMES)
 
     def test_no_enumeration_is_mapped(self):
-        prop = k.Property._cast_to(carried("Korvex.Kubrix.Property")).value
-        for name in ENUM_NAMES:
-            with self.subTest(name=name):
-                prop.value = carried(MANAGED + name)
-                with self.assertRaises(TypeError) as caught:
-                    prop.value
-                self.assertEqual(caught.exception.args, ("unknown wrapper type",))
+        check_enums_unmapped(self, MANAGED, ENUM_NAMES)
 
 
 class Enumerations(LeakFree):
