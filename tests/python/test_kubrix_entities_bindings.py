@@ -216,6 +216,20 @@ def probe_without(removed, fixture="kubrix_entities_fixture", getter="entity_typ
     return chains, asked, extra
 
 
+def check_binding_stops(test, entry_points, binding, fixture="kubrix_entities_fixture",
+                        getter="entity_type"):
+    """One entry point in the middle of each type's list ({type: entry
+    points}) is missing: nothing after it is asked for, and the type reports
+    it alone (the probe of `fixture`)."""
+    cut = dict((n, len(entries) // 2) for n, entries in entry_points.items())
+    removed = [binding[n] + "::" + entry_points[n][cut[n]] for n in entry_points]
+    chains, asked, _ = probe_without(removed, fixture, getter)
+    for name, entries in sorted(entry_points.items()):
+        with test.subTest(name=name):
+            test.assertEqual(asked[name], entries[:cut[name] + 1])
+            test.assertEqual(chains[name], [unbound_text(binding[name], entries[cut[name]])])
+
+
 def derived(base):
     """The types whose base chain passes through `base`."""
     def chain(name):
@@ -236,17 +250,7 @@ class BindOrder(unittest.TestCase):
                 self.assertEqual(bound(BINDING[name]), ENTRY_POINTS[name])
 
     def test_a_missing_entry_point_stops_the_binding_there(self):
-        # One entry point in the middle of each type's list is missing:
-        # nothing after it is asked for, and the type reports it alone.
-        cut = dict((n, len(ENTRY_POINTS[n]) // 2) for n in NAMES)
-        removed = [BINDING[n] + "::" + ENTRY_POINTS[n][cut[n]] for n in NAMES]
-        chains, asked, _ = probe_without(removed)
-        for name in NAMES:
-            with self.subTest(name=name):
-                entries = ENTRY_POINTS[name]
-                self.assertEqual(asked[name], entries[:cut[name] + 1])
-                self.assertEqual(chains[name],
-                                 [unbound_text(BINDING[name], entries[cut[name]])])
+        check_binding_stops(self, ENTRY_POINTS, BINDING)
 
 
 class Validity(unittest.TestCase):

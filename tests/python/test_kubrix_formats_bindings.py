@@ -10,7 +10,7 @@ import korvex_testbed
 from kubrix_formats_fixture import (BASE, BINDING, CODECS, CONVERTERS, ENUM_BINDING, ENUMS, F,
                                     NAMES, OPTIONS)
 from test_kubrix_root import FORMAT, HELPERS, check_bind_order, unbound_text
-from test_kubrix_entities_bindings import probe_without as probe_types_without
+from test_kubrix_entities_bindings import check_binding_stops, probe_without as probe_types_without
 from test_kubrix_utilities import ENUM_HELPERS
 
 CHAINED = "one or more refereced type is not initialized"
@@ -177,17 +177,7 @@ class BindOrder(unittest.TestCase):
         self.assertEqual([n for n in NAMES if asked[BINDING[n]]], [])
 
     def test_a_missing_entry_point_stops_the_binding_there(self):
-        # One entry point in the middle of each class's list is missing:
-        # nothing after it is asked for, and the class reports it alone.
-        cut = dict((n, len(ENTRY_POINTS[n]) // 2) for n in NAMES)
-        removed = [BINDING[n] + "::" + ENTRY_POINTS[n][cut[n]] for n in NAMES]
-        chains, asked, _ = probe_without(removed)
-        for name in NAMES:
-            with self.subTest(name=name):
-                entries = ENTRY_POINTS[name]
-                self.assertEqual(asked[name], entries[:cut[name] + 1])
-                self.assertEqual(chains[name],
-                                 [unbound_text(BINDING[name], entries[cut[name]])])
+        check_binding_stops(self, ENTRY_POINTS, BINDING, "kubrix_formats_fixture", "formats_type")
 
 
 class Validity(unittest.TestCase):
