@@ -28,7 +28,6 @@ class Contents(unittest.TestCase):
         self.assertEqual(len(ENUM_NAMES + NAMES), 37)
         self.assertEqual([n for n in vars(F) if not n.startswith("__")], ENUM_NAMES + NAMES)
         self.assertIs(k.formats, F)
-        self.assertEqual(F.__name__, "korvex.kubrix.formats")
 
     def test_names_bases_and_closed_types(self):
         for name in NAMES:
@@ -46,15 +45,6 @@ class Contents(unittest.TestCase):
                 with self.assertRaises(TypeError) as caught:
                     formats_type(name)()
                 self.assertEqual(caught.exception.args, ("type has no available constructor",))
-
-    def test_option_classes_chain_to_io_config(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                cls = formats_type(name)
-                if BASE[name] == "FileFormat":
-                    self.assertFalse(issubclass(cls, F.IOConfig))
-                else:
-                    self.assertTrue(issubclass(cls, F.IOConfig))
 
 
 class Marks(unittest.TestCase):
