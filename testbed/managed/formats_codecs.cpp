@@ -71,17 +71,6 @@ const char kMagic[] = "kubrix-testbed-3d 1";
 const char kBytesList[] = "8A028265";
 const char kSceneList[] = "B2322C55";
 
-// Owns a handle for the length of a step.
-struct Held {
-    void* h;
-    explicit Held(void* handle) : h(handle) {}
-    ~Held() {
-        if (h) tb_handle_free(h);
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-};
-
 // Text escapes.
 void escape_to(std::string& out, const std::u16string& units) {
     static const char kHex[] = "0123456789abcdef";
@@ -133,7 +122,9 @@ std::string write_graph(void* root, const std::string& saved_with) {
         out += "object " + std::to_string(at) + " " + tb_handle_type_name(self) + "\n";
         const int count = tb_prop_count(self);
         for (int i = 0; i < count; ++i) {
-            const std::string name = tb_prop_name(self, i);
+            const char* listed = tb_prop_name(self, i);
+            if (!listed) continue;
+            const std::string name = listed;
             const char* key = name.c_str();
             std::string line = std::to_string(at) + " ";
             std::string value;
@@ -172,7 +163,9 @@ std::string write_graph(void* root, const std::string& saved_with) {
 
 void clear_props(void* h) {
     std::vector<std::string> names;
-    for (int i = 0, n = tb_prop_count(h); i < n; ++i) names.emplace_back(tb_prop_name(h, i));
+    for (int i = 0, n = tb_prop_count(h); i < n; ++i) {
+        if (const char* name = tb_prop_name(h, i)) names.emplace_back(name);
+    }
     for (const auto& name : names) tb_prop_remove(h, name.c_str());
 }
 
@@ -457,8 +450,9 @@ void* new_options(void* self, const char* method, bool load) {
         return tbs::result_object(kFormatType, method, (std::string("Korvex.Kubrix.Formats.") + base).c_str());
     const char* chosen = base;
     for (const FormatOptions& row : kFormatOptions) {
-        Held field(tb_static_object((std::string(kFormatType) + "::" + row.field).c_str(), row.field_type));
-        if (!tb_handle_same_object(field.h, self)) continue;
+        auto field = tbg::own(tb_static_object((std::string(kFormatType) + "::" + row.field).c_str(),
+                                               row.field_type));
+        if (!tb_handle_same_object(field.get(), self)) continue;
         const char* own = load ? row.load : row.save;
         if (own) chosen = own;
         break;
@@ -669,10 +663,7 @@ void load_attributes(void* scene, const std::string& text, const void* prefix) {
     if (!tbm::require_live(scene)) return;
     const std::u16string lead = tbs::string_text(prefix).value_or(std::u16string());
     std::multimap<std::u16string, void*> nodes;
-    {
-        Held root(tb_prop_object(scene, "RootNode"));
-        collect_nodes(root.h, &nodes, 0);
-    }
+    collect_nodes(tbg::own(tb_prop_object(scene, "RootNode")).get(), &nodes, 0);
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {

@@ -111,6 +111,7 @@ class SceneFiles(Files):
                     ctl.tb_call_log_clear()
                     save()
                     self.assertEqual(last(SCENE)[0], saved_by)
+                    save_args = last(SCENE)[1]
                     fresh = k.Scene()
                     opener(fresh)
                     self.assertEqual(last(SCENE)[0], opened_by)
@@ -121,6 +122,7 @@ class SceneFiles(Files):
             if choice is not None:
                 # the options chosen are logged and named in the file
                 logged = handle_text(choice)
+                self.assertTrue(save_args.endswith(", " + logged), save_args)
                 self.assertIn(logged.split("#")[0].encode(), head)
 
     def test_streams_both_ways(self):
