@@ -4,6 +4,8 @@ enumerations with their member getters, wrappers of any of the classes over
 new managed objects, and the members that take each class through its
 argument converter."""
 
+import io
+
 import korvex.kubrix as k
 import korvex_testbed
 from test_kubrix_root import NS, SCENE, carried
@@ -112,23 +114,24 @@ def wrap(name):
 
 
 # The members that take each class through its argument converter, called
-# so that only the form with that parameter can take the value: (binding
-# class of the member, its entry, the value's place among the entry's
-# logged arguments, the form's place in the list of messages when the
-# member has several forms, a call with the value).
+# so that only the form with that parameter can take the value and no file
+# is written: (binding class of the member, its entry, the value's place
+# among the entry's logged arguments, counted from the end, the form's
+# place in the list of messages when the member has several forms, a call
+# with the value).
 CONVERTERS = {
-    "IOConfig": (UTILITIES["MemoryFileSystem"], "call_000_ReadFile", 2, None,
+    "IOConfig": (UTILITIES["MemoryFileSystem"], "call_000_ReadFile", -2, None,
                  lambda value: k.utilities.MemoryFileSystem().read_file("a", value)),
-    "LoadOptions": (SCENE, "call_001_Open", 2, 1,
+    "LoadOptions": (SCENE, "call_001_Open", -1, 1,
                     lambda value: k.Scene().open(file_name="a", options=value)),
-    "SaveOptions": (SCENE, "call_004_Save", 2, 4,
-                    lambda value: k.Scene().save(file_name="a", options=value)),
-    "PlyLoadOptions": (BINDING["PlyFormat"], "call_000_Decode", 2, 0,
+    "SaveOptions": (SCENE, "call_001_Save", -1, 1,
+                    lambda value: k.Scene().save(stream=io.BytesIO(), options=value)),
+    "PlyLoadOptions": (BINDING["PlyFormat"], "call_000_Decode", -1, 0,
                        lambda value: k.FileFormat.PLY.decode(file_name="a", opt=value)),
-    "PlySaveOptions": (BINDING["PlyFormat"], "call_001_Encode", 3, 1,
-                       lambda value: k.FileFormat.PLY.encode(entity=None, file_name="a",
+    "PlySaveOptions": (BINDING["PlyFormat"], "call_000_Encode", -1, 0,
+                       lambda value: k.FileFormat.PLY.encode(entity=None, stream=io.BytesIO(),
                                                              opt=value)),
-    "DracoSaveOptions": (BINDING["DracoFormat"], "call_002_Encode", 2, 2,
+    "DracoSaveOptions": (BINDING["DracoFormat"], "call_002_Encode", -1, 2,
                          lambda value: k.FileFormat.DRACO.encode(entity=None, options=value)),
 }
 
