@@ -174,13 +174,15 @@ ENTRY_POINTS = {
 CHAINED = "one or more refereced type is not initialized"
 GENERIC = "Korvex.Marlux.Generic."
 
-# Reports, in a fresh interpreter, for each type the texts of the TypeError
-# that its first gated uses raised and of their causes (None where they
-# passed): `_type_of`, then the creation slot, then `_type_of` again; and
-# the entry points each binding class was asked for by then.
+# Reports, in a fresh interpreter, for each type of a namespace fixture
+# (BINDING, NAMES and a getter of the type by its table name) the texts of
+# the TypeError that its first gated uses raised and of their causes (None
+# where they passed): `_type_of`, then the creation slot, then `_type_of`
+# again; the entry points each binding class was asked for by then; and
+# what the caller's further lines leave in `extra`.
 PROBE = """
 import json, korvex.kubrix as k, korvex_testbed as tb
-from kubrix_entities_fixture import BINDING, NAMES, entity_type
+from %(fixture)s import BINDING, NAMES, %(getter)s as type_named
 def chain(call):
     try:
         call()
@@ -192,22 +194,40 @@ def chain(call):
         return out
 def uses(cls):
     return [chain(cls._type_of), chain(lambda: cls.__new__(cls)), chain(cls._type_of)]
-chains = dict((n, uses(entity_type(n))) for n in NAMES)
-print(json.dumps([chains, dict((n, tb.bound(BINDING[n])) for n in NAMES)]))
+chains = dict((n, uses(type_named(n))) for n in NAMES)
+extra = None
+%(extra)s
+print(json.dumps([chains, dict((n, tb.bound(BINDING[n])) for n in NAMES), extra]))
 """
 
 
-def probe_without(removed):
-    """(chains, bound lists) of every type in a fresh interpreter whose
-    interop assembly lacks the entry points `removed` ("<binding
-    class>::<entry point>"); each type's three uses must agree."""
+def probe_without(removed, fixture="kubrix_entities_fixture", getter="entity_type", extra=""):
+    """(chains, bound lists, extra) of every type of the fixture in a fresh
+    interpreter whose interop assembly lacks the entry points `removed`
+    ("<binding class>::<entry point>"), `extra` being what the lines
+    `extra` leave in that name; each type's three uses must agree."""
     env = {"KORVEX_TESTBED_REMOVE": ",".join("%s!%s" % (ASSEMBLY, r) for r in removed)}
-    chains, asked = korvex_testbed.run_fresh_json(PROBE, env=env)
+    code = PROBE % {"fixture": fixture, "getter": getter, "extra": extra}
+    chains, asked, extra = korvex_testbed.run_fresh_json(code, env=env)
     for name, (first, created, again) in chains.items():
         if not first == created == again:
             raise AssertionError("%s: uses disagree: %r" % (name, chains[name]))
         chains[name] = first
-    return chains, asked
+    return chains, asked, extra
+
+
+def check_binding_stops(test, entry_points, binding, fixture="kubrix_entities_fixture",
+                        getter="entity_type"):
+    """One entry point in the middle of each type's list ({type: entry
+    points}) is missing: nothing after it is asked for, and the type reports
+    it alone (the probe of `fixture`)."""
+    cut = dict((n, len(entries) // 2) for n, entries in entry_points.items())
+    removed = [binding[n] + "::" + entry_points[n][cut[n]] for n in entry_points]
+    chains, asked, _ = probe_without(removed, fixture, getter)
+    for name, entries in sorted(entry_points.items()):
+        with test.subTest(name=name):
+            test.assertEqual(asked[name], entries[:cut[name] + 1])
+            test.assertEqual(chains[name], [unbound_text(binding[name], entries[cut[name]])])
 
 
 def derived(base):
@@ -230,17 +250,7 @@ class BindOrder(unittest.TestCase):
                 self.assertEqual(bound(BINDING[name]), ENTRY_POINTS[name])
 
     def test_a_missing_entry_point_stops_the_binding_there(self):
-        # One entry point in the middle of each type's list is missing:
-        # nothing after it is asked for, and the type reports it alone.
-        cut = dict((n, len(ENTRY_POINTS[n]) // 2) for n in NAMES)
-        removed = [BINDING[n] + "::" + ENTRY_POINTS[n][cut[n]] for n in NAMES]
-        chains, asked = probe_without(removed)
-        for name in NAMES:
-            with self.subTest(name=name):
-                entries = ENTRY_POINTS[name]
-                self.assertEqual(asked[name], entries[:cut[name] + 1])
-                self.assertEqual(chains[name],
-                                 [unbound_text(BINDING[name], entries[cut[name]])])
+        check_binding_stops(self, ENTRY_POINTS, BINDING)
 
 
 class Validity(unittest.TestCase):
@@ -281,7 +291,7 @@ class Validity(unittest.TestCase):
         for removed, own, chained in self.ROWS:
             with self.subTest(removed=removed[0]):
                 texts = dict((binding, unbound_text(binding, entry)) for binding, entry in removed)
-                chains, _ = probe_without(["%s::%s" % r for r in removed])
+                chains, _, _ = probe_without(["%s::%s" % r for r in removed])
                 first = texts[removed[0][0]]
                 expected = {}
                 for name in NAMES:

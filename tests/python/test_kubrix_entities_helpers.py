@@ -40,6 +40,45 @@ def dotnet_object():
     return E.ApertureMode.VERTICAL._as_uni_enum()
 
 
+def check_failure_statuses(test, cls, binding, source, reinterpret=True):
+    """A type helper whose entry answers its failure status without an
+    error raises RuntimeError; a cast status of 0 with an out handle filled
+    gives the handle back and an empty result (`source` an object to
+    cast, `binding` the type's binding class)."""
+    ctl = korvex_testbed.control()
+    rows = [("btp_TypeOf", cls._type_of)]
+    if reinterpret:
+        rows.append(("btp_ReInterpretObj",
+                     lambda managed=dotnet_object(): cls._reinterpret_obj(managed)))
+    for entry, call in rows:
+        with test.subTest(name=cls.__name__, entry=entry):
+            ctl.tb_fault_arm(1, FAULT_STATUS)
+            try:
+                with test.assertRaises(RuntimeError) as caught:
+                    call()
+            finally:
+                ctl.tb_fault_arm(0, 0)
+            test.assertEqual(str(caught.exception),
+                             "%s failed with status 0 without reporting an error" % entry)
+    for entry, helper in (("btp_CastTo", cls._cast_to), ("btp_CastAs", cls._cast_as)):
+        with test.subTest(name=cls.__name__, entry=entry):
+            ctl.tb_script_result(binding, entry, "-1")
+            try:
+                with test.assertRaises(RuntimeError) as caught:
+                    helper(source)
+            finally:
+                ctl.tb_script_result(binding, entry, None)
+            test.assertEqual(str(caught.exception),
+                             "the managed cast failed without reporting why")
+            # Status 0 with an out handle filled: the handle is given back
+            # (the live-handle count says so).
+            ctl.tb_script_result(binding, entry, "0")
+            try:
+                test.assertTrue(empty(helper(source)))
+            finally:
+                ctl.tb_script_result(binding, entry, None)
+
+
 def empty(result):
     return (result.status, result.value) == (0, None)
 
@@ -154,39 +193,8 @@ class TypeHelpers(LeakFree):
 
     def test_failure_statuses_are_errors(self):
         for name in NAMES:
-            cls = entity_type(name)
-            rows = [("btp_TypeOf", cls._type_of)]
-            if name not in INTERFACES:
-                rows.append(("btp_ReInterpretObj",
-                             lambda source=dotnet_object(): cls._reinterpret_obj(source)))
-            for entry, call in rows:
-                with self.subTest(name=name, entry=entry):
-                    ctl.tb_fault_arm(1, FAULT_STATUS)
-                    try:
-                        with self.assertRaises(RuntimeError) as caught:
-                            call()
-                    finally:
-                        ctl.tb_fault_arm(0, 0)
-                    self.assertEqual(str(caught.exception),
-                                     "%s failed with status 0 without reporting an error" % entry)
-            for entry, helper in (("btp_CastTo", cls._cast_to), ("btp_CastAs", cls._cast_as)):
-                with self.subTest(name=name, entry=entry):
-                    source = instance(name)
-                    ctl.tb_script_result(BINDING[name], entry, "-1")
-                    try:
-                        with self.assertRaises(RuntimeError) as caught:
-                            helper(source)
-                    finally:
-                        ctl.tb_script_result(BINDING[name], entry, None)
-                    self.assertEqual(str(caught.exception),
-                                     "the managed cast failed without reporting why")
-                    # Status 0 with an out handle filled: the handle is
-                    # given back (the live-handle count says so).
-                    ctl.tb_script_result(BINDING[name], entry, "0")
-                    try:
-                        self.assertTrue(empty(helper(source)))
-                    finally:
-                        ctl.tb_script_result(BINDING[name], entry, None)
+            check_failure_statuses(self, entity_type(name), BINDING[name], instance(name),
+                                   reinterpret=name not in INTERFACES)
 
     def test_assignability_errors_are_not_masked(self):
         for name in NAMES:

@@ -12,7 +12,8 @@ from kubrix_entities_fixture import (BASE, BINDING, E, ENUM_BINDING, ENUMS, ENUM
                                      MANAGED, NAMES, NESTED, STRUCTS, entity_type, full_name,
                                      managed_name, table_type)
 from test_kubrix_entities_bindings import ENTRY_POINTS
-from test_kubrix_root import ASSEMBLY, carried, check_namespace_contents, unbound_text
+from test_kubrix_root import (ASSEMBLY, carried, check_enums_unmapped, check_namespace_contents,
+                              unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
 
 ctl = None
@@ -109,14 +110,7 @@ class TypesMap(LeakFree):
         self.assertEqual(managed_name(NESTED), "Korvex.Kubrix.Entities.CompositeCurve+Segment")
 
     def test_no_enumeration_is_mapped(self):
-        prop = k.Property._cast_to(carried("Korvex.Kubrix.Property")).value
-        for name in ENUM_NAMES:
-            with self.subTest(name=name):
-                # A managed object of the enumeration's type finds no Python type.
-                prop.value = carried(MANAGED + name)
-                with self.assertRaises(TypeError) as caught:
-                    prop.value
-                self.assertEqual(caught.exception.args, ("unknown wrapper type",))
+        check_enums_unmapped(self, MANAGED, ENUM_NAMES)
 
 
 class Enumerations(LeakFree):

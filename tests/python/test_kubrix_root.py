@@ -349,6 +349,17 @@ def check_types_map(test, namespace, managed_ns, names):
             test.assertIs(type(prop.value), getattr(namespace, name))
 
 
+def check_enums_unmapped(test, managed_ns, names):
+    """A managed object of an enumeration's type finds no Python type."""
+    prop = k.Property._cast_to(carried("Korvex.Kubrix.Property")).value
+    for name in names:
+        with test.subTest(name=name):
+            prop.value = carried(managed_ns + name)
+            with test.assertRaises(TypeError) as caught:
+                prop.value
+            test.assertEqual(caught.exception.args, ("unknown wrapper type",))
+
+
 def chains_without(removed, calls):
     """In a fresh interpreter whose interop assembly lacks the entry point
     `removed` ("<binding class>::<entry point>"), the texts of the TypeError
