@@ -38,7 +38,7 @@ BINDINGS = dict((name, FN + "WrpCs_" + suffix) for name, suffix in [
     ("StlLoadOptions", "StlLoadO_B783500B"), ("StlSaveOptions", "StlSaveO_9013E8AD"),
     ("U3dLoadOptions", "U3dLoadO_B66B2229"), ("U3dSaveOptions", "U3dSaveO_E114D858"),
     ("UsdSaveOptions", "UsdSaveO_211A41B5"), ("XLoadOptions", "XLoadOpt_04506925"),
-]])
+])
 NAMES = sorted(BINDINGS)
 NO_CONSTRUCTOR = ("IOConfig", "LoadOptions", "SaveOptions",
                   "DracoFormat", "PdfFormat", "PlyFormat", "RvmFormat")
