@@ -7,6 +7,7 @@
 // operation calls the product's raw IO callbacks, as the managed stream
 // wrapper of the real runtime does.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,11 +25,13 @@ const char kStream[] = "System.IO.Stream";
 const char kMemoryStream[] = "System.IO.MemoryStream";
 const char kForwardStream[] = "Korvex.Testbed.ForwardStream";
 const char kPyStream[] = "Korvex.Testbed.PyStream";
+const char kFileStream[] = "System.IO.FileStream";
 
 TB_MANAGED_TYPE(kStream, "System.Object", "System.IDisposable", TB_KIND_OBJECT);
 TB_MANAGED_TYPE(kMemoryStream, "System.IO.Stream", nullptr, TB_KIND_OBJECT);
 TB_MANAGED_TYPE(kForwardStream, "System.IO.Stream", nullptr, TB_KIND_OBJECT);
 TB_MANAGED_TYPE(kPyStream, "System.IO.Stream", nullptr, TB_KIND_OBJECT);
+TB_MANAGED_TYPE(kFileStream, "System.IO.Stream", nullptr, TB_KIND_OBJECT);
 
 struct StreamState {
     std::vector<char> data;
@@ -36,6 +39,31 @@ struct StreamState {
     int abilities = 0;
     bool closed = false;
     void* file = nullptr;  // PyStream: the Python file object, held
+    std::string path;      // a FileStream opened for writing: its file
+    bool dirty = false;    // bytes written since the file was last written
+
+    StreamState() = default;
+    StreamState(StreamState&& o) noexcept
+        : data(std::move(o.data)), position(o.position), abilities(o.abilities), closed(o.closed),
+          file(o.file), path(std::move(o.path)), dirty(o.dirty) {
+        o.file = nullptr;
+        o.path.clear();
+        o.dirty = false;
+    }
+    StreamState& operator=(StreamState&&) = delete;
+    // A written FileStream that is dropped unclosed still reaches its file,
+    // as a managed FileStream's finaliser flushes it.
+    ~StreamState() { save(); }
+
+    // Writes the bytes of a FileStream back to its file when they changed.
+    bool save() {
+        if (path.empty() || !dirty) return true;
+        dirty = false;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return false;
+        const bool done = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
+        return std::fclose(f) == 0 && done;
+    }
 };
 
 // The state of a live stream handle, or null. It lives as long as the
@@ -155,6 +183,11 @@ void release_file(StreamState* s) {
     if (file) reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[2])(file);
 }
 
+// A FileStream's bytes reach its file, or IOException is reported.
+void saved(StreamState* s) {
+    if (!s->save()) tbm::raise("System.IO.IOException", ("Could not write the file '" + s->path + "'.").c_str());
+}
+
 void Close(void* h) {
     tbm::Call call(kStreamHelper, "Close", h);
     if (call.threw()) return;
@@ -165,6 +198,7 @@ void Close(void* h) {
         rawio<void (*)(void*)>(7)(s->file);
         release_file(s);
     }
+    saved(s);
 }
 
 void Flush(void* h) {
@@ -175,7 +209,7 @@ void Flush(void* h) {
         rawio<int32_t (*)(void*)>(6)(s->file);
         return;
     }
-    open(s);
+    if (open(s)) saved(s);
 }
 
 // Up to `count` bytes of the stream into `data`: the count read, or -1
@@ -257,6 +291,7 @@ int64_t SetLength(void* h, int32_t use_position, int64_t length) {
     }
     if (!can_hold(size, "System.ArgumentOutOfRangeException", kTooLong)) return 0;
     s->data.resize(static_cast<size_t>(size));
+    s->dirty = true;
     return size;
 }
 
@@ -287,6 +322,7 @@ bool write_from(StreamState* s, const void* data, int32_t count) {
     if (s->data.size() < end) s->data.resize(end);
     if (count > 0) std::memcpy(s->data.data() + s->position, data, static_cast<size_t>(count));
     s->position = static_cast<int64_t>(end);
+    s->dirty = true;
     return true;
 }
 
@@ -404,6 +440,31 @@ bool write(const void* stream_variant, const std::string& data) {
         }
     }
     return true;
+}
+
+void* file_stream(const std::string& path, bool write) {
+    std::FILE* f = std::fopen(path.c_str(), write ? "wb" : "rb");
+    if (!f) {
+        if (write)
+            tbm::raise("System.IO.IOException", ("Could not create the file '" + path + "'.").c_str());
+        else
+            tbm::raise("System.IO.FileNotFoundException", ("Could not find file '" + path + "'.").c_str());
+        return nullptr;
+    }
+    StreamState state;
+    char piece[4096];
+    size_t got = 0;
+    bool fits = true;
+    while (!write && fits && (got = std::fread(piece, 1, sizeof piece, f)) > 0) {
+        fits = can_hold(static_cast<int64_t>(state.data.size() + got), "System.IO.IOException",
+                        "Stream was too long.");
+        state.data.insert(state.data.end(), piece, piece + got);
+    }
+    std::fclose(f);
+    if (!fits) return nullptr;
+    state.abilities = TBS_SEEK | (write ? TBS_WRITE : TBS_READ);
+    if (write) state.path = path;
+    return new_stream(kFileStream, std::move(state));
 }
 
 }  // namespace tbio

@@ -21,6 +21,13 @@ bool read(const void* stream_variant, int64_t count, std::string* out);
 // Writes the bytes at the stream's position, in pieces.
 bool write(const void* stream_variant, const std::string& data);
 
+// A new "System.IO.FileStream" over the file at `path` (the caller owns the
+// handle). For reading: a seekable stream of the file's bytes, or null after
+// FileNotFoundException. For writing: the file created empty at once (null
+// after IOException when it cannot be), and the bytes written reaching it
+// on Flush, Close and when the stream dies.
+void* file_stream(const std::string& path, bool write);
+
 }  // namespace tbio
 
 #endif
