@@ -25,14 +25,17 @@ struct PyShNullableDateTime {
 };
 
 // "O&" converters: None gives {0, 0}; anything else the element converter's
-// value with the flag 1 (the Int32 converter, the DateTime converter). 1, or
-// 0 with the element converter's error.
+// value with the flag 1 (the Int32 converter, the strict bool converter, the
+// DateTime converter). 1, or 0 with the element converter's error.
 int fn_conv_py_nullable_int32(PyObject* obj, PyShNullable<int32_t>* out);
+int fn_conv_py_nullable_bool(PyObject* obj, PyShNullable<bool>* out);
 int fn_conv_py_nullable_datetime(PyObject* obj, PyShNullable<int64_t>* out);
 
-// Result converters: None when the flag is 0, else a plain int, or the
-// datetime of the record. A new reference, or NULL with an error set.
+// Result converters: None when the flag is 0, else a plain int, True or
+// False, or the datetime of the record. A new reference, or NULL with an
+// error set.
 PyObject* fn_conv_clr_nullable_int32_to_py(const PyShNullable<int32_t>& value);
+PyObject* fn_conv_clr_nullable_bool_to_py(const PyShNullable<bool>& value);
 PyObject* fn_conv_clr_nullable_datetime_to_py(const PyShNullableDateTime& value);
 
 // An optional struct (Nullable<S> of a struct wrapper S): a parameter
