@@ -1,0 +1,691 @@
+// Scene files and the file format codecs of the 3D interop assembly, where
+// they do more than the generated stubs.
+//
+// Scenes, entities and attribute files are written in a small text format
+// of the stand-ins' own: the graph of managed objects reachable from one
+// root, each object with its type and its property bag (numbers, flags,
+// texts, references to other objects of the graph), so whatever the calls
+// set on nodes, transforms, entities and their values comes back when the
+// file is read into a new graph:
+//
+//     kubrix-testbed-3d 1
+//     saved-with Korvex.Kubrix.Formats.PlySaveOptions
+//     object 0 Korvex.Kubrix.Scene
+//     object 1 Korvex.Kubrix.Node
+//     0 o RootNode 1
+//     1 s Name box%0020node
+//     1 d Transform.x 1.5
+//     end
+//
+// Texts are written as their UTF-16 code units: printable ASCII as itself,
+// any other unit (and '%') as "%" and four hexadecimal digits. A property
+// line is "<object> <kind> <name> <value>" with the kinds i (integer),
+// d (number), b (flag), s (text), o (object), n (null).
+//
+// - Scene.Save writes the scene to a file or, through the product's raw IO
+//   callbacks, to a Python stream (a managed stream as it is); the format or
+//   options given are named on the "saved-with" line. Scene.Open reads such
+//   a file or stream into the scene: its properties are replaced by the
+//   saved ones, and every object below it is a new one.
+// - FileFormat.CreateLoadOptions and CreateSaveOptions answer a new object
+//   of the option class of the format (ObjLoadOptions for the Wavefront
+//   format's field, ...) holding the format as "FileFormat", the base class
+//   for a format without options of its own.
+// - DracoFormat and PlyFormat encode an entity's graph to a stream, a file
+//   or (Draco) a new bytearray made by the product's bytes builder, and
+//   decode one from a file, a stream or (Draco) bytes into a new entity.
+// - PdfFormat reads a document saved by Scene.Save: `Extract` lists its
+//   content as one byte array, `ExtractScene` as one new scene.
+// - RvmFormat.LoadAttributes reads lines "<node name> <key> <value>" (texts
+//   as above) and sets the text <prefix><key> as the property of each node
+//   of that name in the scene.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core.hpp"
+#include "generic_control.h"
+#include "generic_lists.hpp"
+#include "streams.hpp"
+#include "stubs.hpp"
+#include "testbed/utf.hpp"
+
+namespace {
+
+const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
+const char kFormatType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_FileForm_41D60507";
+const char kDracoType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_DracoFor_D2446B8A";
+const char kPdfType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_PdfForma_6BD23C25";
+const char kPlyType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_PlyForma_E4C1575B";
+const char kRvmType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_RvmForma_4804B416";
+const char kScene[] = "Korvex.Kubrix.Scene";
+const char kMagic[] = "kubrix-testbed-3d 1";
+const char kBytesList[] = "8A028265";
+const char kSceneList[] = "B2322C55";
+
+// Owns a handle for the length of a step.
+struct Held {
+    void* h;
+    explicit Held(void* handle) : h(handle) {}
+    ~Held() {
+        if (h) tb_handle_free(h);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+
+// Text escapes.
+void escape_to(std::string& out, const std::u16string& units) {
+    static const char kHex[] = "0123456789abcdef";
+    for (char16_t u : units) {
+        if (u > 0x20 && u < 0x7f && u != '%') {
+            out += static_cast<char>(u);
+        } else {
+            out += '%';
+            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xf];
+        }
+    }
+    if (units.empty()) out += "%";  // an empty text is a lone '%'
+}
+
+bool unescape(const std::string& text, std::u16string* out) {
+    out->clear();
+    if (text == "%") return true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out->push_back(static_cast<char16_t>(static_cast<unsigned char>(text[i])));
+            continue;
+        }
+        if (i + 4 >= text.size()) return false;
+        char* end = nullptr;
+        const std::string digits = text.substr(i + 1, 4);
+        const unsigned long unit = std::strtoul(digits.c_str(), &end, 16);
+        if (*end != '\0') return false;
+        out->push_back(static_cast<char16_t>(unit));
+        i += 4;
+    }
+    return true;
+}
+
+std::u16string prop_text(void* h, const char* name) {
+    int32_t count = 0;
+    const uint16_t* units = tb_prop_string16(h, name, &count);
+    return units ? std::u16string(reinterpret_cast<const char16_t*>(units), count) : std::u16string();
+}
+
+// The graph below `root` as text.
+std::string write_graph(void* root, const std::string& saved_with) {
+    std::string out = std::string(kMagic) + "\nsaved-with " + saved_with + "\n";
+    std::vector<void*> objects{tb_handle_dup(root)};
+    std::unordered_map<int64_t, std::size_t> ids{{tb_handle_object_id(root), 0}};
+    std::string props;
+    char number[40];
+    for (std::size_t at = 0; at < objects.size(); ++at) {
+        void* self = objects[at];
+        out += "object " + std::to_string(at) + " " + tb_handle_type_name(self) + "\n";
+        const int count = tb_prop_count(self);
+        for (int i = 0; i < count; ++i) {
+            const std::string name = tb_prop_name(self, i);
+            const char* key = name.c_str();
+            std::string line = std::to_string(at) + " ";
+            std::string value;
+            switch (tb_prop_kind(self, key)) {
+                case TB_VAL_INT: line += "i "; value = std::to_string(tb_prop_int(self, key)); break;
+                case TB_VAL_BOOL: line += "b "; value = tb_prop_bool(self, key) ? "1" : "0"; break;
+                case TB_VAL_DOUBLE:
+                    line += "d ";
+                    std::snprintf(number, sizeof number, "%.17g", tb_prop_double(self, key));
+                    value = number;
+                    break;
+                case TB_VAL_STRING: line += "s "; escape_to(value, prop_text(self, key)); break;
+                case TB_VAL_OBJECT: {
+                    void* child = tb_prop_object(self, key);
+                    if (!child) {
+                        line += "n ";
+                        value = "-";
+                        break;
+                    }
+                    auto found = ids.emplace(tb_handle_object_id(child), objects.size());
+                    if (found.second) objects.push_back(child);
+                    else tb_handle_free(child);
+                    line += "o ";
+                    value = std::to_string(found.first->second);
+                    break;
+                }
+                default: line += "n "; value = "-"; break;
+            }
+            escape_to(line, testbed::utf8_to_utf16(name));
+            props += line + " " + value + "\n";
+        }
+    }
+    for (void* h : objects) tb_handle_free(h);
+    return out + props + "end\n";
+}
+
+void clear_props(void* h) {
+    std::vector<std::string> names;
+    for (int i = 0, n = tb_prop_count(h); i < n; ++i) names.emplace_back(tb_prop_name(h, i));
+    for (const auto& name : names) tb_prop_remove(h, name.c_str());
+}
+
+// Reads a graph written by write_graph. The root's properties go to `into`
+// when it is given (answering a new handle of it), else to a new object of
+// the saved type. Null, with InvalidDataException raised, for text that is
+// not such a graph.
+void* read_graph(const std::string& text, void* into) {
+    std::istringstream in(text);
+    std::string line;
+    std::vector<void*> objects;
+    bool whole = false;
+    auto fail = [&] {
+        for (void* h : objects) tb_handle_free(h);
+        tbm::raise("System.IO.InvalidDataException", "The data is not a scene file of this library.");
+        return nullptr;
+    };
+    if (!std::getline(in, line) || line != kMagic) return fail();
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string first, second, third, fourth;
+        row >> first >> second >> third;
+        if (first == "end") {
+            whole = true;
+            break;
+        }
+        if (first == "saved-with") continue;
+        if (first == "object") {
+            if (second != std::to_string(objects.size()) || third.empty()) return fail();
+            if (objects.empty() && into) {
+                clear_props(into);
+                objects.push_back(tb_handle_dup(into));
+            } else {
+                objects.push_back(tb_object_new(third.c_str(), 0));
+            }
+            continue;
+        }
+        row >> fourth;
+        char* end = nullptr;
+        const unsigned long at = std::strtoul(first.c_str(), &end, 10);
+        std::u16string name16;
+        if (*end || at >= objects.size() || second.size() != 1 || !unescape(third, &name16))
+            return fail();
+        const std::string name = testbed::utf16_to_utf8(name16);
+        void* self = objects[at];
+        switch (second[0]) {
+            case 'i': tb_prop_set_int(self, name.c_str(), std::strtoll(fourth.c_str(), nullptr, 10)); break;
+            case 'b': tb_prop_set_bool(self, name.c_str(), fourth == "1"); break;
+            case 'd': tb_prop_set_double(self, name.c_str(), std::strtod(fourth.c_str(), nullptr)); break;
+            case 's': {
+                std::u16string value;
+                if (!unescape(fourth, &value)) return fail();
+                tb_prop_set_string16(self, name.c_str(), reinterpret_cast<const uint16_t*>(value.data()),
+                                     static_cast<int32_t>(value.size()));
+                break;
+            }
+            case 'n': tb_prop_set_object(self, name.c_str(), nullptr); break;
+            case 'o': {
+                // Objects are listed before the properties that name them.
+                const unsigned long target = std::strtoul(fourth.c_str(), &end, 10);
+                if (*end || target >= objects.size()) return fail();
+                tb_prop_set_object(self, name.c_str(), objects[target]);
+                break;
+            }
+            default: return fail();
+        }
+    }
+    if (!whole || objects.empty()) return fail();
+    for (std::size_t i = 1; i < objects.size(); ++i) tb_handle_free(objects[i]);
+    return objects[0];
+}
+
+// Files by name (a PyStringArg).
+bool named(const void* file_name, std::string* path) {
+    const auto text = tbs::string_text(file_name);
+    if (!text) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'fileName')");
+        return false;
+    }
+    *path = testbed::utf16_to_utf8(*text);
+    return true;
+}
+
+bool write_file(const void* file_name, const std::string& data) {
+    std::string path;
+    if (!named(file_name, &path)) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out) {
+        tbm::raise("System.IO.IOException", ("Could not write the file '" + path + "'.").c_str());
+        return false;
+    }
+    return true;
+}
+
+bool read_file(const void* file_name, std::string* data) {
+    std::string path;
+    if (!named(file_name, &path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        tbm::raise("System.IO.FileNotFoundException", ("Could not find file '" + path + "'.").c_str());
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    *data = all.str();
+    return true;
+}
+
+bool read_stream(const void* stream, std::string* data) {
+    return tbio::read(stream, std::numeric_limits<int64_t>::max(), data);
+}
+
+// The type named on the "saved-with" line: the options' or format's type.
+std::string saved_with(void* choice) {
+    const char* type = choice ? tb_handle_type_name(choice) : nullptr;
+    return type ? type : "-";
+}
+
+bool require_entity(void* entity) {
+    if (entity) return tbm::require_live(entity);
+    tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
+    return false;
+}
+
+// An entry point going on after its call was logged.
+template <const char* Type>
+bool entered(tbm::Call& call, const char* method, void* self) {
+    return !(call.threw() && !tbs::despite_throw(Type, method)) && tbm::require_live(self);
+}
+
+// Scene.Open and Scene.Save.
+void open_text(void* self, const std::string& text) {
+    if (void* scene = read_graph(text, self)) tb_handle_free(scene);
+}
+
+void open_file(void* self, const void* file_name) {
+    std::string text;
+    if (read_file(file_name, &text)) open_text(self, text);
+}
+
+void call_000_Open(void* self, const void* a0) {
+    tbm::Call call(kSceneType, "call_000_Open", self, tbs::VarArg{a0});
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::string text;
+    if (read_stream(a0, &text)) open_text(self, text);
+}
+
+void call_001_Open(void* self, const void* a0, void* a1) {
+    tbm::Call call(kSceneType, "call_001_Open", self, tbs::StrArg{a0}, a1);
+    if (call.threw() || !tbm::require_live(self)) return;
+    open_file(self, a0);
+}
+
+void call_002_Open(void* self, const void* a0) {
+    tbm::Call call(kSceneType, "call_002_Open", self, tbs::StrArg{a0});
+    if (call.threw() || !tbm::require_live(self)) return;
+    open_file(self, a0);
+}
+
+void save_stream(void* self, const void* stream, void* choice) {
+    tbio::write(stream, write_graph(self, saved_with(choice)));
+}
+
+void save_file(void* self, const void* file_name, void* choice) {
+    write_file(file_name, write_graph(self, saved_with(choice)));
+}
+
+void call_000_Save(void* self, const void* a0, void* a1) {
+    tbm::Call call(kSceneType, "call_000_Save", self, tbs::VarArg{a0}, a1);
+    if (call.threw() || !tbm::require_live(self)) return;
+    save_stream(self, a0, a1);
+}
+
+void call_001_Save(void* self, const void* a0, void* a1) {
+    tbm::Call call(kSceneType, "call_001_Save", self, tbs::VarArg{a0}, a1);
+    if (call.threw() || !tbm::require_live(self)) return;
+    save_stream(self, a0, a1);
+}
+
+void call_002_Save(void* self, const void* a0) {
+    tbm::Call call(kSceneType, "call_002_Save", self, tbs::StrArg{a0});
+    if (call.threw() || !tbm::require_live(self)) return;
+    save_file(self, a0, nullptr);
+}
+
+void call_003_Save(void* self, const void* a0, void* a1) {
+    tbm::Call call(kSceneType, "call_003_Save", self, tbs::StrArg{a0}, a1);
+    if (call.threw() || !tbm::require_live(self)) return;
+    save_file(self, a0, a1);
+}
+
+void call_004_Save(void* self, const void* a0, void* a1) {
+    tbm::Call call(kSceneType, "call_004_Save", self, tbs::StrArg{a0}, a1);
+    if (call.threw() || !tbm::require_live(self)) return;
+    save_file(self, a0, a1);
+}
+
+TB_BINDING_OVERRIDE(kSceneType, {
+    {"call_000_Open", tbm::entry(&call_000_Open)},
+    {"call_001_Open", tbm::entry(&call_001_Open)},
+    {"call_002_Open", tbm::entry(&call_002_Open)},
+    {"call_000_Save", tbm::entry(&call_000_Save)},
+    {"call_001_Save", tbm::entry(&call_001_Save)},
+    {"call_002_Save", tbm::entry(&call_002_Save)},
+    {"call_003_Save", tbm::entry(&call_003_Save)},
+    {"call_004_Save", tbm::entry(&call_004_Save)},
+});
+
+// FileFormat.CreateLoadOptions and CreateSaveOptions: the option classes of
+// the formats' static fields.
+struct FormatOptions {
+    const char* field;  // the static field's entry point
+    const char* field_type;
+    const char* load;   // short class names; null: the base class
+    const char* save;
+};
+
+const char kPlainFormat[] = "Korvex.Kubrix.FileFormat";
+
+const FormatOptions kFormatOptions[] = {
+    {"getsa_FBX6100ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX6100Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7200ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7200Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7300ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7300Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7400ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7400Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7500ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7500Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7600ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7600Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7700ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_FBX7700Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
+    {"getsa_STLBinary", kPlainFormat, "StlLoadOptions", "StlSaveOptions"},
+    {"getsa_STLASCII", kPlainFormat, "StlLoadOptions", "StlSaveOptions"},
+    {"getsa_WavefrontOBJ", kPlainFormat, "ObjLoadOptions", "ObjSaveOptions"},
+    {"getsa_Discreet3DS", kPlainFormat, "Discreet3dsLoadOptions", "Discreet3dsSaveOptions"},
+    {"getsa_Collada", kPlainFormat, nullptr, "ColladaSaveOptions"},
+    {"getsa_Universal3D", kPlainFormat, "U3dLoadOptions", "U3dSaveOptions"},
+    {"getsa_GLTF", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions"},
+    {"getsa_GLTF2", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions"},
+    {"getsa_GLTF_Binary", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions"},
+    {"getsa_GLTF2_Binary", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions"},
+    {"getsa_PDF", "Korvex.Kubrix.Formats.PdfFormat", "PdfLoadOptions", "PdfSaveOptions"},
+    {"getsa_PLY", "Korvex.Kubrix.Formats.PlyFormat", "PlyLoadOptions", "PlySaveOptions"},
+    {"getsa_XBinary", kPlainFormat, "XLoadOptions", nullptr},
+    {"getsa_XText", kPlainFormat, "XLoadOptions", nullptr},
+    {"getsa_Draco", "Korvex.Kubrix.Formats.DracoFormat", nullptr, "DracoSaveOptions"},
+    {"getsa_RvmText", "Korvex.Kubrix.Formats.RvmFormat", "RvmLoadOptions", "RvmSaveOptions"},
+    {"getsa_RvmBinary", "Korvex.Kubrix.Formats.RvmFormat", "RvmLoadOptions", "RvmSaveOptions"},
+    {"getsa_AMF", kPlainFormat, nullptr, "AmfSaveOptions"},
+    {"getsa_Korvex3DWeb", kPlainFormat, nullptr, "K3dwSaveOptions"},
+    {"getsa_HTML5", kPlainFormat, nullptr, "Html5SaveOptions"},
+    {"getsa_USD", kPlainFormat, nullptr, "UsdSaveOptions"},
+    {"getsa_USDZ", kPlainFormat, nullptr, "UsdSaveOptions"},
+};
+
+void* new_options(void* self, const char* method, bool load) {
+    const char* base = load ? "LoadOptions" : "SaveOptions";
+    if (tb_scripted_result(kFormatType, method) != nullptr)
+        return tbs::result_object(kFormatType, method, (std::string("Korvex.Kubrix.Formats.") + base).c_str());
+    const char* chosen = base;
+    for (const FormatOptions& row : kFormatOptions) {
+        Held field(tb_static_object((std::string(kFormatType) + "::" + row.field).c_str(), row.field_type));
+        if (!tb_handle_same_object(field.h, self)) continue;
+        const char* own = load ? row.load : row.save;
+        if (own) chosen = own;
+        break;
+    }
+    void* options = tb_object_new((std::string("Korvex.Kubrix.Formats.") + chosen).c_str(), 0);
+    tbs::put_object(options, "FileFormat", self);
+    return options;
+}
+
+void* call_000_CreateLoadOptions(void* self) {
+    tbm::Call call(kFormatType, "call_000_CreateLoadOptions", self);
+    if (!entered<kFormatType>(call, "call_000_CreateLoadOptions", self)) return nullptr;
+    return new_options(self, "CreateLoadOptions", true);
+}
+
+void* call_000_CreateSaveOptions(void* self) {
+    tbm::Call call(kFormatType, "call_000_CreateSaveOptions", self);
+    if (!entered<kFormatType>(call, "call_000_CreateSaveOptions", self)) return nullptr;
+    return new_options(self, "CreateSaveOptions", false);
+}
+
+TB_BINDING_OVERRIDE(kFormatType, {
+    {"call_000_CreateLoadOptions", tbm::entry(&call_000_CreateLoadOptions)},
+    {"call_000_CreateSaveOptions", tbm::entry(&call_000_CreateSaveOptions)},
+});
+
+// Entity codecs (Draco and PLY).
+void* decode_text(const std::string& text) { return read_graph(text, nullptr); }
+
+void* decode_file(const void* file_name) {
+    std::string text;
+    return read_file(file_name, &text) ? decode_text(text) : nullptr;
+}
+
+void* decode_stream(const void* stream) {
+    std::string text;
+    return read_stream(stream, &text) ? decode_text(text) : nullptr;
+}
+
+void encode_stream(void* entity, const void* stream, void* options) {
+    if (require_entity(entity)) tbio::write(stream, write_graph(entity, saved_with(options)));
+}
+
+void encode_file(void* entity, const void* file_name, void* options) {
+    if (require_entity(entity)) write_file(file_name, write_graph(entity, saved_with(options)));
+}
+
+void* draco_000_Decode(void* self, const void* a0) {
+    tbm::Call call(kDracoType, "call_000_Decode", self, tbs::StrArg{a0});
+    if (!entered<kDracoType>(call, "call_000_Decode", self)) return nullptr;
+    return decode_file(a0);
+}
+
+void* draco_001_Decode(void* self, const void* a0) {
+    tbm::Call call(kDracoType, "call_001_Decode", self, tbs::BytesArg{a0});
+    if (!entered<kDracoType>(call, "call_001_Decode", self)) return nullptr;
+    if (static_cast<const tbg::PyBytesArg*>(a0)->length < 0) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'data')");
+        return nullptr;
+    }
+    return decode_text(tbs::byte_data(a0));
+}
+
+void draco_000_Encode(void* self, void* a0, const void* a1, void* a2) {
+    tbm::Call call(kDracoType, "call_000_Encode", self, a0, tbs::VarArg{a1}, a2);
+    if (call.threw() || !tbm::require_live(self)) return;
+    encode_stream(a0, a1, a2);
+}
+
+void draco_001_Encode(void* self, void* a0, const void* a1, void* a2) {
+    tbm::Call call(kDracoType, "call_001_Encode", self, a0, tbs::StrArg{a1}, a2);
+    if (call.threw() || !tbm::require_live(self)) return;
+    encode_file(a0, a1, a2);
+}
+
+void* draco_002_Encode(void* self, void* a0, void* a1) {
+    tbm::Call call(kDracoType, "call_002_Encode", self, a0, a1);
+    if (call.threw() || !tbm::require_live(self) || !require_entity(a0)) return nullptr;
+    const std::string data = write_graph(a0, saved_with(a1));
+    auto builder = reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder);
+    return builder(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int32_t>(data.size()));
+}
+
+TB_BINDING_OVERRIDE(kDracoType, {
+    {"call_000_Decode", tbm::entry(&draco_000_Decode)},
+    {"call_001_Decode", tbm::entry(&draco_001_Decode)},
+    {"call_000_Encode", tbm::entry(&draco_000_Encode)},
+    {"call_001_Encode", tbm::entry(&draco_001_Encode)},
+    {"call_002_Encode", tbm::entry(&draco_002_Encode)},
+});
+
+void ply_000_Encode(void* self, void* a0, const void* a1, void* a2) {
+    tbm::Call call(kPlyType, "call_000_Encode", self, a0, tbs::VarArg{a1}, a2);
+    if (call.threw() || !tbm::require_live(self)) return;
+    encode_stream(a0, a1, a2);
+}
+
+void ply_001_Encode(void* self, void* a0, const void* a1, void* a2) {
+    tbm::Call call(kPlyType, "call_001_Encode", self, a0, tbs::StrArg{a1}, a2);
+    if (call.threw() || !tbm::require_live(self)) return;
+    encode_file(a0, a1, a2);
+}
+
+void* ply_000_Decode(void* self, const void* a0, void* a1) {
+    tbm::Call call(kPlyType, "call_000_Decode", self, tbs::StrArg{a0}, a1);
+    if (!entered<kPlyType>(call, "call_000_Decode", self)) return nullptr;
+    return decode_file(a0);
+}
+
+void* ply_001_Decode(void* self, const void* a0, void* a1) {
+    tbm::Call call(kPlyType, "call_001_Decode", self, tbs::VarArg{a0}, a1);
+    if (!entered<kPlyType>(call, "call_001_Decode", self)) return nullptr;
+    return decode_stream(a0);
+}
+
+TB_BINDING_OVERRIDE(kPlyType, {
+    {"call_000_Encode", tbm::entry(&ply_000_Encode)},
+    {"call_001_Encode", tbm::entry(&ply_001_Encode)},
+    {"call_000_Decode", tbm::entry(&ply_000_Decode)},
+    {"call_001_Decode", tbm::entry(&ply_001_Decode)},
+});
+
+// PdfFormat: a document is a scene file; its 3D content is that scene.
+void extract(const std::string& document, void* out) {
+    if (document.compare(0, sizeof kMagic - 1, kMagic) != 0) {
+        tbm::raise("System.IO.InvalidDataException", "The data is not a document of this library.");
+        return;
+    }
+    void* list = tbg_list_new(kBytesList, 1);
+    tbg_array_set_bytes(list, 0, document.data(), static_cast<int32_t>(document.size()));
+    tbs::return_list(list, out);
+}
+
+void extract_scene(const std::string& document, void* out) {
+    void* scene = read_graph(document, nullptr);
+    if (!scene) return;
+    void* list = tbg_list_new(kSceneList, 1);
+    tbg_array_set_object(list, 0, scene);
+    tb_handle_free(scene);
+    tbs::return_list(list, out);
+}
+
+void pdf_000_Extract(void* self, const void* a0, const void* a1, void* out) {
+    tbm::Call call(kPdfType, "call_000_Extract", self, tbs::StrArg{a0}, tbs::BytesArg{a1});
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::string document;
+    if (read_file(a0, &document)) extract(document, out);
+}
+
+void pdf_001_Extract(void* self, const void* a0, const void* a1, void* out) {
+    tbm::Call call(kPdfType, "call_001_Extract", self, tbs::VarArg{a0}, tbs::BytesArg{a1});
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::string document;
+    if (read_stream(a0, &document)) extract(document, out);
+}
+
+void pdf_000_ExtractScene(void* self, const void* a0, void* out) {
+    tbm::Call call(kPdfType, "call_000_ExtractScene", self, tbs::StrArg{a0});
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::string document;
+    if (read_file(a0, &document)) extract_scene(document, out);
+}
+
+void pdf_001_ExtractScene(void* self, const void* a0, const void* a1, void* out) {
+    tbm::Call call(kPdfType, "call_001_ExtractScene", self, tbs::StrArg{a0}, tbs::BytesArg{a1});
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::string document;
+    if (read_file(a0, &document)) extract_scene(document, out);
+}
+
+void pdf_002_ExtractScene(void* self, const void* a0, const void* a1, void* out) {
+    tbm::Call call(kPdfType, "call_002_ExtractScene", self, tbs::VarArg{a0}, tbs::BytesArg{a1});
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::string document;
+    if (read_stream(a0, &document)) extract_scene(document, out);
+}
+
+TB_BINDING_OVERRIDE(kPdfType, {
+    {"call_000_Extract", tbm::entry(&pdf_000_Extract)},
+    {"call_001_Extract", tbm::entry(&pdf_001_Extract)},
+    {"call_000_ExtractScene", tbm::entry(&pdf_000_ExtractScene)},
+    {"call_001_ExtractScene", tbm::entry(&pdf_001_ExtractScene)},
+    {"call_002_ExtractScene", tbm::entry(&pdf_002_ExtractScene)},
+});
+
+// RvmFormat.LoadAttributes: every node of the scene by name.
+void collect_nodes(void* node, std::multimap<std::u16string, void*>* nodes, int depth) {
+    if (!node || depth > 256) return;
+    nodes->emplace(prop_text(node, "Name"), tb_handle_dup(node));
+    const int64_t count = tb_prop_int(node, "Child.Count");
+    for (int64_t i = 0; i < count; ++i) {
+        void* child = tb_prop_object(node, ("Child." + std::to_string(i)).c_str());
+        collect_nodes(child, nodes, depth + 1);
+        if (child) tb_handle_free(child);
+    }
+}
+
+void load_attributes(void* scene, const std::string& text, const void* prefix) {
+    if (!scene) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'scene')");
+        return;
+    }
+    if (!tbm::require_live(scene)) return;
+    const std::u16string lead = tbs::string_text(prefix).value_or(std::u16string());
+    std::multimap<std::u16string, void*> nodes;
+    {
+        Held root(tb_prop_object(scene, "RootNode"));
+        collect_nodes(root.h, &nodes, 0);
+    }
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string node_name, key, value;
+        std::u16string node16, key16, value16;
+        if (!(row >> node_name >> key >> value)) continue;
+        if (!unescape(node_name, &node16) || !unescape(key, &key16) || !unescape(value, &value16)) {
+            tbm::raise("System.IO.InvalidDataException", "The data is not an attribute file.");
+            break;
+        }
+        const std::string name = "Property." + testbed::utf16_to_utf8(lead + key16);
+        auto range = nodes.equal_range(node16);
+        for (auto it = range.first; it != range.second; ++it)
+            tb_prop_set_string16(it->second, name.c_str(), reinterpret_cast<const uint16_t*>(value16.data()),
+                                 static_cast<int32_t>(value16.size()));
+    }
+    for (auto& entry : nodes) tb_handle_free(entry.second);
+}
+
+void rvm_000_LoadAttributes(void* self, void* a0, const void* a1, const void* a2) {
+    tbm::Call call(kRvmType, "call_000_LoadAttributes", self, a0, tbs::StrArg{a1}, tbs::StrArg{a2});
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::string text;
+    if (read_file(a1, &text)) load_attributes(a0, text, a2);
+}
+
+void rvm_001_LoadAttributes(void* self, void* a0, const void* a1, const void* a2) {
+    tbm::Call call(kRvmType, "call_001_LoadAttributes", self, a0, tbs::VarArg{a1}, tbs::StrArg{a2});
+    if (call.threw() || !tbm::require_live(self)) return;
+    std::string text;
+    if (read_stream(a1, &text)) load_attributes(a0, text, a2);
+}
+
+TB_BINDING_OVERRIDE(kRvmType, {
+    {"call_000_LoadAttributes", tbm::entry(&rvm_000_LoadAttributes)},
+    {"call_001_LoadAttributes", tbm::entry(&rvm_001_LoadAttributes)},
+});
+
+}  // namespace
