@@ -104,6 +104,7 @@ RESULTS = {"call_000_Decode": "Geometry", "call_001_Decode": "Geometry",
            "call_001_ExtractScene": "_ListWrapper_B2322C55",
            "call_002_ExtractScene": "_ListWrapper_B2322C55"}
 
+HEAP_TYPE = 1 << 9
 PARSER = "parser"  # a refusal worded by CPython's argument parser
 
 # Classes that a class parameter names, by their Python names.
@@ -113,8 +114,12 @@ CLASS_KINDS = {"FileFormat": k.FileFormat, "Entity": k.Entity, "Scene": k.Scene,
 
 
 def type_name(value):
+    """The type's own name (`tp_name`): dotted for the extensions' static
+    types, bare for builtins and for classes made at run time."""
     cls = type(value)
-    return cls.__name__ if cls.__module__ == "builtins" else cls.__module__ + "." + cls.__name__
+    if cls.__module__ == "builtins" or cls.__flags__ & HEAP_TYPE:
+        return cls.__name__
+    return cls.__module__ + "." + cls.__name__
 
 
 def convert(kind, value):
@@ -142,8 +147,8 @@ def convert(kind, value):
             view = memoryview(value)
         except TypeError:
             return TypeError, "can't build byte[] from '%s'" % name
-        if not view.c_contiguous:
-            return BufferError, "buffer is not contiguous"
+        if not view.c_contiguous:  # refused by the simple buffer request
+            return BufferError, "can't get internal buffer"
         return None, "bytes(%s)" % bytes(view).hex()
     if kind == "stream":
         if value is None:
@@ -198,7 +203,9 @@ def predict(forms, args, kwargs):
 
 
 class Dispatch(LeakFree):
-    """Each call against the model: the form reached, or the refusal."""
+    """Each call against the model: the form reached, or the refusal. (The
+    subtests name their arguments by repr: a subtest's parameters live
+    until after tearDown, and a wrapper among them would hold a handle.)"""
 
     def check(self, test, binding, call, forms, args, kwargs, check_result=None):
         expected = predict(forms, args, kwargs)
@@ -251,7 +258,7 @@ class Dispatch(LeakFree):
         for name in CONSTRUCTIBLE:
             cls = getattr(f, name)
             for args, kwargs in probes:
-                with self.subTest(name=name, args=args, kwargs=kwargs):
+                with self.subTest(name=name, args=repr(args), kwargs=repr(kwargs)):
                     self.check(self, BINDINGS[name], cls, CONSTRUCTORS[name], args, kwargs)
 
     def test_named_cases(self):
@@ -280,7 +287,7 @@ class Dispatch(LeakFree):
              "ctor_000_XLoadOptions", str(int(k.FileContentType.BINARY))),
         ]
         for cls, args, kwargs, entry, logged in rows:
-            with self.subTest(cls=cls.__name__, args=args, kwargs=kwargs):
+            with self.subTest(cls=cls.__name__, args=repr(args), kwargs=repr(kwargs)):
                 korvex_testbed.control().tb_call_log_clear()
                 made = cls(*args, **kwargs)
                 self.assertIs(type(made), cls)
@@ -328,11 +335,16 @@ class Dispatch(LeakFree):
                                 ((scene, io.BytesIO(b"x"), "p"), {}), ((scene, 5, "p"), {}),
                                 ((entity, name, "p"), {})],
         }
+        for cls_name in CODEC_FIELDS:
+            own = [n for n, v in vars(getattr(f, cls_name)).items()
+                   if not n.startswith("_") and n != "get_type" and callable(v)]
+            self.assertEqual(own, [m for c, m in METHODS if c == cls_name])
         for (cls_name, method), forms in sorted(METHODS.items()):
             codec = getattr(k.FileFormat, CODEC_FIELDS[cls_name])
             self.assertIs(type(codec), getattr(f, cls_name))
             for args, kwargs in probes[method]:
-                with self.subTest(method=cls_name + "." + method, args=args, kwargs=kwargs):
+                with self.subTest(method=cls_name + "." + method, args=repr(args),
+                                  kwargs=repr(kwargs)):
                     self.check(self, BINDINGS[cls_name], getattr(codec, method), forms, args,
                                kwargs, self.check_result)
 

@@ -205,7 +205,7 @@ def bad_values(kind):
     if kind == "bytes":
         return [("x", TypeError, "can't build byte[] from 'str'"),
                 (5, TypeError, "can't build byte[] from 'int'"),
-                (memoryview(b"abcd")[::2], BufferError, "buffer is not contiguous")]
+                (memoryview(b"abcd")[::2], BufferError, "can't get internal buffer")]
     if kind in ("Vector3", "Vector3?"):
         return [((0, 0, 1), TypeError, "can't build Vector3 value from 'tuple'")] + (
             [] if kind == "Vector3?" else
@@ -246,6 +246,16 @@ class Values(LeakFree):
                 with self.subTest(name=name, prop=prop):
                     self.sweep(obj, h, prop, managed, kind, BINDINGS[owner])
 
+    def test_own_properties(self):
+        # Each class has exactly the table's properties of its own, in
+        # their order; the others are reached through the bases.
+        for name in BINDINGS:
+            with self.subTest(name=name):
+                own = [n for n, v in vars(getattr(f, name)).items()
+                       if type(v).__name__ == "getset_descriptor" and not n.startswith("__")]
+                rows = PROPERTIES.get(name, "")
+                self.assertEqual(own, [r.split()[0] for r in rows.split(";") if r.strip()])
+
     def sweep(self, obj, h, prop, managed, kind, binding):
         if kind == "FileFormat":
             value = getattr(obj, prop)
@@ -266,7 +276,7 @@ class Values(LeakFree):
             got = getattr(obj, prop)
             log = calls(binding)
             self.assertEqual([c[0] for c in log], ["set_" + managed, "get_" + managed])
-            self.assertEqual(log[1][1], h)
+            self.assertEqual(log[1][1], h + (", ptr" if kind == "list" else ""))  # its out record
             if logged is not None:
                 self.assertEqual(log[0][1], "%s, %s" % (h, logged))
             elif kind == "list":
