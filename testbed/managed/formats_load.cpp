@@ -11,7 +11,7 @@
 //   writing into it; read_file answers a new read-only stream of its bytes
 //   (FileNotFoundException for a name never written);
 // - LocalFileSystem keeps its directory ("Directory"), and opens the file
-//   under it (stream.hpp: file_stream);
+//   under it (streams.hpp: file_stream);
 // - ZipArchiveFileSystem keeps its archive: a Python file object (held until
 //   the file system dies, never closed), a managed stream ("Stream") or a
 //   file name ("FileName"); read_file answers the archive itself, the Python
@@ -122,30 +122,18 @@ std::string local_path(void* self, const std::string& name) {
 // ---------------------------------------------------------------------------
 // ZipArchiveFileSystem
 
-// The Python file object an archive reads, held until the file system dies.
-struct KeptFile {
-    void* file;
-};
-
-void release_kept(void* kept) {
-    auto* k = static_cast<KeptFile*>(kept);
-    reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[2])(k->file);
-    delete k;
-}
-
 void keep_archive(void* self, const void* stream) {
     const auto* v = static_cast<const VariantArg*>(stream);
     if (v && v->kind == 2) {
-        reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1])(v->value);
-        tbrt_attach(self, new KeptFile{v->value}, &release_kept);
+        tbs::hold_python(self, v->value);
     } else if (v && v->kind == 0 && v->value) {
         tb_prop_set_object(self, "Stream", v->value);
     }
 }
 
 void zip_read(void* self, void* out) {
-    if (auto* kept = static_cast<KeptFile*>(tbrt_attached(self))) {
-        answer_file(kept->file, out);
+    if (void* file = tbs::held_python(self)) {
+        answer_file(file, out);
         return;
     }
     if (void* stream = tb_prop_object(self, "Stream")) {
@@ -176,25 +164,20 @@ void open_file(void* self, const void* name_arg, bool write, void* out) {
     }
 }
 
-template <const char* Type>
-void ReadFile(void* self, const void* a0, void* a1, void* out) {
-    tbm::Call call(Type, "call_000_ReadFile", self, tbs::StrArg{a0}, a1, tbm::Ptr{out});
+const char kReadFile[] = "call_000_ReadFile";
+const char kWriteFile[] = "call_000_WriteFile";
+
+template <const char* Type, const char* Entry>
+void OpenFile(void* self, const void* a0, void* a1, void* out) {
+    tbm::Call call(Type, Entry, self, tbs::StrArg{a0}, a1, tbm::Ptr{out});
     tbs::expect_zeroed(out, sizeof(StreamRecord));
-    if ((call.threw() && !tbs::despite_throw(Type, "call_000_ReadFile")) || !tbm::require_live(self)) return;
-    open_file(self, a0, false, out);
+    if ((call.threw() && !tbs::despite_throw(Type, Entry)) || !tbm::require_live(self)) return;
+    open_file(self, a0, Entry == kWriteFile, out);
 }
 
-template <const char* Type>
-void WriteFile(void* self, const void* a0, void* a1, void* out) {
-    tbm::Call call(Type, "call_000_WriteFile", self, tbs::StrArg{a0}, a1, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(StreamRecord));
-    if ((call.threw() && !tbs::despite_throw(Type, "call_000_WriteFile")) || !tbm::require_live(self)) return;
-    open_file(self, a0, true, out);
-}
-
-#define TB_OPEN_ENTRIES(Type)                                 \
-    {"call_000_ReadFile", tbm::entry(&ReadFile<Type>)},       \
-        {"call_000_WriteFile", tbm::entry(&WriteFile<Type>)}
+#define TB_OPEN_ENTRIES(Type)                                  \
+    {kReadFile, tbm::entry(&OpenFile<Type, kReadFile>)},       \
+        {kWriteFile, tbm::entry(&OpenFile<Type, kWriteFile>)}
 
 // A constructor goes on unless a managed exception was scripted (its object
 // can be scripted to come back despite it).

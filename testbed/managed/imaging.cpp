@@ -36,25 +36,14 @@ RawRead raw_read() {
     return tables ? reinterpret_cast<RawRead>(tables[8][2]) : nullptr;
 }
 
-// The Python file object a metafile reads, held until the metafile dies.
-struct KeptFile {
-    void* file;
-};
-
-void release_kept(void* kept) {
-    auto* k = static_cast<KeptFile*>(kept);
-    reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[2])(k->file);
-    delete k;
-}
-
 // Reads a few bytes of the metafile's file object, if it has one; false
 // with the Python error pending when the file failed.
 bool read_some(void* self) {
-    auto* kept = static_cast<KeptFile*>(tbrt_attached(self));
-    if (!kept) return true;
+    void* file = tbs::held_python(self);
+    if (!file) return true;
     char buffer[4];
     RawRead read = raw_read();
-    return read && read(kept->file, buffer, sizeof buffer) >= 0;
+    return read && read(file, buffer, sizeof buffer) >= 0;
 }
 
 void* ctor_001_Metafile(const void* a0) {
@@ -66,10 +55,7 @@ void* ctor_001_Metafile(const void* a0) {
         tb_handle_free(self);
         return nullptr;
     }
-    if (v->kind == 2) {
-        reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1])(v->value);
-        tbrt_attach(self, new KeptFile{v->value}, &release_kept);
-    }
+    if (v->kind == 2) tbs::hold_python(self, v->value);
     return self;
 }
 

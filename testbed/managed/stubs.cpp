@@ -126,6 +126,30 @@ void put(void* self, const char* name, double value) { tb_prop_set_double(self, 
 void put(void* self, const char* name, bool value) { tb_prop_set_bool(self, name, value); }
 void put_object(void* self, const char* name, void* value) { tb_prop_set_object(self, name, value); }
 
+namespace {
+
+struct HeldPython {
+    void* object;
+};
+
+void release_held(void* held) {
+    auto* h = static_cast<HeldPython*>(held);
+    reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[2])(h->object);
+    delete h;
+}
+
+}  // namespace
+
+void hold_python(void* self, void* object) {
+    reinterpret_cast<tbm::XRef>(tbm::callbacks().obj_api[1])(object);
+    tbrt_attach(self, new HeldPython{object}, &release_held);
+}
+
+void* held_python(void* self) {
+    auto* held = static_cast<HeldPython*>(tbrt_attached(self));
+    return held ? held->object : nullptr;
+}
+
 void put_string(void* self, const char* name, const void* py_string_arg) {
     const auto* record = static_cast<const StringArg*>(py_string_arg);
     if (!record || record->length < 0) {

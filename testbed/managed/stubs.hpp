@@ -47,6 +47,11 @@ void put(void* self, const char* name, int64_t value);
 void put(void* self, const char* name, double value);
 void put(void* self, const char* name, bool value);
 void put_object(void* self, const char* name, void* value);
+// A Python object that a managed object holds as long as it lives (a
+// reference taken through the object API table, given back when it dies),
+// and the one it holds (borrowed; null when none).
+void hold_python(void* self, void* object);
+void* held_python(void* self);
 void put_string(void* self, const char* name, const void* py_string_arg);
 // A byte[] argument (PyBytesArg), kept as a copy; null for None.
 void put_bytes(void* self, const char* name, const void* py_bytes_arg);
