@@ -350,8 +350,9 @@ class ClassConverters(LeakFree):
                 managed = "Korvex.Kubrix.Formats." + cls.__name__
                 wider = f.SaveOptions._cast_to(carried(managed)).value
                 self.assertIs(type(wider), f.SaveOptions)
-                ctl.tb_call_log_clear()
-                self.assertEqual(self.passed(cls, use, binding, entry, wider), handle_text(wider))
+                expected = handle_text(wider)
+                self.assertEqual(self.passed(cls, use, binding, entry, wider), expected)
+                self.assertIn("btp_IsAssignable", entries(cls.__name__))
 
     @unittest.skipUnless(hasattr(f.DracoFormat, "encode") and hasattr(f.PlyFormat, "encode"),
                          "the codecs' methods are not built")
