@@ -3,8 +3,9 @@ does some work with them: geometry and colours, pens and brushes through the
 managed side, a bitmap saved to an in-memory stream and opened again, the
 errors a caller meets; then a 3D scene graph with properties, an animation
 clip with a keyframe sequence and a skin deformer with bones, read back and
-printed as a tree, a node moved and scaled through vectors, and managed
-arrays and lists used as Python sequences.
+printed as a tree, a node moved and scaled through vectors, managed
+arrays and lists used as Python sequences, and a scene saved to an
+in-memory stream and to a file and opened again.
 
 Run with ./kx demo [--py X.Y].
 """
@@ -274,6 +275,63 @@ def show_meshes():
 section("korvex.kubrix: entities")
 show_primitives()
 show_meshes()
+
+
+def show_formats():
+    e, f = k.entities, k.FileFormat
+    scene = k.Scene()
+    scene.root_node.name = "root"
+    crate = k.Node("crate", e.Box(1.0, 2.0, 0.5))
+    crate.transform.translation = k.utilities.Vector3(4, 0, -1)
+    crate.set_property("label", "fragile")
+    crate.add_child_node(k.Node("lid", e.Box(1.0, 2.0, 0.1)))
+    scene.root_node.add_child_node(crate)
+    scene.root_node.add_child_node(k.Node("floor"))
+
+    stream = io.BytesIO()
+    scene.save(stream, f.PLY)
+    options = f.PLY.create_save_options()
+    folder = tempfile.mkdtemp(prefix="kx-demo-scene-")
+    path = os.path.join(folder, "crate.scene")
+    scene.save(path, options)
+    print("  saved to an in-memory stream (%d bytes) and to a file with %s"
+          % (len(stream.getvalue()), str(options).rsplit(".", 1)[-1]))
+
+    stream.seek(0)
+    from_stream, from_file = k.Scene(), k.Scene()
+    from_stream.open(stream)
+    from_file.open(path, f.PLY.create_load_options())
+    os.remove(path)
+    os.rmdir(folder)
+
+    def describe(node, depth):
+        line = "  %s%s" % ("    " * depth, node.name)
+        if node.entity is not None:
+            box = e.Box._cast_to(node.entity).value
+            line += " box %.1f x %.1f x %.1f" % (box.length, box.width, box.height)
+        moved = node.transform.translation
+        if (moved.x, moved.y, moved.z) != (0, 0, 0):
+            line += " at (%.1f, %.1f, %.1f)" % (moved.x, moved.y, moved.z)
+        label = node.get_property("label")
+        if label is not None:
+            line += " label=%r" % label
+        lines = [line]
+        for child in children(node):
+            lines += describe(child, depth + 1)
+        return lines
+
+    tree = describe(from_file.root_node, 0)
+    print("  opened again from the file:")
+    print("\n".join(tree))
+    print("  the stream's copy has the same tree:", describe(from_stream.root_node, 0) == tree)
+    draco = f.DRACO.encode(crate.entity, None)
+    print("  %s encodes the crate's box into a %s of %d bytes; decoded: %s"
+          % (type(f.DRACO).__name__, type(draco).__name__, len(draco),
+             type(f.DRACO.decode(draco)).__name__))
+
+
+section("korvex.kubrix: formats")
+show_formats()
 
 with open(BIND_LOG) as log:
     bound = [line.split("\t") for line in log]

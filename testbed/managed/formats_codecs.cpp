@@ -35,7 +35,7 @@
 //   or (Draco) a new bytearray made by the product's bytes builder, and
 //   decode one from a file, a stream or (Draco) bytes into a new entity.
 // - PdfFormat reads a document saved by Scene.Save: `Extract` lists its
-//   content as one byte array, `ExtractScene` as one new scene.
+//   content as one byte array, `ExtractScene` as one new scene read from it.
 // - RvmFormat.LoadAttributes reads lines "<node name> <key> <value>" (texts
 //   as above) and sets the text <prefix><key> as the property of each node
 //   of that name in the scene.
@@ -70,17 +70,6 @@ const char kScene[] = "Korvex.Kubrix.Scene";
 const char kMagic[] = "kubrix-testbed-3d 1";
 const char kBytesList[] = "8A028265";
 const char kSceneList[] = "B2322C55";
-
-// Owns a handle for the length of a step.
-struct Held {
-    void* h;
-    explicit Held(void* handle) : h(handle) {}
-    ~Held() {
-        if (h) tb_handle_free(h);
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-};
 
 // Text escapes.
 void escape_to(std::string& out, const std::u16string& units) {
@@ -133,7 +122,9 @@ std::string write_graph(void* root, const std::string& saved_with) {
         out += "object " + std::to_string(at) + " " + tb_handle_type_name(self) + "\n";
         const int count = tb_prop_count(self);
         for (int i = 0; i < count; ++i) {
-            const std::string name = tb_prop_name(self, i);
+            const char* listed = tb_prop_name(self, i);
+            if (!listed) continue;
+            const std::string name = listed;
             const char* key = name.c_str();
             std::string line = std::to_string(at) + " ";
             std::string value;
@@ -172,75 +163,96 @@ std::string write_graph(void* root, const std::string& saved_with) {
 
 void clear_props(void* h) {
     std::vector<std::string> names;
-    for (int i = 0, n = tb_prop_count(h); i < n; ++i) names.emplace_back(tb_prop_name(h, i));
+    for (int i = 0, n = tb_prop_count(h); i < n; ++i) {
+        if (const char* name = tb_prop_name(h, i)) names.emplace_back(name);
+    }
     for (const auto& name : names) tb_prop_remove(h, name.c_str());
 }
 
-// Reads a graph written by write_graph. The root's properties go to `into`
-// when it is given (answering a new handle of it), else to a new object of
-// the saved type. Null, with InvalidDataException raised, for text that is
-// not such a graph.
-void* read_graph(const std::string& text, void* into) {
+// One property line of a graph.
+struct SavedProp {
+    std::size_t object;
+    char kind;
+    std::string name;
+    std::u16string text;  // 's'
+    std::string value;    // the others, as written
+};
+
+// Reads the lines of a graph written by write_graph; false for anything
+// else.
+bool parse_graph(const std::string& text, std::vector<std::string>* types,
+                 std::vector<SavedProp>* props) {
     std::istringstream in(text);
     std::string line;
-    std::vector<void*> objects;
-    bool whole = false;
-    auto fail = [&] {
-        for (void* h : objects) tb_handle_free(h);
-        tbm::raise("System.IO.InvalidDataException", "The data is not a scene file of this library.");
-        return nullptr;
-    };
-    if (!std::getline(in, line) || line != kMagic) return fail();
+    if (!std::getline(in, line) || line != kMagic) return false;
     while (std::getline(in, line)) {
         std::istringstream row(line);
         std::string first, second, third, fourth;
-        row >> first >> second >> third;
-        if (first == "end") {
-            whole = true;
-            break;
-        }
+        row >> first >> second >> third >> fourth;
+        if (first == "end") return !types->empty();
         if (first == "saved-with") continue;
         if (first == "object") {
-            if (second != std::to_string(objects.size()) || third.empty()) return fail();
-            if (objects.empty() && into) {
-                clear_props(into);
-                objects.push_back(tb_handle_dup(into));
-            } else {
-                objects.push_back(tb_object_new(third.c_str(), 0));
-            }
+            if (second != std::to_string(types->size()) || third.empty()) return false;
+            types->push_back(third);
             continue;
         }
-        row >> fourth;
+        SavedProp prop;
         char* end = nullptr;
-        const unsigned long at = std::strtoul(first.c_str(), &end, 10);
-        std::u16string name16;
-        if (*end || at >= objects.size() || second.size() != 1 || !unescape(third, &name16))
-            return fail();
-        const std::string name = testbed::utf16_to_utf8(name16);
-        void* self = objects[at];
-        switch (second[0]) {
-            case 'i': tb_prop_set_int(self, name.c_str(), std::strtoll(fourth.c_str(), nullptr, 10)); break;
-            case 'b': tb_prop_set_bool(self, name.c_str(), fourth == "1"); break;
-            case 'd': tb_prop_set_double(self, name.c_str(), std::strtod(fourth.c_str(), nullptr)); break;
-            case 's': {
-                std::u16string value;
-                if (!unescape(fourth, &value)) return fail();
-                tb_prop_set_string16(self, name.c_str(), reinterpret_cast<const uint16_t*>(value.data()),
-                                     static_cast<int32_t>(value.size()));
+        prop.object = std::strtoul(first.c_str(), &end, 10);
+        std::u16string name;
+        if (first.empty() || *end || prop.object >= types->size() || second.size() != 1 ||
+            !unescape(third, &name) || fourth.empty())
+            return false;
+        prop.kind = second[0];
+        prop.name = testbed::utf16_to_utf8(name);
+        prop.value = fourth;
+        if (prop.kind == 's' && !unescape(fourth, &prop.text)) return false;
+        if (std::strchr("ibdsno", prop.kind) == nullptr) return false;
+        props->push_back(std::move(prop));
+    }
+    return false;  // cut short
+}
+
+// Reads a graph written by write_graph. The root's properties replace those
+// of `into` when it is given (answering a new handle of it), else go to a
+// new object of the saved type. Null, with ImportException raised, for text
+// that is not such a graph (`into` then left as it was).
+void* read_graph(const std::string& text, void* into) {
+    std::vector<std::string> types;
+    std::vector<SavedProp> props;
+    bool whole = parse_graph(text, &types, &props);
+    for (const SavedProp& prop : props) {
+        char* end = nullptr;
+        if (prop.kind == 'o' && (std::strtoul(prop.value.c_str(), &end, 10) >= types.size() || *end))
+            whole = false;
+    }
+    if (!whole) {
+        tbm::raise("Korvex.Kubrix.ImportException", "The data is not a file of this library.");
+        return nullptr;
+    }
+    std::vector<void*> objects;
+    for (std::size_t i = 0; i < types.size(); ++i)
+        objects.push_back(i == 0 && into ? tb_handle_dup(into) : tb_object_new(types[i].c_str(), 0));
+    if (into) clear_props(into);
+    // Struct values are copied when they are stored, so the objects are
+    // filled from the last: a value is whole before the object that names
+    // it (always an earlier one) takes it.
+    for (auto it = props.rbegin(); it != props.rend(); ++it) {
+        void* self = objects[it->object];
+        const char* name = it->name.c_str();
+        const char* value = it->value.c_str();
+        switch (it->kind) {
+            case 'i': tb_prop_set_int(self, name, std::strtoll(value, nullptr, 10)); break;
+            case 'b': tb_prop_set_bool(self, name, it->value == "1"); break;
+            case 'd': tb_prop_set_double(self, name, std::strtod(value, nullptr)); break;
+            case 's':
+                tb_prop_set_string16(self, name, reinterpret_cast<const uint16_t*>(it->text.data()),
+                                     static_cast<int32_t>(it->text.size()));
                 break;
-            }
-            case 'n': tb_prop_set_object(self, name.c_str(), nullptr); break;
-            case 'o': {
-                // Objects are listed before the properties that name them.
-                const unsigned long target = std::strtoul(fourth.c_str(), &end, 10);
-                if (*end || target >= objects.size()) return fail();
-                tb_prop_set_object(self, name.c_str(), objects[target]);
-                break;
-            }
-            default: return fail();
+            case 'o': tb_prop_set_object(self, name, objects[std::strtoul(value, nullptr, 10)]); break;
+            default: tb_prop_set_object(self, name, nullptr); break;
         }
     }
-    if (!whole || objects.empty()) return fail();
     for (std::size_t i = 1; i < objects.size(); ++i) tb_handle_free(objects[i]);
     return objects[0];
 }
@@ -438,8 +450,9 @@ void* new_options(void* self, const char* method, bool load) {
         return tbs::result_object(kFormatType, method, (std::string("Korvex.Kubrix.Formats.") + base).c_str());
     const char* chosen = base;
     for (const FormatOptions& row : kFormatOptions) {
-        Held field(tb_static_object((std::string(kFormatType) + "::" + row.field).c_str(), row.field_type));
-        if (!tb_handle_same_object(field.h, self)) continue;
+        auto field = tbg::own(tb_static_object((std::string(kFormatType) + "::" + row.field).c_str(),
+                                               row.field_type));
+        if (!tb_handle_same_object(field.get(), self)) continue;
         const char* own = load ? row.load : row.save;
         if (own) chosen = own;
         break;
@@ -565,7 +578,7 @@ TB_BINDING_OVERRIDE(kPlyType, {
 // PdfFormat: a document is a scene file; its 3D content is that scene.
 void extract(const std::string& document, void* out) {
     if (document.compare(0, sizeof kMagic - 1, kMagic) != 0) {
-        tbm::raise("System.IO.InvalidDataException", "The data is not a document of this library.");
+        tbm::raise("Korvex.Kubrix.ImportException", "The data is not a document of this library.");
         return;
     }
     void* list = tbg_list_new(kBytesList, 1);
@@ -574,8 +587,13 @@ void extract(const std::string& document, void* out) {
 }
 
 void extract_scene(const std::string& document, void* out) {
-    void* scene = read_graph(document, nullptr);
-    if (!scene) return;
+    void* scene = tb_object_new(kScene, 0);
+    if (void* read = read_graph(document, scene)) {
+        tb_handle_free(read);
+    } else {
+        tb_handle_free(scene);
+        return;
+    }
     void* list = tbg_list_new(kSceneList, 1);
     tbg_array_set_object(list, 0, scene);
     tb_handle_free(scene);
@@ -645,10 +663,7 @@ void load_attributes(void* scene, const std::string& text, const void* prefix) {
     if (!tbm::require_live(scene)) return;
     const std::u16string lead = tbs::string_text(prefix).value_or(std::u16string());
     std::multimap<std::u16string, void*> nodes;
-    {
-        Held root(tb_prop_object(scene, "RootNode"));
-        collect_nodes(root.h, &nodes, 0);
-    }
+    collect_nodes(tbg::own(tb_prop_object(scene, "RootNode")).get(), &nodes, 0);
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {

@@ -30,6 +30,7 @@ count keeps growing. Works on CPython 3.6 and later, standard library only
 """
 
 import argparse
+import atexit
 import collections
 import datetime
 import decimal
@@ -40,8 +41,10 @@ import io
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import types
 import uuid
@@ -1116,6 +1119,11 @@ def worker(args, progress):
     """Runs the calls; writes "index\\n" to `progress` before each one."""
     faulthandler.enable()
     cap_memory()
+    # Members that take a file name write that file (a scene saved, an entity
+    # encoded): the calls run in a folder of their own, removed at the end.
+    folder = tempfile.mkdtemp(prefix="kx-fuzz-")
+    atexit.register(shutil.rmtree, folder, True)
+    os.chdir(folder)
     fuzzer = Fuzzer(args.seed, args.subset, args.faults)
     fuzzer.progress = progress
     gc.collect()

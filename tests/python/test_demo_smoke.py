@@ -32,6 +32,11 @@ class DemoTest(unittest.TestCase):
                          " [[0, 1, 2, 3], [0, 2, 3]]",
                          "its TriMesh: 16-bit indices [0, 1, 2] through a by-reference list"
                          " (_ArrayWrapper_57AC8DC4), vertices as a bytearray",
+                         "bytes) and to a file with PlySaveOptions",
+                         "crate box 1.0 x 2.0 x 0.5 at (4.0, 0.0, -1.0) label='fragile'",
+                         "the stream's copy has the same tree: True",
+                         "encodes the crate's box into a bytearray of",
+                         "bytes; decoded: Geometry",
                          "live managed handles: 0"):
             self.assertIn(expected, result.stdout)
 

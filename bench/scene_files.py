@@ -1,0 +1,101 @@
+"""Scene files: saving and opening a scene of 1,000 nodes through a Python
+io.BytesIO against the same through a file path, the stand-ins' call log
+off. The stream form reads and writes through the raw IO callbacks; it
+should cost at most 1.2 times the path form. Then the process's memory and
+the live managed handles over 100 rounds of both, which should stay flat
+(nothing kept per round beyond the results).
+
+    ./kx py [--py X.Y] bench/scene_files.py [--nodes N] [--runs R] [--rounds M]
+"""
+
+import argparse
+import gc
+import io
+import os
+import shutil
+import tempfile
+import time
+
+import korvex.kubrix as k
+import korvex_testbed
+
+LIMIT = 1.2
+
+
+def build(nodes):
+    scene = k.Scene()
+    root = scene.root_node
+    for i in range(nodes):
+        node = k.Node("node %d" % i, k.entities.Box(1.0, 2.0, float(i)))
+        node.transform.translation = k.utilities.Vector3(i, -i, 0.5)
+        root.add_child_node(node)
+    return scene
+
+
+def by_stream(scene, _path):
+    stream = io.BytesIO()
+    scene.save(stream, k.FileFormat.PLY)
+    stream.seek(0)
+    k.Scene().open(stream)
+
+
+def by_path(scene, path):
+    scene.save(path, k.FileFormat.PLY)
+    k.Scene().open(path)
+
+
+def best(step, scene, path, runs):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        step(scene, path)
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def rss_kib():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") // 1024
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--nodes", type=int, default=1000)
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--rounds", type=int, default=100)
+    args = parser.parse_args(argv)
+    ctl = korvex_testbed.control()
+    ctl.tb_set_call_logging(0)
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "scene.txt")
+    try:
+        scene = build(args.nodes)
+        by_stream(scene, path)  # warm both paths once
+        by_path(scene, path)
+        stream_s = best(by_stream, scene, path, args.runs)
+        path_s = best(by_path, scene, path, args.runs)
+        ratio = stream_s / path_s
+        print("save+open of %d nodes: stream %.1f ms, path %.1f ms, ratio %.2f (limit %.1f)"
+              % (args.nodes, stream_s * 1e3, path_s * 1e3, ratio, LIMIT))
+        gc.collect()
+        rows = []
+        for round_ in range(1, args.rounds + 1):
+            by_stream(scene, path)
+            by_path(scene, path)
+            if round_ in (10, args.rounds):
+                gc.collect()
+                rows.append((round_, rss_kib(), ctl.tb_live_handles()))
+        for round_, rss, handles in rows:
+            print("after %3d rounds: %8d KiB resident, %d live handles" % (round_, rss, handles))
+        grown_kib = rows[-1][1] - rows[0][1]
+        grown_handles = rows[-1][2] - rows[0][2]
+        # a resident-size wobble of a few pages is allowed; handles never grow
+        flat = grown_handles == 0 and grown_kib < 2048
+        print("memory flat: %s (%+d KiB, %+d handles)" % (flat, grown_kib, grown_handles))
+        return 0 if ratio <= LIMIT and flat else 1
+    finally:
+        shutil.rmtree(folder)
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())
