@@ -6,6 +6,7 @@ GltfSaveOptions, the empty-then-one-argument pairs of Ply, Stl, Usd and Rvm,
 and the argument converters of DracoSaveOptions and PlySaveOptions. The call
 log is the oracle of what reached the managed side."""
 
+import io
 import unittest
 
 import korvex.kubrix as k
@@ -325,9 +326,9 @@ class ClassConverters(LeakFree):
         (f.DracoSaveOptions, lambda options, entity: k.FileFormat.DRACO.encode(entity, options),
          FN + "WrpCs_DracoFor_D2446B8A", "call_002_Encode"),
         (f.PlySaveOptions,
-         lambda options, entity: k.FileFormat.PLY.encode(entity=entity, file_name="x.ply",
+         lambda options, entity: k.FileFormat.PLY.encode(entity=entity, stream=io.BytesIO(),
                                                          opt=options),
-         FN + "WrpCs_PlyForma_E4C1575B", "call_001_Encode")]
+         FN + "WrpCs_PlyForma_E4C1575B", "call_000_Encode")]
 
     def passed(self, cls, use, binding, entry, options):
         """The options handle a codec's entry received, as the log shows it."""
