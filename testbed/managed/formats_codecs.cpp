@@ -54,6 +54,7 @@
 #include "core.hpp"
 #include "generic_control.h"
 #include "generic_lists.hpp"
+#include "scene_graph.hpp"
 #include "streams.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
@@ -67,6 +68,7 @@ const char kPdfType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_PdfForma_
 const char kPlyType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_PlyForma_E4C1575B";
 const char kRvmType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_RvmForma_4804B416";
 const char kScene[] = "Korvex.Kubrix.Scene";
+const char kNode[] = "Korvex.Kubrix.Node";
 const char kMagic[] = "kubrix-testbed-3d 1";
 const char kBytesList[] = "8A028265";
 const char kSceneList[] = "B2322C55";
@@ -249,7 +251,14 @@ void* read_graph(const std::string& text, void* into) {
                 tb_prop_set_string16(self, name, reinterpret_cast<const uint16_t*>(it->text.data()),
                                      static_cast<int32_t>(it->text.size()));
                 break;
-            case 'o': tb_prop_set_object(self, name, objects[std::strtoul(value, nullptr, 10)]); break;
+            case 'o': {
+                void* target = objects[std::strtoul(value, nullptr, 10)];
+                tb_prop_set_object(self, name, target);
+                // A node read with its entity is one of the entity's holders.
+                if (it->name == "Entity" && types[it->object] == kNode)
+                    tbsg::hold_entity(self, target);
+                break;
+            }
             default: tb_prop_set_object(self, name, nullptr); break;
         }
     }

@@ -35,6 +35,7 @@
 #include "core.hpp"
 #include "generic_arrays.hpp"
 #include "generic_lists.hpp"
+#include "scene_graph.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
 
@@ -539,3 +540,5 @@ TB_BINDING_OVERRIDE(kDeclarationType, {
 });
 
 }  // namespace
+
+void tbsg::hold_entity(void* node, void* entity) { hold(node, entity); }

@@ -156,6 +156,15 @@ class SceneFiles(Files):
         self.assertNotEqual(handle_text(target.root_node), handle_text(old_root))
         self.assertIsNotNone(old_root.get_child("stale"))  # the old graph is left alone
 
+    def test_opened_entities_know_their_nodes(self):
+        stream = io.BytesIO()
+        sample_scene().save(stream, FF.PLY)
+        stream.seek(0)
+        fresh = k.Scene()
+        fresh.open(stream)
+        node = fresh.root_node.get_child("box node")
+        self.assertEqual(list(node.entity.parent_nodes), [node])
+
     def test_failures_are_the_managed_side_answers(self):
         scene = k.Scene()
         missing = self.path("missing.txt")

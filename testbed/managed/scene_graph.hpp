@@ -1,0 +1,11 @@
+// What the scene graph keeps beside the property bags, for the stand-ins
+// that build graphs of their own (scene files).
+#pragma once
+
+namespace tbsg {
+
+// Records `node` among the nodes holding `entity` (as a node given the
+// entity does); nothing for a null or dead entity.
+void hold_entity(void* node, void* entity);
+
+}  // namespace tbsg
