@@ -1250,6 +1250,12 @@ def leak_rows():
         ("3D managed List operations", _leak_managed_list(k)),
         ("3D iteration of an enumerable class", _leak_enumerable_class(k)),
         ("3D vertex element arguments", _leak_vertex_elements(k)),
+        ("3D scene saved to a stream and opened again", _leak_scene_stream(k)),
+        ("3D optional save options",
+         lambda: [setattr(k.formats.GltfSaveOptions(None), "fallback_normal", v)
+                  for v in (k.utilities.Vector3(1, 2, 3), None)]),
+        ("3D codec bytes and lists", _leak_codecs(k)),
+        ("3D file system streams", _leak_file_system(k)),
     ]
     try:
         import placeholder_testbed as pt
@@ -1281,6 +1287,45 @@ def _leak_vertex_elements(k):
         data.data = [1, (2, "x")]
         data.data
         uv.add_data(v for v in [k.utilities.Vector2()])
+    return run
+
+
+def _leak_scene_stream(k):
+    scene = k.Scene()
+    scene.root_node.add_child_node(k.Node("n", k.entities.Box(1.0, 2.0, 3.0)))
+    options = k.FileFormat.PLY.create_save_options()
+
+    def run():
+        stream = io.BytesIO()
+        scene.save(stream, options)
+        stream.seek(0)
+        k.Scene().open(stream)
+    return run
+
+
+def _leak_codecs(k):
+    box = k.entities.Box(1.0, 2.0, 3.0)
+    draco = k.FileFormat.DRACO
+    data = draco.encode(box, k.formats.DracoSaveOptions())
+
+    def run():
+        draco.decode(data)
+        try:
+            draco.decode(memoryview(bytearray(data))[::2])  # refused by both forms
+        except TypeError:
+            pass
+        list(k.FileFormat.PDF.extract(io.BytesIO(data), None))
+    return run
+
+
+def _leak_file_system(k):
+    fs = k.utilities.MemoryFileSystem()
+
+    def run():
+        with fs.write_file("a", None) as out:
+            out.write(b"abc")
+        with fs.read_file("a", k.formats.ObjLoadOptions()) as back:
+            back.read()
     return run
 
 
