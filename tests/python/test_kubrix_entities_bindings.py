@@ -8,6 +8,7 @@ import unittest
 import korvex_testbed
 from korvex_testbed import bound
 from kubrix_entities_fixture import BASE, BINDING, NAMES, entity_type
+from kubrix_type_checks import derived_from
 from test_kubrix_root import ASSEMBLY, ENTITY, HELPERS, unbound_text
 
 INTERFACE_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"]
@@ -231,12 +232,7 @@ def check_binding_stops(test, entry_points, binding, fixture="kubrix_entities_fi
 
 
 def derived(base):
-    """The types whose base chain passes through `base`."""
-    def chain(name):
-        while name is not None:
-            name = BASE.get(name)
-            yield name
-    return set(n for n in NAMES if base in chain(n))
+    return derived_from(base, BASE, NAMES)
 
 
 class BindOrder(unittest.TestCase):

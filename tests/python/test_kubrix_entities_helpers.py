@@ -7,8 +7,9 @@ import unittest
 
 import korvex_testbed
 from korvex_testbed import LeakFree, calls
-from kubrix_entities_fixture import (BASE, BINDING, CLASSES, E, INTERFACES, NAMES, STRUCTS,
+from kubrix_entities_fixture import (BASE, BINDING, CLASSES, INTERFACES, NAMES, STRUCTS,
                                      entity_type, full_name, managed_name, table_type, wrap)
+from kubrix_type_checks import TypeHelperChecks, dotnet_object, empty
 from test_kubrix_root import carried
 
 # An implementing class of each interface.
@@ -16,7 +17,6 @@ IMPLEMENTER = {"IIndexedVertexElement": "VertexElementNormal", "IMeshConvertible
                "IOrientable": "Camera"}
 EXPECTS_OBJECT = "_reinterpret_obj() expects a .Net Object argument, got a %s object"
 CANNOT_CONVERT = "cannot convert from  '%s' to '%s'"
-FAULT_STATUS = 2
 
 ctl = None
 
@@ -34,68 +34,24 @@ def instance(name):
     return wrap(name)
 
 
-def dotnet_object():
-    """A managed object as the reflection module gives it (what
-    `_reinterpret_obj` takes)."""
-    return E.ApertureMode.VERTICAL._as_uni_enum()
-
-
-def check_failure_statuses(test, cls, binding, source, reinterpret=True):
-    """A type helper whose entry answers its failure status without an
-    error raises RuntimeError; a cast status of 0 with an out handle filled
-    gives the handle back and an empty result (`source` an object to
-    cast, `binding` the type's binding class)."""
-    ctl = korvex_testbed.control()
-    rows = [("btp_TypeOf", cls._type_of)]
-    if reinterpret:
-        rows.append(("btp_ReInterpretObj",
-                     lambda managed=dotnet_object(): cls._reinterpret_obj(managed)))
-    for entry, call in rows:
-        with test.subTest(name=cls.__name__, entry=entry):
-            ctl.tb_fault_arm(1, FAULT_STATUS)
-            try:
-                with test.assertRaises(RuntimeError) as caught:
-                    call()
-            finally:
-                ctl.tb_fault_arm(0, 0)
-            test.assertEqual(str(caught.exception),
-                             "%s failed with status 0 without reporting an error" % entry)
-    for entry, helper in (("btp_CastTo", cls._cast_to), ("btp_CastAs", cls._cast_as)):
-        with test.subTest(name=cls.__name__, entry=entry):
-            ctl.tb_script_result(binding, entry, "-1")
-            try:
-                with test.assertRaises(RuntimeError) as caught:
-                    helper(source)
-            finally:
-                ctl.tb_script_result(binding, entry, None)
-            test.assertEqual(str(caught.exception),
-                             "the managed cast failed without reporting why")
-            # Status 0 with an out handle filled: the handle is given back
-            # (the live-handle count says so).
-            ctl.tb_script_result(binding, entry, "0")
-            try:
-                test.assertTrue(empty(helper(source)))
-            finally:
-                ctl.tb_script_result(binding, entry, None)
-
-
-def empty(result):
-    return (result.status, result.value) == (0, None)
-
-
 def helper_calls(name):
     return [c[0] for c in calls(BINDING[name])]
 
 
-class TypeHelpers(LeakFree):
-    def test_type_of_and_get_type(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                obj = instance(name)
-                ctl.tb_call_log_clear()
-                self.assertEqual(type(entity_type(name)._type_of()).__name__, "Type")
-                self.assertEqual(helper_calls(name), ["btp_TypeOf"])
-                self.assertEqual(type(obj.get_type()).__name__, "Type")
+class TypeHelpers(TypeHelperChecks, LeakFree):
+    NAMES = NAMES
+    BINDING = BINDING
+    UNRELATED = (("Box", "Circle"), ("Camera", "Light"), ("IOrientable", "Box"),
+                 ("VertexElementUV", "VertexElementNormal"), ("Mesh", "Geometry"))
+
+    def helper_type(self, name):
+        return entity_type(name)
+
+    def helper_object(self, name):
+        return instance(name)
+
+    def reinterprets(self, name):
+        return name not in INTERFACES
 
     def test_casts_wrap_in_the_own_type(self):
         for name in CLASSES + list(STRUCTS):
@@ -124,18 +80,6 @@ class TypeHelpers(LeakFree):
                     self.assertIs(type(result.value), cls)
                     self.assertIs(cls._is_assignable(source), True)
 
-    def test_the_managed_side_refuses_unrelated_objects(self):
-        for name, other in (("Box", "Circle"), ("Camera", "Light"), ("IOrientable", "Box"),
-                            ("VertexElementUV", "VertexElementNormal"), ("Mesh", "Geometry")):
-            with self.subTest(name=name, other=other):
-                cls, source = entity_type(name), wrap(other)
-                ctl.tb_call_log_clear()
-                self.assertTrue(empty(cls._cast_to(source)))
-                self.assertTrue(empty(cls._cast_as(source)))
-                self.assertIs(cls._is_assignable(source), False)
-                self.assertEqual(helper_calls(name),
-                                 ["btp_CastTo", "btp_CastAs", "btp_IsAssignable"])
-
     def test_refusals_call_nothing(self):
         for name in NAMES:
             with self.subTest(name=name):
@@ -147,13 +91,6 @@ class TypeHelpers(LeakFree):
                 self.assertIs(cls._is_assignable(None), False)
                 self.assertIs(cls._is_assignable("x"), False)
                 self.assertEqual(helper_calls(name), [])
-
-    def test_cast_to_none_sends_a_null_handle(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                ctl.tb_call_log_clear()
-                entity_type(name)._cast_to(None)
-                self.assertEqual(calls(BINDING[name]), [("btp_CastTo", "variant(0, null)")])
 
     def test_a_struct_reaches_interfaces_and_structs_only(self):
         point = wrap("EndPoint")
@@ -190,20 +127,6 @@ class TypeHelpers(LeakFree):
                         cls._reinterpret_obj(value)
                     self.assertEqual(caught.exception.args, (text,))
                 self.assertEqual(helper_calls(name), [])
-
-    def test_failure_statuses_are_errors(self):
-        for name in NAMES:
-            check_failure_statuses(self, entity_type(name), BINDING[name], instance(name),
-                                   reinterpret=name not in INTERFACES)
-
-    def test_assignability_errors_are_not_masked(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                source = instance(name)
-                ctl.tb_throw_next(BINDING[name], "btp_IsAssignable", "Boom", "bad")
-                with self.assertRaises(RuntimeError) as caught:
-                    entity_type(name)._is_assignable(source)
-                self.assertEqual(str(caught.exception), "Proxy error(Boom): bad")
 
     def test_marker_only_objects_are_not_wrappers(self):
         class Marked(object):

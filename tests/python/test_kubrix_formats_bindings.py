@@ -9,6 +9,7 @@ import unittest
 import korvex_testbed
 from kubrix_formats_fixture import (BASE, BINDING, CODECS, CONVERTERS, ENUM_BINDING, ENUMS, F,
                                     NAMES, OPTIONS)
+from kubrix_type_checks import derived_from
 from test_kubrix_root import FORMAT, HELPERS, check_bind_order, unbound_text
 from test_kubrix_entities_bindings import check_binding_stops, probe_without as probe_types_without
 from test_kubrix_utilities import ENUM_HELPERS
@@ -145,12 +146,7 @@ def probe_without(removed, converters=False):
 
 
 def derived(base):
-    """The classes whose base chain passes through `base`."""
-    def chain(name):
-        while name is not None:
-            name = BASE.get(name)
-            yield name
-    return set(n for n in NAMES if base in chain(n))
+    return derived_from(base, BASE, NAMES)
 
 
 class BindOrder(unittest.TestCase):

@@ -11,7 +11,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_formats_fixture import (BINDING, CONVERTERS, ENUM_BINDING, ENUMS, F, NAMES, convert,
                                     formats_type, full_name, managed_name, wrap)
-from test_kubrix_entities_helpers import check_failure_statuses, dotnet_object, empty
+from kubrix_type_checks import TypeHelperChecks, dotnet_object, empty
 from test_kubrix_root import carried
 
 EXPECTS_OBJECT = "_reinterpret_obj() expects a .Net Object argument, got a %s object"
@@ -40,15 +40,18 @@ def helper_calls(name):
     return [c[0] for c in calls(BINDING[name])]
 
 
-class ClassHelpers(LeakFree):
-    def test_type_of_and_get_type(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                obj = wrap(name)
-                ctl.tb_call_log_clear()
-                self.assertEqual(type(formats_type(name)._type_of()).__name__, "Type")
-                self.assertEqual(helper_calls(name), ["btp_TypeOf"])
-                self.assertEqual(type(obj.get_type()).__name__, "Type")
+class ClassHelpers(TypeHelperChecks, LeakFree):
+    NAMES = NAMES
+    BINDING = BINDING
+    UNRELATED = (("PlySaveOptions", "ObjSaveOptions"), ("LoadOptions", "SaveOptions"),
+                 ("IOConfig", "DracoFormat"), ("PlyFormat", "PdfFormat"),
+                 ("ObjLoadOptions", "LoadOptions"))
+
+    def helper_type(self, name):
+        return formats_type(name)
+
+    def helper_object(self, name):
+        return wrap(name)
 
     def test_casts_wrap_in_the_own_type(self):
         for name in NAMES:
@@ -77,19 +80,6 @@ class ClassHelpers(LeakFree):
                 self.assertIs(type(again), formats_type(name))
                 self.assertIs(formats_type(name)._is_assignable(view), True)
 
-    def test_the_managed_side_refuses_unrelated_objects(self):
-        for name, other in (("PlySaveOptions", "ObjSaveOptions"), ("LoadOptions", "SaveOptions"),
-                            ("IOConfig", "DracoFormat"), ("PlyFormat", "PdfFormat"),
-                            ("ObjLoadOptions", "LoadOptions")):
-            with self.subTest(name=name, other=other):
-                cls, source = formats_type(name), wrap(other)
-                ctl.tb_call_log_clear()
-                self.assertTrue(empty(cls._cast_to(source)))
-                self.assertTrue(empty(cls._cast_as(source)))
-                self.assertIs(cls._is_assignable(source), False)
-                self.assertEqual(helper_calls(name),
-                                 ["btp_CastTo", "btp_CastAs", "btp_IsAssignable"])
-
     def test_refusals_call_nothing(self):
         for name in NAMES:
             with self.subTest(name=name):
@@ -106,17 +96,6 @@ class ClassHelpers(LeakFree):
                 self.assertEqual(caught.exception.args, (EXPECTS_OBJECT % "int",))
                 self.assertEqual(helper_calls(name), [])
 
-    def test_cast_to_none_sends_a_null_handle(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                ctl.tb_call_log_clear()
-                self.assertIsNone(formats_type(name)._cast_to(None).value)
-                self.assertEqual(calls(BINDING[name]), [("btp_CastTo", "variant(0, null)")])
-
-    def test_failure_statuses_are_errors(self):
-        for name in NAMES:
-            check_failure_statuses(self, formats_type(name), BINDING[name], wrap(name))
-
     def test_a_bare_wrapper_reaches_the_managed_side_with_a_null_handle(self):
         for name in NAMES:
             with self.subTest(name=name):
@@ -127,17 +106,6 @@ class ClassHelpers(LeakFree):
                                  "Proxy error(System.NullReferenceException): "
                                  "Object reference not set to an instance of an object.")
 
-    def test_assignability_errors_are_not_masked(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                source = wrap(name)
-                ctl.tb_throw_next(BINDING[name], "btp_IsAssignable", "Boom", "bad")
-                with self.assertRaises(RuntimeError) as caught:
-                    formats_type(name)._is_assignable(source)
-                self.assertEqual(str(caught.exception), "Proxy error(Boom): bad")
-
-
-class Comparison(LeakFree):
     def test_same_type_compares_by_the_managed_answer(self):
         for name in NAMES:
             with self.subTest(name=name):

@@ -1,0 +1,132 @@
+"""Checks of the built-in helpers that the types of every generated 3D
+namespace share, as the call log sees them. A namespace's suite mixes
+`TypeHelperChecks` into its test case and names its types."""
+
+import korvex.kubrix as k
+import korvex_testbed
+from korvex_testbed import calls
+
+FAULT_STATUS = 2
+
+
+def dotnet_object():
+    """A managed object as the reflection module gives it (what
+    `_reinterpret_obj` takes)."""
+    return k.entities.ApertureMode.VERTICAL._as_uni_enum()
+
+
+def check_failure_statuses(test, cls, binding, source, reinterpret=True):
+    """A type helper whose entry answers its failure status without an
+    error raises RuntimeError; a cast status of 0 with an out handle filled
+    gives the handle back and an empty result (`source` an object to
+    cast, `binding` the type's binding class)."""
+    ctl = korvex_testbed.control()
+    rows = [("btp_TypeOf", cls._type_of)]
+    if reinterpret:
+        rows.append(("btp_ReInterpretObj",
+                     lambda managed=dotnet_object(): cls._reinterpret_obj(managed)))
+    for entry, call in rows:
+        with test.subTest(name=cls.__name__, entry=entry):
+            ctl.tb_fault_arm(1, FAULT_STATUS)
+            try:
+                with test.assertRaises(RuntimeError) as caught:
+                    call()
+            finally:
+                ctl.tb_fault_arm(0, 0)
+            test.assertEqual(str(caught.exception),
+                             "%s failed with status 0 without reporting an error" % entry)
+    for entry, helper in (("btp_CastTo", cls._cast_to), ("btp_CastAs", cls._cast_as)):
+        with test.subTest(name=cls.__name__, entry=entry):
+            ctl.tb_script_result(binding, entry, "-1")
+            try:
+                with test.assertRaises(RuntimeError) as caught:
+                    helper(source)
+            finally:
+                ctl.tb_script_result(binding, entry, None)
+            test.assertEqual(str(caught.exception),
+                             "the managed cast failed without reporting why")
+            # Status 0 with an out handle filled: the handle is given back
+            # (the live-handle count says so).
+            ctl.tb_script_result(binding, entry, "0")
+            try:
+                test.assertTrue(empty(helper(source)))
+            finally:
+                ctl.tb_script_result(binding, entry, None)
+
+
+def empty(result):
+    return (result.status, result.value) == (0, None)
+
+
+def derived_from(base, bases, names):
+    """The types among `names` whose base chain (`bases`: name -> base
+    name or None) passes through `base`."""
+    def chain(name):
+        while name is not None:
+            name = bases.get(name)
+            yield name
+    return set(n for n in names if base in chain(n))
+
+
+class TypeHelperChecks(object):
+    """Tests over every type a namespace's suite names. The suite sets
+    NAMES (type names), BINDING (name -> binding class), UNRELATED (pairs
+    (type, other type) whose objects the managed side refuses to cast) and
+    defines helper_type(name) (the Python type) and helper_object(name) (a
+    wrapper of exactly that type); reinterprets(name) says whether the type
+    has `_reinterpret_obj`."""
+
+    NAMES = ()
+    BINDING = {}
+    UNRELATED = ()
+
+    def reinterprets(self, name):
+        return True
+
+    def helper_calls(self, name):
+        return [c[0] for c in calls(self.BINDING[name])]
+
+    def test_type_of_and_get_type(self):
+        ctl = korvex_testbed.control()
+        for name in self.NAMES:
+            with self.subTest(name=name):
+                obj = self.helper_object(name)
+                ctl.tb_call_log_clear()
+                self.assertEqual(type(self.helper_type(name)._type_of()).__name__, "Type")
+                self.assertEqual(self.helper_calls(name), ["btp_TypeOf"])
+                self.assertEqual(type(obj.get_type()).__name__, "Type")
+
+    def test_the_managed_side_refuses_unrelated_objects(self):
+        ctl = korvex_testbed.control()
+        for name, other in self.UNRELATED:
+            with self.subTest(name=name, other=other):
+                cls, source = self.helper_type(name), self.helper_object(other)
+                ctl.tb_call_log_clear()
+                self.assertTrue(empty(cls._cast_to(source)))
+                self.assertTrue(empty(cls._cast_as(source)))
+                self.assertIs(cls._is_assignable(source), False)
+                self.assertEqual(self.helper_calls(name),
+                                 ["btp_CastTo", "btp_CastAs", "btp_IsAssignable"])
+
+    def test_cast_to_none_sends_a_null_handle(self):
+        ctl = korvex_testbed.control()
+        for name in self.NAMES:
+            with self.subTest(name=name):
+                ctl.tb_call_log_clear()
+                self.assertIsNone(self.helper_type(name)._cast_to(None).value)
+                self.assertEqual(calls(self.BINDING[name]), [("btp_CastTo", "variant(0, null)")])
+
+    def test_failure_statuses_are_errors(self):
+        for name in self.NAMES:
+            check_failure_statuses(self, self.helper_type(name), self.BINDING[name],
+                                   self.helper_object(name), self.reinterprets(name))
+
+    def test_assignability_errors_are_not_masked(self):
+        ctl = korvex_testbed.control()
+        for name in self.NAMES:
+            with self.subTest(name=name):
+                source = self.helper_object(name)
+                ctl.tb_throw_next(self.BINDING[name], "btp_IsAssignable", "Boom", "bad")
+                with self.assertRaises(RuntimeError) as caught:
+                    self.helper_type(name)._is_assignable(source)
+                self.assertEqual(str(caught.exception), "Proxy error(Boom): bad")
