@@ -205,8 +205,6 @@ class Module(object):
             fail(where, "unknown converters %s" % ", ".join(unknown))
         if cls.capsule and len(cls.converters) != 2:
             fail(where, "a capsule publishes both converters")
-        if cls.kind == "interface" and len(cls.converters) == 1:
-            fail(where, "an interface has both converters or none")
         if cls.helpers is not None:
             # The kind's helpers, and btp_CastFrom for a struct, in order.
             allowed = [h for h in TYPE_HELPERS if h in kind_helpers(cls) or

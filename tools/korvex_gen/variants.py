@@ -35,7 +35,7 @@ def variant_converter_decls(cls):
     lines = ["struct VariantArg;", "struct PyObjectOutArg;"]
     if cls.converts("to_clr"):
         lines.append("int %s(PyObject* value, VariantArg* out);" % n["to_clr"])
-    if cls.kind == "interface":
+    if cls.kind == "interface" and cls.converts("to_py"):
         lines.append("PyObject* %s(const PyObjectOutArg& out);" % n["to_py"])
     elif cls.converts("to_py"):
         lines.append("PyObject* %s(void* handle);" % n["to_py"])
@@ -48,12 +48,15 @@ def variant_converters(cls, local):
     if not cls.has_converters:
         return []
     n = names_of(cls)
-    if cls.kind == "interface":
-        return ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
-                "    return PyShInterface_ToClr(%sk_vspec, value, out);" % local, "}", "",
-                "PyObject* %s(const PyObjectOutArg& out) {" % n["to_py"],
-                "    return PyShInterface_ToPy(%sk_vspec, out);" % local, "}"]
     lines = []
+    if cls.kind == "interface":
+        if cls.converts("to_clr"):
+            lines += ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
+                      "    return PyShInterface_ToClr(%sk_vspec, value, out);" % local, "}"]
+        if cls.converts("to_py"):
+            lines += ["", "PyObject* %s(const PyObjectOutArg& out) {" % n["to_py"],
+                      "    return PyShInterface_ToPy(%sk_vspec, out);" % local, "}"]
+        return lines
     if cls.converts("to_clr"):
         lines += ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
                   "    return PyShStruct_ToClr(%sk_vspec, value, out);" % local, "}"]
