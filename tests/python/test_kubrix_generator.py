@@ -171,15 +171,14 @@ class GenericCatalogue(unittest.TestCase):
                         [os.path.join(ROOT, "pyrt"), os.path.join(ROOT, "kubrix")])
         catalogue = module.catalogue
         waiting = dict((r.m8, r) for r in catalogue.rows if r.waiting)
-        self.assertEqual(sorted(waiting), sorted([
-            "18BDDF85", "F36C42F6", "F4822066", "1FFB0A0F", "3199558B", "C7CA00E0"]))
-        # Six iterators over render and shading elements; IList and ICol types need no element.
+        self.assertEqual(sorted(waiting), sorted(["1FFB0A0F", "3199558B", "C7CA00E0"]))
+        # Three iterators over shading elements; IList and ICol types need no element.
         self.assertEqual(sum(r.has_type(k) for r in waiting.values() for k in ("Array", "List", "Iter")),
-                         6)
-        self.assertEqual(len(catalogue.types()), 72)
+                         3)
+        self.assertEqual(len(catalogue.types()), 75)
         built = catalogue.bind_totals(catalogue.built())
-        self.assertEqual(built, {"Enumerable": 33, "Enumerator": 186, "Array": 139, "List": 162})
-        self.assertEqual(sum(built.values()), 520)
+        self.assertEqual(built, {"Enumerable": 36, "Enumerator": 204, "Array": 139, "List": 162})
+        self.assertEqual(sum(built.values()), 541)
         self.assertEqual(sum(catalogue.bind_totals(catalogue.rows).values()), 562)
         # The waiting list names each waiting row once, with what it would build.
         lines = catalogue.waiting_lines()

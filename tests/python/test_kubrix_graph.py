@@ -114,6 +114,32 @@ class NodeTest(LeakFree):
         self.assertEqual(first, second)
 
 
+class EntityRendererKeyTest(LeakFree):
+    # Each class's own entry: entities, curves, point clouds and profiles.
+    ROWS = [
+        (lambda: k.entities.Box(), NS + "WrpCs_Entity_4F4F4155"),
+        (lambda: k.entities.Circle(), NS + "WrpNs_Entities.WrpCs_Curve_58C20B31"),
+        (lambda: k.entities.PointCloud(), NS + "WrpNs_Entities.WrpCs_PointClo_A2849ED4"),
+        (lambda: k.profiles.CircleShape(), NS + "WrpNs_Profiles.WrpCs_Profile_D9FC537B"),
+    ]
+
+    def test_each_class_asks_its_own_entry(self):
+        for make, binding in self.ROWS:
+            obj = make()
+            with self.subTest(type(obj).__name__):
+                ctl.tb_call_log_clear()
+                key = obj.get_entity_renderer_key()
+                self.assertIs(type(key), k.render.EntityRendererKey)
+                self.assertEqual([m for m, _ in calls(binding)], ["call_000_GetEntityRendererKey"])
+                ctl.tb_script_result(binding, "GetEntityRendererKey", "null")
+                try:
+                    self.assertIsNone(obj.get_entity_renderer_key())
+                finally:
+                    ctl.tb_script_result(binding, "GetEntityRendererKey", None)
+                with self.assertRaises(TypeError):
+                    obj.get_entity_renderer_key(1)
+
+
 class TransformTest(LeakFree):
     SETTERS = [("set_geometric_translation", "SetGeometricTranslation", ("x", "y", "z")),
                ("set_geometric_scaling", "SetGeometricScaling", ("sx", "sy", "sz")),
