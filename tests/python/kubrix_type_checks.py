@@ -5,6 +5,7 @@ namespace share, as the call log sees them. A namespace's suite mixes
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import calls
+from test_kubrix_root import carried
 
 FAULT_STATUS = 2
 
@@ -72,13 +73,15 @@ class TypeHelperChecks(object):
     """Tests over every type a namespace's suite names. The suite sets
     NAMES (type names), BINDING (name -> binding class), UNRELATED (pairs
     (type, other type) whose objects the managed side refuses to cast) and
-    defines helper_type(name) (the Python type) and helper_object(name) (a
-    wrapper of exactly that type); reinterprets(name) says whether the type
-    has `_reinterpret_obj`."""
+    CAST_NAMES, and defines helper_type(name) (the Python type),
+    helper_object(name) (a wrapper of exactly that type) and
+    managed_name(name); reinterprets(name) says whether the type has
+    `_reinterpret_obj`."""
 
     NAMES = ()
     BINDING = {}
     UNRELATED = ()
+    CAST_NAMES = ()  # the types whose casts and reinterpretation wrap in their own type
 
     def reinterprets(self, name):
         return True
@@ -95,6 +98,24 @@ class TypeHelperChecks(object):
                 self.assertEqual(type(self.helper_type(name)._type_of()).__name__, "Type")
                 self.assertEqual(self.helper_calls(name), ["btp_TypeOf"])
                 self.assertEqual(type(obj.get_type()).__name__, "Type")
+
+    def test_casts_wrap_in_the_own_type(self):
+        ctl = korvex_testbed.control()
+        entries = {"_cast_to": "btp_CastTo", "_cast_as": "btp_CastAs",
+                   "_reinterpret_obj": "btp_ReInterpretObj"}
+        for name in self.CAST_NAMES:
+            cls = self.helper_type(name)
+            for helper, entry in sorted(entries.items()):
+                with self.subTest(name=name, helper=helper):
+                    if helper == "_reinterpret_obj":
+                        source = dotnet_object()
+                    else:
+                        source = carried(self.managed_name(name))
+                    ctl.tb_call_log_clear()
+                    result = getattr(cls, helper)(source)
+                    value = result if helper == "_reinterpret_obj" else result.value
+                    self.assertIs(type(value), cls)
+                    self.assertEqual(self.helper_calls(name), [entry])
 
     def test_the_managed_side_refuses_unrelated_objects(self):
         ctl = korvex_testbed.control()

@@ -9,8 +9,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls
 from kubrix_entities_fixture import (BASE, BINDING, CLASSES, INTERFACES, NAMES, STRUCTS,
                                      entity_type, full_name, managed_name, table_type, wrap)
-from kubrix_type_checks import TypeHelperChecks, dotnet_object, empty
-from test_kubrix_root import carried
+from kubrix_type_checks import TypeHelperChecks, empty
 
 # An implementing class of each interface.
 IMPLEMENTER = {"IIndexedVertexElement": "VertexElementNormal", "IMeshConvertible": "Box",
@@ -44,31 +43,19 @@ class TypeHelpers(TypeHelperChecks, LeakFree):
     UNRELATED = (("Box", "Circle"), ("Camera", "Light"), ("IOrientable", "Box"),
                  ("VertexElementUV", "VertexElementNormal"), ("Mesh", "Geometry"))
 
+    CAST_NAMES = CLASSES + list(STRUCTS)
+
     def helper_type(self, name):
         return entity_type(name)
+
+    def managed_name(self, name):
+        return managed_name(name)
 
     def helper_object(self, name):
         return instance(name)
 
     def reinterprets(self, name):
         return name not in INTERFACES
-
-    def test_casts_wrap_in_the_own_type(self):
-        for name in CLASSES + list(STRUCTS):
-            cls = entity_type(name)
-            for helper in ("_cast_to", "_cast_as", "_reinterpret_obj"):
-                with self.subTest(name=name, helper=helper):
-                    if helper == "_reinterpret_obj":
-                        source = dotnet_object()
-                    else:
-                        source = carried(managed_name(name))
-                    ctl.tb_call_log_clear()
-                    result = getattr(cls, helper)(source)
-                    value = result if helper == "_reinterpret_obj" else result.value
-                    self.assertIs(type(value), cls)
-                    self.assertEqual(helper_calls(name), ["btp_" + {
-                        "_cast_to": "CastTo", "_cast_as": "CastAs",
-                        "_reinterpret_obj": "ReInterpretObj"}[helper]])
 
     def test_interface_casts(self):
         for name in INTERFACES:

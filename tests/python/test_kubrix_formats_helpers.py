@@ -11,12 +11,10 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_formats_fixture import (BINDING, CONVERTERS, ENUM_BINDING, ENUMS, F, NAMES, convert,
                                     formats_type, full_name, managed_name, wrap)
-from kubrix_type_checks import TypeHelperChecks, dotnet_object, empty
+from kubrix_type_checks import TypeHelperChecks, empty
 from test_kubrix_root import carried
 
 EXPECTS_OBJECT = "_reinterpret_obj() expects a .Net Object argument, got a %s object"
-CASTS = {"_cast_to": "btp_CastTo", "_cast_as": "btp_CastAs",
-         "_reinterpret_obj": "btp_ReInterpretObj"}
 
 ctl = None
 
@@ -47,26 +45,16 @@ class ClassHelpers(TypeHelperChecks, LeakFree):
                  ("IOConfig", "DracoFormat"), ("PlyFormat", "PdfFormat"),
                  ("ObjLoadOptions", "LoadOptions"))
 
+    CAST_NAMES = NAMES
+
     def helper_type(self, name):
         return formats_type(name)
 
+    def managed_name(self, name):
+        return managed_name(name)
+
     def helper_object(self, name):
         return wrap(name)
-
-    def test_casts_wrap_in_the_own_type(self):
-        for name in NAMES:
-            cls = formats_type(name)
-            for helper, entry in sorted(CASTS.items()):
-                with self.subTest(name=name, helper=helper):
-                    if helper == "_reinterpret_obj":
-                        source = dotnet_object()
-                    else:
-                        source = carried(managed_name(name))
-                    ctl.tb_call_log_clear()
-                    result = getattr(cls, helper)(source)
-                    value = result if helper == "_reinterpret_obj" else result.value
-                    self.assertIs(type(value), cls)
-                    self.assertEqual(helper_calls(name), [entry])
 
     def test_views_along_the_bases(self):
         # A base's cast gives exactly the base type; the derived class casts
