@@ -343,6 +343,8 @@ PyObject* convert_result(const PyShResult& result, PyShArgSlot& slot) {
         return PyLong_FromLong(slot.i16);
     case PyShResKind::UInt8:
         return PyLong_FromUnsignedLong(slot.u8);
+    case PyShResKind::UInt32:
+        return PyLong_FromUnsignedLong(slot.u32);
     case PyShResKind::Int64:
         return PyLong_FromLongLong(slot.i64);
     case PyShResKind::Bool:

@@ -35,6 +35,7 @@ union alignas(8) PyShArgSlot {
     float f32;
     double f64;
     uint8_t u8;
+    uint32_t u32;
     int16_t i16;
     PyStringArg string;
     VariantArg variant;
@@ -112,6 +113,7 @@ enum class PyShResKind : uint8_t {
     Int32,
     Int16,
     UInt8,
+    UInt32,
     Int64,
     Bool,
     Single,
