@@ -168,10 +168,11 @@ def parameters(text):
     return [p.split(":") for p in text.split()]
 
 
-def predict(forms, args, kwargs):
+def predict(forms, args, kwargs, convert=convert):
     """What the call does by the forms: ("call", entry, logged arguments)
     or ("raise", exception type, exception arguments); a message that is
-    the parser's own reads PARSER."""
+    the parser's own reads PARSER. `convert(kind, value)` models the value
+    kinds (this namespace's by default)."""
     failures = []
     for entry, text in forms:
         params = parameters(text)
