@@ -36,7 +36,7 @@ for _owner, _names in (
     for _name in _names.split():
         OWNER[_name] = _owner
 # Members whose results are interfaces need the interface results as well.
-WAITING = {"ifaces", "shaders", "renderer", "state", "gen"}
+WAITING = {"ifaces", "shaders", "gen"}
 
 
 def waits(test, *names, results=False):

@@ -15,7 +15,7 @@ import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_render_fixture import BINDING, R
-from test_kubrix_render_dispatch import obtain, waits
+from test_kubrix_render_dispatch import WAITING, obtain, waits
 from test_kubrix_root import carried
 
 u = k.utilities
@@ -305,7 +305,9 @@ class Values(LeakFree):
         for name in SWEPT:
             with self.subTest(name=name):
                 waits(self, name)
-                listed = [p for p, _, _, _, _ in properties(name)]
+                results = "gen" not in WAITING  # interface reads wait for them
+                listed = [p for p, _, kind, _, _ in properties(name)
+                          if results or not kind.startswith(NEEDS_RESULTS)]
                 got = [n for n, v in vars(getattr(R, name)).items()
                        if type(v).__name__ == "getset_descriptor" and not n.startswith("__")
                        and n not in waiting.get(name, []) + waiting.get(SHARED_FROM.get(name), [])]
