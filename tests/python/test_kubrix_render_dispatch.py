@@ -36,7 +36,7 @@ for _owner, _names in (
     for _name in _names.split():
         OWNER[_name] = _owner
 # Members whose results are interfaces need the interface results as well.
-WAITING = {"ifaces", "shaders", "gen"}
+WAITING = {"shaders", "gen"}
 
 
 def waits(test, *names, results=False):
@@ -57,7 +57,7 @@ def obtain(name):
 NONE = ""
 # The constructor forms of each class in overload order: (entry point,
 # "keyword:kind ..."). Kinds: the value kinds' names, a class, struct or
-# interface by its name, and array:<element> for the arrays.
+# interface by its name, and array_<element> for the arrays.
 CONSTRUCTORS = {
     "DriverException": [("ctor_000_DriverException", "code:uint32 message:str")],
     "InitializationException": [("ctor_000_InitializationException", NONE),
@@ -100,11 +100,11 @@ METHODS = {
                                          ("call_001_PushConstants",
                                           "stage:int32 data:bytes size:int32")],
     ("IIndexBuffer", "load_data"): [
-        ("call_000_LoadData", "mesh:TriMesh"), ("call_001_LoadData", "indices:array:int32"),
-        ("call_002_LoadData", "indices:array:uint32"), ("call_003_LoadData", "indices:array:int16"),
+        ("call_000_LoadData", "mesh:TriMesh"), ("call_001_LoadData", "indices:array_int32"),
+        ("call_002_LoadData", "indices:array_uint32"), ("call_003_LoadData", "indices:array_int16"),
         BUFFER_LOAD],
     ("IVertexBuffer", "load_data"): [("call_000_LoadData", "mesh:TriMesh"),
-                                     ("call_001_LoadData", "array:array:any"), BUFFER_LOAD],
+                                     ("call_001_LoadData", "array:array_any"), BUFFER_LOAD],
     ("IRenderTarget", "create_viewport"): TARGET_VIEWPORT,
     ("IRenderTexture", "create_viewport"): TARGET_VIEWPORT,
     ("IRenderWindow", "create_viewport"): TARGET_VIEWPORT,
@@ -214,12 +214,12 @@ def convert(kind, value):
     if kind == "Color":
         return (None, "ptr") if type(value) is t.Color else (TypeError, UNKNOWN)
     if kind == "ImageFormat":
-        return (None, UNKNOWN) if type(value) is t.ImageFormat else (TypeError, UNKNOWN)
+        return (None, UNKNOWN) if type(value) is t.imaging.ImageFormat else (TypeError, UNKNOWN)
     if kind == "Bitmap":
         if value is None:
             return None, "null"
         return (None, UNKNOWN) if type(value) is t.Bitmap else (TypeError, UNKNOWN)
-    if kind.startswith("array:"):
+    if kind.startswith("array_"):
         if value is None or isinstance(value, (list, tuple, bytes, bytearray)):
             return None, UNKNOWN
         return TypeError, UNKNOWN
