@@ -247,7 +247,7 @@ class PostProcessingTest(LeakFree):
         self.assertEqual(str(caught.exception), "type has no available constructor")
         step = made("PostProcessing")
         self.assertIsInstance(step, k.A3DObject)
-        self.assertNotIsInstance(step, R.__dict__.get("INamedObject", type(None)))
+        self.assertNotIsInstance(step, k.INamedObject)  # a mark only
         step.name = "bloom"
         self.assertEqual(step.name, "bloom")
 
