@@ -36,7 +36,7 @@ for _owner, _names in (
     for _name in _names.split():
         OWNER[_name] = _owner
 # Members whose results are interfaces need the interface results as well.
-WAITING = {"shaders", "gen"}
+WAITING = set()
 
 
 def waits(test, *names, results=False):
@@ -269,8 +269,12 @@ class Dispatch(LeakFree):
     subtests name their arguments by repr: a subtest's parameters live
     until after tearDown, and a wrapper among them would hold a handle.)"""
 
-    def check(self, call, forms, args, kwargs, result_type=None, static=False):
+    def check(self, call, forms, args, kwargs, result_type=None, static=False, out=False):
+        """`out`: the forms hand an interface result's record last."""
         expected = predict(forms, args, kwargs, convert=convert)
+        if out and expected[0] == "call":
+            expected = expected[:2] + (", ".join(([expected[2]] if expected[2] else []) +
+                                                 ["ptr"]),)
         bindings = set(owner for (owner, _), _ in forms)
         korvex_testbed.control().tb_call_log_clear()
         if expected[0] == "call":
@@ -356,7 +360,7 @@ class Dispatch(LeakFree):
                 for args, kwargs in self.probes(method, v):
                     with self.subTest(args=repr(args), kwargs=repr(kwargs)):
                         self.check(getattr(receiver, method), forms, args, kwargs,
-                                   RESULTS.get(method))
+                                   RESULTS.get(method), out=method in INTERFACE_RESULTS)
 
     def probes(self, method, v):
         common = [((), {}), ((None,), {}), ((1,), {}), ((1.5,), {}), ((True,), {}),
@@ -480,7 +484,7 @@ class NamedCases(LeakFree):
         waits(self, "RenderFactory", results=True)
         factory = obtain("RenderFactory")
         log, result = self.entry_of("RenderFactory", lambda: factory.create_texture_unit())
-        self.assertEqual(log, [("call_001_CreateTextureUnit", handle_text(factory))])
+        self.assertEqual(log, [("call_001_CreateTextureUnit", handle_text(factory) + ", ptr")])
         self.assertTrue(result is None or is_a(result, "ITextureUnit"), result)
         with self.assertRaises(TypeError) as caught:
             factory.create_texture_unit(1, 2)
@@ -521,25 +525,24 @@ class NamedCases(LeakFree):
         # later forms are not tried.
         ctl = korvex_testbed.control()
         rows = [("InitializationException", "ctor_000_InitializationException",
-                 lambda: R.InitializationException()),
-                ("EntityRenderer", "ctor_000_EntityRenderer", lambda: R.EntityRenderer("k", 1)),
-                ("ShaderVariable", "ctor_000_ShaderVariable", lambda: R.ShaderVariable("n")),
-                ("PushConstant", "call_001_Write", lambda: R.PushConstant().write(1.5)),
-                ("ICommandList", "call_000_Draw", lambda: obtain("ICommandList").draw(0, 1)),
-                ("DescriptorSetUpdater", "call_000_Bind",
-                 lambda: obtain("DescriptorSetUpdater").bind(None, 0, 1)),
-                ("IIndexBuffer", "call_001_LoadData",
-                 lambda: obtain("IIndexBuffer").load_data([1, 2])),
+                 lambda c: c()),
+                ("EntityRenderer", "ctor_000_EntityRenderer", lambda c: c("k", 1)),
+                ("ShaderVariable", "ctor_000_ShaderVariable", lambda c: c("n")),
+                ("PushConstant", "call_001_Write", lambda o: o.write(1.5)),
+                ("ICommandList", "call_000_Draw", lambda o: o.draw(0, 1)),
+                ("DescriptorSetUpdater", "call_000_Bind", lambda o: o.bind(None, 0, 1)),
+                ("IIndexBuffer", "call_001_LoadData", lambda o: o.load_data([1, 2])),
                 ("RenderFactory", "call_000_CreateRenderTexture",
-                 lambda: obtain("RenderFactory").create_render_texture(
-                     R.RenderParameters(True, 32, 24, 8), 2, 640, 480))]
-        for name, entry, call in rows:
+                 lambda o: o.create_render_texture(None, 2, 640, 480))]
+        for name, entry, method in rows:
             with self.subTest(entry=name + "." + entry):
                 waits(self, name, results=name == "RenderFactory")
+                # a class for its constructor, else an object
+                receiver = obtain(name) if entry.startswith("call_") else getattr(R, name)
                 ctl.tb_call_log_clear()
                 ctl.tb_throw_next(BINDING[name], entry, "System.InvalidOperationException", "no")
                 with self.assertRaises(RuntimeError) as caught:
-                    call()
+                    method(receiver)
                 self.assertEqual(str(caught.exception),
                                  "Proxy error(System.InvalidOperationException): no")
                 self.assertEqual([c[1] for c in entries([name])], [entry])

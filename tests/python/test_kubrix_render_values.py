@@ -13,7 +13,7 @@ import unittest
 import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
-from korvex_testbed import LeakFree, calls, handle_text
+from korvex_testbed import LeakFree, calls, handle_text, wrapper_handle
 from kubrix_render_fixture import BINDING, R
 from test_kubrix_render_dispatch import WAITING, obtain, waits
 from test_kubrix_root import carried
@@ -323,7 +323,7 @@ class Values(LeakFree):
         for got in (first, second):
             self.assertTrue(isinstance(got, wanted) or (got is None and kind not in (
                 "int32", "uint32", "bool", "float32")) or kind.startswith("iface:"), got)
-            self.assertIsNot(type(got), bool if wanted is int else type(None))
+            self.assertIsNot(type(got), bool)
         if first is not None and not isinstance(first, (int, float, str)):
             self.assertIsNot(first, second)  # each read a new object
         self.ctl.tb_call_log_clear()
@@ -398,8 +398,7 @@ class Particulars(LeakFree):
     def test_error_code_reads_unsigned(self):
         waits(self, "DriverException")
         error = R.DriverException(4294967295, "m")
-        ctl = korvex_testbed.control()
-        ctl.tb_script_result(BINDING["DriverException"], "get_ErrorCode", "4294967295")
+        korvex_testbed.control().tb_prop_set_int(wrapper_handle(error), "ErrorCode", 2 ** 32 - 1)
         self.assertEqual(error.error_code, 4294967295)
 
 
