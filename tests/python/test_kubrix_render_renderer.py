@@ -172,12 +172,18 @@ class Disposal(LeakFree):
         self.assertEqual(calls(RENDERER), [("call_000_ClearCache", text)])
 
 
-class Factory(LeakFree):
+class WithFactory(LeakFree):
+    """A renderer, its factory and render parameters, made before the
+    live handles are counted."""
+
     def setUp(self):
         self.renderer = R.Renderer.create_renderer()
         self.factory = self.renderer.render_factory
         self.parameters = R.RenderParameters(True, 32, 24, 8)
         super().setUp()
+
+
+class Factory(WithFactory):
 
     def test_resources_come_out_as_their_interfaces(self):
         # (call, Python type, managed type, entry point, arguments after the
@@ -290,12 +296,7 @@ class Factory(LeakFree):
         self.assertEqual(calls(FACTORY), [])
 
 
-class RenderTarget(LeakFree):
-    def setUp(self):
-        self.renderer = R.Renderer.create_renderer()
-        self.factory = self.renderer.render_factory
-        self.parameters = R.RenderParameters(False, 24, 16, 0)
-        super().setUp()
+class RenderTarget(WithFactory):
 
     def test_none_until_the_renderer_renders(self):
         r = self.renderer
