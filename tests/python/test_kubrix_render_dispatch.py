@@ -15,7 +15,7 @@ import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_render_fixture import BINDING, R, managed_name
-from test_kubrix_formats_dispatch import PARSER, predict, type_name
+from test_kubrix_formats_dispatch import assert_refused, predict, type_name
 from test_kubrix_root import carried
 
 u = k.utilities
@@ -293,22 +293,7 @@ class Dispatch(LeakFree):
         with self.assertRaises(expected[1]) as caught:
             call(*args, **kwargs)
         self.assertEqual(entries(bindings), [])
-        got = caught.exception.args
-        self.assertEqual(len(got), 1)
-        want = expected[2][0]
-        if isinstance(want, list):
-            self.assertIsInstance(got[0], list)
-            self.assertEqual(len(got[0]), len(want))
-            pairs = zip(got[0], want)
-        else:
-            self.assertIsInstance(got[0], str)  # one form: never a list
-            pairs = [(got[0], want)]
-        for text, wanted in pairs:
-            if wanted == PARSER:
-                self.assertIsInstance(text, str)
-                self.assertNotIn("can't build", text)
-            else:
-                self.assertTrue(matches(text, wanted), (text, wanted))
+        assert_refused(self, caught.exception, expected[2][0], matches)
 
     def test_constructors(self):
         probes = [((), {}), ((None,), {}), (("k",), {}), ((1,), {}), ((True,), {}),

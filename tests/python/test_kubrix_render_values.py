@@ -13,9 +13,10 @@ import unittest
 import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
+import test_kubrix_formats_values as formats_values
 from korvex_testbed import LeakFree, calls, handle_text, wrapper_handle
 from kubrix_render_fixture import BINDING, R
-from test_kubrix_render_dispatch import WAITING, obtain, waits
+from test_kubrix_render_dispatch import WAITING, is_wrapper, obtain, waits
 from test_kubrix_root import carried
 
 u = k.utilities
@@ -150,30 +151,17 @@ def good_values(kind):
     """(value, what reads back, how the setter's value is logged): a read
     back value None is not compared for str and bytes (the managed side
     decides what a null reads as); a logged text None is worked out from
-    the value."""
-    if kind == "bool":
-        return [(True, True, "true"), (False, False, "false")]
-    if kind in ("int32",) or kind.startswith("enum:"):
-        rows = [(7, 7, "7"), (-1, -1, "-1"), (2 ** 31 - 1, 2 ** 31 - 1, "2147483647"),
-                (-2 ** 31, -2 ** 31, "-2147483648"), (2.9, 2, "2"), (-2.9, -2, "-2"),
-                (decimal.Decimal("12"), 12, "12")]
-        if kind.startswith("enum:"):
-            rows += [(m, int(m), str(int(m))) for m in getattr(R, kind[5:])]
-        return rows
+    a wrapper, and not compared for a scalar."""
+    if kind in ("bool", "int32", "str", "bytes"):
+        return formats_values.good_values(kind)
+    if kind.startswith("enum:"):
+        return formats_values.good_values("int32") + [
+            (m, int(m), str(int(m))) for m in getattr(R, kind[5:])]
     if kind == "uint32":
         return [(4294967295, 4294967295, "4294967295"), (0, 0, "0"), (7.9, 7, "7"),
                 (decimal.Decimal("4294967295"), 4294967295, "4294967295")]
     if kind == "float32":
         return [(1.5, 1.5, "1.5"), (1, 1.0, "1"), (-2.25, -2.25, "-2.25")]
-    if kind == "str":
-        return [("abc", "abc", '"abc"'), ("\u00e9\u4e2d\U0001F600", "\u00e9\u4e2d\U0001F600",
-                                           '"\u00e9\u4e2d\U0001F600"'),
-                ("", "", '""'), (None, None, "null")]
-    if kind == "bytes":
-        return [(b"\x00\xff", bytearray(b"\x00\xff"), "bytes(00ff)"),
-                (bytearray(b"ab"), bytearray(b"ab"), "bytes(6162)"),
-                (memoryview(b"xyz"), bytearray(b"xyz"), "bytes(78797a)"),
-                (None, None, "null")]
     if kind.startswith("class:"):
         name = kind[6:].split(".")[-1]
         made = obtain(name) if hasattr(R, name) else kind_type(kind)._cast_to(
@@ -203,16 +191,8 @@ def carried_of(cls):
 def bad_values(kind):
     """(value, exception type, message or None where the words are not
     ours)."""
-    if kind == "bool":
-        return [(1, TypeError, "can't build bool from 'int'"),
-                (None, TypeError, "can't build bool from 'NoneType'")]
-    if kind == "int32" or kind.startswith("enum:"):
-        return [(True, TypeError, "can't build 'Int32' from 'bool'"),
-                (None, TypeError, "can't build 'Int32' from 'NoneType'"),
-                ("1", TypeError, "can't build 'Int32' from 'str'"),
-                (2 ** 31, OverflowError, "value too big to convert to 'Int32'"),
-                (float("-inf"), OverflowError, "value too small to convert to 'Int32'"),
-                (float("nan"), OverflowError, "value is not a number")]
+    if kind in ("bool", "int32", "str", "bytes") or kind.startswith("enum:"):
+        return formats_values.bad_values("int32" if kind.startswith("enum:") else kind)
     if kind == "uint32":
         return [(-1, OverflowError, None),
                 (2 ** 32, OverflowError, "value too big to convert to 'UInt32'"),
@@ -224,13 +204,6 @@ def bad_values(kind):
         return [(True, TypeError, "can't build 'Single' from 'bool'"),
                 (None, TypeError, "can't build 'Single' from 'NoneType'"),
                 ("1.5", TypeError, "can't build 'Single' from 'str'")]
-    if kind == "str":
-        return [(5, TypeError, "can't build String from 'int'"),
-                (b"x", TypeError, "can't build String from 'bytes'")]
-    if kind == "bytes":
-        return [("x", TypeError, "can't build byte[] from 'str'"),
-                (5, TypeError, "can't build byte[] from 'int'"),
-                (memoryview(b"abcd")[::2], BufferError, None)]
     if kind.startswith(("class:", "iface:", "struct:")):
         name = kind.split(":")[1].split(".")[-1]
         rows = [(5, TypeError, "can't build %s value from 'int'" % name),
@@ -336,7 +309,7 @@ class Values(LeakFree):
     def sweep(self, obj, prop, managed, kind, binding):
         h = handle_text(obj)
         for value, expected, logged in good_values(kind):
-            if logged is None:
+            if logged is None and is_wrapper(value):
                 logged = ("variant(0, %s)" if kind.startswith("iface:") else
                           "variant(1, %s)" if kind.startswith("struct:") else "%s") % (
                     handle_text(value))
@@ -345,7 +318,8 @@ class Values(LeakFree):
             got = getattr(obj, prop)
             log = calls(binding)
             self.assertEqual([c[0] for c in log], ["set_" + managed, "get_" + managed])
-            self.assertEqual(log[0][1], "%s, %s" % (h, logged))
+            if logged is not None:
+                self.assertEqual(log[0][1], "%s, %s" % (h, logged))
             read_matches(self, kind, got, value, expected)
             if expected not in (None, "same") and not isinstance(got, (int, float, str)):
                 self.assertIsNot(getattr(obj, prop), got)  # each read a new object
