@@ -1257,6 +1257,8 @@ def leak_rows():
         ("3D codec bytes and lists", _leak_codecs(k)),
         ("3D file system streams", _leak_file_system(k)),
         ("3D render interfaces: shared members and base forms", _leak_render_interfaces(k)),
+        ("3D render state by value and a failing byte dispatch", _leak_render_state(k, t)),
+        ("3D interface results of run-time types", _leak_interface_results(k)),
     ]
     try:
         import placeholder_testbed as pt
@@ -1270,6 +1272,34 @@ def leak_rows():
     except ImportError:
         pass
     return rows
+
+
+def _leak_interface_results(k):
+    r = k.render
+    renderer = r.Renderer.create_renderer()
+    factory = renderer.render_factory
+
+    def run():
+        target = factory.create_render_texture(r.RenderParameters(True, 32, 24, 8), 4, 4)
+        renderer.render(target)
+        _ = (renderer.render_target, factory.create_texture_unit(),
+             factory.create_index_buffer().size)
+    return run
+
+
+def _leak_render_state(k, t):
+    r = k.render
+
+    def run():
+        state = r.RenderState()
+        state.scissor_box = t.Rectangle(1, 2, 3, 4)
+        state.stencil_mask = 4294967295
+        _ = (state.scissor_box, state.stencil_front_face, state.stencil_mask)
+        try:
+            r.EntityRenderer("key", 256)
+        except TypeError:
+            pass
+    return run
 
 
 def _leak_vertex_elements(k):
