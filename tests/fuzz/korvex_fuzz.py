@@ -1259,6 +1259,7 @@ def leak_rows():
                   for v in (k.utilities.Vector3(1, 2, 3), None)]),
         ("3D codec bytes and lists", _leak_codecs(k)),
         ("3D file system streams", _leak_file_system(k)),
+        ("3D render interfaces: shared members and base forms", _leak_render_interfaces(k)),
         ("3D render state by value and a failing byte dispatch", _leak_render_state(k, t)),
         ("3D interface results of run-time types", _leak_interface_results(k)),
     ]
@@ -1369,6 +1370,32 @@ def _leak_file_system(k):
             out.write(b"abc")
         with fs.read_file("a", k.formats.ObjLoadOptions()) as back:
             back.read()
+    return run
+
+
+def _leak_render_interfaces(k):
+    from test_kubrix_root import carried
+    r = k.render
+
+    def interface(name):
+        return getattr(r, name)._cast_to(carried("Korvex.Kubrix.Render." + name)).value
+    indices, vertices = interface("IIndexBuffer"), interface("IVertexBuffer")
+    window, cube = interface("IRenderWindow"), interface("ITextureCubemap")
+    camera, rect = k.entities.Camera(), k.utilities.RelativeRectangle()
+
+    def run():
+        indices.load_data([0, 1, 2])
+        indices.load_data(data=b"ab")
+        vertices.load_data((1.0, 2.0))
+        for call in (lambda: indices.load_data(1.5), lambda: window.create_viewport(camera, 1)):
+            try:
+                call()  # every form refused, the base's last
+            except TypeError:
+                pass
+        window.size = window.size
+        window.create_viewport(camera, rect)
+        cube.u_wrap = cube.u_wrap + 1
+        cube.to_bitmap(0)
     return run
 
 
