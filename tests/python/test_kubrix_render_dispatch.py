@@ -16,6 +16,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_render_fixture import BINDING, R, managed_name
 from test_kubrix_formats_dispatch import assert_refused, predict, type_name
+from test_kubrix_formats_dispatch import convert as formats_convert
 from test_kubrix_root import carried
 
 u = k.utilities
@@ -182,18 +183,8 @@ def convert(kind, value):
         if isinstance(value, bool):
             return None, "true" if value else "false"
         return TypeError, "can't build bool from '%s'" % name
-    if kind == "str":
-        if value is None or isinstance(value, str):
-            return None, "null" if value is None else '"%s"' % value
-        return TypeError, "can't build String from '%s'" % name
-    if kind == "bytes":
-        if value is None:
-            return None, "null"
-        try:
-            view = memoryview(value)
-        except TypeError:
-            return TypeError, "can't build byte[] from '%s'" % name
-        return None, "bytes(%s)" % bytes(view).hex()
+    if kind in ("str", "bytes"):
+        return formats_convert(kind, value)
     if kind in INTERFACES:
         if value is None:
             return None, "variant(0, null)"
