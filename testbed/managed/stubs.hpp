@@ -146,6 +146,10 @@ int64_t result_int(const char* type, const char* method, int64_t fallback);
 double result_double(const char* type, const char* method, double fallback);
 // A class result: null when "null" is scripted, else a new object.
 void* result_object(const char* type, const char* method, const char* result_type);
+// A class result that is the receiver itself (a chaining writer): a new
+// handle to the same object; null when "null" is scripted, a new object of
+// the scripted type when one is scripted, as result_object's.
+void* result_self(const char* type, const char* method, void* self);
 // A read-only property of a class type: the object kept under `name`,
 // made of `result_type` on the first read when there is none (a new handle on
 // each read); a scripted result of (type, method) as result_object's.
@@ -177,6 +181,20 @@ void* result_py_string(const char* type, const char* method);
 // threw: scripted with tb_script_result(type, "<method>#despite_throw", "1"),
 // so that tests see the product give such a handle back.
 bool despite_throw(const char* type, const char* method);
+
+// Interface values. An interface argument (VariantArg: an object, or a
+// struct handle) keeps its object under `name` as managed code keeps a
+// reference (null for None). An interface result is written into the
+// PyObjectOutArg at `out` as {a new handle, the object's type key}, or left
+// null: with "null" scripted for (type, method) nothing is written; with a
+// managed type name scripted, a new object of that type; else, where `name`
+// is given (a property), the object kept under it (a null kept: nothing);
+// else a new object of an unwrapped type: a class of the library's own,
+// "Korvex.Testbed.Unwrapped.<interface's name>", that implements
+// `interface_type` and that no Python type maps.
+void put_interface(void* self, const char* name, const void* variant);
+void result_interface(const char* type, const char* method, void* self, const char* name,
+                      const char* interface_type, void* out);
 
 // Struct values (wrapped struct types of the generated classes): a struct
 // argument (VariantArg) is kept as a copy of its value; reading one back

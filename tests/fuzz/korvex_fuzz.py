@@ -1245,6 +1245,9 @@ def leak_rows():
          lambda: setattr(k.animation.KeyFrame(None, 0.5), "interpolation", 42)),
         ("3D writable items", _leak_bone_items(k)),
         ("3D failing constructor dispatch", lambda: k.deformers.SkinDeformer(1)),
+        ("3D chained writer and its six failing forms",
+         lambda: k.render.PushConstant().write(1).write(f=1.5).write(True)),
+        ("3D byte[] property", _leak_shader_bytes(k)),
         ("3D static field of a double", lambda: k.deformers.MorphTargetChannel().DEFAULT_WEIGHT),
         ("3D array from a list and back", _leak_matrix_array(k)),
         ("3D managed List operations", _leak_managed_list(k)),
@@ -1256,6 +1259,9 @@ def leak_rows():
                   for v in (k.utilities.Vector3(1, 2, 3), None)]),
         ("3D codec bytes and lists", _leak_codecs(k)),
         ("3D file system streams", _leak_file_system(k)),
+        ("3D render interfaces: shared members and base forms", _leak_render_interfaces(k)),
+        ("3D render state by value and a failing byte dispatch", _leak_render_state(k, t)),
+        ("3D interface results of run-time types", _leak_interface_results(k)),
     ]
     try:
         import placeholder_testbed as pt
@@ -1269,6 +1275,44 @@ def leak_rows():
     except ImportError:
         pass
     return rows
+
+
+def _leak_interface_results(k):
+    r = k.render
+    renderer = r.Renderer.create_renderer()
+    factory = renderer.render_factory
+
+    def run():
+        target = factory.create_render_texture(r.RenderParameters(True, 32, 24, 8), 4, 4)
+        renderer.render(target)
+        _ = (renderer.render_target, factory.create_texture_unit(),
+             factory.create_index_buffer().size)
+    return run
+
+
+def _leak_render_state(k, t):
+    r = k.render
+
+    def run():
+        state = r.RenderState()
+        state.scissor_box = t.Rectangle(1, 2, 3, 4)
+        state.stencil_mask = 4294967295
+        _ = (state.scissor_box, state.stencil_front_face, state.stencil_mask)
+        try:
+            r.EntityRenderer("key", 256)
+        except TypeError:
+            pass
+    return run
+
+
+def _leak_shader_bytes(k):
+    source = k.render.SPIRVSource()
+
+    def run():
+        source.vertex_shader = memoryview(b"\x03\x02\x23\x07" * 64)
+        source.vertex_shader
+        source.vertex_shader = None
+    return run
 
 
 def _leak_vertex_elements(k):
@@ -1326,6 +1370,32 @@ def _leak_file_system(k):
             out.write(b"abc")
         with fs.read_file("a", k.formats.ObjLoadOptions()) as back:
             back.read()
+    return run
+
+
+def _leak_render_interfaces(k):
+    from test_kubrix_root import carried
+    r = k.render
+
+    def interface(name):
+        return getattr(r, name)._cast_to(carried("Korvex.Kubrix.Render." + name)).value
+    indices, vertices = interface("IIndexBuffer"), interface("IVertexBuffer")
+    window, cube = interface("IRenderWindow"), interface("ITextureCubemap")
+    camera, rect = k.entities.Camera(), k.utilities.RelativeRectangle()
+
+    def run():
+        indices.load_data([0, 1, 2])
+        indices.load_data(data=b"ab")
+        vertices.load_data((1.0, 2.0))
+        for call in (lambda: indices.load_data(1.5), lambda: window.create_viewport(camera, 1)):
+            try:
+                call()  # every form refused, the base's last
+            except TypeError:
+                pass
+        window.size = window.size
+        window.create_viewport(camera, rect)
+        cube.u_wrap = cube.u_wrap + 1
+        cube.to_bitmap(0)
     return run
 
 

@@ -168,10 +168,11 @@ def parameters(text):
     return [p.split(":") for p in text.split()]
 
 
-def predict(forms, args, kwargs):
+def predict(forms, args, kwargs, convert=convert):
     """What the call does by the forms: ("call", entry, logged arguments)
     or ("raise", exception type, exception arguments); a message that is
-    the parser's own reads PARSER."""
+    the parser's own reads PARSER. `convert(kind, value)` models the value
+    kinds (this namespace's by default)."""
     failures = []
     for entry, text in forms:
         params = parameters(text)
@@ -202,6 +203,27 @@ def predict(forms, args, kwargs):
     return ("raise", TypeError, ([text for _, text in failures],))
 
 
+def assert_refused(test, error, want, same=str.__eq__):
+    """The refusal against the model's: one message, or the list of every
+    form's messages; `same(text, wanted)` compares a message that is not
+    the parser's."""
+    got = error.args
+    test.assertEqual(len(got), 1)
+    if isinstance(want, list):
+        test.assertIsInstance(got[0], list)
+        test.assertEqual(len(got[0]), len(want))
+        pairs = zip(got[0], want)
+    else:
+        test.assertIsInstance(got[0], str)  # one form: never a list
+        pairs = [(got[0], want)]
+    for text, wanted in pairs:
+        if wanted == PARSER:
+            test.assertIsInstance(text, str)
+            test.assertNotIn("can't build", text)
+        else:
+            test.assertTrue(same(text, wanted), (text, wanted))
+
+
 class Dispatch(LeakFree):
     """Each call against the model: the form reached, or the refusal. (The
     subtests name their arguments by repr: a subtest's parameters live
@@ -227,22 +249,7 @@ class Dispatch(LeakFree):
         with test.assertRaises(expected[1]) as caught:
             call(*args, **kwargs)
         self.assertEqual([c for c in calls(binding) if c[0].startswith(("ctor_", "call_"))], [])
-        got = caught.exception.args
-        self.assertEqual(len(got), 1)
-        want = expected[2][0]
-        if isinstance(want, list):
-            self.assertIsInstance(got[0], list)
-            self.assertEqual(len(got[0]), len(want))
-            pairs = zip(got[0], want)
-        else:
-            self.assertIsInstance(got[0], str)  # one form: never a list
-            pairs = [(got[0], want)]
-        for text, wanted in pairs:
-            if wanted == PARSER:
-                self.assertIsInstance(text, str)
-                self.assertNotIn("can't build", text)
-            else:
-                self.assertEqual(text, wanted)
+        assert_refused(self, caught.exception, expected[2][0])
 
     def test_constructors(self):
         fmt = k.FileFormat.WAVEFRONT_OBJ

@@ -142,6 +142,18 @@ class DescriptionChecks(unittest.TestCase):
         ([("entities.api", "(data: generic.IEnumerable_361B67C0)",
            "(data: generic.IEnumerable_29B75A02)")],
          "no generic kind generic.IEnumerable_29B75A02"),
+        # A derived interface binds and counts its own members only, ends a
+        # method with the forms of its base interface, and derives from an
+        # interface.
+        ([("render.api", "'depends': ['IDisposable', 'IBuffer'], 'entry_points': 10,",
+           "'depends': ['IDisposable', 'IBuffer'], 'entry_points': 11,")],
+         "IIndexBuffer: the class states 11 entry points; its members bind 10"),
+        ([("render.api", "'call_003_LoadData(indices: generic.Array_A2718E40)'], 'IBuffer')",
+           "'call_003_LoadData(indices: generic.Array_A2718E40)'], 'IRenderTarget')")],
+         "IIndexBuffer: load_data: IRenderTarget is not a base class"),
+        ([("render.api", "'interfaces': ['IDisposable'], 'depends': ['IDisposable'], 'entry_points': 4}",
+           "'interfaces': ['Renderer', 'IDisposable'], 'depends': ['IDisposable'], 'entry_points': 4}")],
+         "IPipeline: the base interface Renderer is no interface"),
     ]
 
     def test_refusals(self):

@@ -136,7 +136,10 @@ class Module(object):
         if key in self.all_classes:
             return Kind(name, cls=self.all_classes[key])
         if key in self.all_enums:
-            return Kind(name, enum=self.all_enums[key])
+            # An enumeration crosses as its underlying integer kind: that
+            # kind's converter, range and result form.
+            enum = self.all_enums[key]
+            return Kind(name, spec=self.kind_specs[enum.underlying], enum=enum)
         head = name.split(".")[0]
         if "." in name and head in self.pending:
             kind = Kind(name, spec={"native": "void*", "tb": "object", "result": "Handle",
@@ -177,8 +180,7 @@ class Module(object):
             fail(where, "%s repeats a keyword" % entry)
         result_kind = None
         if result and result != "void":
-            result_kind = array_side(
-                wait_for_interface_result(self.kind(ns, result, where)), False)
+            result_kind = array_side(self.kind(ns, result, where), False)
             spec = result_kind.spec
             if spec.get("result") == "Record" and "to_py" not in spec and not result_kind.waiting:
                 result_kind.waiting = "%s (results)" % result
@@ -241,6 +243,12 @@ class Module(object):
                 cls.interfaces.append((name, self.all_classes[self.type_key(ns, name)], []))
             else:
                 fail(where, "unknown interface %r" % name)
+        if cls.kind == "interface" and cls.interfaces and not isinstance(cls.interfaces[0][1], dict):
+            base = cls.interfaces[0][1]
+            if base.kind != "interface":
+                fail(where, "the base interface %s is no interface" % base.name)
+            cls.base_interface = base
+            base.derived_interfaces.append(cls)
         for text in raw.get("ctors", []):
             ctor = self.parse_signature(ns, text, where)
             if ctor.result is not None:
@@ -269,7 +277,7 @@ class Module(object):
             cls.methods.append(method)
         for row in raw.get("properties", []):
             py_name, kind_name, getter, setter = row
-            kind = array_side(wait_for_interface_result(self.kind(ns, kind_name, where)), False)
+            kind = array_side(self.kind(ns, kind_name, where), False)
             self.check_direction(kind, "to_py", where)
             if setter:
                 kind = array_side(kind, True)
@@ -328,12 +336,8 @@ class Module(object):
         self._collect_waiting(cls)
 
     def _collect_waiting(self, cls):
-        label = cls.name
-
         def note(member, reasons):
-            text = "%s.%s: %s" % (label, member, "; ".join(sorted(set(reasons))))
-            cls.waiting.append(text)
-            self.waiting.append(text)
+            note_waiting(self, cls, member, reasons)
 
         if cls.ctors:
             reasons = [r for o in cls.ctors for r in o.waiting()]
@@ -368,7 +372,8 @@ class Module(object):
                 if found.waiting:
                     note("<validity>", ["dependency %s (%s)" % (name, found.waiting)])
             elif spec is None:
-                note("<validity>", ["dependency %s (not built)" % name])
+                if self.dependency_class(cls, name) is None:
+                    note("<validity>", ["dependency %s (not built)" % name])
             elif self.missing([spec["valid"]]):
                 note("<validity>", ["dependency %s (needs %s)" % (name, spec["valid"])])
         if cls.indexer and self.missing(["PyShIndexer_Item"]):
@@ -451,7 +456,14 @@ class Module(object):
                     valid.append(self.interface_specs[name]["valid"])
             elif row is not None and not row.waiting:
                 valid.append(row.names()["iterable_valid"])
+            elif self.dependency_class(cls, name) is not None:
+                valid.append(names_of(self.dependency_class(cls, name))["valid"])
         return valid
+
+    def dependency_class(self, cls, name):
+        """The described type a class's 'depends' names (its base interface),
+        or None."""
+        return self.all_classes.get(self.type_key(cls.ns, name))
 
     def iteration_slot(self, cls):
         """The `tp_iter` of a class iterated through a generic enumerable,
@@ -548,14 +560,6 @@ def scan_symbols(include_dirs):
     return symbols
 
 
-def wait_for_interface_result(kind):
-    """Members that return an interface wait: the testbed's stubs do not
-    write PyObjectOutArg results yet."""
-    if kind.cls is not None and kind.cls.kind == "interface" and not kind.waiting:
-        kind.waiting = "%s (interface results)" % kind.name
-    return kind
-
-
 def byref_kind(elem, where):
     """The kind of a by-reference parameter of element kind `elem`: a list
     in Python, the value then a pointer to it natively."""
@@ -584,9 +588,11 @@ def link_base_forms(module):
         for method in cls.methods:
             if method.base_class is None:
                 continue
-            ancestor = cls.base
+            # A class's base classes; an interface's base interfaces.
+            step = (lambda c: c.base_interface) if cls.kind == "interface" else (lambda c: c.base)
+            ancestor = step(cls)
             while ancestor is not None and ancestor.name != method.base_class:
-                ancestor = ancestor.base
+                ancestor = step(ancestor)
             if ancestor is None:
                 fail(where, "%s: %s is not a base class" % (method.py_name, method.base_class))
             found = [m for m in ancestor.methods if m.py_name == method.py_name]
@@ -595,3 +601,22 @@ def link_base_forms(module):
             method.base_method = found[0]
             method.base_owner = ancestor
             found[0].exported = True
+    for cls in module.all_classes.values():
+        # What a derived interface takes from its base and cannot have yet.
+        base = cls.base_interface
+        if base is None:
+            continue
+        own = set(m.py_name for m in cls.methods)
+        for method in base.methods:
+            reasons = [r for o in method.overloads for r in o.waiting()]
+            if reasons and method.py_name not in own:
+                note_waiting(module, cls, method.py_name, reasons)
+        for prop in base.properties:
+            if prop.kind.waiting:
+                note_waiting(module, cls, prop.py_name, [prop.kind.waiting])
+
+
+def note_waiting(module, cls, member, reasons):
+    text = "%s.%s: %s" % (cls.name, member, "; ".join(sorted(set(reasons))))
+    cls.waiting.append(text)
+    module.waiting.append(text)
