@@ -385,6 +385,43 @@ void put_struct(void* self, const char* name, const void* variant) {
     tb_prop_set_object(self, name, record ? record->value : nullptr);
 }
 
+void put_interface(void* self, const char* name, const void* variant) {
+    const auto* record = static_cast<const VariantArg*>(variant);
+    tb_prop_set_object(self, name, record ? record->value : nullptr);
+}
+
+namespace {
+
+struct ObjectOut {
+    void* handle;
+    int64_t key;
+};
+
+std::string unwrapped_type(const char* interface_type) {
+    const char* dot = std::strrchr(interface_type, '.');
+    std::string name = std::string("Korvex.Testbed.Unwrapped.") + (dot ? dot + 1 : interface_type);
+    if (!tb_type_known(name.c_str()))
+        tb_type_register(name.c_str(), nullptr, interface_type, TB_KIND_OBJECT);
+    return name;
+}
+
+}  // namespace
+
+void result_interface(const char* type, const char* method, void* self, const char* name,
+                      const char* interface_type, void* out) {
+    const char* scripted = tb_scripted_result(type, method);
+    void* object = nullptr;
+    if (scripted && *scripted)
+        object = std::strcmp(scripted, "null") == 0 ? nullptr : tb_object_new(scripted, TB_KIND_OBJECT);
+    else if (name != nullptr && tb_prop_kind(self, name) != TB_VAL_ABSENT)
+        object = tb_prop_object(self, name);
+    else
+        object = tb_object_new(unwrapped_type(interface_type).c_str(), TB_KIND_OBJECT);
+    auto* record = static_cast<ObjectOut*>(out);
+    record->handle = object;
+    record->key = object ? static_cast<int64_t>(tb_handle_type_key(object)) : 0;
+}
+
 void* get_struct(void* self, const char* name, const char* type) {
     void* value = tb_prop_object(self, name);
     return value ? value : tb_object_new(type, 0);

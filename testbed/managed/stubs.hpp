@@ -178,6 +178,20 @@ void* result_py_string(const char* type, const char* method);
 // so that tests see the product give such a handle back.
 bool despite_throw(const char* type, const char* method);
 
+// Interface values. An interface argument (VariantArg: an object, or a
+// struct handle) keeps its object under `name` as managed code keeps a
+// reference (null for None). An interface result is written into the
+// PyObjectOutArg at `out` as {a new handle, the object's type key}, or left
+// null: with "null" scripted for (type, method) nothing is written; with a
+// managed type name scripted, a new object of that type; else, where `name`
+// is given (a property), the object kept under it (a null kept: nothing);
+// else a new object of an unwrapped type: a class of the library's own,
+// "Korvex.Testbed.Unwrapped.<interface's name>", that implements
+// `interface_type` and that no Python type maps.
+void put_interface(void* self, const char* name, const void* variant);
+void result_interface(const char* type, const char* method, void* self, const char* name,
+                      const char* interface_type, void* out);
+
 // Struct values (wrapped struct types of the generated classes): a struct
 // argument (VariantArg) is kept as a copy of its value; reading one back
 // gives a new handle to a copy (a new default value of `type` when none was

@@ -177,8 +177,7 @@ class Module(object):
             fail(where, "%s repeats a keyword" % entry)
         result_kind = None
         if result and result != "void":
-            result_kind = array_side(
-                wait_for_interface_result(self.kind(ns, result, where)), False)
+            result_kind = array_side(self.kind(ns, result, where), False)
             spec = result_kind.spec
             if spec.get("result") == "Record" and "to_py" not in spec and not result_kind.waiting:
                 result_kind.waiting = "%s (results)" % result
@@ -269,7 +268,7 @@ class Module(object):
             cls.methods.append(method)
         for row in raw.get("properties", []):
             py_name, kind_name, getter, setter = row
-            kind = array_side(wait_for_interface_result(self.kind(ns, kind_name, where)), False)
+            kind = array_side(self.kind(ns, kind_name, where), False)
             self.check_direction(kind, "to_py", where)
             if setter:
                 kind = array_side(kind, True)
@@ -546,14 +545,6 @@ def scan_symbols(include_dirs):
             for match in objects.finditer(text):
                 symbols.setdefault(match.group(1), name)
     return symbols
-
-
-def wait_for_interface_result(kind):
-    """Members that return an interface wait: the testbed's stubs do not
-    write PyObjectOutArg results yet."""
-    if kind.cls is not None and kind.cls.kind == "interface" and not kind.waiting:
-        kind.waiting = "%s (interface results)" % kind.name
-    return kind
 
 
 def byref_kind(elem, where):

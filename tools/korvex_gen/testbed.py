@@ -13,7 +13,8 @@ from .model import (ENUM_BASES, ENUM_HELPERS, TYPE_HELPERS, fail, guard_form, is
 # Sizes of the records, for the testbed (which does not see their layouts).
 RECORD_SIZES = {"ShlColorObject": 8, "ShlPointObject": 8, "ShlPointFObject": 16,
                 "ShlSizeObject": 8, "ShlSizeFObject": 16, "ShlRectangleObject": 16,
-                "ShlRectangleFObject": 32, "PyGnGuid": 16, "PyCollectionArg": 24}
+                "ShlRectangleFObject": 32, "PyGnGuid": 16, "PyCollectionArg": 24,
+                "PyObjectOutArg": 16}
 
 # The testbed's managed array types of the element forms: numbers, and
 # records (their sizes from RECORD_SIZES).
@@ -85,6 +86,8 @@ def tb_store(kind, prop, value):
     tb = kind.tb()
     if kind.cls is not None and kind.cls.kind == "struct":
         return "tbs::put_struct(self, %s, %s);" % (c_string(prop), value)
+    if is_interface(kind):
+        return "tbs::put_interface(self, %s, %s);" % (c_string(prop), value)
     if tb == "int":
         return "tbs::put(self, %s, static_cast<int64_t>(%s));" % (c_string(prop), value)
     if tb == "double":
@@ -116,6 +119,8 @@ def tb_default_result(cls, kind, method, self_expr):
     t = "kType"
     if kind is None:
         return "return;"
+    if is_interface(kind):
+        return tb_interface_result(kind, method, "nullptr", "nullptr")
     if kind.cls is not None and method.startswith("getsa_") and not kind.cls.is_variant and \
             cls.ns.module.profile.get("testbed_static_objects"):
         return "return tbs::static_field(%s, %s, %s);" % (t, c_string(method), c_string(kind.cls.managed))
@@ -142,8 +147,30 @@ def tb_default_result(cls, kind, method, self_expr):
     return "return;"
 
 
+def is_interface(kind):
+    return kind is not None and kind.cls is not None and kind.cls.kind == "interface"
+
+
+def out_record(kind):
+    """The record an entry point writes for a result of this kind (None:
+    the result is returned)."""
+    if is_interface(kind):
+        return "PyObjectOutArg"
+    if kind is not None and kind.cls is None and kind.enum is None and \
+            kind.spec.get("result") == "Record":
+        return kind.spec["record"]
+    return None
+
+
+def tb_interface_result(kind, method, self_expr, name):
+    """The statement writing an interface result into the out record
+    (stubs.hpp: result_interface)."""
+    return "return tbs::result_interface(kType, %s, %s, %s, %s, out);" % (
+        c_string(method), self_expr, name, c_string(kind.cls.managed))
+
+
 def tb_result_type(kind):
-    if kind is None:
+    if kind is None or is_interface(kind):
         return "void"
     if kind.cls is not None:
         return "void*"
@@ -215,8 +242,7 @@ def testbed_unit(module, ns):
                        None: []}[guard_form(overload)]
             ret = tb_result_type(overload.result)
             out = None
-            if overload.result is not None and overload.result.cls is None and \
-                    overload.result.enum is None and overload.result.spec.get("result") == "Record":
+            if out_record(overload.result):
                 params.append("void* out")
                 out = "out"
                 arg_exprs.append("tbm::Ptr{out}")
@@ -282,7 +308,7 @@ def testbed_unit(module, ns):
             else:
                 u.add(*tb_array_reads(overload, fallback))
                 u.add(*tb_byref_writes(overload, fn))
-                if out:
+                if out and not is_interface(overload.result):
                     u.add("    (void)out;")
                 u.add("    " + tb_default_result(cls, overload.result, fn[9:] if fn.startswith("call_") else fn,
                                                  "self" if instance else "nullptr"))
@@ -349,6 +375,8 @@ def tb_kept_objects(cls):
 def tb_load(kind, name, ret):
     tb = kind.tb()
     n = c_string(name)
+    if is_interface(kind):
+        return tb_interface_result(kind, "get_" + name, "self", n)
     if kind.cls is not None and kind.cls.kind == "struct":
         return "return tbs::get_struct(self, %s, %s);" % (n, c_string(kind.cls.managed))
     if tb == "int":
@@ -621,7 +649,7 @@ def tb_value_type(vt, index):
             arg_exprs.append(tb_arg_expr(p.kind, "a%d" % i))
         ret = tb_result_type(overload.result)
         out = None
-        if overload.result is not None and overload.result.spec.get("result") == "Record":
+        if out_record(overload.result):
             params.append("void* out")
             arg_exprs.append("tbm::Ptr{out}")
             out = "out"
@@ -648,7 +676,7 @@ def tb_zeroed_outs(overload, out):
     outputs of an entry point arrive zeroed."""
     lines = []
     if out:
-        lines.append("    tbs::expect_zeroed(%s, %d);" % (out, RECORD_SIZES[overload.result.spec["record"]]))
+        lines.append("    tbs::expect_zeroed(%s, %d);" % (out, RECORD_SIZES[out_record(overload.result)]))
     for i, p in enumerate(overload.params):
         # A by-reference array's out handle too; a byte array has no out place.
         if p.kind.byref is not None and len(native_params(p.kind)) > 1:
