@@ -205,6 +205,11 @@ class Class(BoundType):
         self.helpers = list(raw["helpers"]) if "helpers" in raw else None
         self.base = None
         self.base_placeholder = None  # a runtime placeholder as base type
+        # An interface derived from a generated interface (the first one it
+        # lists): no base type in Python; it takes the base interface's
+        # accessors and methods into its own tables.
+        self.base_interface = None
+        self.derived_interfaces = []
         self.indexer = list(raw.get("indexer", []))  # sequence item entry points
         self.item_name = raw.get("item", "string")   # the kind of the indexer's elements
         self.item = None

@@ -240,6 +240,12 @@ class Module(object):
                 cls.interfaces.append((name, self.all_classes[self.type_key(ns, name)], []))
             else:
                 fail(where, "unknown interface %r" % name)
+        if cls.kind == "interface" and cls.interfaces and not isinstance(cls.interfaces[0][1], dict):
+            base = cls.interfaces[0][1]
+            if base.kind != "interface":
+                fail(where, "the base interface %s is no interface" % base.name)
+            cls.base_interface = base
+            base.derived_interfaces.append(cls)
         for text in raw.get("ctors", []):
             ctor = self.parse_signature(ns, text, where)
             if ctor.result is not None:
@@ -327,12 +333,8 @@ class Module(object):
         self._collect_waiting(cls)
 
     def _collect_waiting(self, cls):
-        label = cls.name
-
         def note(member, reasons):
-            text = "%s.%s: %s" % (label, member, "; ".join(sorted(set(reasons))))
-            cls.waiting.append(text)
-            self.waiting.append(text)
+            note_waiting(self, cls, member, reasons)
 
         if cls.ctors:
             reasons = [r for o in cls.ctors for r in o.waiting()]
@@ -367,7 +369,8 @@ class Module(object):
                 if found.waiting:
                     note("<validity>", ["dependency %s (%s)" % (name, found.waiting)])
             elif spec is None:
-                note("<validity>", ["dependency %s (not built)" % name])
+                if self.dependency_class(cls, name) is None:
+                    note("<validity>", ["dependency %s (not built)" % name])
             elif self.missing([spec["valid"]]):
                 note("<validity>", ["dependency %s (needs %s)" % (name, spec["valid"])])
         if cls.indexer and self.missing(["PyShIndexer_Item"]):
@@ -450,7 +453,14 @@ class Module(object):
                     valid.append(self.interface_specs[name]["valid"])
             elif row is not None and not row.waiting:
                 valid.append(row.names()["iterable_valid"])
+            elif self.dependency_class(cls, name) is not None:
+                valid.append(names_of(self.dependency_class(cls, name))["valid"])
         return valid
+
+    def dependency_class(self, cls, name):
+        """The described type a class's 'depends' names (its base interface),
+        or None."""
+        return self.all_classes.get(self.type_key(cls.ns, name))
 
     def iteration_slot(self, cls):
         """The `tp_iter` of a class iterated through a generic enumerable,
@@ -575,9 +585,11 @@ def link_base_forms(module):
         for method in cls.methods:
             if method.base_class is None:
                 continue
-            ancestor = cls.base
+            # A class's base classes; an interface's base interfaces.
+            step = (lambda c: c.base_interface) if cls.kind == "interface" else (lambda c: c.base)
+            ancestor = step(cls)
             while ancestor is not None and ancestor.name != method.base_class:
-                ancestor = ancestor.base
+                ancestor = step(ancestor)
             if ancestor is None:
                 fail(where, "%s: %s is not a base class" % (method.py_name, method.base_class))
             found = [m for m in ancestor.methods if m.py_name == method.py_name]
@@ -586,3 +598,22 @@ def link_base_forms(module):
             method.base_method = found[0]
             method.base_owner = ancestor
             found[0].exported = True
+    for cls in module.all_classes.values():
+        # What a derived interface takes from its base and cannot have yet.
+        base = cls.base_interface
+        if base is None:
+            continue
+        own = set(m.py_name for m in cls.methods)
+        for method in base.methods:
+            reasons = [r for o in method.overloads for r in o.waiting()]
+            if reasons and method.py_name not in own:
+                note_waiting(module, cls, method.py_name, reasons)
+        for prop in base.properties:
+            if prop.kind.waiting:
+                note_waiting(module, cls, prop.py_name, [prop.kind.waiting])
+
+
+def note_waiting(module, cls, member, reasons):
+    text = "%s.%s: %s" % (cls.name, member, "; ".join(sorted(set(reasons))))
+    cls.waiting.append(text)
+    module.waiting.append(text)

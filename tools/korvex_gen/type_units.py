@@ -4,7 +4,9 @@ the method table and the type object of a class; and the namespace's one
 class unit (PyHT_*) where the module's profile gathers them.
 """
 
-from .base_forms import base_form_exports, base_form_method
+from .base_forms import (base_form_exports, base_form_method, shared_accessor_names, shared_exports,
+                         shared_method_name, shared_methods, shared_properties, shared_rows,
+                         takes_no_arguments)
 from .byref import byref_record, uses_byref
 from .ctext import (FAST_FLAGS, Unit, c_string, fast_forward, fn_cast, header, helper_slots,
                     local_table, names_of, type_helper_rows)
@@ -165,6 +167,7 @@ class TypeUnitWriter(object):
         # Methods.
         method_rows = []
         mixed = []
+        shared = set(m.py_name for m in shared_methods(cls))
         for method in cls.methods:
             if any(o.waiting() for o in method.overloads):
                 continue
@@ -176,7 +179,7 @@ class TypeUnitWriter(object):
             records = [self.record(o, instance, method.sized) for o in method.overloads]
             tname = "k_ov_%s" % method.py_name
             single = len(records) == 1 and method.base_method is None
-            no_args = single and not method.overloads[0].params
+            no_args = takes_no_arguments(method)
             fname = ("wrpPy_mtfn_000_%s" if single else "wrpPy_mgfn_000_%s") % method.py_name
             body.append("const PyShOverload %s[] = {" % tname)
             body += ["    %s," % r for r in records]
@@ -184,7 +187,12 @@ class TypeUnitWriter(object):
                      "const PyShMethod k_m_%s = {%s, %d, %s, &wrpPy_tybm_invalidate, &host_slots," % (
                          method.py_name, tname, len(records), "true" if method.is_static else "false"),
                      "                           nullptr};", ""]
-            if no_args:
+            if method.py_name in shared:
+                # Defined with the unit's exports, under the name the
+                # derived interfaces use.
+                fname = shared_method_name(cls, method)
+                flags = "METH_NOARGS" if no_args else FAST_FLAGS
+            elif no_args:
                 body += ["PyObject* %s(PyObject* self, PyObject*) {" % fname,
                          "    return PyShCall_Method(k_m_%s, self, nullptr, nullptr);" % method.py_name,
                          "}", ""]
@@ -307,7 +315,8 @@ class TypeUnitWriter(object):
             spec = module.interface_specs["IDisposable"]
             rows.append(("__enter__", spec["enter"], "METH_NOARGS"))
             rows.append(("__exit__", spec["exit"], "METH_VARARGS"))
-        rows += method_rows
+        inherited_methods, inherited_props = shared_rows(cls)
+        rows += method_rows + inherited_methods
         rows.append(("get_type", "wrapClrStruct_get_type" if cls.host == "struct"
                      else "wrapClrObject_get_type", "METH_NOARGS"))
         rows += helper_rows
@@ -315,14 +324,24 @@ class TypeUnitWriter(object):
         for name, fn, flags in rows:
             body.append("    {%s, %s, %s, nullptr}," % (c_string(name), fn_cast(fn), flags))
         body += ["    {nullptr, nullptr, 0, nullptr},", "};", ""]
-        has_getset = bool(getset_rows) or own_iteration
+        has_getset = bool(getset_rows) or own_iteration or bool(inherited_props)
         if has_getset:
             body.append("PyGetSetDef %s[] = {" % local_table("wrpPy_typd", cls))
             if own_iteration:
                 body.append("    {PYSH_NAME(\"length\"), wrpPye_bltp_icol_length, nullptr, nullptr, nullptr},")
+            # A base interface's rows are the accessors it shares; those taken
+            # from the base follow a derived interface's own.
+            exported = shared_properties(cls)
             for prop in getset_rows:
-                body.append("    {PYSH_NAME(%s), PyShProperty_Get, %s, nullptr, PYSH_CLOSURE(k_prop_%s)}," % (
-                    c_string(prop.py_name), "PyShProperty_Set" if prop.setter else "nullptr", prop.py_name))
+                if prop in exported:
+                    get, put = shared_accessor_names(cls, prop)
+                    body.append("    {PYSH_NAME(%s), %s, %s, nullptr, nullptr}," % (
+                        c_string(prop.py_name), get, put or "nullptr"))
+                else:
+                    body.append("    {PYSH_NAME(%s), PyShProperty_Get, %s, nullptr, PYSH_CLOSURE(k_prop_%s)}," % (
+                        c_string(prop.py_name), "PyShProperty_Set" if prop.setter else "nullptr", prop.py_name))
+            for name, get, put in inherited_props:
+                body.append("    {PYSH_NAME(%s), %s, %s, nullptr, nullptr}," % (c_string(name), get, put or "nullptr"))
             body += ["    {nullptr, nullptr, nullptr, nullptr, nullptr},", "};", ""]
         if field_rows:
             body.append("PyGetSetDef %s[] = {" % local_table("wrpPy_sgsf", cls))
@@ -389,6 +408,7 @@ class TypeUnitWriter(object):
               "    return PyShHostState_Query(%swrpPy_tybm_get_aggregate_host_state(), text);" % local,
               "}")
         u.add(*base_form_exports(cls, local))
+        u.add(*shared_exports(cls, local))
         if cls.is_variant:
             u.add(*variant_converters(cls, local))
         else:
