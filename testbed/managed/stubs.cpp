@@ -222,6 +222,12 @@ void* result_object(const char* type, const char* method, const char* result_typ
     return tb_object_new(scripted && *scripted ? scripted : result_type, 0);
 }
 
+void* result_self(const char* type, const char* method, void* self) {
+    if (tb_scripted_result(type, method) != nullptr)
+        return result_object(type, method, tb_handle_type_name(self));
+    return tb_handle_dup(self);
+}
+
 void* kept_object(const char* type, const char* method, void* self, const char* name,
                   const char* result_type) {
     if (tb_scripted_result(type, method) != nullptr) return result_object(type, method, result_type);

@@ -146,6 +146,10 @@ int64_t result_int(const char* type, const char* method, int64_t fallback);
 double result_double(const char* type, const char* method, double fallback);
 // A class result: null when "null" is scripted, else a new object.
 void* result_object(const char* type, const char* method, const char* result_type);
+// A class result that is the receiver itself (a chaining writer): a new
+// handle to the same object; null when "null" is scripted, a new object of
+// the scripted type when one is scripted, as result_object's.
+void* result_self(const char* type, const char* method, void* self);
 // A read-only property of a class type: the object kept under `name`,
 // made of `result_type` on the first read when there is none (a new handle on
 // each read); a scripted result of (type, method) as result_object's.
