@@ -1256,6 +1256,7 @@ def leak_rows():
                   for v in (k.utilities.Vector3(1, 2, 3), None)]),
         ("3D codec bytes and lists", _leak_codecs(k)),
         ("3D file system streams", _leak_file_system(k)),
+        ("3D render state by value and a failing byte dispatch", _leak_render_state(k, t)),
     ]
     try:
         import placeholder_testbed as pt
@@ -1269,6 +1270,21 @@ def leak_rows():
     except ImportError:
         pass
     return rows
+
+
+def _leak_render_state(k, t):
+    r = k.render
+
+    def run():
+        state = r.RenderState()
+        state.scissor_box = t.Rectangle(1, 2, 3, 4)
+        state.stencil_mask = 4294967295
+        _ = (state.scissor_box, state.stencil_front_face, state.stencil_mask)
+        try:
+            r.EntityRenderer("key", 256)
+        except TypeError:
+            pass
+    return run
 
 
 def _leak_vertex_elements(k):

@@ -12,7 +12,7 @@ from .model import ENUM_BASES, is_record_byref, is_struct_byref
 def needed_headers(module, kinds):
     result = set()
     for kind in kinds:
-        if kind is None or kind.waiting or kind.cls is not None or kind.enum is not None:
+        if kind is None or kind.waiting or kind.cls is not None:
             continue
         if "header" in kind.spec:
             result.add(kind.spec["header"])
@@ -43,8 +43,6 @@ def param_convert(kind):
     if kind.cls is not None:
         return "PyShConv<%s>(&%s)" % ("VariantArg" if kind.cls.is_variant else "void*",
                                       names_of(kind.cls)["to_clr"])
-    if kind.enum is not None:
-        return "PyShConv<int32_t>(&fn_conv_py_long_to_clr_int32)"
     return kind.spec["convert"]
 
 
@@ -91,8 +89,6 @@ def result_of(kind):
         return "pysh::ret<void*>", "{PyShResKind::Handle, nullptr}"
     if kind.cls is not None:
         return "pysh::ret<void*>", "{PyShResKind::Handle, PYSH_TOPY(%s)}" % names_of(kind.cls)["to_py"]
-    if kind.enum is not None:
-        return "pysh::ret<int32_t>", "{PyShResKind::Int32, nullptr}"
     spec = kind.spec
     convert = "nullptr"
     if spec["result"] == "Record":

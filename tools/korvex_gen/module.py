@@ -136,7 +136,10 @@ class Module(object):
         if key in self.all_classes:
             return Kind(name, cls=self.all_classes[key])
         if key in self.all_enums:
-            return Kind(name, enum=self.all_enums[key])
+            # An enumeration crosses as its underlying integer kind: that
+            # kind's converter, range and result form.
+            enum = self.all_enums[key]
+            return Kind(name, spec=self.kind_specs[enum.underlying], enum=enum)
         head = name.split(".")[0]
         if "." in name and head in self.pending:
             kind = Kind(name, spec={"native": "void*", "tb": "object", "result": "Handle",
