@@ -7,20 +7,8 @@ import unittest
 
 from kubrix_render_fixture import BINDING, R
 from test_kubrix_entities_bindings import INTERFACE_HELPERS, check_binding_stops
+from test_kubrix_formats_bindings import calls_of, ctors, rw
 from test_kubrix_root import HELPERS, check_bind_order
-
-
-def ctors(name, count):
-    return ["ctor_%03d_%s" % (i, name) for i in range(count)]
-
-
-def calls_of(method, count):
-    return ["call_%03d_%s" % (i, method) for i in range(count)]
-
-
-def rw(*names):
-    """The getter and setter of each property, in table order."""
-    return [p + n for n in names for p in ("get_", "set_")]
 
 
 def ro(*names):

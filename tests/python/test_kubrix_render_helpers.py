@@ -13,13 +13,12 @@ from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_render_fixture import (BINDING, CLASSES, CONVERTERS, DERIVED, DISPOSABLES,
                                    INTERFACES, NAMES, R, convert, full_name, managed_name,
                                    render_type, wrap)
-from kubrix_type_checks import TypeHelperChecks, empty
-from test_kubrix_entities_bindings import probe_without
+from kubrix_type_checks import (CANNOT_CONVERT, EXPECTS_OBJECT, NULL_REFERENCE, Marked,
+                               StructMarked, TypeHelperChecks, check_bare_wrappers,
+                               check_same_type_comparison, empty)
+from test_kubrix_entities_bindings import CHAINED, expected_chains, probe_without
 from test_kubrix_root import A3D, carried, unbound_text
 
-EXPECTS_OBJECT = "_reinterpret_obj() expects a .Net Object argument, got a %s object"
-CANNOT_CONVERT = "cannot convert from  '%s' to '%s'"
-CHAINED = "one or more refereced type is not initialized"
 OBJECT_HOST = "Korvex.Marlux.Interop.ObjectHost"
 SI_DISPOSABLE = "Korvex.Marlux.Interop.SiApiDisposable"
 
@@ -29,14 +28,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-class Marked(object):
-    _korvex_clr_host = None
-
-
-class StructMarked(object):
-    _korvex_clr_host = Ellipsis
 
 
 def helper_calls(name):
@@ -154,14 +145,7 @@ class TypeHelpers(TypeHelperChecks, LeakFree):
                          "cannot convert from  'int' to 'korvex.kubrix.render.IBuffer'")
 
     def test_a_bare_wrapper_reaches_the_managed_side_with_a_null_handle(self):
-        for name in CLASSES:
-            with self.subTest(name=name):
-                cls = render_type(name)
-                with self.assertRaises(RuntimeError) as caught:
-                    cls.__new__(cls).get_type()
-                self.assertEqual(str(caught.exception),
-                                 "Proxy error(System.NullReferenceException): "
-                                 "Object reference not set to an instance of an object.")
+        check_bare_wrappers(self, dict((n, render_type(n)) for n in CLASSES))
 
     def test_interfaces_have_no_constructor(self):
         for name in INTERFACES:
@@ -173,19 +157,7 @@ class TypeHelpers(TypeHelperChecks, LeakFree):
 
 class Comparison(LeakFree):
     def test_same_type_compares_by_the_managed_answer(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                cls = render_type(name)
-                one = wrap(name)
-                other = cls._cast_to(one).value
-                self.assertIsNot(one, other)
-                self.assertTrue(one == other)
-                self.assertFalse(one != other)
-                self.assertFalse(one == wrap(name))
-                self.assertTrue(one != wrap(name))
-                for op in (lambda: one < other, lambda: one >= other):
-                    with self.assertRaises(TypeError):
-                        op()
+        check_same_type_comparison(self, NAMES, render_type, wrap)
 
     def test_views_of_other_types_never_equal(self):
         # A derived interface's object and its base interface's view of the
@@ -344,9 +316,7 @@ class Disposable(LeakFree):
                 cls = render_type(name)
                 with self.assertRaises(RuntimeError) as caught:
                     cls.__new__(cls).__exit__()
-                self.assertEqual(str(caught.exception),
-                                 "Proxy error(System.NullReferenceException): "
-                                 "Object reference not set to an instance of an object.")
+                self.assertEqual(str(caught.exception), NULL_REFERENCE)
 
     def test_other_types_lack_enter(self):
         others = [n for n in NAMES if n not in DISPOSABLES]
@@ -363,27 +333,9 @@ class Disposable(LeakFree):
                         pass
 
 
-def expected_chains(removed, own, chained):
-    """What each render type's first uses raise when the entry points
-    `removed` ([(binding class, entry point)]) are missing: the types `own`
-    their own binding text, the types `chained` the chained error over the
-    text of the first binding class, the others nothing."""
-    texts = dict((binding, unbound_text(binding, entry)) for binding, entry in removed)
-    first = texts[removed[0][0]]
-    expected = {}
-    for name in NAMES:
-        if name in own:
-            expected[name] = [texts[BINDING[name]]]
-        elif name in chained:
-            expected[name] = [CHAINED, first]
-        else:
-            expected[name] = None
-    return expected
-
-
 def without_placeholder():
     """The chains of every render type in a fresh interpreter without the
-    disposable placeholder, and what some members that take interfaces
+    disposable placeholder, those expected, and what some members that take interfaces
     raise there: a disposable interface's converter given a foreign
     wrapper meets the gate, None passes it, and the plain interfaces stay
     usable as arguments."""
@@ -396,8 +348,10 @@ def without_placeholder():
              "         chain(lambda: wrap('PushConstant').commit(0, commands)),\n"
              "         chain(lambda: wrap('EntityRenderer').frame_begin(\n"
              "             None, wrap('IRenderQueue')))]\n")
-    return probe_without(["%s::btp_CastAs" % SI_DISPOSABLE], "kubrix_render_fixture",
-                         "render_type", extra)
+    removed = [(SI_DISPOSABLE, "btp_CastAs")]
+    chains, _, said = probe_without(["%s::%s" % r for r in removed], "kubrix_render_fixture",
+                                    "render_type", extra)
+    return chains, expected_chains(NAMES, BINDING, removed, set(), set(DISPOSABLES)), said
 
 
 DISPOSABLE_CLASSES = [n for n in DISPOSABLES if n in CLASSES]
@@ -432,13 +386,12 @@ class Validity(unittest.TestCase):
             with self.subTest(removed=removed[0]):
                 chains, _, _ = probe_without(["%s::%s" % r for r in removed],
                                              "kubrix_render_fixture", "render_type")
-                self.assertEqual(chains, expected_chains(removed, own, chained))
+                self.assertEqual(chains, expected_chains(NAMES, BINDING, removed, own, chained))
 
     def test_without_the_disposable_placeholder(self):
         # The twelve disposable interfaces fail chained; `ICommandList`,
         # `IRenderQueue`, `PushConstant` and the other plain types work.
-        chains, _, said = without_placeholder()
-        expected = expected_chains([(SI_DISPOSABLE, "btp_CastAs")], set(), set(DISPOSABLES))
+        chains, expected, said = without_placeholder()
         for name in DISPOSABLE_CLASSES:
             del chains[name], expected[name]
         self.assertEqual(chains, expected)
@@ -448,8 +401,7 @@ class Validity(unittest.TestCase):
     @unittest.skip("DescriptorSetUpdater, RenderResource, RenderState, Renderer, ShaderProgram "
                    "and ShaderSet: validity does not ask the disposable placeholder yet")
     def test_without_the_disposable_placeholder_the_disposable_classes_fail(self):
-        chains, _, _ = without_placeholder()
-        expected = expected_chains([(SI_DISPOSABLE, "btp_CastAs")], set(), set(DISPOSABLES))
+        chains, expected, _ = without_placeholder()
         self.assertEqual(dict((n, chains[n]) for n in DISPOSABLE_CLASSES),
                          dict((n, expected[n]) for n in DISPOSABLE_CLASSES))
 
