@@ -50,6 +50,9 @@ NODE = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945"
 ENTITIES = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities."
 CYLINDER = ENTITIES + "WrpCs_Cylinder_45F5AAB9"
 FRUSTUM = ENTITIES + "WrpCs_Frustum_E178B2CF"
+RENDER = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render."
+FACTORY = RENDER + "WrpCs_RenderFa_B6E02CC1"
+BUFFER = RENDER + "WrpCs_IBuffer_D1A17BA9"
 
 DELIVERABLES = ("korvex.tessaline", "korvex.kubrix")
 
@@ -236,6 +239,30 @@ def case_camera_direction():
                  "floor(camera)", (camera, "direction"), (probe.floor_get_stc, (camera,)))
 
 
+def a_factory():
+    return k.render.Renderer.create_renderer().render_factory
+
+
+def case_interface_result():
+    # The Python type chosen at run time: the result's type key is found in
+    # the weak key table (after the first call), and the declared interface
+    # taken. The floor wraps the written handle in the declared type.
+    factory = a_factory()
+    probe.bench_bind("call_ifc", KUBRIX, FACTORY, "call_000_CreateIndexBuffer",
+                     k.render.RenderFactory, k.render.IIndexBuffer)
+    return Setup({"factory": factory, "floor": probe.floor_call_ifc},
+                 "factory.create_index_buffer()", "floor(factory)",
+                 (factory.create_index_buffer, ()), (probe.floor_call_ifc, (factory,)))
+
+
+def case_shared_accessor():
+    # IIndexBuffer reads `size` through IBuffer's accessor and entry point.
+    buffer = a_factory().create_index_buffer()
+    probe.bench_bind("get_i32", KUBRIX, BUFFER, "get_Size", k.render.IIndexBuffer, None)
+    return Setup({"buffer": buffer, "floor": probe.floor_get_i32}, "buffer.size",
+                 "floor(buffer)", (buffer, "size"), (probe.floor_get_i32, (buffer,)))
+
+
 # One row per case: (label, setup). A member with four int32 arguments is one
 # more pair of int_call rows once one is generated (none of the root
 # namespace's members takes four yet).
@@ -262,6 +289,8 @@ CASES = [
     ("3D ctor + dealloc      Node()", case_node_constructor),
     ("3D ctor, later overload  Cylinder(1.0, 2.0)", case_cylinder_constructor),
     ("3D struct property     camera.direction", case_camera_direction),
+    ("3D interface result    create_index_buffer()", case_interface_result),
+    ("3D shared accessor     index_buffer.size", case_shared_accessor),
 ]
 LABEL = "%-44s"
 

@@ -1257,6 +1257,7 @@ def leak_rows():
         ("3D codec bytes and lists", _leak_codecs(k)),
         ("3D file system streams", _leak_file_system(k)),
         ("3D render state by value and a failing byte dispatch", _leak_render_state(k, t)),
+        ("3D interface results of run-time types", _leak_interface_results(k)),
     ]
     try:
         import placeholder_testbed as pt
@@ -1270,6 +1271,19 @@ def leak_rows():
     except ImportError:
         pass
     return rows
+
+
+def _leak_interface_results(k):
+    r = k.render
+    renderer = r.Renderer.create_renderer()
+    factory = renderer.render_factory
+
+    def run():
+        target = factory.create_render_texture(r.RenderParameters(True, 32, 24, 8), 4, 4)
+        renderer.render(target)
+        _ = (renderer.render_target, factory.create_texture_unit(),
+             factory.create_index_buffer().size)
+    return run
 
 
 def _leak_render_state(k, t):

@@ -51,10 +51,13 @@ Floor g_floors[] = {
     {"new_none", nullptr, nullptr, nullptr},    // () -> new target_type
     {"new_dd", nullptr, nullptr, nullptr},      // (float, float) -> new target_type
     {"get_stc", nullptr, nullptr, nullptr},     // (self) -> new struct wrapper of arg_type
+    {"call_ifc", nullptr, nullptr, nullptr},    // (self) -> new wrapper of arg_type (out record)
+    {"get_i32", nullptr, nullptr, nullptr},     // (self) -> int
 };
 
 enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8, kNewObj, kArrItem,
-                  kArrSlice, kSetList, kGetBool, kCallS, kNewNone, kNewDd, kGetStc };
+                  kArrSlice, kSetList, kGetBool, kCallS, kNewNone, kNewDd, kGetStc, kCallIfc,
+                  kGetI32 };
 
 // The field floor: the value type whose records it reads, and the offset of
 // the int32 field in the record.
@@ -146,6 +149,10 @@ PyObject* bench_bind(PyObject*, PyObject* args) {
     }
     if (floor == &g_floors[kGetStc] && arg_type == Py_None) {
         PyErr_SetString(PyExc_TypeError, "get_stc needs the result's struct type");
+        return nullptr;
+    }
+    if (floor == &g_floors[kCallIfc] && arg_type == Py_None) {
+        PyErr_SetString(PyExc_TypeError, "call_ifc needs the result's interface type");
         return nullptr;
     }
     // A wrapped value is read as its 8 record bytes right after the header.
@@ -402,6 +409,35 @@ PyObject* floor_get_stc(PyObject*, PyObject* self) {
                 reinterpret_cast<void* (*)(void*)>(entry)(handle_of(self)), 1);
 }
 
+// An interface result: the entry point writes the handle into an out record,
+// wrapped in the declared interface type as it stands (no run-time type).
+PyObject* floor_call_ifc(PyObject*, PyObject* self) {
+    void* entry = entry_of(kCallIfc);
+    if (entry == nullptr)
+        return nullptr;
+    if (!PyObject_TypeCheck(self, g_floors[kCallIfc].target_type)) {
+        PyErr_SetString(PyExc_TypeError, "floor_call_ifc() expects the bound type");
+        return nullptr;
+    }
+    PyObjectOutArg out{};
+    reinterpret_cast<void (*)(void*, PyObjectOutArg*)>(entry)(handle_of(self), &out);
+    return wrap(g_floors[kCallIfc].arg_type, out.handle);
+}
+
+PyObject* floor_get_i32(PyObject*, PyObject* self) {
+    void* entry = entry_of(kGetI32);
+    if (entry == nullptr)
+        return nullptr;
+    if (!PyObject_TypeCheck(self, g_floors[kGetI32].target_type)) {
+        PyErr_SetString(PyExc_TypeError, "floor_get_i32() expects the bound type");
+        return nullptr;
+    }
+    const int32_t value = reinterpret_cast<int32_t (*)(void*)>(entry)(handle_of(self));
+    if (PyErr_Occurred())
+        return nullptr;
+    return PyLong_FromLong(value);
+}
+
 // ---------------------------------------------------------------------------
 // Allocation counter: a hook in front of the object and memory allocators
 // while it counts; frees are not counted.
@@ -623,6 +659,8 @@ PyMethodDef bench_functions[] = {
     {"floor_new_none", floor_new_none, METH_NOARGS, nullptr},
     {"floor_new_dd", floor_new_dd, METH_VARARGS, nullptr},
     {"floor_get_stc", floor_get_stc, METH_O, nullptr},
+    {"floor_call_ifc", floor_call_ifc, METH_O, nullptr},
+    {"floor_get_i32", floor_get_i32, METH_O, nullptr},
     {"floor_arr_item", floor_arr_item, METH_VARARGS, nullptr},
     {"floor_arr_slice", floor_arr_slice, METH_VARARGS, nullptr},
     {"floor_set_list", floor_set_list, METH_VARARGS, nullptr},

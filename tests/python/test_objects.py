@@ -358,6 +358,40 @@ class ResultConversionTest(HandleCase):
         self.assertEqual(probe.try_write_tpo(loose, self.key(loose)), (0, None))
         self.assertFalse(ctl.tb_handle_is_live(loose))
 
+    def test_interface_result_of_an_unanswered_name_query(self):
+        # The weak path for a key not seen yet: a query that names nothing
+        # gives the declared type, one that raises fails the conversion and
+        # gives the handle back; neither is remembered, so the next result
+        # of the key asks again and takes the run-time type.
+        rows = [("no name", lambda: ctl.tb_fault_arm(1, 2), probe.ProbeIface),
+                ("raising", lambda: ctl.tb_throw_next(EXCHANGE, "GetTypeName", "Boom", "bad"),
+                 None)]
+        for name, arm, expected in rows:
+            with self.subTest(name):
+                managed = "Korvex.Probe.Unanswered." + name.replace(" ", "")
+                ctl.tb_type_register(managed, None, ISHAPE, 1)
+                probe.map_add(managed, probe.ProbeImpl)
+                handle = new(managed)
+                key = self.key(handle)
+                ctl.tb_call_log_clear()
+                arm()
+                try:
+                    if expected is None:
+                        with self.assertRaisesRegex(RuntimeError, PROXY_ERROR):
+                            probe.conv_ifcimpl(handle, key, probe.ProbeIface)
+                        self.assertFalse(ctl.tb_handle_is_live(handle))
+                    else:
+                        obj = probe.conv_ifcimpl(handle, key, probe.ProbeIface)
+                        self.assertIs(type(obj), expected)
+                        self.assertEqual(probe.handle_of(obj), handle)
+                        del obj
+                finally:
+                    ctl.tb_fault_arm(0, 0)
+                self.assertIs(probe.map_find_key(key, True), False)
+                again = probe.conv_ifcimpl(new(managed), key, probe.ProbeIface)
+                self.assertIs(type(again), probe.ProbeImpl)
+                self.assertEqual(len(calls("GetTypeName")), 2)
+
     def test_name_query_failure_gives_handle_back(self):
         for name, convert in [("interface", lambda h, k: probe.conv_ifcimpl(h, k, probe.ProbeIface)),
                               ("written", probe.write_tpo)]:

@@ -138,6 +138,8 @@ def tb_default_result(cls, kind, method, self_expr):
         return "return tbs::result_py_string(%s, %s);" % (t, c_string(method))
     if spec.get("result") == "Object":
         return "return tbs::result_python(%s, %s);" % (self_expr, c_string(method))
+    if spec.get("result") == "Handle" and spec.get("managed"):
+        return "return tbs::result_object(%s, %s, %s);" % (t, c_string(method), c_string(spec["managed"]))
     if spec.get("result") == "Handle" and spec.get("array"):
         return "return tbs::result_array(%s, %s, %s);" % (t, c_string(method), c_string(spec["array"]))
     if spec.get("result") == "Handle":

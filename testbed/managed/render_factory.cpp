@@ -1,0 +1,243 @@
+// The renderer and its render factory in the 3D interop assembly, where they
+// do more than the generated stubs:
+// - the factory makes rendering resources whose run-time types are the
+//   render interfaces themselves ("Korvex.Kubrix.Render.IRenderTexture",
+//   ...); a texture unit's type follows its texture type (a 1D, 2D or cube
+//   map texture; ITextureUnit for the others; 2D when none is given). Each
+//   resource keeps what it was made from: a render target its "Size" (as a
+//   drawing Size record; a render window none) and "Parameters", a render
+//   texture its "Targets" (1 unless given), a texture unit its "Type", a
+//   uniform buffer its "Size", a vertex buffer
+//   its "VertexDeclaration", a descriptor set its "Shader", a pipeline its
+//   "Shader", "RenderState", "VertexDeclaration" and "DrawOperation". A
+//   result scripted for (type, method) is answered as the generated stubs
+//   answer it;
+// - the renderer renders into a target (`render`, and `execute` of a
+//   post-processing step), which it keeps as its "RenderTarget"; until then
+//   it has none (null).
+#include <cstdint>
+
+#include "core.hpp"
+#include "stubs.hpp"
+
+namespace {
+
+#define TB_RENDER "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render."
+const char kRendererType[] = TB_RENDER "WrpCs_Renderer_3DBC2987";
+const char kFactoryType[] = TB_RENDER "WrpCs_RenderFa_B6E02CC1";
+#undef TB_RENDER
+
+#define TB_RENDER "Korvex.Kubrix.Render."
+const char kBuffer[] = TB_RENDER "IBuffer";
+const char kIndexBuffer[] = TB_RENDER "IIndexBuffer";
+const char kVertexBuffer[] = TB_RENDER "IVertexBuffer";
+const char kDescriptorSet[] = TB_RENDER "IDescriptorSet";
+const char kPipeline[] = TB_RENDER "IPipeline";
+const char kRenderTarget[] = TB_RENDER "IRenderTarget";
+const char kRenderTexture[] = TB_RENDER "IRenderTexture";
+const char kRenderWindow[] = TB_RENDER "IRenderWindow";
+const char kTextureUnit[] = TB_RENDER "ITextureUnit";
+const char kTexture1D[] = TB_RENDER "ITexture1D";
+const char kTexture2D[] = TB_RENDER "ITexture2D";
+const char kTextureCubemap[] = TB_RENDER "ITextureCubemap";
+#undef TB_RENDER
+
+const char kTarget[] = "RenderTarget";
+
+// TextureType values.
+constexpr int32_t kTexture1DType = 0;
+constexpr int32_t kTexture2DType = 1;
+constexpr int32_t kCubeMapType = 3;
+
+// The record an interface result is written into.
+struct ObjectOut {
+    void* handle;
+    int64_t key;
+};
+
+// The drawing Size record kept as a render target's size.
+struct SizeRecord {
+    int32_t width;
+    int32_t height;
+};
+
+// A new resource of `type` written as the result of `method` (the record
+// owns it), or, when a result is scripted, that one (then null).
+void* made(const char* method, const char* type, const char* declared, void* out) {
+    if (tb_scripted_result(kFactoryType, method)) {
+        tbs::result_interface(kFactoryType, method, nullptr, nullptr, declared, out);
+        return nullptr;
+    }
+    void* object = tb_object_new(type, TB_KIND_OBJECT);
+    auto* record = static_cast<ObjectOut*>(out);
+    record->handle = object;
+    record->key = static_cast<int64_t>(tb_handle_type_key(object));
+    return object;
+}
+
+void keep_size(void* target, int32_t width, int32_t height) {
+    const SizeRecord size{width, height};
+    tbs::put_record(target, "Size", &size, sizeof size);
+}
+
+void* render_texture(const char* method, void* parameters, int32_t targets, int32_t width,
+                     int32_t height, void* out) {
+    void* texture = made(method, kRenderTexture, kRenderTexture, out);
+    if (!texture) return nullptr;
+    tbs::put_object(texture, "Parameters", parameters);
+    tbs::put(texture, "Targets", static_cast<int64_t>(targets));
+    keep_size(texture, width, height);
+    return texture;
+}
+
+void call_000_CreateRenderTexture(void* self, void* parameters, int32_t targets, int32_t width,
+                                  int32_t height, void* out) {
+    tbm::Call call(kFactoryType, "call_000_CreateRenderTexture", self, parameters,
+                   static_cast<int64_t>(targets), static_cast<int64_t>(width),
+                   static_cast<int64_t>(height), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    render_texture("CreateRenderTexture", parameters, targets, width, height, out);
+}
+
+void call_001_CreateRenderTexture(void* self, void* parameters, int32_t width, int32_t height,
+                                  void* out) {
+    tbm::Call call(kFactoryType, "call_001_CreateRenderTexture", self, parameters,
+                   static_cast<int64_t>(width), static_cast<int64_t>(height), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    render_texture("CreateRenderTexture", parameters, 1, width, height, out);
+}
+
+void call_000_CreateCubeRenderTexture(void* self, void* parameters, int32_t width,
+                                      int32_t height, void* out) {
+    tbm::Call call(kFactoryType, "call_000_CreateCubeRenderTexture", self, parameters,
+                   static_cast<int64_t>(width), static_cast<int64_t>(height), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    render_texture("CreateCubeRenderTexture", parameters, 1, width, height, out);
+}
+
+void call_000_CreateRenderWindow(void* self, void* parameters, void* handle, void* out) {
+    tbm::Call call(kFactoryType, "call_000_CreateRenderWindow", self, parameters, handle,
+                   tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    void* window = made("CreateRenderWindow", kRenderWindow, kRenderWindow, out);
+    if (!window) return;
+    tbs::put_object(window, "Parameters", parameters);
+    tbs::put_object(window, "Handle", handle);
+}
+
+void texture_unit(const char* method, int32_t texture_type, void* out) {
+    const char* type = texture_type == kTexture1DType   ? kTexture1D
+                       : texture_type == kTexture2DType ? kTexture2D
+                       : texture_type == kCubeMapType   ? kTextureCubemap
+                                                        : kTextureUnit;
+    void* unit = made(method, type, kTextureUnit, out);
+    if (unit) tbs::put(unit, "Type", static_cast<int64_t>(texture_type));
+}
+
+void call_000_CreateTextureUnit(void* self, int32_t texture_type, void* out) {
+    tbm::Call call(kFactoryType, "call_000_CreateTextureUnit", self,
+                   static_cast<int64_t>(texture_type), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    texture_unit("CreateTextureUnit", texture_type, out);
+}
+
+void call_001_CreateTextureUnit(void* self, void* out) {
+    tbm::Call call(kFactoryType, "call_001_CreateTextureUnit", self, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    texture_unit("CreateTextureUnit", kTexture2DType, out);
+}
+
+void call_000_CreateDescriptorSet(void* self, void* shader, void* out) {
+    tbm::Call call(kFactoryType, "call_000_CreateDescriptorSet", self, shader, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    void* set = made("CreateDescriptorSet", kDescriptorSet, kDescriptorSet, out);
+    if (set) tbs::put_object(set, "Shader", shader);
+}
+
+void call_000_CreateVertexBuffer(void* self, void* declaration, void* out) {
+    tbm::Call call(kFactoryType, "call_000_CreateVertexBuffer", self, declaration, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    void* buffer = made("CreateVertexBuffer", kVertexBuffer, kVertexBuffer, out);
+    if (buffer) tbs::put_object(buffer, "VertexDeclaration", declaration);
+}
+
+void call_000_CreateIndexBuffer(void* self, void* out) {
+    tbm::Call call(kFactoryType, "call_000_CreateIndexBuffer", self, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    made("CreateIndexBuffer", kIndexBuffer, kIndexBuffer, out);
+}
+
+void call_000_CreatePipeline(void* self, void* shader, void* render_state, void* declaration,
+                             int32_t draw_operation, void* out) {
+    tbm::Call call(kFactoryType, "call_000_CreatePipeline", self, shader, render_state,
+                   declaration, static_cast<int64_t>(draw_operation), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    void* pipeline = made("CreatePipeline", kPipeline, kPipeline, out);
+    if (!pipeline) return;
+    tbs::put_object(pipeline, "Shader", shader);
+    tbs::put_object(pipeline, "RenderState", render_state);
+    tbs::put_object(pipeline, "VertexDeclaration", declaration);
+    tbs::put(pipeline, "DrawOperation", static_cast<int64_t>(draw_operation));
+}
+
+void call_000_CreateUniformBuffer(void* self, int32_t size, void* out) {
+    tbm::Call call(kFactoryType, "call_000_CreateUniformBuffer", self,
+                   static_cast<int64_t>(size), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    void* buffer = made("CreateUniformBuffer", kBuffer, kBuffer, out);
+    if (buffer) tbs::put(buffer, "Size", static_cast<int64_t>(size));
+}
+
+TB_BINDING_OVERRIDE(kFactoryType, {
+    {"call_000_CreateRenderTexture", tbm::entry(&call_000_CreateRenderTexture)},
+    {"call_001_CreateRenderTexture", tbm::entry(&call_001_CreateRenderTexture)},
+    {"call_000_CreateTextureUnit", tbm::entry(&call_000_CreateTextureUnit)},
+    {"call_001_CreateTextureUnit", tbm::entry(&call_001_CreateTextureUnit)},
+    {"call_000_CreateDescriptorSet", tbm::entry(&call_000_CreateDescriptorSet)},
+    {"call_000_CreateCubeRenderTexture", tbm::entry(&call_000_CreateCubeRenderTexture)},
+    {"call_000_CreateRenderWindow", tbm::entry(&call_000_CreateRenderWindow)},
+    {"call_000_CreateVertexBuffer", tbm::entry(&call_000_CreateVertexBuffer)},
+    {"call_000_CreateIndexBuffer", tbm::entry(&call_000_CreateIndexBuffer)},
+    {"call_000_CreatePipeline", tbm::entry(&call_000_CreatePipeline)},
+    {"call_000_CreateUniformBuffer", tbm::entry(&call_000_CreateUniformBuffer)},
+});
+
+void call_000_Render(void* self, const void* render_target) {
+    tbm::Call call(kRendererType, "call_000_Render", self, tbs::VarArg{render_target});
+    if (call.threw() || !tbm::require_live(self)) return;
+    tbs::put_interface(self, kTarget, render_target);
+}
+
+void call_000_Execute(void* self, void* post_processing, const void* result) {
+    tbm::Call call(kRendererType, "call_000_Execute", self, post_processing, tbs::VarArg{result});
+    if (call.threw() || !tbm::require_live(self)) return;
+    tbs::put_interface(self, kTarget, result);
+}
+
+void get_RenderTarget(void* self, void* out) {
+    tbm::Call call(kRendererType, "get_RenderTarget", self, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (tb_prop_kind(self, kTarget) == TB_VAL_ABSENT && !tb_scripted_result(kRendererType, "get_RenderTarget"))
+        return;
+    tbs::result_interface(kRendererType, "get_RenderTarget", self, kTarget, kRenderTarget, out);
+}
+
+TB_BINDING_OVERRIDE(kRendererType, {
+    {"call_000_Render", tbm::entry(&call_000_Render)},
+    {"call_000_Execute", tbm::entry(&call_000_Execute)},
+    {"get_RenderTarget", tbm::entry(&get_RenderTarget)},
+});
+
+}  // namespace
