@@ -9,7 +9,7 @@ import unittest
 import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
-from korvex_testbed import LeakFree, calls
+from korvex_testbed import LeakFree, calls, wrapper_handle
 from kubrix_generic_fixture import ARRAYS
 from kubrix_render_fixture import BINDING, MANAGED, R
 from test_kubrix_root import carried, handle_of
@@ -87,6 +87,7 @@ TABLES = {
                      "bind_index_buffer", "bind_descriptor_set"],
     "IRenderQueue": ["add"],
     "IRenderTarget": ["__enter__", "__exit__", "create_viewport", "size"],
+    "IRenderTexture": ["__enter__", "__exit__", "create_viewport", "depth_texture", "size"],
     "IRenderWindow": ["__enter__", "__exit__", "create_viewport", "size"],
     "ITextureUnit": ["__enter__", "__exit__", "type", "width", "height", "depth", "u_wrap", "v_wrap",
                      "w_wrap", "minification", "magnification", "mipmap", "scroll", "scale"],
@@ -144,6 +145,21 @@ class SharedMembers(LeakFree):
                 self.assertRaises(TypeError, delattr, obj, name)
         self.assertEqual((window.size.width, window.size.height), (8, 6))
         self.assertEqual((texture.scroll.x, texture.scroll.y), (1.0, 2.0))
+
+
+class DepthTexture(LeakFree):
+    def test_depth_texture_by_run_time_type(self):
+        target = make("IRenderTexture")
+        self.assertIs(type(target.depth_texture), R.ITextureUnit)  # an unwrapped class
+        kept = make("ITexture2D")
+        ctl.tb_prop_set_object(wrapper_handle(target), "DepthTexture", wrapper_handle(kept))
+        texture = target.depth_texture
+        self.assertIs(type(texture), R.ITexture2D)
+        self.assertTrue(ctl.tb_handle_same_object(wrapper_handle(texture), wrapper_handle(kept)))
+        run(lambda: texture.height)
+        self.assertEqual(entries("ITextureUnit"), ["get_Height"])
+        ctl.tb_script_result(BINDING["IRenderTexture"], "get_DepthTexture", "null")
+        self.assertIsNone(target.depth_texture)
 
 
 def tri_mesh():
