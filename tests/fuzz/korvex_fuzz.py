@@ -1245,6 +1245,9 @@ def leak_rows():
          lambda: setattr(k.animation.KeyFrame(None, 0.5), "interpolation", 42)),
         ("3D writable items", _leak_bone_items(k)),
         ("3D failing constructor dispatch", lambda: k.deformers.SkinDeformer(1)),
+        ("3D chained writer and its six failing forms",
+         lambda: k.render.PushConstant().write(1).write(f=1.5).write(True)),
+        ("3D byte[] property", _leak_shader_bytes(k)),
         ("3D static field of a double", lambda: k.deformers.MorphTargetChannel().DEFAULT_WEIGHT),
         ("3D array from a list and back", _leak_matrix_array(k)),
         ("3D managed List operations", _leak_managed_list(k)),
@@ -1298,6 +1301,16 @@ def _leak_render_state(k, t):
             r.EntityRenderer("key", 256)
         except TypeError:
             pass
+    return run
+
+
+def _leak_shader_bytes(k):
+    source = k.render.SPIRVSource()
+
+    def run():
+        source.vertex_shader = memoryview(b"\x03\x02\x23\x07" * 64)
+        source.vertex_shader
+        source.vertex_shader = None
     return run
 
 
