@@ -1,0 +1,395 @@
+"""The renderer, its render factory, render parameters and render resources
+of korvex.kubrix.render: `create_renderer` behind the type's gate, on the
+type and on an instance's type; renderers and render resources as context
+managers; the rendering resources the factory makes, whose Python types are
+chosen at run time; the target a renderer renders into; the asset
+directories as a live list; and what a failed wrapping gives back. The call
+log is the oracle."""
+
+import unittest
+
+import korvex.kubrix as k
+import korvex_testbed
+from korvex_testbed import LeakFree, calls, error_chain, handle_text, wrapper_handle
+
+from kubrix_render_fixture import BINDING, MANAGED, R
+
+CTL = korvex_testbed.control()
+RENDERER = BINDING["Renderer"]
+FACTORY = BINDING["RenderFactory"]
+PARAMETERS = BINDING["RenderParameters"]
+OBJECT_HOST = "Korvex.Marlux.Interop.ObjectHost"
+CHAINED = "one or more refereced type is not initialized"
+
+
+def type_error(call):
+    with unittest.TestCase().assertRaises(TypeError) as caught:
+        call()
+    return caught.exception
+
+
+def managed(type_name, carrier):
+    """A wrapper of a new managed object of the class `type_name` of this
+    namespace: handed to Python through the renderer `carrier`'s node, then
+    typed by the class's `_cast_as`."""
+    handle = CTL.tb_object_new(MANAGED + type_name, 0)
+    CTL.tb_prop_set_object(wrapper_handle(carrier), "Node", handle)
+    CTL.tb_handle_free(handle)
+    return getattr(R, type_name)._cast_as(carrier.node).value
+
+
+class CreateRenderer(LeakFree):
+    def test_on_the_type_and_on_an_instance_type(self):
+        r = R.Renderer.create_renderer()
+        other = type(r).create_renderer()
+        self.assertIs(type(r), R.Renderer)
+        self.assertIs(type(other), R.Renderer)
+        self.assertNotEqual(handle_text(r), handle_text(other))
+        CTL.tb_call_log_clear()
+        r.create_renderer().create_renderer()
+        self.assertEqual(calls(RENDERER), [("call_000_CreateRenderer", "")] * 2)
+
+    def test_no_constructor_and_no_arguments(self):
+        cases = [
+            (lambda: R.Renderer(), "type has no available constructor"),
+            (lambda: R.RenderFactory(), "type has no available constructor"),
+            (lambda: R.RenderResource(), "type has no available constructor"),
+            (lambda: R.Renderer.create_renderer(1), "create_renderer() takes no arguments (1 given)"),
+            (lambda: R.Renderer.create_renderer(x=1), "create_renderer() takes no keyword arguments"),
+        ]
+        for call, text in cases:
+            with self.subTest(text=text):
+                self.assertIn(text, str(type_error(call)))
+        self.assertEqual(calls(RENDERER), [])
+
+    def test_a_null_or_failing_call(self):
+        CTL.tb_script_result(RENDERER, "CreateRenderer", "null")
+        self.assertIsNone(R.Renderer.create_renderer())
+        CTL.tb_script_result(RENDERER, "CreateRenderer", None)
+        CTL.tb_throw_next(RENDERER, "call_000_CreateRenderer", "System.InvalidOperationException",
+                          "no device")
+        with self.assertRaises(RuntimeError) as caught:
+            R.Renderer.create_renderer()
+        self.assertEqual(str(caught.exception),
+                         "Proxy error(System.InvalidOperationException): no device")
+
+
+GATE = """
+import json
+import korvex.kubrix as k
+import korvex_testbed
+from korvex_testbed import calls, error_chain
+R = k.render
+CTL = korvex_testbed.control()
+
+def attempt(call):
+    before = CTL.tb_live_handles()
+    try:
+        call()
+        error = None
+    except TypeError as e:
+        error = error_chain(e)
+    return [error, CTL.tb_live_handles() - before]
+
+r = R.Renderer.create_renderer() if %(make)r else None
+p = R.RenderParameters(True, 32, 24, 8)
+CTL.tb_call_log_clear()
+out = [attempt(lambda: %(call)s)]
+out.append(calls(%(binding)r))
+print(json.dumps(out))
+"""
+
+
+class Gate(unittest.TestCase):
+    """Fresh interpreters where a binding fails: `create_renderer` gates
+    before it calls anything; a result whose type cannot be used gives its
+    handle back at once."""
+
+    def run_case(self, removed, call, binding, make=False):
+        code = GATE % {"call": call, "binding": binding, "make": make}
+        return korvex_testbed.run_fresh_json(code, env={"KORVEX_TESTBED_REMOVE": removed})
+
+    def binding_text(self, binding, method):
+        return ("While initializing the host for the '%s (Assembly=WrpInterop.Korvex.Kubrix)' "
+                "type, an error occurred - Method '%s' not found (error=-2146233069)"
+                % (binding, method))
+
+    def test_create_renderer_gates_first(self):
+        placeholder = "Korvex.Marlux.Interop.SiApiDisposable"
+        cases = [
+            (RENDERER, "get_FallbackEntityRenderer",
+             [["TypeError", self.binding_text(RENDERER, "get_FallbackEntityRenderer")]]),
+            (placeholder, "btp_IsAssignable",
+             [["TypeError", CHAINED], ["TypeError", self.binding_text(placeholder, "btp_IsAssignable")]]),
+        ]
+        for owner, method, chain in cases:
+            with self.subTest(removed=owner):
+                attempt, called = self.run_case(owner + "::" + method,
+                                                "R.Renderer.create_renderer()", RENDERER)
+                self.assertEqual(attempt, [chain, 0])
+                self.assertEqual(called, [])
+
+    def test_a_result_that_cannot_be_wrapped_is_given_back(self):
+        cases = [
+            ("RenderFactory", "r.render_factory", RENDERER, "get_RenderFactory"),
+            ("IRenderTexture", "r.render_factory.create_render_texture(p, 64, 64)", FACTORY,
+             "call_001_CreateRenderTexture"),
+        ]
+        for broken, call, binding, entry in cases:
+            with self.subTest(broken=broken):
+                attempt, called = self.run_case(BINDING[broken] + "::btp_IsAssignable", call,
+                                                binding, make=True)
+                self.assertEqual(attempt, [[["TypeError", self.binding_text(
+                    BINDING[broken], "btp_IsAssignable")]], 0])
+                self.assertEqual([method for method, _ in called][-1], entry)
+
+
+class Disposal(LeakFree):
+    def test_with_disposes_at_the_end(self):
+        carrier = R.Renderer.create_renderer()
+        for name, make in (("Renderer", R.Renderer.create_renderer),
+                           ("RenderResource", lambda: managed("RenderResource", carrier))):
+            with self.subTest(type=name):
+                obj = make()
+                self.assertIs(type(obj), getattr(R, name))
+                text = handle_text(obj)
+                CTL.tb_call_log_clear()
+                with obj as entered:
+                    self.assertIs(entered, obj)
+                    self.assertEqual(calls(OBJECT_HOST), [])
+                self.assertEqual(calls(OBJECT_HOST), [("Dispose", text)])
+                self.assertTrue(CTL.tb_handle_is_disposed(wrapper_handle(obj)))
+
+    def test_an_exception_gets_through_and_members_still_reach_the_renderer(self):
+        r = R.Renderer.create_renderer()
+        text = handle_text(r)
+        CTL.tb_call_log_clear()
+        with self.assertRaises(ValueError):
+            with r:
+                raise ValueError("inside")
+        self.assertEqual(calls(OBJECT_HOST), [("Dispose", text)])
+        r.clear_cache()
+        self.assertEqual(calls(RENDERER), [("call_000_ClearCache", text)])
+
+
+class WithFactory(LeakFree):
+    """A renderer, its factory and render parameters, made before the
+    live handles are counted."""
+
+    def setUp(self):
+        self.renderer = R.Renderer.create_renderer()
+        self.factory = self.renderer.render_factory
+        self.parameters = R.RenderParameters(True, 32, 24, 8)
+        super().setUp()
+
+
+class Factory(WithFactory):
+
+    def test_resources_come_out_as_their_interfaces(self):
+        # (call, Python type, managed type, entry point, arguments after the
+        # factory, kept properties)
+        f, p = self.factory, self.parameters
+        shader = f.create_shader_program(None)
+        declaration = k.utilities.VertexDeclaration()
+        tt = R.TextureType
+        P, S, D = handle_text(p), handle_text(shader), handle_text(declaration)
+        cases = [
+            (lambda: f.create_render_texture(p, 640, 480), "IRenderTexture", "IRenderTexture",
+             "call_001_CreateRenderTexture", [P, "640", "480"], {"Targets": 1}),
+            (lambda: f.create_render_texture(p, 2, 640, 480), "IRenderTexture", "IRenderTexture",
+             "call_000_CreateRenderTexture", [P, "2", "640", "480"], {"Targets": 2}),
+            (lambda: f.create_cube_render_texture(parameters=p, width=64, height=32),
+             "IRenderTexture", "IRenderTexture", "call_000_CreateCubeRenderTexture",
+             [P, "64", "32"], {}),
+            (lambda: f.create_render_window(p, None), "IRenderWindow", "IRenderWindow",
+             "call_000_CreateRenderWindow", [P, "null"], {}),
+            (lambda: f.create_texture_unit(), "ITexture2D", "ITexture2D",
+             "call_001_CreateTextureUnit", [], {"Type": 1}),
+            (lambda: f.create_texture_unit(tt.TEXTURE_1D), "ITexture1D", "ITexture1D",
+             "call_000_CreateTextureUnit", ["0"], {"Type": 0}),
+            (lambda: f.create_texture_unit(texture_type=tt.CUBE_MAP), "ITextureCubemap",
+             "ITextureCubemap", "call_000_CreateTextureUnit", ["3"], {"Type": 3}),
+            (lambda: f.create_texture_unit(tt.TEXTURE_3D), "ITextureUnit", "ITextureUnit",
+             "call_000_CreateTextureUnit", ["2"], {"Type": 2}),
+            (lambda: f.create_vertex_buffer(declaration), "IVertexBuffer", "IVertexBuffer",
+             "call_000_CreateVertexBuffer", [D], {}),
+            (lambda: f.create_index_buffer(), "IIndexBuffer", "IIndexBuffer",
+             "call_000_CreateIndexBuffer", [], {}),
+            (lambda: f.create_uniform_buffer(256), "IBuffer", "IBuffer",
+             "call_000_CreateUniformBuffer", ["256"], {"Size": 256}),
+            (lambda: f.create_descriptor_set(shader), "IDescriptorSet", "IDescriptorSet",
+             "call_000_CreateDescriptorSet", [S], {}),
+            (lambda: f.create_pipeline(shader, None, declaration, R.DrawOperation.TRIANGLES),
+             "IPipeline", "IPipeline", "call_000_CreatePipeline", [S, "null", D, "3"],
+             {"DrawOperation": 3}),
+        ]
+        factory = handle_text(f)
+        for call, py_type, managed_type, entry, args, kept in cases:
+            with self.subTest(entry=entry, args=args):
+                CTL.tb_call_log_clear()
+                made = call()
+                self.assertEqual(calls(FACTORY), [(entry, ", ".join([factory] + args + ["ptr"]))])
+                self.assertIs(type(made), getattr(R, py_type))
+                self.assertTrue(handle_text(made).startswith(MANAGED + managed_type + "#"))
+                for name, value in kept.items():
+                    self.assertEqual(CTL.tb_prop_int(wrapper_handle(made), name), value)
+
+    def test_scripted_results(self):
+        # A null result is None; a run-time type wins only where it lists the
+        # declared interface.
+        f, p = self.factory, self.parameters
+        cases = [
+            ("CreateIndexBuffer", "null", f.create_index_buffer, None),
+            ("CreateTextureUnit", "null", f.create_texture_unit, None),
+            ("CreateTextureUnit", MANAGED + "ITextureCubemap", f.create_texture_unit,
+             R.ITextureCubemap),
+            ("CreateRenderTexture", MANAGED + "ITexture1D", lambda: f.create_render_texture(p, 8, 8),
+             R.IRenderTexture),
+            ("CreateRenderWindow", MANAGED + "IRenderTexture",
+             lambda: f.create_render_window(p, None), R.IRenderWindow),
+        ]
+        for method, answer, call, expected in cases:
+            with self.subTest(method=method, answer=answer):
+                CTL.tb_script_result(FACTORY, method, answer)
+                made = call()
+                CTL.tb_script_result(FACTORY, method, None)
+                if expected is None:
+                    self.assertIsNone(made)
+                else:
+                    self.assertIs(type(made), expected)
+                    self.assertTrue(handle_text(made).startswith(answer + "#"))
+
+    def test_a_failing_call_makes_nothing(self):
+        for entry, call in (("call_000_CreateIndexBuffer", self.factory.create_index_buffer),
+                            ("call_000_CreateRenderTexture",
+                             lambda: self.factory.create_render_texture(self.parameters, 2, 8, 8))):
+            with self.subTest(entry=entry):
+                CTL.tb_call_log_clear()
+                CTL.tb_throw_next(FACTORY, entry, "System.InvalidOperationException", "lost")
+                with self.assertRaises(RuntimeError):
+                    call()
+                self.assertEqual([m for m, _ in calls(FACTORY)], [entry])
+
+    def test_shader_programs_are_a_class_result(self):
+        glsl = managed("GLSLSource", self.renderer)
+        text = handle_text(glsl)
+        program = self.factory.create_shader_program(glsl)
+        self.assertIs(type(program), R.ShaderProgram)
+        self.assertEqual(calls(FACTORY), [("call_000_CreateShaderProgram",
+                                           "%s, %s" % (handle_text(self.factory), text))])
+
+    def test_refused_arguments_call_nothing(self):
+        f, p = self.factory, self.parameters
+        cases = [
+            (lambda: f.create_index_buffer(1), "create_index_buffer() takes no arguments (1 given)"),
+            (lambda: f.create_render_window(p, 5), "can't build WindowHandle value from 'int'"),
+            (lambda: f.create_render_window(self.renderer, None),
+             "can't build RenderParameters value from 'korvex.kubrix.render.Renderer'"),
+            (lambda: f.create_shader_program(p),
+             "can't build ShaderSource value from 'korvex.kubrix.render.RenderParameters'"),
+            (lambda: f.create_uniform_buffer("64"), "'str'"),
+        ]
+        CTL.tb_call_log_clear()
+        for call, text in cases:
+            with self.subTest(text=text):
+                self.assertIn(text, str(type_error(call)))
+        self.assertEqual(calls(FACTORY), [])
+
+
+class RenderTarget(WithFactory):
+
+    def test_none_until_the_renderer_renders(self):
+        r = self.renderer
+        self.assertIsNone(r.render_target)
+        texture = self.factory.create_render_texture(self.parameters, 64, 64)
+        r.render(texture)
+        # Declared IRenderTarget; its run-time type lists that interface.
+        target = r.render_target
+        self.assertIs(type(target), R.IRenderTexture)
+        self.assertEqual(target, texture)
+        self.assertIsNot(r.render_target, target)
+        window = self.factory.create_render_window(self.parameters, None)
+        r.execute(r.get_post_processing("bloom"), window)
+        self.assertIs(type(r.render_target), R.IRenderWindow)
+        self.assertEqual(r.render_target, window)
+        CTL.tb_call_log_clear()
+        r.render(None)
+        self.assertIsNone(r.render_target)
+        self.assertEqual(calls(RENDERER), [("call_000_Render", "%s, variant(0, null)" % handle_text(r)),
+                                           ("get_RenderTarget", "%s, ptr" % handle_text(r))])
+
+    def test_what_is_no_render_target_is_refused(self):
+        r = self.renderer
+        unit = self.factory.create_texture_unit()
+        CTL.tb_call_log_clear()
+        cases = [
+            (lambda: r.render(1), "can't build IRenderTarget value from 'int'"),
+            (lambda: r.render(unit),
+             "can't build IRenderTarget value from 'korvex.kubrix.render.ITexture2D'"),
+            (lambda: r.execute(None, [self.renderer]), "can't build IRenderTarget value from 'list'"),
+            (lambda: r.execute(unit, None),
+             "can't build PostProcessing value from 'korvex.kubrix.render.ITexture2D'"),
+        ]
+        for call, text in cases:
+            with self.subTest(text=text):
+                self.assertEqual(str(type_error(call)), text)
+        self.assertEqual([m for m, _ in calls(RENDERER)], [])
+
+
+class RendererProperties(LeakFree):
+    def test_kept_objects_come_as_new_wrappers(self):
+        r = R.Renderer.create_renderer()
+        for name, py_type in (("render_factory", R.RenderFactory),
+                              ("variables", R.RendererVariableManager)):
+            with self.subTest(property=name):
+                first, second = getattr(r, name), getattr(r, name)
+                self.assertIs(type(first), py_type)
+                self.assertIsNot(first, second)
+                self.assertEqual(first, second)
+                self.assertEqual(handle_text(first), handle_text(second))
+
+    def test_asset_directories_are_a_live_list(self):
+        r = R.Renderer.create_renderer()
+        first = r.asset_directories
+        self.assertEqual(type(first).__name__, "_ListWrapper_CBE911FC")
+        first.append("textures")
+        first.append("shaders")
+        second = r.asset_directories
+        self.assertIsNot(second, first)
+        self.assertEqual(list(second), ["textures", "shaders"])
+        with self.assertRaises(AttributeError):
+            r.asset_directories = ["elsewhere"]
+        CTL.tb_script_result(RENDERER, "get_AssetDirectories", "null")
+        self.assertIsNone(r.asset_directories)
+
+
+class Parameters(LeakFree):
+    def test_the_constructor_keeps_its_arguments(self):
+        cases = [
+            ((True, 32.9, 24, 8), {}, "true, 32, 24, 8", (True, 32, 24, 8)),
+            ((), dict(double_buffering=False, color_bits=16, depth_bits=0, stencil_bits=-1),
+             "false, 16, 0, -1", (False, 16, 0, -1)),
+        ]
+        for args, kwargs, logged, values in cases:
+            with self.subTest(args=args, kwargs=kwargs):
+                CTL.tb_call_log_clear()
+                p = R.RenderParameters(*args, **kwargs)
+                self.assertEqual(calls(PARAMETERS), [("ctor_000_RenderParameters", logged)])
+                self.assertEqual((p.double_buffering, p.color_bits, p.depth_bits, p.stencil_bits),
+                                 values)
+
+    def test_refused_arguments_create_nothing(self):
+        cases = [
+            ((1, 32, 24, 8), "can't build bool from 'int'"),
+            ((True, "32", 24, 8), "'str'"),
+            ((True, 32, 24), "(pos 4)"),
+            ((True, 32, 24, 8, 0), "at most 4 arguments (5 given)"),
+        ]
+        for args, text in cases:
+            with self.subTest(args=args):
+                self.assertIn(text, str(type_error(lambda: R.RenderParameters(*args))))
+        self.assertEqual(calls(PARAMETERS), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
