@@ -252,6 +252,37 @@ class PostProcessingTest(LeakFree):
         self.assertEqual(step.name, "bloom")
 
 
+
+class TextureUnitProperties(LeakFree):
+    """`PostProcessing.input` and `RendererVariableManager.shadowmap`: an
+    interface both ways, the type of what is read chosen at run time."""
+    ROWS = [("PostProcessing", "input", "set_Input"),
+            ("RendererVariableManager", "shadowmap", "set_Shadowmap")]
+
+    def test_texture_units_both_ways(self):
+        for owner, name, setter in self.ROWS:
+            with self.subTest(name=name):
+                obj, texture = made(owner), made("ITexture2D")
+                # nothing set: an object of a type no Python type maps
+                self.assertIs(type(getattr(obj, name)), R.ITextureUnit)
+                ctl.tb_call_log_clear()
+                setattr(obj, name, None)
+                self.assertIsNone(getattr(obj, name))
+                setattr(obj, name, texture)
+                read = getattr(obj, name)
+                self.assertIs(type(read), R.ITexture2D)
+                self.assertIsNot(read, texture)
+                args = [a for m, a in logged(owner) if m == setter]
+                self.assertEqual(args[0], "variant(0, null)")
+                self.assertEqual(args[1], "variant(0, %s)" % korvex_testbed.handle_text(texture))
+                ctl.tb_call_log_clear()
+                with self.assertRaises(TypeError) as caught:
+                    setattr(obj, name, 1)
+                self.assertEqual(str(caught.exception),
+                                 "can't build ITextureUnit value from 'int'")
+                self.assertEqual(logged(owner), [])
+
+
 class RendererVariablesTest(LeakFree):
     def test_structs_and_floats(self):
         variables = made("RendererVariableManager")
