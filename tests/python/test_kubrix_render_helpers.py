@@ -354,7 +354,8 @@ def without_placeholder():
     return chains, expected_chains(NAMES, BINDING, removed, set(), set(DISPOSABLES)), said
 
 
-DISPOSABLE_CLASSES = [n for n in DISPOSABLES if n in CLASSES]
+# The disposable classes whose validity does not ask the placeholder yet.
+PLACEHOLDER_PENDING = ["DescriptorSetUpdater", "RenderState", "ShaderProgram", "ShaderSet"]
 
 
 class Validity(unittest.TestCase):
@@ -389,21 +390,22 @@ class Validity(unittest.TestCase):
                 self.assertEqual(chains, expected_chains(NAMES, BINDING, removed, own, chained))
 
     def test_without_the_disposable_placeholder(self):
-        # The twelve disposable interfaces fail chained; `ICommandList`,
-        # `IRenderQueue`, `PushConstant` and the other plain types work.
+        # The twelve disposable interfaces and the disposable classes fail
+        # chained; `ICommandList`, `IRenderQueue`, `PushConstant` and the
+        # other plain types work.
         chains, expected, said = without_placeholder()
-        for name in DISPOSABLE_CLASSES:
+        for name in PLACEHOLDER_PENDING:
             del chains[name], expected[name]
         self.assertEqual(chains, expected)
         self.assertEqual(said, [None, [CHAINED, unbound_text(SI_DISPOSABLE, "btp_CastAs")],
                                 None, None])
 
-    @unittest.skip("DescriptorSetUpdater, RenderResource, RenderState, Renderer, ShaderProgram "
-                   "and ShaderSet: validity does not ask the disposable placeholder yet")
-    def test_without_the_disposable_placeholder_the_disposable_classes_fail(self):
+    @unittest.skip("DescriptorSetUpdater, RenderState, ShaderProgram and ShaderSet: validity "
+                   "does not ask the disposable placeholder yet")
+    def test_without_the_disposable_placeholder_the_other_disposable_classes_fail(self):
         chains, expected, _ = without_placeholder()
-        self.assertEqual(dict((n, chains[n]) for n in DISPOSABLE_CLASSES),
-                         dict((n, expected[n]) for n in DISPOSABLE_CLASSES))
+        self.assertEqual(dict((n, chains[n]) for n in PLACEHOLDER_PENDING),
+                         dict((n, expected[n]) for n in PLACEHOLDER_PENDING))
 
 
 if __name__ == "__main__":
