@@ -1,11 +1,12 @@
 """The binding lists of the 3D render namespace: each of its classes and
 interfaces asks its binding class for exactly the entry points its table
 lists, in order (interfaces end with four type helpers, classes with five);
-a missing entry point stops the binding there."""
+a missing entry point stops the binding there; and each type's Python
+members stand in the order of its method and property tables."""
 
 import unittest
 
-from kubrix_render_fixture import BINDING, R
+from kubrix_render_fixture import BINDING, DISPOSABLES, R, render_type
 from test_kubrix_entities_bindings import INTERFACE_HELPERS, check_binding_stops
 from test_kubrix_formats_bindings import calls_of, ctors, rw
 from test_kubrix_root import HELPERS, check_bind_order
@@ -120,6 +121,74 @@ TOTALS = {
 IDENTITIES = ["StencilState", "TextureData", "Viewport", "WindowHandle"]
 
 
+# Each type's own Python methods and properties, in the order of its tables;
+# a derived interface's tables end with the members it shares from its base.
+TEXTURE_PROPERTIES = ["type", "width", "height", "depth", "u_wrap", "v_wrap", "w_wrap",
+                      "minification", "magnification", "mipmap", "scroll", "scale"]
+SHADER_STAGES = ["compute_shader", "geometry_shader", "vertex_shader", "fragment_shader"]
+MEMBERS = {
+    "IBuffer": (["load_data"], ["size"]),
+    "IIndexBuffer": (["load_data"], ["index_data_type", "count", "size"]),
+    "IVertexBuffer": (["load_data"], ["vertex_declaration", "size"]),
+    "IDescriptorSet": (["begin_update"], []),
+    "IPipeline": ([], []),
+    "ICommandList": (["draw", "draw_index", "push_constants", "bind_pipeline",
+                      "bind_vertex_buffer", "bind_index_buffer", "bind_descriptor_set"], []),
+    "IRenderQueue": (["add"], []),
+    "IRenderTarget": (["create_viewport"], ["size", "viewports"]),
+    "IRenderTexture": (["create_viewport"], ["targets", "depth_texture", "size", "viewports"]),
+    "IRenderWindow": (["create_viewport"], ["size", "viewports"]),
+    "ITextureUnit": ([], TEXTURE_PROPERTIES),
+    "ITexture1D": (["save", "load", "to_bitmap"], TEXTURE_PROPERTIES),
+    "ITexture2D": (["save", "load", "to_bitmap"], TEXTURE_PROPERTIES),
+    "ITextureCubemap": (["load", "save", "to_bitmap"], TEXTURE_PROPERTIES),
+    "DriverException": ([], ["error_code"]),
+    "InitializationException": ([], []),
+    "ShaderException": ([], []),
+    "ShaderSource": ([], []),
+    "GLSLSource": (["define_include"], SHADER_STAGES),
+    "SPIRVSource": ([], ["maximum_descriptor_sets"] + SHADER_STAGES),
+    "ShaderProgram": ([], []),
+    "ShaderSet": ([], ["lambert", "phong", "pbr", "fallback"]),
+    "ShaderVariable": ([], ["name"]),
+    "DescriptorSetUpdater": (["bind"], []),
+    "PushConstant": (["write", "commit"], []),
+    "Renderer": (["clear_cache", "get_post_processing", "execute", "create_renderer",
+                  "register_entity_renderer", "render"],
+                 ["shader_set", "variables", "preset_shaders", "render_factory",
+                  "asset_directories", "post_processings", "enable_shadows", "render_target",
+                  "node", "frustum", "render_stage", "material", "shader",
+                  "fallback_entity_renderer"]),
+    "RenderFactory": (["create_render_texture", "create_texture_unit", "create_descriptor_set",
+                       "create_cube_render_texture", "create_render_window",
+                       "create_vertex_buffer", "create_index_buffer", "create_shader_program",
+                       "create_pipeline", "create_uniform_buffer"], []),
+    "RenderParameters": ([], ["double_buffering", "color_bits", "depth_bits", "stencil_bits"]),
+    "RenderResource": ([], []),
+    "RenderState": (["compare_to"],
+                    ["blend", "blend_color", "source_blend_factor", "destination_blend_factor",
+                     "cull_face", "cull_face_mode", "front_face", "depth_test", "depth_mask",
+                     "depth_function", "stencil_test", "stencil_reference", "stencil_mask",
+                     "stencil_front_face", "stencil_back_face", "scissor_test", "scissor_box",
+                     "polygon_mode"]),
+    "EntityRenderer": (["initialize", "reset_scene_cache", "frame_begin", "frame_end",
+                        "prepare_render_queue", "render_entity", "dispose"], []),
+    "EntityRendererKey": ([], []),
+    "PostProcessing": ([], ["input"]),
+    "RendererVariableManager": ([], [
+        "world_time", "shadow_caster", "shadowmap", "matrix_light_space",
+        "matrix_view_projection", "matrix_world_view_projection", "matrix_world",
+        "matrix_world_normal", "matrix_projection", "matrix_view", "camera_position",
+        "depth_bias", "viewport_size", "world_ambient"]),
+}
+BUILTINS = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as",
+            "_is_assignable"]
+MARKS = ["_additional_interfaces", "_implicit_interfaces", "_korvex_clr_host",
+         "_korvex_clr_castable_obj"]
+# Members whose types later work builds: they are not there yet.
+WAITING = {"viewports", "targets", "post_processings", "material"}
+
+
 def check_group(test, group):
     check_bind_order(test, R, dict((n, (BINDING[n], e)) for n, e in group.items()))
 
@@ -145,6 +214,23 @@ class BindOrder(unittest.TestCase):
 
     def test_a_missing_entry_point_stops_the_binding_there(self):
         check_binding_stops(self, ENTRY_POINTS, BINDING, "kubrix_render_fixture", "render_type")
+
+
+class MemberTables(unittest.TestCase):
+    def test_the_table_names_every_typed_class(self):
+        self.assertEqual(sorted(MEMBERS), sorted(ENTRY_POINTS))
+
+    def test_methods_then_properties_in_table_order(self):
+        # The disposable forms come first, the builtins after the methods.
+        for name, (methods, properties) in sorted(MEMBERS.items()):
+            with self.subTest(name=name):
+                context = ["__enter__", "__exit__"] if name in DISPOSABLES else []
+                expected = context + methods + BUILTINS + properties
+                own = [n for n in vars(render_type(name))
+                       if n not in MARKS and (not n.startswith("__") or n in context)]
+                self.assertEqual(own, [n for n in expected if n not in WAITING])
+                for member in WAITING.intersection(properties):
+                    self.assertFalse(hasattr(render_type(name), member))
 
 
 if __name__ == "__main__":
