@@ -1,9 +1,14 @@
 """Shared fixture of the tests of the 3D render namespace: its types in
 registration order with their kind, native id, binding class, interface
-marks and base, and its enumerations with their members, member getters
-and underlying types."""
+marks and base, its enumerations with their members, member getters and
+underlying types, wrappers of any of its types over new managed objects,
+and the members that take each interface through its argument converter."""
+
+import re
 
 import korvex.kubrix as k
+import korvex_testbed
+from test_kubrix_root import carried
 
 R = k.render
 RNS = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render."
@@ -174,3 +179,59 @@ def full_name(name):
 def managed_name(name):
     """The managed full name of a render type (the types map's key)."""
     return MANAGED + name
+
+
+def wrap(name):
+    """A new wrapper of exactly the render type `name` over a new managed
+    object of that type: read back through a root property declared as
+    PropertyCollection, then cast."""
+    return render_type(name)._cast_to(carried(managed_name(name))).value
+
+
+# The types that extend the managed IDisposable, and the interfaces that
+# share each base interface's members.
+DISPOSABLES = [n for n in NAMES if DISPOSABLE in MARKS[n]]
+DERIVED = {"IBuffer": ["IIndexBuffer", "IVertexBuffer"],
+           "IRenderTarget": ["IRenderTexture", "IRenderWindow"],
+           "ITextureUnit": ["ITexture1D", "ITexture2D", "ITextureCubemap"]}
+
+# The members that take each interface through its argument converter:
+# (binding class of the member, its entry, the form's place in the list of
+# messages when the member has several forms, a call with the value).
+CONVERTERS = {
+    "IBuffer": (BINDING["DescriptorSetUpdater"], "call_000_Bind", 0,
+                lambda value: wrap("DescriptorSetUpdater").bind(value, 0, 4)),
+    "IIndexBuffer": (BINDING["ICommandList"], "call_000_BindIndexBuffer", None,
+                     lambda value: wrap("ICommandList").bind_index_buffer(value)),
+    "IVertexBuffer": (BINDING["ICommandList"], "call_000_BindVertexBuffer", None,
+                      lambda value: wrap("ICommandList").bind_vertex_buffer(value)),
+    "IDescriptorSet": (BINDING["ICommandList"], "call_000_BindDescriptorSet", None,
+                       lambda value: wrap("ICommandList").bind_descriptor_set(value)),
+    "IPipeline": (BINDING["ICommandList"], "call_000_BindPipeline", None,
+                  lambda value: wrap("ICommandList").bind_pipeline(value)),
+    "ICommandList": (BINDING["PushConstant"], "call_000_Commit", None,
+                     lambda value: wrap("PushConstant").commit(0, value)),
+    "IRenderQueue": (BINDING["EntityRenderer"], "call_000_FrameBegin", None,
+                     lambda value: wrap("EntityRenderer").frame_begin(None, value)),
+    "IRenderTarget": (BINDING["Renderer"], "call_000_Render", None,
+                      lambda value: wrap("Renderer").render(value)),
+    "ITextureUnit": (BINDING["PostProcessing"], "set_Input", None,
+                     lambda value: setattr(wrap("PostProcessing"), "input", value)),
+}
+
+
+def convert(name, value):
+    """Passes `value` to a member through the argument converter of the
+    interface `name`: the variant record that the member's entry received
+    for it (from the call log), or None with the converter's message when
+    it refused the value. A managed error of the call is ignored."""
+    binding, entry, place, call = CONVERTERS[name]
+    korvex_testbed.control().tb_call_log_clear()
+    try:
+        call(value)
+    except RuntimeError:
+        pass
+    except TypeError as error:
+        return None, error.args[0] if place is None else error.args[0][place]
+    received = [args for method, args in korvex_testbed.calls(binding) if method == entry]
+    return re.search(r"variant\([^)]*\)", received[0]).group(0), None

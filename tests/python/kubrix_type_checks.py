@@ -8,6 +8,18 @@ from korvex_testbed import calls
 from test_kubrix_root import carried
 
 FAULT_STATUS = 2
+EXPECTS_OBJECT = "_reinterpret_obj() expects a .Net Object argument, got a %s object"
+CANNOT_CONVERT = "cannot convert from  '%s' to '%s'"
+
+
+class Marked(object):
+    """Marked as an object wrapper, without being one."""
+    _korvex_clr_host = None
+
+
+class StructMarked(object):
+    """Marked as a struct wrapper, without being one."""
+    _korvex_clr_host = Ellipsis
 
 
 def dotnet_object():
@@ -53,6 +65,40 @@ def check_failure_statuses(test, cls, binding, source, reinterpret=True):
                 test.assertTrue(empty(helper(source)))
             finally:
                 ctl.tb_script_result(binding, entry, None)
+
+
+NULL_REFERENCE = ("Proxy error(System.NullReferenceException): "
+                  "Object reference not set to an instance of an object.")
+
+
+def check_bare_wrappers(test, types):
+    """A wrapper made by `T.__new__(T)` holds a null handle, which reaches
+    the managed side (`types`: name -> Python type)."""
+    for name, cls in sorted(types.items()):
+        with test.subTest(name=name):
+            with test.assertRaises(RuntimeError) as caught:
+                cls.__new__(cls).get_type()
+            test.assertEqual(str(caught.exception), NULL_REFERENCE)
+
+
+def check_same_type_comparison(test, names, type_named, wrap):
+    """Two wrappers of the same type compare by the managed answer, a new
+    managed object is another object, and ordering is refused (`type_named`
+    and `wrap` give a type and a wrapper over a new managed object by
+    name)."""
+    for name in names:
+        with test.subTest(name=name):
+            cls = type_named(name)
+            one = wrap(name)
+            other = cls._cast_to(one).value
+            test.assertIsNot(one, other)
+            test.assertTrue(one == other)
+            test.assertFalse(one != other)
+            test.assertFalse(one == wrap(name))
+            test.assertTrue(one != wrap(name))
+            for op in (lambda: one < other, lambda: one >= other):
+                with test.assertRaises(TypeError):
+                    op()
 
 
 def empty(result):

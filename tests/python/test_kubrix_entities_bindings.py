@@ -231,6 +231,25 @@ def check_binding_stops(test, entry_points, binding, fixture="kubrix_entities_fi
             test.assertEqual(chains[name], [unbound_text(binding[name], entries[cut[name]])])
 
 
+def expected_chains(names, binding, removed, own, chained):
+    """What the first uses of each type of `names` ({name: binding class}
+    in `binding`) raise when the entry points `removed` ([(binding class,
+    entry point)]) are missing: the types `own` their own binding text, the
+    types `chained` the chained error over the text of the first binding
+    class, the others nothing."""
+    texts = dict((b, unbound_text(b, entry)) for b, entry in removed)
+    first = texts[removed[0][0]]
+    expected = {}
+    for name in names:
+        if name in own:
+            expected[name] = [texts[binding[name]]]
+        elif name in chained:
+            expected[name] = [CHAINED, first]
+        else:
+            expected[name] = None
+    return expected
+
+
 def derived(base):
     return derived_from(base, BASE, NAMES)
 
@@ -286,18 +305,8 @@ class Validity(unittest.TestCase):
     def test_faults_reach_the_derived_types(self):
         for removed, own, chained in self.ROWS:
             with self.subTest(removed=removed[0]):
-                texts = dict((binding, unbound_text(binding, entry)) for binding, entry in removed)
                 chains, _, _ = probe_without(["%s::%s" % r for r in removed])
-                first = texts[removed[0][0]]
-                expected = {}
-                for name in NAMES:
-                    if name in own:
-                        expected[name] = [texts[BINDING[name]]]
-                    elif name in chained:
-                        expected[name] = [CHAINED, first]
-                    else:
-                        expected[name] = None
-                self.assertEqual(chains, expected)
+                self.assertEqual(chains, expected_chains(NAMES, BINDING, removed, own, chained))
 
 
 if __name__ == "__main__":

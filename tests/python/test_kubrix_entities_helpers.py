@@ -9,13 +9,11 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls
 from kubrix_entities_fixture import (BASE, BINDING, CLASSES, INTERFACES, NAMES, STRUCTS,
                                      entity_type, full_name, managed_name, table_type, wrap)
-from kubrix_type_checks import TypeHelperChecks, empty
+from kubrix_type_checks import CANNOT_CONVERT, EXPECTS_OBJECT, TypeHelperChecks, empty
 
 # An implementing class of each interface.
 IMPLEMENTER = {"IIndexedVertexElement": "VertexElementNormal", "IMeshConvertible": "Box",
                "IOrientable": "Camera"}
-EXPECTS_OBJECT = "_reinterpret_obj() expects a .Net Object argument, got a %s object"
-CANNOT_CONVERT = "cannot convert from  '%s' to '%s'"
 
 ctl = None
 

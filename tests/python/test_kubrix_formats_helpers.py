@@ -11,10 +11,9 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_formats_fixture import (BINDING, CONVERTERS, ENUM_BINDING, ENUMS, F, NAMES, convert,
                                     formats_type, full_name, managed_name, wrap)
-from kubrix_type_checks import TypeHelperChecks, empty
+from kubrix_type_checks import (EXPECTS_OBJECT, Marked, StructMarked, TypeHelperChecks,
+                               check_bare_wrappers, check_same_type_comparison, empty)
 from test_kubrix_root import carried
-
-EXPECTS_OBJECT = "_reinterpret_obj() expects a .Net Object argument, got a %s object"
 
 ctl = None
 
@@ -22,14 +21,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-class Marked(object):
-    _korvex_clr_host = None
-
-
-class StructMarked(object):
-    _korvex_clr_host = Ellipsis
 
 
 
@@ -85,29 +76,10 @@ class ClassHelpers(TypeHelperChecks, LeakFree):
                 self.assertEqual(helper_calls(name), [])
 
     def test_a_bare_wrapper_reaches_the_managed_side_with_a_null_handle(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                cls = formats_type(name)
-                with self.assertRaises(RuntimeError) as caught:
-                    cls.__new__(cls).get_type()
-                self.assertEqual(str(caught.exception),
-                                 "Proxy error(System.NullReferenceException): "
-                                 "Object reference not set to an instance of an object.")
+        check_bare_wrappers(self, dict((n, formats_type(n)) for n in NAMES))
 
     def test_same_type_compares_by_the_managed_answer(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                cls = formats_type(name)
-                one = wrap(name)
-                other = cls._cast_to(one).value
-                self.assertIsNot(one, other)
-                self.assertTrue(one == other)
-                self.assertFalse(one != other)
-                self.assertFalse(one == wrap(name))
-                self.assertTrue(one != wrap(name))
-                for op in (lambda: one < other, lambda: one >= other):
-                    with self.assertRaises(TypeError):
-                        op()
+        check_same_type_comparison(self, NAMES, formats_type, wrap)
 
     def test_views_of_other_types_never_equal(self):
         for name, base in (("FbxSaveOptions", "SaveOptions"), ("ObjLoadOptions", "IOConfig"),
