@@ -354,10 +354,6 @@ def without_placeholder():
     return chains, expected_chains(NAMES, BINDING, removed, set(), set(DISPOSABLES)), said
 
 
-# The disposable classes whose validity does not ask the placeholder yet.
-PLACEHOLDER_PENDING = ["DescriptorSetUpdater", "RenderState", "ShaderProgram", "ShaderSet"]
-
-
 class Validity(unittest.TestCase):
     """In fresh interpreters, each row removes entry points and names the
     types that fail with their own text and those that fail chained on the
@@ -394,18 +390,9 @@ class Validity(unittest.TestCase):
         # chained; `ICommandList`, `IRenderQueue`, `PushConstant` and the
         # other plain types work.
         chains, expected, said = without_placeholder()
-        for name in PLACEHOLDER_PENDING:
-            del chains[name], expected[name]
         self.assertEqual(chains, expected)
         self.assertEqual(said, [None, [CHAINED, unbound_text(SI_DISPOSABLE, "btp_CastAs")],
                                 None, None])
-
-    @unittest.skip("DescriptorSetUpdater, RenderState, ShaderProgram and ShaderSet: validity "
-                   "does not ask the disposable placeholder yet")
-    def test_without_the_disposable_placeholder_the_other_disposable_classes_fail(self):
-        chains, expected, _ = without_placeholder()
-        self.assertEqual(dict((n, chains[n]) for n in PLACEHOLDER_PENDING),
-                         dict((n, expected[n]) for n in PLACEHOLDER_PENDING))
 
 
 if __name__ == "__main__":
