@@ -4,8 +4,9 @@ managed side, a bitmap saved to an in-memory stream and opened again, the
 errors a caller meets; then a 3D scene graph with properties, an animation
 clip with a keyframe sequence and a skin deformer with bones, read back and
 printed as a tree, a node moved and scaled through vectors, managed
-arrays and lists used as Python sequences, and a scene saved to an
-in-memory stream and to a file and opened again.
+arrays and lists used as Python sequences, a scene saved to an
+in-memory stream and to a file and opened again, and a renderer whose
+factory makes render targets, textures and buffers.
 
 Run with ./kx demo [--py X.Y].
 """
@@ -332,6 +333,45 @@ def show_formats():
 
 section("korvex.kubrix: formats")
 show_formats()
+
+
+def show_render():
+    r = k.render
+    start = control.tb_call_log_count()
+    with r.Renderer.create_renderer() as renderer:
+        factory = renderer.render_factory
+        parameters = r.RenderParameters(True, 32, 24, 8)
+        target = factory.create_render_texture(parameters, 2, 320, 240)
+        size = target.size
+        print("  the factory made an %s of %d x %d (read through IRenderTarget's accessor)"
+              % (type(target).__name__, size.width, size.height))
+        resources = [factory.create_texture_unit(r.TextureType.CUBE_MAP),
+                     factory.create_texture_unit(), factory.create_index_buffer(),
+                     factory.create_uniform_buffer(256)]
+        print("  its other resources, typed at run time:",
+              ", ".join(type(x).__name__ for x in resources))
+        resources[2].load_data([0, 1, 2, 2, 3, 0])
+        view = target.create_viewport(k.entities.Camera("eye"))
+        renderer.render(target)
+        print("  rendered into the target: render_target is it again:",
+              renderer.render_target == target, "- a", type(view).__name__, "looks at it")
+        bitmap = resources[1].to_bitmap()
+        print("  a 2D texture read back as a drawing", type(bitmap).__module__ + "." +
+              type(bitmap).__name__)
+        state = r.RenderState()
+        state.stencil_mask = 0xFFFFFFFF
+        state.depth_function = r.CompareFunction.L_EQUAL
+        print("  render state: stencil mask %#x, depth function %s"
+              % (state.stencil_mask, r.CompareFunction(state.depth_function).name))
+        constants = r.PushConstant()
+        chained = constants.write(1).write(f=0.5).commit(r.ShaderStage.VERTEX_SHADER, None)
+        print("  push constants chain their writes:", chained == constants)
+    disposed = [c for c in calls_since(start) if "Dispose" in c]
+    print("  leaving the with block disposed the renderer:", len(disposed) == 1)
+
+
+section("korvex.kubrix: render")
+show_render()
 
 with open(BIND_LOG) as log:
     bound = [line.split("\t") for line in log]

@@ -37,6 +37,13 @@ class DemoTest(unittest.TestCase):
                          "the stream's copy has the same tree: True",
                          "encodes the crate's box into a bytearray of",
                          "bytes; decoded: Geometry",
+                         "the factory made an IRenderTexture of 320 x 240",
+                         "typed at run time: ITextureCubemap, ITexture2D, IIndexBuffer, IBuffer",
+                         "render_target is it again: True - a Viewport looks at it",
+                         "read back as a drawing korvex.tessaline.Bitmap",
+                         "stencil mask 0xffffffff, depth function L_EQUAL",
+                         "push constants chain their writes: True",
+                         "leaving the with block disposed the renderer: True",
                          "live managed handles: 0"):
             self.assertIn(expected, result.stdout)
 
