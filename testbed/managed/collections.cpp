@@ -29,10 +29,6 @@
 namespace {
 
 // Records the product passes (layouts fixed by the product).
-struct PyObjectOutArg {
-    void* handle;
-    int64_t key;
-};
 struct PyStringArg {
     int32_t length;
     int32_t char_width;
@@ -606,7 +602,7 @@ int32_t MoveNext(void* enumerator, void** item) {
     return 0;
 }
 
-int32_t GetEnumerator(void* collection, PyObjectOutArg* out) {
+int32_t GetEnumerator(void* collection, tbs::ObjectOut* out) {
     tbm::Call call(kEnumerable, "GetEnumerator", collection, tbm::Ptr{out});
     if (call.threw()) return -1;
     int32_t status = 0;
@@ -615,8 +611,7 @@ int32_t GetEnumerator(void* collection, PyObjectOutArg* out) {
     void* enumerator = tb_object_new(kListEnumerator, TB_KIND_OBJECT);
     tb_prop_set_object(enumerator, "source", collection);
     tb_prop_set_int(enumerator, "position", 0);
-    out->handle = enumerator;
-    out->key = static_cast<int64_t>(tb_handle_type_key(enumerator));
+    tbs::write_object_out(out, enumerator);
     return 0;
 }
 

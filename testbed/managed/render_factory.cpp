@@ -49,12 +49,6 @@ constexpr int32_t kTexture1DType = 0;
 constexpr int32_t kTexture2DType = 1;
 constexpr int32_t kCubeMapType = 3;
 
-// The record an interface result is written into.
-struct ObjectOut {
-    void* handle;
-    int64_t key;
-};
-
 // The drawing Size record kept as a render target's size.
 struct SizeRecord {
     int32_t width;
@@ -69,9 +63,7 @@ void* made(const char* method, const char* type, const char* declared, void* out
         return nullptr;
     }
     void* object = tb_object_new(type, TB_KIND_OBJECT);
-    auto* record = static_cast<ObjectOut*>(out);
-    record->handle = object;
-    record->key = static_cast<int64_t>(tb_handle_type_key(object));
+    tbs::write_object_out(out, object);
     return object;
 }
 
@@ -95,7 +87,7 @@ void call_000_CreateRenderTexture(void* self, void* parameters, int32_t targets,
     tbm::Call call(kFactoryType, "call_000_CreateRenderTexture", self, parameters,
                    static_cast<int64_t>(targets), static_cast<int64_t>(width),
                    static_cast<int64_t>(height), tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     render_texture("CreateRenderTexture", parameters, targets, width, height, out);
 }
@@ -104,7 +96,7 @@ void call_001_CreateRenderTexture(void* self, void* parameters, int32_t width, i
                                   void* out) {
     tbm::Call call(kFactoryType, "call_001_CreateRenderTexture", self, parameters,
                    static_cast<int64_t>(width), static_cast<int64_t>(height), tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     render_texture("CreateRenderTexture", parameters, 1, width, height, out);
 }
@@ -113,7 +105,7 @@ void call_000_CreateCubeRenderTexture(void* self, void* parameters, int32_t widt
                                       int32_t height, void* out) {
     tbm::Call call(kFactoryType, "call_000_CreateCubeRenderTexture", self, parameters,
                    static_cast<int64_t>(width), static_cast<int64_t>(height), tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     render_texture("CreateCubeRenderTexture", parameters, 1, width, height, out);
 }
@@ -121,7 +113,7 @@ void call_000_CreateCubeRenderTexture(void* self, void* parameters, int32_t widt
 void call_000_CreateRenderWindow(void* self, void* parameters, void* handle, void* out) {
     tbm::Call call(kFactoryType, "call_000_CreateRenderWindow", self, parameters, handle,
                    tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     void* window = made("CreateRenderWindow", kRenderWindow, kRenderWindow, out);
     if (!window) return;
@@ -141,21 +133,21 @@ void texture_unit(const char* method, int32_t texture_type, void* out) {
 void call_000_CreateTextureUnit(void* self, int32_t texture_type, void* out) {
     tbm::Call call(kFactoryType, "call_000_CreateTextureUnit", self,
                    static_cast<int64_t>(texture_type), tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     texture_unit("CreateTextureUnit", texture_type, out);
 }
 
 void call_001_CreateTextureUnit(void* self, void* out) {
     tbm::Call call(kFactoryType, "call_001_CreateTextureUnit", self, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     texture_unit("CreateTextureUnit", kTexture2DType, out);
 }
 
 void call_000_CreateDescriptorSet(void* self, void* shader, void* out) {
     tbm::Call call(kFactoryType, "call_000_CreateDescriptorSet", self, shader, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     void* set = made("CreateDescriptorSet", kDescriptorSet, kDescriptorSet, out);
     if (set) tbs::put_object(set, "Shader", shader);
@@ -163,7 +155,7 @@ void call_000_CreateDescriptorSet(void* self, void* shader, void* out) {
 
 void call_000_CreateVertexBuffer(void* self, void* declaration, void* out) {
     tbm::Call call(kFactoryType, "call_000_CreateVertexBuffer", self, declaration, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     void* buffer = made("CreateVertexBuffer", kVertexBuffer, kVertexBuffer, out);
     if (buffer) tbs::put_object(buffer, "VertexDeclaration", declaration);
@@ -171,7 +163,7 @@ void call_000_CreateVertexBuffer(void* self, void* declaration, void* out) {
 
 void call_000_CreateIndexBuffer(void* self, void* out) {
     tbm::Call call(kFactoryType, "call_000_CreateIndexBuffer", self, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     made("CreateIndexBuffer", kIndexBuffer, kIndexBuffer, out);
 }
@@ -180,7 +172,7 @@ void call_000_CreatePipeline(void* self, void* shader, void* render_state, void*
                              int32_t draw_operation, void* out) {
     tbm::Call call(kFactoryType, "call_000_CreatePipeline", self, shader, render_state,
                    declaration, static_cast<int64_t>(draw_operation), tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     void* pipeline = made("CreatePipeline", kPipeline, kPipeline, out);
     if (!pipeline) return;
@@ -193,7 +185,7 @@ void call_000_CreatePipeline(void* self, void* shader, void* render_state, void*
 void call_000_CreateUniformBuffer(void* self, int32_t size, void* out) {
     tbm::Call call(kFactoryType, "call_000_CreateUniformBuffer", self,
                    static_cast<int64_t>(size), tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     void* buffer = made("CreateUniformBuffer", kBuffer, kBuffer, out);
     if (buffer) tbs::put(buffer, "Size", static_cast<int64_t>(size));
@@ -227,7 +219,7 @@ void call_000_Execute(void* self, void* post_processing, const void* result) {
 
 void get_RenderTarget(void* self, void* out) {
     tbm::Call call(kRendererType, "get_RenderTarget", self, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(ObjectOut));
+    tbs::expect_zeroed(out, sizeof(tbs::ObjectOut));
     if (call.threw() || !tbm::require_live(self)) return;
     if (tb_prop_kind(self, kTarget) == TB_VAL_ABSENT && !tb_scripted_result(kRendererType, "get_RenderTarget"))
         return;

@@ -392,16 +392,16 @@ void put_struct(void* self, const char* name, const void* variant) {
 }
 
 void put_interface(void* self, const char* name, const void* variant) {
-    const auto* record = static_cast<const VariantArg*>(variant);
-    tb_prop_set_object(self, name, record ? record->value : nullptr);
+    put_struct(self, name, variant);
+}
+
+void write_object_out(void* out, void* object) {
+    auto* record = static_cast<ObjectOut*>(out);
+    record->handle = object;
+    record->key = object ? static_cast<int64_t>(tb_handle_type_key(object)) : 0;
 }
 
 namespace {
-
-struct ObjectOut {
-    void* handle;
-    int64_t key;
-};
 
 std::string unwrapped_type(const char* interface_type) {
     const char* dot = std::strrchr(interface_type, '.');
@@ -423,9 +423,7 @@ void result_interface(const char* type, const char* method, void* self, const ch
         object = tb_prop_object(self, name);
     else
         object = tb_object_new(unwrapped_type(interface_type).c_str(), TB_KIND_OBJECT);
-    auto* record = static_cast<ObjectOut*>(out);
-    record->handle = object;
-    record->key = object ? static_cast<int64_t>(tb_handle_type_key(object)) : 0;
+    write_object_out(out, object);
 }
 
 void* get_struct(void* self, const char* name, const char* type) {

@@ -193,6 +193,13 @@ bool despite_throw(const char* type, const char* method);
 // "Korvex.Testbed.Unwrapped.<interface's name>", that implements
 // `interface_type` and that no Python type maps.
 void put_interface(void* self, const char* name, const void* variant);
+// The PyObjectOutArg record of an object result, and writing `object` (null:
+// none) into it with its type key.
+struct ObjectOut {
+    void* handle;
+    int64_t key;
+};
+void write_object_out(void* out, void* object);
 void result_interface(const char* type, const char* method, void* self, const char* name,
                       const char* interface_type, void* out);
 
