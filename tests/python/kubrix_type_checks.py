@@ -71,6 +71,18 @@ NULL_REFERENCE = ("Proxy error(System.NullReferenceException): "
                   "Object reference not set to an instance of an object.")
 
 
+def check_no_constructor(test, types, calls=((),)):
+    """Calling a type without a constructor (`types`: name -> Python type)
+    passes the gate and raises "type has no available constructor", with
+    each argument tuple of `calls`."""
+    for name, cls in sorted(types.items()):
+        for args in calls:
+            with test.subTest(name=name, args=args):
+                with test.assertRaises(TypeError) as caught:
+                    cls(*args)
+                test.assertEqual(caught.exception.args, ("type has no available constructor",))
+
+
 def check_bare_wrappers(test, types):
     """A wrapper made by `T.__new__(T)` holds a null handle, which reaches
     the managed side (`types`: name -> Python type)."""

@@ -15,6 +15,7 @@ from test_kubrix_entities_bindings import ENTRY_POINTS
 from test_kubrix_root import (ASSEMBLY, carried, check_enums_unmapped, check_namespace_contents,
                               unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
+from kubrix_type_checks import check_no_constructor
 
 ctl = None
 
@@ -67,11 +68,7 @@ class Contents(unittest.TestCase):
             "Curve", "Frustum", "IIndexedVertexElement", "IMeshConvertible", "IOrientable",
             "PolygonModifier", "Primitive", "VertexElement", "VertexElementDoublesTemplate",
             "VertexElementIntsTemplate", "VertexElementVector4"])
-        for name in refusing:
-            with self.subTest(name=name):
-                with self.assertRaises(TypeError) as caught:
-                    entity_type(name)()
-                self.assertEqual(caught.exception.args, ("type has no available constructor",))
+        check_no_constructor(self, dict((n, entity_type(n)) for n in refusing))
 
 
 class Marks(unittest.TestCase):

@@ -16,6 +16,7 @@ import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from test_kubrix_root import NS
+from kubrix_type_checks import check_no_constructor
 
 f = k.formats
 FN = NS + "WrpNs_Formats."
@@ -307,12 +308,7 @@ class Dispatch(LeakFree):
         self.assertEqual(caught.exception.args[0][1], "can't build FileFormat value from 'int'")
 
     def test_no_constructor(self):
-        for name in NO_CONSTRUCTOR:
-            with self.subTest(name=name):
-                for args in ((), (1,)):
-                    with self.assertRaises(TypeError) as caught:
-                        getattr(f, name)(*args)
-                    self.assertEqual(caught.exception.args, ("type has no available constructor",))
+        check_no_constructor(self, dict((n, getattr(f, n)) for n in NO_CONSTRUCTOR), ((), (1,)))
 
     def test_codec_methods(self):
         folder = tempfile.mkdtemp()

@@ -16,6 +16,7 @@ from kubrix_formats_fixture import (BASE, ENUM_BINDING, ENUM_NAMES, ENUMS, F, MA
 from test_kubrix_root import (ASSEMBLY, check_enums_unmapped, check_namespace_contents,
                               check_types_map, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
+from kubrix_type_checks import check_no_constructor
 
 # The classes that the namespace's table lists without constructors.
 NO_CONSTRUCTOR = ["DracoFormat", "IOConfig", "LoadOptions", "PdfFormat", "PlyFormat",
@@ -40,11 +41,7 @@ class Contents(unittest.TestCase):
                     type("Sub", (cls,), {})
 
     def test_classes_without_constructors_refuse_after_the_gate(self):
-        for name in NO_CONSTRUCTOR:
-            with self.subTest(name=name):
-                with self.assertRaises(TypeError) as caught:
-                    formats_type(name)()
-                self.assertEqual(caught.exception.args, ("type has no available constructor",))
+        check_no_constructor(self, dict((n, formats_type(n)) for n in NO_CONSTRUCTOR))
 
 
 class Marks(unittest.TestCase):

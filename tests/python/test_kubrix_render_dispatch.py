@@ -18,6 +18,7 @@ from kubrix_render_fixture import BINDING, R, managed_name
 from test_kubrix_formats_dispatch import assert_refused, predict, type_name
 from test_kubrix_formats_dispatch import convert as formats_convert
 from test_kubrix_root import carried
+from kubrix_type_checks import check_no_constructor
 
 u = k.utilities
 
@@ -306,12 +307,7 @@ class Dispatch(LeakFree):
                     self.check(cls, forms, args, kwargs, static=True)
 
     def test_no_constructor(self):
-        for name in NO_CONSTRUCTOR:
-            with self.subTest(name=name):
-                for args in ((), (1,)):
-                    with self.assertRaises(TypeError) as caught:
-                        getattr(R, name)(*args)
-                    self.assertEqual(caught.exception.args, ("type has no available constructor",))
+        check_no_constructor(self, dict((n, getattr(R, n)) for n in NO_CONSTRUCTOR), ((), (1,)))
 
     def values(self):
         """Arguments of every kind that the forms take, and some that none
