@@ -157,6 +157,7 @@ class TextureDataReaders(LeakFree):
 
 
 GATE = """
+import json
 import korvex.kubrix as k
 from korvex_testbed import error_chain
 R = k.render
