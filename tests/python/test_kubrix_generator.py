@@ -185,7 +185,7 @@ class GenericCatalogue(unittest.TestCase):
         # Every element class is described: nothing waits, every row builds.
         self.assertEqual([r.m8 for r in catalogue.rows if r.waiting], [])
         self.assertEqual(catalogue.waiting_lines(), [])
-        self.assertEqual(len(catalogue.types()), 75)
+        self.assertEqual(len(catalogue.types()), 78)
         built = catalogue.bind_totals(catalogue.built())
         self.assertEqual(built, {"Enumerable": 39, "Enumerator": 222, "Array": 139, "List": 162})
         self.assertEqual(built, catalogue.bind_totals(catalogue.rows))

@@ -126,7 +126,7 @@ class SubmoduleTest(unittest.TestCase):
     def test_the_built_types_in_their_order(self):
         names = [n for n in vars(GENERIC) if not n.startswith("__")]
         self.assertEqual(names, BUILT)
-        self.assertEqual(len(BUILT), 75)
+        self.assertEqual(len(BUILT), 78)
         for name in BUILT:
             cls = getattr(GENERIC, name)
             self.assertEqual((cls.__name__, cls.__module__), (name, MODULE))
