@@ -11,16 +11,11 @@ import korvex_testbed
 import kubrix_render_fixture as render
 from korvex_testbed import LeakFree
 from kubrix_shading_fixture import (BINDING, MATERIALS, NAMES, S, SLOT_ENUMERABLE, managed_name,
-                                    shading_type, wrap)
+                                    shading_type, needs_shading, wrap)
 from kubrix_type_checks import TypeHelperChecks
 from test_kubrix_entities_bindings import check_binding_stops, expected_chains
 from test_kubrix_formats_bindings import calls_of, ctors, rw
 from test_kubrix_root import A3D, ASSEMBLY, HELPERS, check_bind_order
-
-
-def setUpModule():
-    if S is None:
-        raise unittest.SkipTest("korvex.kubrix.shading is not built")
 
 
 def ro(*names):
@@ -76,6 +71,8 @@ TOTALS = {
     "TextureSlot": 7, "ShaderTechnique": 23,
 }
 RENDER_NAMES = sorted(RENDER_ENTRY_POINTS)
+needs_render_data = unittest.skipUnless(hasattr(render.R.TextureData, "width"),
+                                        "korvex.kubrix.render.TextureData.width is not built")
 ALL_BINDING = dict(BINDING, **dict((n, render.BINDING[n]) for n in RENDER_NAMES))
 
 
@@ -86,17 +83,23 @@ class BindOrder(unittest.TestCase):
         self.assertEqual(dict((n, len(e)) for n, e in entry_points.items()), TOTALS)
         self.assertEqual(sum(TOTALS[n] for n in NAMES), 185)
 
+    @needs_render_data
     def test_render_data_classes(self):
         check_bind_order(self, render.R, dict((n, (render.BINDING[n], e))
                                               for n, e in RENDER_ENTRY_POINTS.items()))
 
+    @needs_shading
     def test_shading_classes(self):
         check_bind_order(self, S, dict((n, (BINDING[n], e))
                                        for n, e in SHADING_ENTRY_POINTS.items()))
 
-    def test_a_missing_entry_point_stops_the_binding_there(self):
+    @needs_shading
+    def test_a_missing_entry_point_stops_the_shading_bindings_there(self):
         check_binding_stops(self, SHADING_ENTRY_POINTS, BINDING, "kubrix_shading_fixture",
                             "shading_type")
+
+    @needs_render_data
+    def test_a_missing_entry_point_stops_the_render_bindings_there(self):
         check_binding_stops(self, RENDER_ENTRY_POINTS, render.BINDING, "kubrix_render_fixture",
                             "render_type")
 
@@ -135,6 +138,7 @@ def chains_without(removed):
     return chains
 
 
+@needs_shading
 class Validity(unittest.TestCase):
     """Each row removes entry points and names the classes that fail with
     their own text and those that fail chained on the first removed one;
@@ -168,6 +172,7 @@ class Validity(unittest.TestCase):
                                                  chained))
 
 
+@needs_shading
 class TypeHelpers(TypeHelperChecks, LeakFree):
     NAMES = NAMES
     BINDING = BINDING

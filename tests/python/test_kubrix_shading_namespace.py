@@ -14,7 +14,8 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls
 from kubrix_shading_fixture import (BASE, BINDING, ENUM_BINDING, ENUM_NAMES, ENUMS, FULL, MANAGED,
                                     MARKS, MEMBERS, NAMES, S, STATIC_FIELDS, getters, mark_type,
-                                    shading_type)
+                                    shading_type,
+                                    needs_shading)
 from test_kubrix_root import (ASSEMBLY, check_enums_unmapped, check_namespace_contents,
                               check_types_map, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
@@ -22,11 +23,7 @@ from test_kubrix_utilities import ENUM_HELPERS
 CHAINED = "one or more refereced type is not initialized"
 
 
-def setUpModule():
-    if S is None:
-        raise unittest.SkipTest("korvex.kubrix.shading is not built")
-
-
+@needs_shading
 class Contents(unittest.TestCase):
     def test_module_attributes_in_registration_order(self):
         check_namespace_contents(self, S, "korvex.kubrix.shading", ENUM_NAMES + NAMES)
@@ -47,6 +44,7 @@ class Contents(unittest.TestCase):
                     type("Sub", (cls,), {})
 
 
+@needs_shading
 class Marks(unittest.TestCase):
     def test_classes_by_membership_in_their_own_dictionary(self):
         for name in NAMES:
@@ -72,6 +70,7 @@ class Marks(unittest.TestCase):
                     self.assertNotIn(mark, own)
 
 
+@needs_shading
 class TypesMap(LeakFree):
     def test_each_managed_name_maps_to_its_class(self):
         check_types_map(self, S, MANAGED, NAMES)
@@ -80,6 +79,7 @@ class TypesMap(LeakFree):
         check_enums_unmapped(self, MANAGED, ENUM_NAMES)
 
 
+@needs_shading
 class Enumerations(LeakFree):
     def test_members_in_declaration_order(self):
         # The stand-ins answer each member's getter with its position.
@@ -131,6 +131,7 @@ def import_without(removed):
     return korvex_testbed.run_fresh_json(code, env=env)
 
 
+@needs_shading
 class ImportFailures(unittest.TestCase):
     def test_an_unbound_enumeration_fails_the_import(self):
         # `TextureFilter` loses its last member getter: the import fails with
@@ -160,6 +161,7 @@ class ImportFailures(unittest.TestCase):
         self.assertEqual([n for n in NAMES if asked[BINDING[n]]], [])
 
 
+@needs_shading
 class StaticFields(LeakFree):
     def test_every_read_asks_the_owning_class(self):
         # Reads on the class, a subclass and an instance each call the
