@@ -1,13 +1,48 @@
-// Pictures kept by the drawing interop assembly's images (images.cpp).
+// Pictures kept by the stand-ins' managed objects (pictures.cpp): bitmaps,
+// images and icons of the drawing interop assembly (images.cpp) and the 3D
+// texture data (render_data.cpp). Pictures are read from and written to
+// streams in a small image format of the stand-ins' own, as a real decoder
+// and encoder would:
+//
+//     "TBIM", width, height, pixel format (int32 each, little-endian),
+//     then width x height pixels as 32-bit ARGB words, row by row.
+//
+// A picture is kept in its object's property bag: "Width", "Height",
+// "PixelFormat" and "Pixels" (two UTF-16 units per pixel, low half first;
+// missing pixels are transparent black, as in a new 32-bit bitmap).
+// Decoding reads the stream argument through the product's raw IO
+// callbacks (or a managed stream) in pieces to the end of the picture; a
+// stream that fails stops it with its error, and nothing is kept.
 #ifndef KORVEX_TESTBED_MANAGED_IMAGES_HPP
 #define KORVEX_TESTBED_MANAGED_IMAGES_HPP
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace tbimg {
 
-// Decodes the picture of a stream argument (a VariantArg) into the image
-// `self`; false, keeping nothing, when the stream failed or holds no
-// picture (the error pending or reported).
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = 0;
+    std::vector<uint32_t> pixels;  // width x height
+};
+
+// The picture kept by `self`, and keeping one.
+Picture load(void* self);
+void keep(void* self, const Picture& p);
+// The picture in the stream format, and reading one from a stream argument
+// (a VariantArg): false with the stream's error, or ArgumentException for
+// what is no picture.
+std::string encode(const Picture& p);
+bool decode(const void* stream, Picture* p);
+// Decodes the picture of a stream argument into `self`; false, keeping
+// nothing, when the stream failed or holds no picture (the error pending or
+// reported).
 bool read_picture(const void* stream, void* self);
+// The pixels as 32-bit ARGB words, little-endian, row by row.
+std::string pixel_bytes(const Picture& p);
 
 }  // namespace tbimg
 

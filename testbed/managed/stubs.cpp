@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing_records.hpp"
 #include "generic_control.h"
 #include "testbed/utf.hpp"
 
@@ -85,6 +86,13 @@ std::string arg_text(GuidArg g) {
         text += digits[bytes[order[i]] & 15];
     }
     return text + ")";
+}
+
+std::string arg_text(ColorArg c) {
+    const auto* color = static_cast<const tbrec::Color*>(c.record);
+    if (!color) return "null";
+    return "color(" + std::to_string(color->a) + ", " + std::to_string(color->r) + ", " +
+           std::to_string(color->g) + ", " + std::to_string(color->b) + ")";
 }
 
 std::string byte_data(const void* py_bytes_arg) {

@@ -39,6 +39,10 @@ struct GuidArg {
     const void* bytes;  // 16 bytes in the order of uuid.UUID.bytes_le
 };
 std::string arg_text(GuidArg g);  // "guid(<the UUID's text>)", or null
+struct ColorArg {
+    const void* record;  // the drawing Color record
+};
+std::string arg_text(ColorArg c);  // "color(<a>, <r>, <g>, <b>)", or null
 // The text of a string argument (PyStringArg); none for the null string.
 std::optional<std::u16string> string_text(const void* py_string_arg);
 

@@ -64,6 +64,8 @@ def tb_arg_expr(kind, name):
         return "tbs::ArrArg{%s, %s}" % (c_string(kind.spec["array"]), name)
     if tb == "list":
         return "tbs::ArrArg{%s, %s}" % (c_string(kind.spec["list"]), name)
+    if tb == "record" and kind.spec.get("record") == "ShlColorObject":
+        return "tbs::ColorArg{%s}" % name
     if tb == "record":
         return "tbm::Ptr{%s}" % name
     if tb == "guid":
