@@ -100,8 +100,17 @@ STATE_ENTRY_POINTS = {
         rw("MatrixProjection", "MatrixView", "CameraPosition", "DepthBias") +
         ro("ViewportSize", "WorldAmbient") + HELPERS,
 }
+DATA_ENTRY_POINTS = {
+    "StencilState": rw("Compare", "FailAction", "DepthFailAction", "PassAction") + HELPERS,
+    "TextureData": ctors("TextureData", 3) + calls_of("FromBitmap", 1) +
+        calls_of("ToBitmap", 1) + calls_of("FromStream", 1) + calls_of("FromFile", 1) +
+        ro("Data", "Width", "Height", "Stride", "BytesPerPixel", "PixelFormat") + HELPERS,
+    "Viewport": rw("Frustum", "Enabled") + ro("RenderTarget") +
+        rw("Area", "ZOrder", "BackgroundColor", "DepthClear") + HELPERS,
+    "WindowHandle": HELPERS,
+}
 GROUPS = [INTERFACE_ENTRY_POINTS, SHADER_ENTRY_POINTS, RENDERER_ENTRY_POINTS,
-          STATE_ENTRY_POINTS]
+          STATE_ENTRY_POINTS, DATA_ENTRY_POINTS]
 ENTRY_POINTS = dict((n, e) for group in GROUPS for n, e in group.items())
 
 # The entry point totals the description states for each type.
@@ -114,11 +123,9 @@ TOTALS = {
     "ITexture1D": 8, "ITexture2D": 8, "ITextureCubemap": 7, "Renderer": 33, "RenderFactory": 17,
     "RenderParameters": 14, "RenderResource": 5, "RenderState": 41, "EntityRenderer": 14,
     "EntityRendererKey": 6, "PostProcessing": 7, "RendererVariableManager": 26,
-    "DescriptorSetUpdater": 11, "PushConstant": 13,
+    "DescriptorSetUpdater": 11, "PushConstant": 13, "StencilState": 13, "TextureData": 18,
+    "Viewport": 18, "WindowHandle": 5,
 }
-
-# The four types whose members come later bind their type helpers only.
-IDENTITIES = ["StencilState", "TextureData", "Viewport", "WindowHandle"]
 
 
 # Each type's own Python methods and properties, in the order of its tables;
@@ -180,6 +187,12 @@ MEMBERS = {
         "matrix_view_projection", "matrix_world_view_projection", "matrix_world",
         "matrix_world_normal", "matrix_projection", "matrix_view", "camera_position",
         "depth_bias", "viewport_size", "world_ambient"]),
+    "StencilState": ([], ["compare", "fail_action", "depth_fail_action", "pass_action"]),
+    "TextureData": (["from_bitmap", "to_bitmap", "from_stream", "from_file"],
+                    ["data", "width", "height", "stride", "bytes_per_pixel", "pixel_format"]),
+    "Viewport": ([], ["frustum", "enabled", "render_target", "area", "z_order",
+                      "background_color", "depth_clear"]),
+    "WindowHandle": ([], []),
 }
 BUILTINS = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as",
             "_is_assignable"]
@@ -195,10 +208,9 @@ def check_group(test, group):
 
 class BindOrder(unittest.TestCase):
     def test_the_tables_name_every_typed_class_with_its_total(self):
-        self.assertEqual(sorted(list(ENTRY_POINTS) + IDENTITIES), sorted(BINDING))
+        self.assertEqual(sorted(ENTRY_POINTS), sorted(BINDING))
         self.assertEqual(dict((n, len(e)) for n, e in ENTRY_POINTS.items()), TOTALS)
-        self.assertEqual(sum(TOTALS.values()), 388)
-        self.assertEqual(sum(TOTALS.values()) + 5 * len(IDENTITIES), 408)
+        self.assertEqual(sum(TOTALS.values()), 442)
 
     def test_interfaces(self):
         check_group(self, INTERFACE_ENTRY_POINTS)
@@ -211,6 +223,9 @@ class BindOrder(unittest.TestCase):
 
     def test_state_entity_renderers_and_variables(self):
         check_group(self, STATE_ENTRY_POINTS)
+
+    def test_stencil_states_texture_data_viewports_and_window_handles(self):
+        check_group(self, DATA_ENTRY_POINTS)
 
     def test_a_missing_entry_point_stops_the_binding_there(self):
         check_binding_stops(self, ENTRY_POINTS, BINDING, "kubrix_render_fixture", "render_type")

@@ -204,7 +204,9 @@ def convert(kind, value):
             return None, "variant(1, %s)" % handle_text(value)
         return TypeError, "can't build %s value from '%s'" % (kind, name)
     if kind == "Color":
-        return (None, "ptr") if type(value) is t.Color else (TypeError, UNKNOWN)
+        if type(value) is t.Color:
+            return None, "color(%d, %d, %d, %d)" % (value.a, value.r, value.g, value.b)
+        return TypeError, UNKNOWN
     if kind == "ImageFormat":
         return (None, UNKNOWN) if type(value) is t.imaging.ImageFormat else (TypeError, UNKNOWN)
     if kind == "Bitmap":
