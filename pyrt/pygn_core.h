@@ -115,6 +115,11 @@ struct Handle : Owned<ToPy, 0> {
     static int read(PyObject* value, Read* out) { return Conv(value, out); }
 };
 
+// A class element that only ever comes back (its class makes no managed
+// argument of a Python object): the returned handle is owned and wrapped.
+template <PyObject* (*ToPy)(void*)>
+struct HandleOut : Owned<ToPy, 0> {};
+
 // Elements passed as a record that their converter fills, starting from the
 // record's blank: a PyStringArg of length -1 (None), a kind-0 VariantArg.
 template <typename R>

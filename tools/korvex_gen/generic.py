@@ -223,6 +223,8 @@ class Row(object):
             return "pygn::Record<%s, &%s, &%s>" % (f[1], f[2], f[3])
         if f[0] in ("class", "struct", "interface"):
             names = self.catalogue.class_names(self.element_class)
+            if f[0] == "class" and not self.element_class.converts("to_clr"):
+                return "pygn::HandleOut<&%s>" % names["to_py"]
             template = {"class": "Handle", "struct": "Struct", "interface": "Interface"}[f[0]]
             return "pygn::%s<&%s, &%s>" % (template, names["to_clr"], names["to_py"])
         if f[0] == "bytes":

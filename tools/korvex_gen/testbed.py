@@ -202,12 +202,13 @@ def testbed_unit(module, ns):
               "const char kType[] = %s;" % c_string(cls.binding),
               "const char kManaged[] = %s;" % c_string(cls.managed), "")
         # A constructor keeps its arguments under the properties of the
-        # class and of its base classes that they name.
-        prop_names = {}
+        # class and of its base classes that they name, where the argument
+        # is of the property's kind.
+        prop_kinds = {}
         owner = cls
         while owner is not None:
             for prop in owner.properties:
-                prop_names.setdefault(prop.py_name, prop.getter.entry[len("get_"):])
+                prop_kinds.setdefault(prop.py_name, (prop.getter.entry[len("get_"):], prop.kind.name))
             owner = owner.base
         kept = tb_kept_objects(cls)
         registrations = []
@@ -255,6 +256,8 @@ def testbed_unit(module, ns):
             u.add(*tb_zeroed_outs(overload, out))
             fallback = "return;" if ret == "void" else "return {};"
             if overload.entry.startswith("ctor_"):
+                prop_names = {p.keyword: prop_kinds[p.keyword][0] for p in overload.params
+                              if prop_kinds.get(p.keyword, (None, None))[1] == p.kind.name}
                 u.add("    if (call.threw() && !tbs::despite_throw(kType, %s)) return nullptr;" % c_string(fn))
                 filled = (0,) if cls.indexer_form == "collection" else ()
                 kept_args = [i for i, p in enumerate(overload.params) if p.keyword in prop_names]
