@@ -161,6 +161,12 @@ class ImportFailures(unittest.TestCase):
         self.assertEqual([n for n in NAMES if asked[BINDING[n]]], [])
 
 
+def described(reader):
+    """A class's name, or its name with "()" for an instance (subtests keep
+    their parameters alive until the test ends)."""
+    return reader.__name__ if isinstance(reader, type) else type(reader).__name__ + "()"
+
+
 @needs_shading
 class StaticFields(LeakFree):
     def test_every_read_asks_the_owning_class(self):
@@ -171,7 +177,7 @@ class StaticFields(LeakFree):
                    "PbrSpecularMaterial": [S.PbrSpecularMaterial, S.PbrSpecularMaterial()]}
         for owner, field, getter in STATIC_FIELDS:
             for reader in readers[owner]:
-                with self.subTest(field=field, reader=reader):
+                with self.subTest(field=field, reader=described(reader)):
                     ctl.tb_call_log_clear()
                     values = [getattr(reader, field) for _ in range(3)]
                     self.assertEqual([c[0] for c in calls(BINDING[owner])], [getter] * 3)
@@ -185,7 +191,7 @@ class StaticFields(LeakFree):
             for target in (shading_type(owner), material if owner == "Material" else None):
                 if target is None:
                     continue
-                with self.subTest(field=field, target=target):
+                with self.subTest(field=field, target=described(target)):
                     with self.assertRaises((AttributeError, TypeError)):
                         setattr(target, field, "x")
                     with self.assertRaises((AttributeError, TypeError)):
