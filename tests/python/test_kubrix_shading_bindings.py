@@ -10,12 +10,13 @@ import unittest
 import korvex_testbed
 import kubrix_render_fixture as render
 from korvex_testbed import LeakFree
-from kubrix_shading_fixture import (BINDING, MATERIALS, NAMES, S, SLOT_ENUMERABLE, managed_name,
-                                    shading_type, needs_shading, wrap)
+import kubrix_shading_fixture as shading
+from kubrix_shading_fixture import (MATERIALS, S, SLOT_ENUMERABLE, managed_name, needs_shading,
+                                    shading_type, wrap)
 from kubrix_type_checks import TypeHelperChecks
-from test_kubrix_entities_bindings import check_binding_stops, expected_chains
+from test_kubrix_entities_bindings import check_binding_stops, expected_chains, probe_without
 from test_kubrix_formats_bindings import calls_of, ctors, rw
-from test_kubrix_root import A3D, ASSEMBLY, HELPERS, check_bind_order
+from test_kubrix_root import A3D, HELPERS, check_bind_order
 
 
 def ro(*names):
@@ -71,17 +72,19 @@ TOTALS = {
     "TextureSlot": 7, "ShaderTechnique": 23,
 }
 RENDER_NAMES = sorted(RENDER_ENTRY_POINTS)
+# The fourteen classes and their binding classes.
+BINDING = dict(shading.BINDING, **dict((n, render.BINDING[n]) for n in RENDER_NAMES))
+NAMES = sorted(BINDING)
 needs_render_data = unittest.skipUnless(hasattr(render.R.TextureData, "width"),
                                         "korvex.kubrix.render.TextureData.width is not built")
-ALL_BINDING = dict(BINDING, **dict((n, render.BINDING[n]) for n in RENDER_NAMES))
 
 
 class BindOrder(unittest.TestCase):
     def test_the_tables_name_every_class_with_its_total(self):
-        self.assertEqual(sorted(SHADING_ENTRY_POINTS), sorted(NAMES))
+        self.assertEqual(sorted(SHADING_ENTRY_POINTS), sorted(shading.NAMES))
         entry_points = dict(SHADING_ENTRY_POINTS, **RENDER_ENTRY_POINTS)
         self.assertEqual(dict((n, len(e)) for n, e in entry_points.items()), TOTALS)
-        self.assertEqual(sum(TOTALS[n] for n in NAMES), 185)
+        self.assertEqual(sum(TOTALS[n] for n in shading.NAMES), 185)
 
     @needs_render_data
     def test_render_data_classes(self):
@@ -90,13 +93,13 @@ class BindOrder(unittest.TestCase):
 
     @needs_shading
     def test_shading_classes(self):
-        check_bind_order(self, S, dict((n, (BINDING[n], e))
+        check_bind_order(self, S, dict((n, (shading.BINDING[n], e))
                                        for n, e in SHADING_ENTRY_POINTS.items()))
 
     @needs_shading
     def test_a_missing_entry_point_stops_the_shading_bindings_there(self):
-        check_binding_stops(self, SHADING_ENTRY_POINTS, BINDING, "kubrix_shading_fixture",
-                            "shading_type")
+        check_binding_stops(self, SHADING_ENTRY_POINTS, shading.BINDING,
+                            "kubrix_shading_fixture", "shading_type")
 
     @needs_render_data
     def test_a_missing_entry_point_stops_the_render_bindings_there(self):
@@ -104,38 +107,18 @@ class BindOrder(unittest.TestCase):
                             "render_type")
 
 
-# The first uses of each class, in a fresh interpreter: the chain of texts of
-# what `_type_of()` and creation raise, which must agree.
-PROBE = """
-import json, korvex.kubrix as k
-def chain(call):
-    try:
-        call()
-        return None
-    except TypeError as e:
-        out = []
-        while e is not None:
-            out.append(str(e)); e = e.__cause__
-        return out
-def uses(cls):
-    return [chain(cls._type_of), chain(lambda: cls.__new__(cls))]
-print(json.dumps(dict((n, uses(getattr(k.shading, n, None) or getattr(k.render, n)))
-                      for n in %r)))
-"""
+def any_type(name):
+    """The Python type of one of the fourteen classes (for the probe of a
+    fresh interpreter, which reads NAMES and BINDING of this module)."""
+    return shading_type(name) if name in shading.NAMES else getattr(render.R, name)
 
 
 def chains_without(removed):
     """{class: chain of its first uses} of the fourteen classes in a fresh
     interpreter whose interop assembly lacks `removed` ([(binding class,
     entry point)])."""
-    env = {"KORVEX_TESTBED_REMOVE": ",".join("%s!%s::%s" % (ASSEMBLY, b, e)
-                                             for b, e in removed)}
-    chains = korvex_testbed.run_fresh_json(PROBE % (sorted(ALL_BINDING),), env=env)
-    for name, (first, created) in chains.items():
-        if first != created:
-            raise AssertionError("%s: uses disagree: %r" % (name, chains[name]))
-        chains[name] = first
-    return chains
+    return probe_without(["%s::%s" % r for r in removed], "test_kubrix_shading_bindings",
+                         "any_type")[0]
 
 
 @needs_shading
@@ -168,17 +151,16 @@ class Validity(unittest.TestCase):
         for removed, own, chained in self.ROWS:
             with self.subTest(removed=removed[0]):
                 self.assertEqual(chains_without(removed),
-                                 expected_chains(sorted(ALL_BINDING), ALL_BINDING, removed, own,
-                                                 chained))
+                                 expected_chains(NAMES, BINDING, removed, own, chained))
 
 
 @needs_shading
 class TypeHelpers(TypeHelperChecks, LeakFree):
-    NAMES = NAMES
-    BINDING = BINDING
+    NAMES = shading.NAMES
+    BINDING = shading.BINDING
     UNRELATED = (("TextureSlot", "ShaderTechnique"), ("PbrMaterial", "PhongMaterial"),
                  ("ShaderTechnique", "TextureBase"))
-    CAST_NAMES = NAMES
+    CAST_NAMES = shading.NAMES
 
     def helper_type(self, name):
         return shading_type(name)
