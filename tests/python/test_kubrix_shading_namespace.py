@@ -214,7 +214,8 @@ class StaticFields(LeakFree):
                 "    lambda: S.PhongMaterial.MAP_SPECULAR,\n"
                 "    lambda: S.LambertMaterial(), lambda: S.PhongMaterial(),\n"
                 "    lambda: S.PbrMaterial(), lambda: S.PbrSpecularMaterial(),\n"
-                "    lambda: S.ShaderMaterial(), lambda: S.PbrSpecularMaterial.MAP_SPECULAR_GLOSSINESS,\n"
+                "    lambda: S.ShaderMaterial(),\n"
+                "    lambda: S.PbrSpecularMaterial.MAP_SPECULAR_GLOSSINESS,\n"
                 "    lambda: S.TextureBase._type_of())]))")
         env = {"KORVEX_TESTBED_REMOVE": "%s!%s::getsa_MapNormal" % (ASSEMBLY, binding)}
         own = [["TypeError", text]]
