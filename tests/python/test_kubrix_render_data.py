@@ -3,13 +3,12 @@ constructors and its static readers (gated first, None passed on to the
 managed side, Python files and wrapped managed streams), its drawing
 bitmaps; Viewport's values; StencilState reached through a render state."""
 
-import gc
 import io
-import json
 import os
 import tempfile
 import unittest
 
+import korvex.fluvo
 import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
@@ -98,6 +97,7 @@ class TextureDataReaders(LeakFree):
         stream.close()
         sources = [("BytesIO", lambda: io.BytesIO(encoded), "variant(2)"),
                    ("BufferedReader", lambda: io.BufferedReader(io.BytesIO(encoded)), "variant(2)"),
+                   ("BufferStream", lambda: korvex.fluvo.BufferStream(encoded), "variant(2)"),
                    ("managed", lambda: memory.read_file("p.tbim", None), "variant(0")]
         for name, source, logged in sources:
             with self.subTest(source=name):
