@@ -50,6 +50,9 @@ NODE = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945"
 ENTITIES = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities."
 CYLINDER = ENTITIES + "WrpCs_Cylinder_45F5AAB9"
 FRUSTUM = ENTITIES + "WrpCs_Frustum_E178B2CF"
+SHADING = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Shading."
+MATERIAL = SHADING + "WrpCs_Material_C7CA00E0"
+LAMBERT = SHADING + "WrpCs_LambertM_86F0D76E"
 RENDER = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render."
 FACTORY = RENDER + "WrpCs_RenderFa_B6E02CC1"
 BUFFER = RENDER + "WrpCs_IBuffer_D1A17BA9"
@@ -239,6 +242,26 @@ def case_camera_direction():
                  "floor(camera)", (camera, "direction"), (probe.floor_get_stc, (camera,)))
 
 
+def case_static_ready_field():
+    # A static field the managed side answers with a ready str, asked afresh
+    # on every read after the class's validity gate.
+    probe.bench_bind("static_ready", KUBRIX, MATERIAL, "getsa_MapDiffuse", k.shading.Material,
+                     None)
+    return Setup({"Material": k.shading.Material, "floor": probe.floor_static_ready},
+                 "Material.MAP_DIFFUSE", "floor()", (k.shading.Material, "MAP_DIFFUSE"),
+                 (probe.floor_static_ready, ()))
+
+
+def case_material_color():
+    # A struct property of a material's base class: a new Vector3 each read.
+    material = k.shading.PhongMaterial()
+    probe.bench_bind("get_stc", KUBRIX, LAMBERT, "get_DiffuseColor", k.shading.PhongMaterial,
+                     k.utilities.Vector3)
+    return Setup({"material": material, "floor": probe.floor_get_stc}, "material.diffuse_color",
+                 "floor(material)", (material, "diffuse_color"),
+                 (probe.floor_get_stc, (material,)))
+
+
 def a_factory():
     return k.render.Renderer.create_renderer().render_factory
 
@@ -289,6 +312,8 @@ CASES = [
     ("3D ctor + dealloc      Node()", case_node_constructor),
     ("3D ctor, later overload  Cylinder(1.0, 2.0)", case_cylinder_constructor),
     ("3D struct property     camera.direction", case_camera_direction),
+    ("3D static field        Material.MAP_DIFFUSE", case_static_ready_field),
+    ("3D struct property     Phong.diffuse_color", case_material_color),
     ("3D interface result    create_index_buffer()", case_interface_result),
     ("3D shared accessor     index_buffer.size", case_shared_accessor),
 ]
@@ -358,10 +383,11 @@ def session(description, body, argv=None):
 def print_times(prepared, calls, runs):
     empty = make_loop("pass", {})
     print((LABEL + " %10s %10s %7s %10s") % ("case", "generated", "floor", "ratio", "overhead"))
-    for label, setup in prepared:
+    for label, setup, binds in prepared:
         if isinstance(setup, str):
             print((LABEL + " n/a: %s") % (label, setup))
             continue
+        rebind(binds)
         gen_ns, floor_ns, ratio = overhead(
             lambda: [empty, make_loop(setup.generated, setup.names),
                      make_loop(setup.floor, setup.names)], calls, runs)
@@ -401,9 +427,10 @@ def print_allocations(prepared, count):
     print((LABEL + " %9s %7s %7s %6s %6s %8s")
           % ("case", "generated", "floor", "beyond", "exc", "held+", "verdict"))
     failures = []
-    for label, setup in prepared:
+    for label, setup, binds in prepared:
         if isinstance(setup, str):
             continue
+        rebind(binds)
         counts(setup.gen_target, 10)
         counts(setup.floor_target, 10)
         gen_allocs, gen_exceptions = counts(setup.gen_target, count)
@@ -457,13 +484,25 @@ def print_import_times(imports):
 
 
 def prepare():
+    """(label, setup or the reason it is not available, the floor bindings
+    it made): rows sharing a floor kind bind it again before they are run."""
     prepared = []
-    for label, setup in CASES:
+    bench_bind = probe.bench_bind
+    for label, case in CASES:
+        binds = []
+        probe.bench_bind = lambda *args: (binds.append(args), bench_bind(*args))[1]
         try:
-            prepared.append((label, setup()))
+            prepared.append((label, case(), binds))
         except Unavailable as reason:
-            prepared.append((label, str(reason)))
+            prepared.append((label, str(reason), binds))
+        finally:
+            probe.bench_bind = bench_bind
     return prepared
+
+
+def rebind(binds):
+    for args in binds:
+        probe.bench_bind(*args)
 
 
 def main(argv=None):

@@ -53,11 +53,12 @@ Floor g_floors[] = {
     {"get_stc", nullptr, nullptr, nullptr},     // (self) -> new struct wrapper of arg_type
     {"call_ifc", nullptr, nullptr, nullptr},    // (self) -> new wrapper of arg_type (out record)
     {"get_i32", nullptr, nullptr, nullptr},     // (self) -> int
+    {"static_ready", nullptr, nullptr, nullptr},  // () -> the ready object the entry made
 };
 
 enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8, kNewObj, kArrItem,
                   kArrSlice, kSetList, kGetBool, kCallS, kNewNone, kNewDd, kGetStc, kCallIfc,
-                  kGetI32 };
+                  kGetI32, kStaticReady };
 
 // The field floor: the value type whose records it reads, and the offset of
 // the int32 field in the record.
@@ -262,6 +263,13 @@ PyObject* floor_static_obj(PyObject*, PyObject*) {
     if (entry == nullptr)
         return nullptr;
     return wrap(g_floors[kStaticObj].target_type, reinterpret_cast<void* (*)()>(entry)());
+}
+
+PyObject* floor_static_ready(PyObject*, PyObject*) {
+    void* entry = entry_of(kStaticReady);
+    if (entry == nullptr)
+        return nullptr;
+    return reinterpret_cast<PyObject* (*)()>(entry)();
 }
 
 PyObject* floor_new_rec8(PyObject*, PyObject* args) {
@@ -651,6 +659,7 @@ PyMethodDef bench_functions[] = {
     {"floor_call_4i", floor_call_4i, METH_VARARGS, nullptr},
     {"floor_call_fi", floor_call_fi, METH_VARARGS, nullptr},
     {"floor_static_obj", floor_static_obj, METH_NOARGS, nullptr},
+    {"floor_static_ready", floor_static_ready, METH_NOARGS, nullptr},
     {"floor_new_rec8", floor_new_rec8, METH_VARARGS, nullptr},
     {"floor_new_obj", floor_new_obj, METH_VARARGS, nullptr},
     {"floor_field_i32", floor_field_i32, METH_O, nullptr},

@@ -182,22 +182,13 @@ class GenericCatalogue(unittest.TestCase):
                         os.path.join(ROOT, "api", "kinds.api"),
                         [os.path.join(ROOT, "pyrt"), os.path.join(ROOT, "kubrix")])
         catalogue = module.catalogue
-        waiting = dict((r.m8, r) for r in catalogue.rows if r.waiting)
-        self.assertEqual(sorted(waiting), sorted(["1FFB0A0F", "3199558B", "C7CA00E0"]))
-        # Three iterators over shading elements; IList and ICol types need no element.
-        self.assertEqual(sum(r.has_type(k) for r in waiting.values() for k in ("Array", "List", "Iter")),
-                         3)
-        self.assertEqual(len(catalogue.types()), 75)
+        # Every element class is described: nothing waits, every row builds.
+        self.assertEqual([r.m8 for r in catalogue.rows if r.waiting], [])
+        self.assertEqual(catalogue.waiting_lines(), [])
+        self.assertEqual(len(catalogue.types()), 78)
         built = catalogue.bind_totals(catalogue.built())
-        self.assertEqual(built, {"Enumerable": 36, "Enumerator": 204, "Array": 139, "List": 162})
-        self.assertEqual(sum(built.values()), 541)
-        self.assertEqual(sum(catalogue.bind_totals(catalogue.rows).values()), 562)
-        # The waiting list names each waiting row once, with what it would build.
-        lines = catalogue.waiting_lines()
-        self.assertEqual(sorted(line.split(":")[0] for line in lines),
-                         sorted("generic row " + m8 for m8 in waiting))
-        self.assertIn("generic row C7CA00E0: Iter, enumerable (element class "
-                      "shading.Material not described)", lines)
+        self.assertEqual(built, {"Enumerable": 39, "Enumerator": 222, "Array": 139, "List": 162})
+        self.assertEqual(built, catalogue.bind_totals(catalogue.rows))
 
 
 if __name__ == "__main__":

@@ -53,9 +53,8 @@ _IterWrapper_8A107839 _IterWrapper_C7CA00E0 _IterWrapper_8927AD99 _IterWrapper_B
 _IterWrapper_57AC8DC4 _IterWrapper_40FCDDB9
 """.split()
 
-# The rows that wait for their element's class (shading).
-WAITING = {"_IterWrapper_" + m8 for m8 in ("1FFB0A0F", "3199558B", "C7CA00E0")}
-BUILT = [name for name in ORDER if name not in WAITING]
+# Every row's element class is described: the whole order is built.
+BUILT = list(ORDER)
 
 ARRAYS_WITH_ILIST = {"A4A29720", "CBE911FC", "DAF680C1", "1BA766B5", "29B75A02"}
 LISTS_WITH_ILIST = {"CBE911FC", "B2322C55", "F44BC945"}
@@ -127,7 +126,7 @@ class SubmoduleTest(unittest.TestCase):
     def test_the_built_types_in_their_order(self):
         names = [n for n in vars(GENERIC) if not n.startswith("__")]
         self.assertEqual(names, BUILT)
-        self.assertEqual(len(BUILT), 75)
+        self.assertEqual(len(BUILT), 78)
         for name in BUILT:
             cls = getattr(GENERIC, name)
             self.assertEqual((cls.__name__, cls.__module__), (name, MODULE))

@@ -100,7 +100,7 @@ class NodeTest(LeakFree):
                                            ("call_000_AddChildNode", "%s, %s" % (
                                                handle_text(node), handle_text(other)))])
         # Sets that need types not built yet wait whole.
-        for name in ("create_child_node", "child_nodes", "material"):
+        for name in ("child_nodes",):
             self.assertFalse(hasattr(node, name), name)
 
     def test_transform_read_twice(self):

@@ -199,7 +199,7 @@ BUILTINS = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj"
 MARKS = ["_additional_interfaces", "_implicit_interfaces", "_korvex_clr_host",
          "_korvex_clr_castable_obj"]
 # Members whose types later work builds: they are not there yet.
-WAITING = {"viewports", "targets", "post_processings", "material"}
+WAITING = {"viewports", "targets", "post_processings"}
 
 
 def check_group(test, group):

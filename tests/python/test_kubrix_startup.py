@@ -172,8 +172,7 @@ class ModuleTree(unittest.TestCase):
         enums = ["Axis", "CoordinatedSystem", "FileContentType", "PoseType", "PropertyFlags"]
         subs = ["animation", "deformers", "entities", "formats", "profiles", "render",
                 "shading", "utilities"]
-        built = {"animation", "deformers", "entities", "formats", "profiles", "render",
-                 "utilities"}  # their contents are checked with their types
+        built = set(subs)  # their contents are checked with their types
         rest = ["VERSION", "_BACKWARD_COMPATIBILITY_THRESHOLD", "_FieldDescrType",
                 "_MixMethodDescrType", "_ModuleVersionType", "_marlux"]
         names = set(n for n in vars(k) if not n.startswith("__"))
