@@ -3,8 +3,6 @@ registration order with their native id, binding class, interface marks and
 base, its enumerations with their members and member getters, and wrappers
 of its classes over new managed objects."""
 
-import unittest
-
 import korvex.kubrix as k
 from test_kubrix_root import carried
 
@@ -87,11 +85,6 @@ MEMBERS = dict((row[0], row[2]) for row in ENUMS)
 def getters(name):
     """The member getters of an enumeration, in declaration order."""
     return ["getsa_" + getter for _, getter in MEMBERS[name]]
-
-
-# Skips a test or suite while the namespace holds no classes yet.
-needs_shading = unittest.skipUnless(hasattr(S, "Material"),
-                                    "korvex.kubrix.shading.Material is not built")
 
 
 def shading_type(name):

@@ -11,7 +11,7 @@ import korvex_testbed
 import kubrix_render_fixture as render
 from korvex_testbed import LeakFree
 import kubrix_shading_fixture as shading
-from kubrix_shading_fixture import (MATERIALS, S, SLOT_ENUMERABLE, managed_name, needs_shading,
+from kubrix_shading_fixture import (MATERIALS, S, SLOT_ENUMERABLE, managed_name,
                                     shading_type, wrap)
 from kubrix_type_checks import TypeHelperChecks
 from test_kubrix_entities_bindings import check_binding_stops, expected_chains, probe_without
@@ -75,8 +75,6 @@ RENDER_NAMES = sorted(RENDER_ENTRY_POINTS)
 # The fourteen classes and their binding classes.
 BINDING = dict(shading.BINDING, **dict((n, render.BINDING[n]) for n in RENDER_NAMES))
 NAMES = sorted(BINDING)
-needs_render_data = unittest.skipUnless(hasattr(render.R.TextureData, "width"),
-                                        "korvex.kubrix.render.TextureData.width is not built")
 
 
 class BindOrder(unittest.TestCase):
@@ -86,22 +84,18 @@ class BindOrder(unittest.TestCase):
         self.assertEqual(dict((n, len(e)) for n, e in entry_points.items()), TOTALS)
         self.assertEqual(sum(TOTALS[n] for n in shading.NAMES), 185)
 
-    @needs_render_data
     def test_render_data_classes(self):
         check_bind_order(self, render.R, dict((n, (render.BINDING[n], e))
                                               for n, e in RENDER_ENTRY_POINTS.items()))
 
-    @needs_shading
     def test_shading_classes(self):
         check_bind_order(self, S, dict((n, (shading.BINDING[n], e))
                                        for n, e in SHADING_ENTRY_POINTS.items()))
 
-    @needs_shading
     def test_a_missing_entry_point_stops_the_shading_bindings_there(self):
         check_binding_stops(self, SHADING_ENTRY_POINTS, shading.BINDING,
                             "kubrix_shading_fixture", "shading_type")
 
-    @needs_render_data
     def test_a_missing_entry_point_stops_the_render_bindings_there(self):
         check_binding_stops(self, RENDER_ENTRY_POINTS, render.BINDING, "kubrix_render_fixture",
                             "render_type")
@@ -121,7 +115,6 @@ def chains_without(removed):
                          "any_type")[0]
 
 
-@needs_shading
 class Validity(unittest.TestCase):
     """Each row removes entry points and names the classes that fail with
     their own text and those that fail chained on the first removed one;
@@ -154,7 +147,6 @@ class Validity(unittest.TestCase):
                                  expected_chains(NAMES, BINDING, removed, own, chained))
 
 
-@needs_shading
 class TypeHelpers(TypeHelperChecks, LeakFree):
     NAMES = shading.NAMES
     BINDING = shading.BINDING

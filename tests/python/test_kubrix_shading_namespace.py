@@ -14,8 +14,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls
 from kubrix_shading_fixture import (BASE, BINDING, ENUM_BINDING, ENUM_NAMES, ENUMS, FULL, MANAGED,
                                     MARKS, MEMBERS, NAMES, S, STATIC_FIELDS, getters, mark_type,
-                                    shading_type,
-                                    needs_shading)
+                                    shading_type)
 from test_kubrix_root import (ASSEMBLY, check_enums_unmapped, check_namespace_contents,
                               check_types_map, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
@@ -23,7 +22,6 @@ from test_kubrix_utilities import ENUM_HELPERS
 CHAINED = "one or more refereced type is not initialized"
 
 
-@needs_shading
 class Contents(unittest.TestCase):
     def test_module_attributes_in_registration_order(self):
         check_namespace_contents(self, S, "korvex.kubrix.shading", ENUM_NAMES + NAMES)
@@ -44,7 +42,6 @@ class Contents(unittest.TestCase):
                     type("Sub", (cls,), {})
 
 
-@needs_shading
 class Marks(unittest.TestCase):
     def test_classes_by_membership_in_their_own_dictionary(self):
         for name in NAMES:
@@ -70,7 +67,6 @@ class Marks(unittest.TestCase):
                     self.assertNotIn(mark, own)
 
 
-@needs_shading
 class TypesMap(LeakFree):
     def test_each_managed_name_maps_to_its_class(self):
         check_types_map(self, S, MANAGED, NAMES)
@@ -79,7 +75,6 @@ class TypesMap(LeakFree):
         check_enums_unmapped(self, MANAGED, ENUM_NAMES)
 
 
-@needs_shading
 class Enumerations(LeakFree):
     def test_members_in_declaration_order(self):
         # The stand-ins answer each member's getter with its position.
@@ -131,7 +126,6 @@ def import_without(removed):
     return korvex_testbed.run_fresh_json(code, env=env)
 
 
-@needs_shading
 class ImportFailures(unittest.TestCase):
     def test_an_unbound_enumeration_fails_the_import(self):
         # `TextureFilter` loses its last member getter: the import fails with
@@ -167,7 +161,6 @@ def described(reader):
     return reader.__name__ if isinstance(reader, type) else type(reader).__name__ + "()"
 
 
-@needs_shading
 class StaticFields(LeakFree):
     def test_every_read_asks_the_owning_class(self):
         # Reads on the class, a subclass and an instance each call the
