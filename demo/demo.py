@@ -5,8 +5,9 @@ errors a caller meets; then a 3D scene graph with properties, an animation
 clip with a keyframe sequence and a skin deformer with bones, read back and
 printed as a tree, a node moved and scaled through vectors, managed
 arrays and lists used as Python sequences, a scene saved to an
-in-memory stream and to a file and opened again, and a renderer whose
-factory makes render targets, textures and buffers.
+in-memory stream and to a file and opened again, a renderer whose
+factory makes render targets, textures and buffers, and materials with
+their textures given to nodes and to the renderer.
 
 Run with ./kx demo [--py X.Y].
 """
@@ -372,6 +373,31 @@ def show_render():
 
 section("korvex.kubrix: render")
 show_render()
+
+
+def show_shading():
+    s, u = k.shading, k.utilities
+    phong = s.PhongMaterial("varnish")
+    phong.diffuse_color = u.Vector3(0.8, 0.5, 0.2)
+    phong.shininess = 12.5
+    wood = s.Texture("wood")
+    wood.file_name = "wood.png"
+    phong.set_texture(s.Material.MAP_DIFFUSE, wood)
+    colour = phong.diffuse_color
+    print("  %s %r: diffuse (%.1f, %.1f, %.1f), shininess %.1f; texture slots %s"
+          % (type(phong).__name__, phong.name, colour.x, colour.y, colour.z, phong.shininess,
+             [slot.slot_name for slot in phong]))
+    scene = k.Scene()
+    crate = scene.root_node.create_child_node("crate", k.entities.Box(), phong)
+    print("  node %r made with its material: %s %r"
+          % (crate.name, type(crate.material).__name__, crate.material.name))
+    with k.render.Renderer.create_renderer() as renderer:
+        renderer.material = s.LambertMaterial("fallback")
+        print("  the renderer's material:", renderer.material.name)
+
+
+section("korvex.kubrix: shading")
+show_shading()
 
 with open(BIND_LOG) as log:
     bound = [line.split("\t") for line in log]

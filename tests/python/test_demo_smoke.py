@@ -44,6 +44,10 @@ class DemoTest(unittest.TestCase):
                          "stencil mask 0xffffffff, depth function L_EQUAL",
                          "push constants chain their writes: True",
                          "leaving the with block disposed the renderer: True",
+                         "PhongMaterial 'varnish': diffuse (0.8, 0.5, 0.2), shininess 12.5;"
+                         " texture slots ['Diffuse', 'Specular', 'Normal']",
+                         "node 'crate' made with its material: Material 'varnish'",
+                         "the renderer's material: fallback",
                          "live managed handles: 0"):
             self.assertIn(expected, result.stdout)
 
