@@ -13,8 +13,8 @@ from kubrix_render_fixture import (BASE, BINDING, ENUM_BINDING, ENUM_NAMES, ENUM
                                    KIND, MANAGED, MARKS, MEMBERS, NAMES, R, UNDERLYING,
                                    full_name, getters, managed_name, render_type)
 from test_kubrix_entities_bindings import INTERFACE_HELPERS
-from test_kubrix_root import (ASSEMBLY, HELPERS, check_enums_unmapped, check_namespace_contents,
-                              check_types_map, unbound_text)
+from test_kubrix_root import (ASSEMBLY, HELPERS, check_enum_marks, check_enums_unmapped, check_marks,
+                              check_namespace_contents, check_types_map, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
 
 
@@ -48,27 +48,10 @@ class Contents(unittest.TestCase):
 
 class Marks(unittest.TestCase):
     def test_types_by_membership_in_their_own_dictionary(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                own = vars(render_type(name))
-                self.assertIsNone(own["_korvex_clr_host"])
-                self.assertIsNone(own["_korvex_clr_castable_obj"])
-                if MARKS[name]:
-                    marks = set(render_type(m) for m in MARKS[name])
-                    self.assertEqual(own["_additional_interfaces"], marks)
-                    self.assertEqual(own["_implicit_interfaces"], marks)
-                else:
-                    self.assertNotIn("_additional_interfaces", own)
-                    self.assertNotIn("_implicit_interfaces", own)
+        check_marks(self, NAMES, render_type, MARKS)
 
     def test_enumerations(self):
-        for name in ENUM_NAMES:
-            with self.subTest(enum=name):
-                own = vars(getattr(R, name))
-                self.assertIs(own["_korvex_clr_castable_obj"], Ellipsis)
-                for mark in ("_korvex_clr_host", "_additional_interfaces",
-                             "_implicit_interfaces"):
-                    self.assertNotIn(mark, own)
+        check_enum_marks(self, [getattr(R, n) for n in ENUM_NAMES])
 
 
 class TypesMap(LeakFree):

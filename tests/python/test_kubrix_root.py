@@ -370,6 +370,34 @@ def check_types_map(test, namespace, managed_ns, names):
             test.assertIs(type(prop.value), getattr(namespace, name))
 
 
+def check_marks(test, names, type_named, marks):
+    """Each class's own dictionary holds the object and castable marks as
+    None and, when it lists interfaces (`marks`: name -> mark type names),
+    the same set of their types as additional and implicit interfaces."""
+    for name in names:
+        with test.subTest(name=name):
+            own = vars(type_named(name))
+            test.assertIsNone(own["_korvex_clr_host"])
+            test.assertIsNone(own["_korvex_clr_castable_obj"])
+            if marks[name]:
+                expected = set(type_named(m) for m in marks[name])
+                test.assertEqual(own["_additional_interfaces"], expected)
+                test.assertEqual(own["_implicit_interfaces"], expected)
+            else:
+                test.assertNotIn("_additional_interfaces", own)
+                test.assertNotIn("_implicit_interfaces", own)
+
+
+def check_enum_marks(test, enum_types):
+    """An enumeration holds only the castable mark, Ellipsis."""
+    for cls in enum_types:
+        with test.subTest(enum=cls.__name__):
+            own = vars(cls)
+            test.assertIs(own["_korvex_clr_castable_obj"], Ellipsis)
+            for mark in ("_korvex_clr_host", "_additional_interfaces", "_implicit_interfaces"):
+                test.assertNotIn(mark, own)
+
+
 def check_enums_unmapped(test, managed_ns, names):
     """A managed object of an enumeration's type finds no Python type."""
     prop = k.Property._cast_to(carried("Korvex.Kubrix.Property")).value

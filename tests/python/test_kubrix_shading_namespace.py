@@ -15,8 +15,8 @@ from korvex_testbed import LeakFree, calls
 from kubrix_shading_fixture import (BASE, BINDING, ENUM_BINDING, ENUM_NAMES, ENUMS, FULL, MANAGED,
                                     MARKS, MEMBERS, NAMES, S, STATIC_FIELDS, getters, mark_type,
                                     shading_type)
-from test_kubrix_root import (ASSEMBLY, check_enums_unmapped, check_namespace_contents,
-                              check_types_map, unbound_text)
+from test_kubrix_root import (ASSEMBLY, check_enum_marks, check_enums_unmapped, check_marks,
+                              check_namespace_contents, check_types_map, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
 
 CHAINED = "one or more refereced type is not initialized"
@@ -44,27 +44,10 @@ class Contents(unittest.TestCase):
 
 class Marks(unittest.TestCase):
     def test_classes_by_membership_in_their_own_dictionary(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                own = vars(shading_type(name))
-                self.assertIsNone(own["_korvex_clr_host"])
-                self.assertIsNone(own["_korvex_clr_castable_obj"])
-                if MARKS[name]:
-                    marks = set(mark_type(m) for m in MARKS[name])
-                    self.assertEqual(own["_additional_interfaces"], marks)
-                    self.assertEqual(own["_implicit_interfaces"], marks)
-                else:
-                    self.assertNotIn("_additional_interfaces", own)
-                    self.assertNotIn("_implicit_interfaces", own)
+        check_marks(self, NAMES, mark_type, MARKS)
 
     def test_enumerations(self):
-        for name in ENUM_NAMES:
-            with self.subTest(enum=name):
-                own = vars(shading_type(name))
-                self.assertIs(own["_korvex_clr_castable_obj"], Ellipsis)
-                for mark in ("_korvex_clr_host", "_additional_interfaces",
-                             "_implicit_interfaces"):
-                    self.assertNotIn(mark, own)
+        check_enum_marks(self, [shading_type(n) for n in ENUM_NAMES])
 
 
 class TypesMap(LeakFree):
