@@ -12,6 +12,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_render_fixture import wrap as render_wrap
 from test_kubrix_root import type_error
+from test_gen_patterns import missing
 
 S = k.shading
 U = k.utilities
@@ -57,7 +58,7 @@ class Dispatch(LeakFree):
     def test_single_overloads_raise_the_parser_error(self):
         self.assertEqual(type_error(lambda: S.PbrSpecularMaterial(1)), (TWO_FAIL,))
         self.assertEqual(type_error(lambda: S.TextureBase()),
-                         ("function missing required argument 'name' (pos 1)",))
+                         (missing("name", 1),))
         ctl.tb_call_log_clear()
         S.TextureBase(name=None)
         self.assertEqual(calls(BINDING["TextureBase"]), [("ctor_000_TextureBase", "null")])
