@@ -1262,6 +1262,7 @@ def leak_rows():
         ("3D render interfaces: shared members and base forms", _leak_render_interfaces(k)),
         ("3D render state by value and a failing byte dispatch", _leak_render_state(k, t)),
         ("3D interface results of run-time types", _leak_interface_results(k)),
+        ("3D materials: slots, texture results, casts and failed forms", _leak_shading(k, t)),
     ]
     try:
         import placeholder_testbed as pt
@@ -1275,6 +1276,28 @@ def leak_rows():
     except ImportError:
         pass
     return rows
+
+
+def _leak_shading(k, t):
+    from korvex_testbed import picture
+    s = k.shading
+    node = k.Scene().root_node
+    encoded = picture(2, 2)
+
+    def run():
+        material = s.PhongMaterial("m")
+        material.set_texture(s.Material.MAP_DIFFUSE, s.Texture("wood"))
+        _ = ([slot.texture for slot in material], material.get_texture(s.Material.MAP_DIFFUSE),
+             material.diffuse_color, s.PbrMaterial(t.Color.red).albedo)
+        node.material = material
+        _ = s.PhongMaterial._cast_as(node.material), s.Texture._cast_to(s.Texture("x"))
+        try:
+            s.LambertMaterial(1)
+        except TypeError:
+            pass
+        data = k.render.TextureData.from_stream(io.BytesIO(encoded))
+        _ = data.data, data.to_bitmap()
+    return run
 
 
 def _leak_interface_results(k):
