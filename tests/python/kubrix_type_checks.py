@@ -93,11 +93,11 @@ def check_bare_wrappers(test, types):
             test.assertEqual(str(caught.exception), NULL_REFERENCE)
 
 
-def check_same_type_comparison(test, names, type_named, wrap):
+def check_same_type_comparison(test, names, type_named, wrap, by_value=()):
     """Two wrappers of the same type compare by the managed answer, a new
-    managed object is another object, and ordering is refused (`type_named`
-    and `wrap` give a type and a wrapper over a new managed object by
-    name)."""
+    managed object is another object (for the `by_value` structs a new one
+    of the same value is equal), and ordering is refused (`type_named` and
+    `wrap` give a type and a wrapper over a new managed object by name)."""
     for name in names:
         with test.subTest(name=name):
             cls = type_named(name)
@@ -106,8 +106,10 @@ def check_same_type_comparison(test, names, type_named, wrap):
             test.assertIsNot(one, other)
             test.assertTrue(one == other)
             test.assertFalse(one != other)
-            test.assertFalse(one == wrap(name))
-            test.assertTrue(one != wrap(name))
+            test.assertTrue(one == one)
+            same = name in by_value
+            test.assertEqual(one == wrap(name), same)
+            test.assertEqual(one != wrap(name), not same)
             for op in (lambda: one < other, lambda: one >= other):
                 with test.assertRaises(TypeError):
                     op()

@@ -9,7 +9,8 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls
 from kubrix_entities_fixture import (BASE, BINDING, CLASSES, INTERFACES, NAMES, STRUCTS,
                                      entity_type, full_name, managed_name, table_type, wrap)
-from kubrix_type_checks import CANNOT_CONVERT, EXPECTS_OBJECT, TypeHelperChecks, empty
+from kubrix_type_checks import (CANNOT_CONVERT, EXPECTS_OBJECT, TypeHelperChecks,
+                                check_same_type_comparison, empty)
 
 # An implementing class of each interface.
 IMPLEMENTER = {"IIndexedVertexElement": "VertexElementNormal", "IMeshConvertible": "Box",
@@ -133,19 +134,7 @@ class TypeHelpers(TypeHelperChecks, LeakFree):
 
 class Comparison(LeakFree):
     def test_same_type_compares_by_the_managed_answer(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                cls = entity_type(name)
-                one = instance(name)
-                other = cls._cast_to(one).value
-                self.assertIsNot(one, other)
-                self.assertTrue(one == other)
-                self.assertFalse(one != other)
-                self.assertTrue(one == one)
-                # A new struct of the same value is equal; a new object is not.
-                self.assertEqual(one == instance(name), name in STRUCTS)
-                with self.assertRaises(TypeError):
-                    one < other
+        check_same_type_comparison(self, NAMES, entity_type, instance, STRUCTS)
 
     def test_other_types_never_equal(self):
         for name in CLASSES:

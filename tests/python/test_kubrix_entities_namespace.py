@@ -12,8 +12,8 @@ from kubrix_entities_fixture import (BASE, BINDING, E, ENUM_BINDING, ENUMS, ENUM
                                      MANAGED, NAMES, NESTED, STRUCTS, entity_type, full_name,
                                      managed_name, table_type)
 from test_kubrix_entities_bindings import ENTRY_POINTS
-from test_kubrix_root import (ASSEMBLY, carried, check_enums_unmapped, check_namespace_contents,
-                              unbound_text)
+from test_kubrix_root import (ASSEMBLY, carried, check_enums_unmapped, check_marks,
+                              check_namespace_contents, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
 from kubrix_type_checks import check_no_constructor
 
@@ -73,18 +73,7 @@ class Contents(unittest.TestCase):
 
 class Marks(unittest.TestCase):
     def test_marks_by_membership(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                own = vars(entity_type(name))
-                self.assertIs(own["_korvex_clr_host"], Ellipsis if name in STRUCTS else None)
-                self.assertIsNone(own["_korvex_clr_castable_obj"])
-                if MARKS[name]:
-                    marks = set(table_type(m) for m in MARKS[name])
-                    self.assertEqual(own["_additional_interfaces"], marks)
-                    self.assertEqual(own["_implicit_interfaces"], marks)
-                else:
-                    self.assertNotIn("_additional_interfaces", own)
-                    self.assertNotIn("_implicit_interfaces", own)
+        check_marks(self, NAMES, table_type, MARKS, STRUCTS)
 
     def test_the_table_marks(self):
         # The two types that iterate, and the nine without interface marks.

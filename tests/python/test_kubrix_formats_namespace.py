@@ -13,8 +13,8 @@ import korvex_testbed
 from korvex_testbed import LeakFree
 from kubrix_formats_fixture import (BASE, ENUM_BINDING, ENUM_NAMES, ENUMS, F, MANAGED, NAMES,
                                     formats_type, full_name)
-from test_kubrix_root import (ASSEMBLY, check_enums_unmapped, check_namespace_contents,
-                              check_types_map, unbound_text)
+from test_kubrix_root import (ASSEMBLY, check_enum_marks, check_enums_unmapped, check_marks,
+                              check_namespace_contents, check_types_map, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
 from kubrix_type_checks import check_no_constructor
 
@@ -46,20 +46,11 @@ class Contents(unittest.TestCase):
 
 class Marks(unittest.TestCase):
     def test_classes(self):
-        for name in NAMES:
-            with self.subTest(name=name):
-                own = vars(formats_type(name))
-                self.assertIsNone(own["_korvex_clr_host"])
-                self.assertIsNone(own["_korvex_clr_castable_obj"])
-                self.assertNotIn("_additional_interfaces", own)
-                self.assertNotIn("_implicit_interfaces", own)
+        # No formats class lists an interface.
+        check_marks(self, NAMES, formats_type, dict((n, ()) for n in NAMES))
 
     def test_enumerations(self):
-        for name in ENUM_NAMES:
-            with self.subTest(name=name):
-                own = vars(getattr(F, name))
-                self.assertIs(own["_korvex_clr_castable_obj"], Ellipsis)
-                self.assertNotIn("_korvex_clr_host", own)
+        check_enum_marks(self, [getattr(F, n) for n in ENUM_NAMES])
 
 
 class TypesMap(LeakFree):

@@ -370,14 +370,15 @@ def check_types_map(test, namespace, managed_ns, names):
             test.assertIs(type(prop.value), getattr(namespace, name))
 
 
-def check_marks(test, names, type_named, marks):
-    """Each class's own dictionary holds the object and castable marks as
-    None and, when it lists interfaces (`marks`: name -> mark type names),
-    the same set of their types as additional and implicit interfaces."""
+def check_marks(test, names, type_named, marks, structs=()):
+    """Each class's own dictionary holds the object mark None (Ellipsis for
+    the `structs`) and the castable mark None and, when it lists interfaces
+    (`marks`: name -> mark type names), the same set of their types as
+    additional and implicit interfaces."""
     for name in names:
         with test.subTest(name=name):
             own = vars(type_named(name))
-            test.assertIsNone(own["_korvex_clr_host"])
+            test.assertIs(own["_korvex_clr_host"], Ellipsis if name in structs else None)
             test.assertIsNone(own["_korvex_clr_castable_obj"])
             if marks[name]:
                 expected = set(type_named(m) for m in marks[name])

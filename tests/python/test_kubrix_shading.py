@@ -13,20 +13,10 @@ from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_render_fixture import wrap as render_wrap
 from test_kubrix_root import type_error
 from test_gen_patterns import missing
+from kubrix_shading_fixture import BINDING
 
 S = k.shading
 U = k.utilities
-NS = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Shading."
-BINDING = {
-    "Material": NS + "WrpCs_Material_C7CA00E0",
-    "LambertMaterial": NS + "WrpCs_LambertM_86F0D76E",
-    "PhongMaterial": NS + "WrpCs_PhongMat_097C3D41",
-    "PbrMaterial": NS + "WrpCs_PbrMater_97F2CC10",
-    "ShaderMaterial": NS + "WrpCs_ShaderMa_6E97D393",
-    "TextureBase": NS + "WrpCs_TextureB_EEF2E716",
-    "Texture": NS + "WrpCs_Texture_CB172637",
-    "ShaderTechnique": NS + "WrpCs_ShaderTe_3199558B",
-}
 NODE = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945"
 TWO_FAIL = "function takes at most 0 arguments (1 given)"
 
