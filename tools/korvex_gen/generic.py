@@ -722,11 +722,26 @@ class Catalogue(object):
                       % (reader, item, row.row_type),
                       "    return wrpPygn_tybm_read_%s_item<%s::Reader>(obj, index, %sout);" % (
                           fn, row.row_type, item_arg), "}")
-            if slots == 1:
-                u.add("", "void* %s[] = {reinterpret_cast<void*>(&%s)};" % (table, reader))
-            else:
-                # The writing and searching slots are not filled yet.
-                u.add("", "void* %s[%d] = {reinterpret_cast<void*>(&%s)};" % (table, slots, reader))
+            entries = [reader]
+            if slots > 1:
+                # The writing and searching slots, after the reader in the
+                # table's order: the element arrives as a handle, which the
+                # row's result converter (Form::to_py) makes an object.
+                searches = {"pylist": ("set_item", "add", "insert", "remove", "contains",
+                                       "index_of"),
+                            "pyseq": ("contains", "index_of")}[which]
+                assert len(searches) + 1 == slots, (which, slots)
+                for op in searches:
+                    name = "fn_clbk_%s_%s_%s" % (which, m, op)
+                    index = "int32_t index, " if op in ("set_item", "insert") else ""
+                    index_arg = "index, " if index else ""
+                    u.add("", 'extern "C" int %s(PyObject* obj, %svoid* handle) {' % (name, index),
+                          "    return wrpPygn_tybm_%s_%s<%s::Form>(obj, %shandle);" % (
+                              fn, op, row.row_type, index_arg), "}")
+                    entries.append(name)
+            u.add("", "void* %s[] = {" % table)
+            u.add(*["    reinterpret_cast<void*>(&%s)," % e for e in entries])
+            u.add("};")
             units.append(u)
         return units
 
