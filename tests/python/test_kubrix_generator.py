@@ -159,6 +159,12 @@ class DescriptionChecks(unittest.TestCase):
         ([("render.api", "'interfaces': ['IDisposable'], 'depends': ['IDisposable'], 'entry_points': 4}",
            "'interfaces': ['Renderer', 'IDisposable'], 'depends': ['IDisposable'], 'entry_points': 4}")],
          "IPipeline: the base interface Renderer is no interface"),
+        # A member whose types are not built is refused, never left out.
+        ([("module.api", "'render.api', 'shading.api', 'utilities.api'],",
+           "'render.api', 'utilities.api'], 'pending_namespaces': ['shading'],")],
+         "members wait for types that are not built:\n"
+         "  Node.create_child_node: shading.Material (namespace shading not built)\n"
+         "  Node.material: shading.Material (namespace shading not built)\n"),
     ]
 
     def test_refusals(self):

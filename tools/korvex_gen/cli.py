@@ -103,7 +103,7 @@ def main(argv):
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--groups", action="store_true")
     parser.add_argument("--check", action="store_true")
-    parser.add_argument("--waiting", help="file that receives the list of waiting members")
+    parser.add_argument("--waiting", help="file that receives the members that wait (the run then fails)")
     args = parser.parse_args(argv)
     try:
         module = Module(args.module, args.kinds, args.include)
@@ -111,6 +111,17 @@ def main(argv):
         testbed = testbed_units(module)
     except DescriptionError as error:
         sys.stderr.write("korvex_gen: %s\n" % error)
+        return 1
+    waiting = list(module.waiting)
+    if module.catalogue is not None:
+        waiting += module.catalogue.waiting_lines()
+    if args.waiting:
+        write_if_changed(args.waiting, "".join(w + "\n" for w in waiting))
+    if waiting:
+        # Every member is built whole: a member whose types are not there is
+        # a fault of the description, never a gap left in the module.
+        sys.stderr.write("korvex_gen: %d members wait for types that are not built:\n" % len(waiting))
+        sys.stderr.write("".join("  %s\n" % w for w in waiting))
         return 1
     outputs = [(os.path.join(args.product_dir, u.path), u) for u in product] + \
         [(os.path.join(args.testbed_dir, u.path), u) for u in testbed]
@@ -127,9 +138,4 @@ def main(argv):
         return 0
     for path, unit in outputs:
         write_if_changed(path, unit.text())
-    if args.waiting:
-        waiting = list(module.waiting)
-        if module.catalogue is not None:
-            waiting += module.catalogue.waiting_lines()
-        write_if_changed(args.waiting, "".join(w + "\n" for w in waiting))
     return 0
