@@ -162,9 +162,8 @@ class DescriptionChecks(unittest.TestCase):
         # A member whose types are not built is refused, never left out.
         ([("module.api", "'render.api', 'shading.api', 'utilities.api'],",
            "'render.api', 'utilities.api'], 'pending_namespaces': ['shading'],")],
-         "members wait for types that are not built:\n"
-         "  Node.create_child_node: shading.Material (namespace shading not built)\n"
-         "  Node.material: shading.Material (namespace shading not built)\n"),
+         "korvex_gen: 7 members wait for types that are not built:\n"
+         "  Node.create_child_node: shading.Material (namespace shading not built)\n"),
     ]
 
     def test_refusals(self):
