@@ -138,16 +138,16 @@ def samples(m8, count=3):
 
 
 def refused(m8):
-    """A value that the element converter refuses with TypeError, with its
-    message when the lists fix it (None: the converter's own)."""
+    """A value that the element converter refuses with TypeError, and the
+    converter's message."""
     kind = BY_M8[m8].kind
     if kind in ("int32", "double"):
-        return "x", None
+        return "x", "can't build '%s' from 'str'" % ("Int32" if kind == "int32" else "Double")
     if kind == "string":
         return 5, "can't build String from 'int'"
-    if kind == "class":
-        return 5, "can't build %s value from 'int'" % element_type(m8).__name__
-    return 5, None
+    if kind == "int32 array":
+        return 5, "can't build Array value from 'int'"
+    return 5, "can't build %s value from 'int'" % element_type(m8).__name__
 
 
 def new_collection(m8, values=()):
