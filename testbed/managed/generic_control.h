@@ -26,6 +26,10 @@ TB_API void* tbg_array_new(const char* m8, int64_t count);
  * for a row the assembly does not model as a List. The calls below that
  * take an array take a List as well. */
 TB_API void* tbg_list_new(const char* m8, int64_t count);
+/* A new managed collection of `count` null elements of the row's IList or
+ * ICol collection type ("System.Collections.ObjectModel.Collection`1[...]");
+ * NULL for a row with neither. The calls below take it as they take a List. */
+TB_API void* tbg_ilist_new(const char* m8, int64_t count);
 /* Element `index` set to the given bytes (numbers and records in their
  * native layout, byte[] elements as the bytes) or to a managed object (NULL:
  * a null element); 1, or 0 for a dead handle or an index out of range. */

@@ -9,25 +9,28 @@ namespace tbg {
 
 namespace {
 
-std::map<std::string, const ListInfo*>& list_rows() {
-    static auto* table = new std::map<std::string, const ListInfo*>();
-    return *table;
+std::map<std::string, const ListInfo*>& list_rows(tbs::ListModel model) {
+    static auto* tables = new std::map<std::string, const ListInfo*>[2]();
+    return tables[model];
 }
 
 std::string item_name(int64_t index) { return "#" + std::to_string(index); }
 
 }  // namespace
 
-ListRegistration::ListRegistration(const ListInfo* row) { list_rows()[row->m8] = row; }
+ListRegistration::ListRegistration(const ListInfo* row, tbs::ListModel model) {
+    list_rows(model)[row->m8] = row;
+}
 
-const ListInfo* find_list_row(const char* m8) {
-    auto found = list_rows().find(m8);
-    return found == list_rows().end() ? nullptr : found->second;
+const ListInfo* find_list_row(const char* m8, tbs::ListModel model) {
+    auto found = list_rows(model).find(m8);
+    return found == list_rows(model).end() ? nullptr : found->second;
 }
 
 const ListInfo* find_list_type(const char* type) {
-    for (const auto& entry : list_rows())
-        if (type && std::string(entry.second->list_type) == type) return entry.second;
+    for (tbs::ListModel model : {tbs::kList, tbs::kIList})
+        for (const auto& entry : list_rows(model))
+            if (type && std::string(entry.second->list_type) == type) return entry.second;
     return nullptr;
 }
 
@@ -46,12 +49,13 @@ void store_all(void* list, const std::vector<Val>& items) {
 
 namespace tbs {
 
-void* new_list(const char* m8, const std::vector<tbg::Val>& items) {
-    const tbg::ListInfo* row = tbg::find_list_row(m8);
+void* new_list(const char* m8, const std::vector<tbg::Val>& items, ListModel model) {
+    const tbg::ListInfo* row = tbg::find_list_row(m8, model);
     return row ? tbg::new_array(row->list_type, items) : nullptr;
 }
 
-void put_list(void* self, const char* name, const char* m8, const void* variant) {
+void put_list(void* self, const char* name, const char* m8, const void* variant,
+              ListModel model) {
     std::vector<tbg::Val> items;
     bool is_null = false;
     const auto* arg = static_cast<const VariantArg*>(variant);
@@ -61,7 +65,7 @@ void put_list(void* self, const char* name, const char* m8, const void* variant)
     } else if (arg->kind <= 1) {
         tb_prop_set_object(self, name, arg->value);
     } else {
-        void* list = new_list(m8, items);
+        void* list = new_list(m8, items, model);
         tb_prop_set_object(self, name, list);
         tb_handle_free(list);
     }
@@ -75,19 +79,20 @@ void return_list(void* list, void* out) {
 }
 
 void kept_list(const char* type, const char* method, void* self, const char* name,
-               const char* m8, void* out) {
+               const char* m8, void* out, ListModel model) {
     const int kind = tb_prop_kind(self, name);
     if (scripted_null(type, method) || kind == TB_VAL_NULL) return;
     void* list = kind == TB_VAL_OBJECT ? tb_prop_object(self, name) : nullptr;
     if (!list) {
-        list = new_list(m8, {});
+        list = new_list(m8, {}, model);
         tb_prop_set_object(self, name, list);
     }
     return_list(list, out);
 }
 
-void result_list(const char* type, const char* method, const char* m8, void* out) {
-    if (!scripted_null(type, method)) return_list(new_list(m8, {}), out);
+void result_list(const char* type, const char* method, const char* m8, void* out,
+                 ListModel model) {
+    if (!scripted_null(type, method)) return_list(new_list(m8, {}, model), out);
 }
 
 }  // namespace tbs
@@ -98,4 +103,9 @@ void result_list(const char* type, const char* method, const char* m8, void* out
 TB_API void* tbg_list_new(const char* m8, int64_t count) {
     if (count < 0) return nullptr;
     return tbs::new_list(m8, std::vector<tbg::Val>(static_cast<std::size_t>(count)));
+}
+
+TB_API void* tbg_ilist_new(const char* m8, int64_t count) {
+    if (count < 0) return nullptr;
+    return tbs::new_list(m8, std::vector<tbg::Val>(static_cast<std::size_t>(count)), tbs::kIList);
 }

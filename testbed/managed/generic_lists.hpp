@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "generic_arrays.hpp"
+#include "stubs.hpp"
 
 namespace tbg {
 
@@ -40,11 +41,13 @@ struct ListInfo {
     std::string (*text)(const Val& v);
 };
 
+// A row's List, or its IList or ICol collection (generic_ilists.hpp).
 struct ListRegistration {
-    explicit ListRegistration(const ListInfo* row);
+    explicit ListRegistration(const ListInfo* row, tbs::ListModel model = tbs::kList);
 };
 
-const ListInfo* find_list_row(const char* m8);
+const ListInfo* find_list_row(const char* m8, tbs::ListModel model = tbs::kList);
+// The row of a List or collection type, whichever model.
 const ListInfo* find_list_type(const char* type);
 
 // All the elements of a list replaced.
@@ -207,8 +210,9 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
 
 namespace tbs {
 
-// A new List of row `m8` holding `items`; NULL for a row without a list.
-void* new_list(const char* m8, const std::vector<tbg::Val>& items);
+// A new List (or IList or ICol collection) of row `m8` holding `items`;
+// NULL for a row without one.
+void* new_list(const char* m8, const std::vector<tbg::Val>& items, ListModel model = kList);
 
 }  // namespace tbs
 

@@ -90,11 +90,16 @@ struct ArrArg {
     const void* record;  // VariantArg*
 };
 std::string arg_text(ArrArg a);
+// The managed model of a collection result or argument of a catalogue row:
+// its List (generic_lists.hpp), or its IList or ICol collection
+// (generic_ilists.hpp).
+enum ListModel { kList, kIList };
 // A List argument (VariantArg) of the catalogue row `m8` kept under `name`
 // (generic_lists.cpp): a managed List as it is (the same list), a Python list
 // or sequence read whole through the row's item readers into a new List
 // (kept only when every read succeeded), None as a null reference.
-void put_list(void* self, const char* name, const char* m8, const void* variant);
+void put_list(void* self, const char* name, const char* m8, const void* variant,
+              ListModel model = kList);
 // A List result: `list` (a new handle, or null) written into the
 // PyCollectionArg at `out`.
 void return_list(void* list, void* out);
@@ -103,10 +108,11 @@ void return_list(void* list, void* out);
 // null list) after a null was kept or when "null" is scripted for (type,
 // method).
 void kept_list(const char* type, const char* method, void* self, const char* name,
-               const char* m8, void* out);
+               const char* m8, void* out, ListModel model = kList);
 // A List a method returns: a new empty List of row `m8`, or nothing written
 // (null) when "null" is scripted for (type, method).
-void result_list(const char* type, const char* method, const char* m8, void* out);
+void result_list(const char* type, const char* method, const char* m8, void* out,
+                 ListModel model = kList);
 // Entry points with by-reference arrays and byte arrays take the caller's
 // guard slot arrays, and their managed methods hand back what they were
 // given. byref_array: a new handle to the array in value (or to a new array

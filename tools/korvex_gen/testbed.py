@@ -4,7 +4,7 @@ stubs.hpp, and the generic catalogue's managed arrays and helper classes.
 Nothing the product ships comes from here.
 """
 
-from . import generic_lists
+from . import generic_ilists_tb, generic_lists
 from .ctext import Unit, c_string, header, is_instance_entry, native_params
 from .model import (ENUM_BASES, ENUM_HELPERS, TYPE_HELPERS, fail, guard_form, is_guarded,
                     is_record_byref, is_struct_byref)
@@ -62,7 +62,7 @@ def tb_arg_expr(kind, name):
         return "tbs::BytesArg{%s}" % name
     if tb == "array":
         return "tbs::ArrArg{%s, %s}" % (c_string(kind.spec["array"]), name)
-    if tb == "list":
+    if tb in LIST_TBS:
         return "tbs::ArrArg{%s, %s}" % (c_string(kind.spec["list"]), name)
     if tb == "record" and kind.spec.get("record") == "ShlColorObject":
         return "tbs::ColorArg{%s}" % name
@@ -75,6 +75,16 @@ def tb_arg_expr(kind, name):
     if tb == "int":
         return "static_cast<int64_t>(%s)" % name
     return name
+
+
+# The value kinds of a row's collections: its List, its IList, its ICol.
+LIST_TBS = ("list", "ilist", "icol")
+
+
+def list_model(kind):
+    """The stubs' trailing argument naming the managed model of a
+    collection kind (none for a List)."""
+    return "" if kind.tb() == "list" else ", tbs::kIList"
 
 
 def tb_native(kind):
@@ -110,9 +120,9 @@ def tb_store(kind, prop, value):
     if tb == "array":
         return "tbs::put_array(self, %s, %s, %s);" % (c_string(prop), c_string(kind.spec["array"]),
                                                       value)
-    if tb == "list":
-        return "tbs::put_list(self, %s, %s, %s);" % (c_string(prop), c_string(kind.spec["list"]),
-                                                     value)
+    if tb in LIST_TBS:
+        return "tbs::put_list(self, %s, %s, %s%s);" % (
+            c_string(prop), c_string(kind.spec["list"]), value, list_model(kind))
     return None
 
 
@@ -146,8 +156,9 @@ def tb_default_result(cls, kind, method, self_expr):
         return "return tbs::result_array(%s, %s, %s);" % (t, c_string(method), c_string(spec["array"]))
     if spec.get("result") == "Handle":
         return "return nullptr;"
-    if tb == "list":
-        return "return tbs::result_list(%s, %s, %s, out);" % (t, c_string(method), c_string(spec["list"]))
+    if tb in LIST_TBS:
+        return "return tbs::result_list(%s, %s, %s, out%s);" % (
+            t, c_string(method), c_string(spec["list"]), list_model(kind))
     return "return;"
 
 
@@ -311,6 +322,9 @@ def testbed_unit(module, ns):
                                                              for p in overload.params):
                 u.add(*tb_pinned_body(cls, overload, fn))
             elif is_guarded(overload):
+                # IList arguments beside the by-reference ones are read all the same.
+                u.add(*tb_array_reads(overload, fallback, tuple(
+                    i for i, p in enumerate(overload.params) if p.kind.tb() != "ilist")))
                 u.add(*tb_guarded_body(cls, overload, fn, ret, "self" if instance else "nullptr"))
             else:
                 u.add(*tb_array_reads(overload, fallback))
@@ -404,9 +418,9 @@ def tb_load(kind, name, ret):
         return "return tbs::get_variant(self, %s);" % n
     if tb == "array":
         return "return tbs::get_object(self, %s);" % n
-    if tb == "list":
-        return "tbs::kept_list(kType, %s, self, %s, %s, out);" % (c_string("get_" + name), n,
-                                                                 c_string(kind.spec["list"]))
+    if tb in LIST_TBS:
+        return "tbs::kept_list(kType, %s, self, %s, %s, out%s);" % (
+            c_string("get_" + name), n, c_string(kind.spec["list"]), list_model(kind))
     if ret == "void":
         return "return;"
     return "return {};"
@@ -692,14 +706,14 @@ def tb_zeroed_outs(overload, out):
 
 
 def tb_array_reads(overload, fallback, skip=()):
-    """Array arguments read whole and IEnumerable arguments walked, whether
-    or not the call is logged, as managed code reads what it is handed; a
-    failed read ends the call."""
+    """Array and IList arguments read whole and IEnumerable arguments
+    walked, whether or not the call is logged, as managed code reads what it
+    is handed; a failed read ends the call."""
     lines = []
     for i, p in enumerate(overload.params):
-        if p.kind.tb() == "array" and p.kind.byref is None and i not in skip:
+        if p.kind.tb() in ("array", "ilist") and p.kind.byref is None and i not in skip:
             lines.append("    if (!tbs::read_array(%s, a%d)) %s" % (
-                c_string(p.kind.spec["array"]), i, fallback))
+                c_string(p.kind.spec.get("array") or p.kind.spec["list"]), i, fallback))
         elif p.kind.spec.get("iterable"):
             lines.append("    if (!tbs::read_iterable(%s, a%d)) %s" % (
                 c_string(p.kind.spec["iterable"]), i, fallback))
@@ -814,8 +828,10 @@ def generic_testbed_unit(catalogue):
     u = Unit(name)
     u.add(header(catalogue.module, [catalogue.relpath]),
           "// The managed generic arrays of the catalogue's rows and their helper",
-          "// classes (generic_arrays.hpp), and its managed Lists (generic_lists.hpp).",
-          '#include "generic_arrays.hpp"', '#include "generic_lists.hpp"', "")
+          "// classes (generic_arrays.hpp), its managed Lists (generic_lists.hpp) and",
+          "// its IList and ICol collections (generic_ilists.hpp).",
+          '#include "generic_arrays.hpp"', '#include "generic_ilists.hpp"',
+          '#include "generic_lists.hpp"', "")
     entries = {}
     for i, (table, row, _) in enumerate(catalogue.positions):
         entries[(table, row.m8)] = i
@@ -842,7 +858,7 @@ def generic_testbed_unit(catalogue):
             if present:
                 u.add('const char %s[] = "%s.SiApi%s_%s";' % (const, helpers, kind, row.m8))
         u.add("using Traits = %s;" % traits)
-        if row.array or iter_entry >= 0:
+        if row.array or iter_entry >= 0 or list_entry >= 0:
             u.add("const tbg::RowInfo kRow = {kM8, kArrayType, %d, %d, %s, %s, %s, &Traits::text,"
                   " %d, %s};" % (list_entry, seq_entry, "true" if row.form[0] == "bytes" else "false",
                                  "kInner" if nested else "nullptr", reader, iter_entry, walker),
@@ -867,5 +883,7 @@ def generic_testbed_unit(catalogue):
             u.add("TB_BINDING_CLASS(kEnumerable, {%s});" % ", ".join(entries_of))
         if row.list:
             u.add(*generic_lists.testbed_lines(catalogue, row))
+        if row.ilist or row.icol == "type":
+            u.add(*generic_ilists_tb.testbed_lines(catalogue, row, array_type[:-len("[]")]))
         u.add("", "}  // namespace tbg_r%d" % index, "")
     return u
