@@ -477,6 +477,66 @@ class ChangingSourceTest(LeakFree):
                 self.assertEqual(source, [])
 
 
+class Overriding(list):
+    """A list subclass whose item access gives other items than it holds."""
+
+    def __getitem__(self, index):
+        return 7 if isinstance(index, int) else list.__getitem__(self, index)
+
+
+class Promising(object):
+    """A sequence whose length promises one item more than it yields."""
+
+    def __len__(self):
+        return 2
+
+    def __getitem__(self, index):
+        if index:
+            raise IndexError("no item %d" % index)
+        return 5
+
+
+def failing():
+    yield 5
+    raise KeyError("from the generator")
+
+
+class HostileSourceTest(LeakFree):
+    """Python operands that do not behave: their own item access and errors
+    are what the wrapper sees and reports; the items taken before a failure
+    stay taken."""
+
+    def test_sources(self):
+        rows = [
+            ("subclass slice", lambda x: x.__setitem__(slice(None), Overriding([1, 2])), None,
+             [7, 7]),
+            ("subclass extend", lambda x: x.extend(Overriding([1])), None, [0, 0, 7]),
+            ("subclass concat", lambda x: x + Overriding([1]), None, [0, 0]),
+            # A Python source is read whole before the first write.
+            ("short slice", lambda x: x.__setitem__(slice(None), Promising()), IndexError,
+             [0, 0]),
+            ("short extend", lambda x: x.extend(Promising()), IndexError, [0, 0, 5]),
+            ("short concat", lambda x: x + Promising(), IndexError, [0, 0]),
+            ("generator extend", lambda x: x.extend(failing()), KeyError, [0, 0, 5]),
+            ("generator add in place", lambda x: x.__iadd__(failing()), KeyError, [0, 0, 5]),
+            ("generator concat", lambda x: x + failing(), KeyError, [0, 0]),
+            ("set slice", lambda x: x.__setitem__(slice(None), {1, 2}), TypeError, [0, 0]),
+            ("dict slice", lambda x: x.__setitem__(slice(None), {1: 2, 3: 4}), TypeError, [0, 0]),
+            ("no sequence", lambda x: x.extend(object()), ValueError, [0, 0]),
+        ]
+        for label, run, error, after in rows:
+            with self.subTest(label):
+                x = new_collection(INT32, [0, 0])
+                if error is None:
+                    result = run(x)
+                    if label.endswith("concat"):
+                        self.assertEqual(result, [0, 0, 7])
+                else:
+                    with self.assertRaises(error):
+                        run(x)
+                self.assertEqual(list(x), after)
+
+
 class ReferenceTest(LeakFree):
     def test_values_are_held_only_while_in_use(self):
         value = "a value held by this test only %d" % id(self)
