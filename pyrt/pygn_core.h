@@ -323,16 +323,7 @@ public:
     int32_t move_next(void* h, typename F::Out* out) const {
         return entry<int32_t (*)(void*, typename F::Out*)>(0)(h, out);
     }
-    PyShPhTypeApi type_api() const {
-        PyShPhTypeApi api;
-        api.type_of = entry<decltype(api.type_of)>(1);
-        api.cast_to = entry<decltype(api.cast_to)>(2);
-        api.cast_as = entry<decltype(api.cast_as)>(3);
-        api.cast_as_not_null = true;
-        api.is_assignable = entry<decltype(api.is_assignable)>(4);
-        api.are_same_proto_type = entry<decltype(api.are_same_proto_type)>(5);
-        return api;
-    }
+    PyShPhTypeApi type_api() const { return wrpPye_tybm_variant_type_api(this->slots(), 1); }
 
 private:
     PyShGnIterHost()
