@@ -69,7 +69,9 @@ class RoutingTest(LeakFree):
         ("repeat", lambda x: x * 2, [(COL, "SqLength")] + [(LIST, "SqGetItemNoCheck")] * 3),
         ("extend", lambda x: x.extend((7, 8)), [(COL, "Add")] * 2),
         ("add in place", lambda x: x.__iadd__([7]), [(COL, "Add")]),
-        ("repeat in place", lambda x: x.__imul__(2), [(LIST, "SqInplaceRepeat")]),
+        # The length first, to refuse a repetition beyond memory.
+        ("repeat in place", lambda x: x.__imul__(2),
+         [(COL, "SqLength"), (LIST, "SqInplaceRepeat")]),
         ("type of", lambda x: x._type_of(), [(LIST, "btp_TypeOf")]),
         ("assignable", lambda x: x._is_assignable(x), [(LIST, "btp_IsAssignable")]),
     ]
@@ -150,18 +152,17 @@ class ArgumentsTest(LeakFree):
                 self.assertEqual(len(got), 1, got)
                 self.assertEqual(got[0].split(", ")[:len(passed)], passed)
 
-    def test_a_python_list_as_an_int32_array_element_goes_as_itself(self):
+    def test_python_sequences_as_int32_array_elements(self):
+        # The managed side reads them as it receives them; what it logs is
+        # the array it made of them.
         x = new_collection(INT32_ARRAY, [None, None])
-        value = [1, 2, 3]
-        CONTROL.tb_call_log_clear()
-        x[0] = value
-        x.insert(0, value)
-        for entry in ("SqSetItem", "Insert"):
-            self.assertIn("variant(2, [1, 2, 3])", arguments(list_helper(INT32_ARRAY), entry)[0])
-        self.assertEqual(int_arrays(x), [[1, 2, 3], [1, 2, 3], None])
-        x[2] = (4, 5)  # a sized sequence
-        self.assertIn("variant(3, ", arguments(list_helper(INT32_ARRAY), "SqSetItem")[-1])
-        self.assertEqual(int_arrays(x)[2], [4, 5])
+        x[0] = [1, 2, 3]
+        x.insert(0, range(3))
+        x[2] = (4, 5)
+        x.append([])
+        self.assertEqual(int_arrays(x), [[0, 1, 2], [1, 2, 3], [4, 5], []])
+        self.assertRegex(arguments(list_helper(INT32_ARRAY), "SqSetItem")[-1],
+                         r"^2, System\.Int32\[\]#\d+$")
 
 
 class StatusTest(LeakFree):
