@@ -16,7 +16,7 @@ import korvex.kubrix as k
 
 from kubrix_generic_fixture import CONTROL, GENERIC, LeakFree
 from kubrix_ilist_fixture import (INT32, INT32_ARRAY, KINDS, NODE, STRING, TEXTURE_UNIT, VECTOR4,
-                                  arguments, collection_helper, element, list_helper, names,
+                                  arguments, collection_helper, element, list_helper,
                                   new_collection, same_collection, script, throw_next,
                                   wrapper_type)
 from test_kubrix_root import carried
