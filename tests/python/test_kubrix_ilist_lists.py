@@ -323,13 +323,29 @@ class WideIndexTest(LeakFree):
                 self.assertEqual([c for c in logged(INT32) if c[0] == LIST], [])
         self.assertEqual(list(x), [1, 2, 3])
 
-    def test_insert_bounds_clamp(self):
+    def test_insert_and_index_bounds_clamp(self):
         x = new_collection(INT32, [1, 2, 3])
         values = [1, 2, 3]
         for index in (2 ** 40, -2 ** 40, 2 ** 31, -2 ** 31 - 1):
             x.insert(index, index % 1000)
             values.insert(index, index % 1000)
         self.assertEqual(list(x), values)
+        # Bounds beyond any index, as a list takes them.
+        for start, stop in ((-2 ** 70, 2 ** 70), (-2 ** 40, 2 ** 40), (0, 2 ** 31)):
+            self.assertEqual(x.index(2, start, stop), values.index(2, start, stop))
+        with self.assertRaisesRegex(ValueError, "^value is not in list$"):
+            x.index(2, 2 ** 40)
+
+    def test_in_place_repetition_counts_are_never_cut(self):
+        # Cut to their low 32 bits these would be 3.
+        for values, count in (([], 2 ** 32 + 3), ([1, 2], -2 ** 32 + 3), ([1, 2], -2 ** 40)):
+            with self.subTest(count=count):
+                x = new_collection(INT32, values)
+                CONTROL.tb_call_log_clear()
+                x *= count
+                values *= count
+                self.assertEqual(list(x), values)
+                self.assertNotEqual(arguments(list_helper(INT32), "SqInplaceRepeat"), ["3"])
 
     def test_repetition_beyond_memory(self):
         x = new_collection(INT32, [1, 2, 3])
