@@ -14,9 +14,9 @@ import unittest
 
 import korvex.kubrix as k
 
-from kubrix_generic_fixture import CONTROL, GENERIC, LeakFree
-from kubrix_ilist_fixture import (INT32, INT32_ARRAY, KINDS, NODE, STRING, TEXTURE_UNIT, VECTOR4,
-                                  arguments, collection_helper, element, list_helper,
+from kubrix_generic_fixture import CONTROL, GENERIC, LeakFree, managed_array
+from kubrix_ilist_fixture import (INT32, INT32_ARRAY, KINDS, NODE, POSE, STRING, TEXTURE_UNIT,
+                                  VECTOR4, arguments, collection_helper, element, list_helper,
                                   new_collection, same_collection, script, throw_next,
                                   wrapper_type)
 from test_kubrix_root import carried
@@ -97,6 +97,21 @@ class RoutingTest(LeakFree):
                 self.assertEqual([c for c in logged(INT32) if c != (COL, "SqLength")],
                                  [(LIST, entry)])
                 self.assertEqual(list(x), [1, 2, 3, 4] if entry != "MpSetItems" else [3, 4])
+
+    def test_what_a_slice_takes_whole(self):
+        # A managed array goes to "MpSetItems"; a stand-alone collection
+        # has no item access and is no sequence.
+        x = new_collection(INT32, [1, 2])
+        CONTROL.tb_call_log_clear()
+        x[:] = managed_array(INT32, [3, 4])
+        self.assertIn((LIST, "MpSetItems"), logged(INT32))
+        self.assertEqual(list(x), [3, 4])
+        nodes = new_collection(NODE, [None])
+        poses = new_collection(POSE, [None])
+        CONTROL.tb_call_log_clear()
+        with self.assertRaisesRegex(TypeError, "^must assign iterable to extended slice$"):
+            nodes[:] = poses
+        self.assertEqual(logged(NODE), [(COL, "SqLength")])
 
 
 class ArgumentsTest(LeakFree):
@@ -321,6 +336,14 @@ class WideIndexTest(LeakFree):
                 with self.assertRaisesRegex(IndexError, "^%s$" % text):
                     run(x)
                 self.assertEqual([c for c in logged(INT32) if c[0] == LIST], [])
+        self.assertEqual(list(x), [1, 2, 3])
+
+    def test_indexes_beyond_any_index(self):
+        x = new_collection(INT32, [1, 2, 3])
+        for run in (lambda: x[2 ** 70], lambda: x.__setitem__(-2 ** 70, 5),
+                    lambda: x.__delitem__(2 ** 70)):
+            with self.assertRaises(IndexError):
+                run()
         self.assertEqual(list(x), [1, 2, 3])
 
     def test_insert_and_index_bounds_clamp(self):
