@@ -134,14 +134,6 @@ Val variant_val(const void* variant, const char* nested) {
     return v;
 }
 
-std::string int_row_text(const Val& v) {
-    if (!v.obj) return "null";
-    std::string text = "[";
-    for (int64_t i = 0; i < count_of(v.obj.get()); ++i)
-        text += (i ? ", " : "") + Num<int32_t>::text(load(v.obj.get(), i));
-    return text + "]";
-}
-
 Val Var::from_read(const Read* r, const RowInfo& row) { return variant_val(r, row.nested); }
 
 Val Text::from_arg(Arg a) { return a ? Str::from_read(a) : Val(); }

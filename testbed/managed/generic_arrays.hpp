@@ -142,9 +142,6 @@ Val variant_val(const void* variant, const char* nested);
 // An Object element: the value kept in a box (stubs.hpp: put_variant).
 Val boxed_val(const void* variant);
 
-// An int32[] element as its values ("[1, 2]"), or "null".
-std::string int_row_text(const Val& v);
-
 // Elements passed as a VariantArg and given back as a handle: structs
 // (compared by value; the stand-ins keep them by reference, as everywhere)
 // and int32[] elements, whose Python rows are read as arrays of A4A29720.
@@ -162,7 +159,7 @@ struct Handled {
     static bool same(void* a, void* b) {
         return (IsStruct ? tb_handle_values_equal(a, b) : tb_handle_same_object(a, b)) != 0;
     }
-    static std::string text(const Val& v) { return IsStruct ? Obj::text(v) : int_row_text(v); }
+    static std::string text(const Val& v) { return Obj::text(v); }
 };
 using Stc = Handled<true>;
 using IntRows = Handled<false>;
