@@ -51,22 +51,6 @@ int call_and_release(PyObject* obj, PyObject* method, PyObject* arg) {
     return 0;
 }
 
-// list.index(item): 1 with *position set, 0 when absent (ValueError
-// cleared), -1 with another error set.
-int list_index(PyObject* list, PyObject* item, int64_t* position) {
-    PyObject* result = PyObject_CallMethodObjArgs(list, PyWrpIdList_Index, item, nullptr);
-    if (result == nullptr) {
-        if (PyErr_ExceptionMatches(PyExc_ValueError)) {
-            PyErr_Clear();
-            return 0;
-        }
-        return -1;
-    }
-    const int converted = position != nullptr ? fn_conv_py_obj_to_ssize_t(result, position) : 1;
-    Py_DECREF(result);
-    return converted == 1 ? 1 : -1;
-}
-
 // Converts an item (a new reference, taken over) for the managed call that
 // is reading it: 0, or -1 with an error set. The variant may point at the
 // item itself (a nested list or sequence, a wrapper's handle), and Python
@@ -107,6 +91,110 @@ PyObject* fn_clbk_fetch_sequence_item(PyObject* seq, Py_ssize_t index) {
         PyErr_SetString(PyExc_IndexError, "item is null");
     }
     return item;
+}
+
+// ---------------------------------------------------------------------------
+// Searches and list changes shared with the generic callbacks
+
+int fn_clbk_list_index(PyObject* list, PyObject* item, int64_t* position) {
+    PyObject* result = PyObject_CallMethodObjArgs(list, PyWrpIdList_Index, item, nullptr);
+    if (result == nullptr) {
+        if (PyErr_ExceptionMatches(PyExc_ValueError)) {
+            PyErr_Clear();
+            return 0;
+        }
+        return -1;
+    }
+    const int converted = position != nullptr ? fn_conv_py_obj_to_ssize_t(result, position) : 1;
+    Py_DECREF(result);
+    return converted == 1 ? 1 : -1;
+}
+
+int32_t fn_clbk_list_index_of(PyObject* list, PyObject* item) {
+    int64_t position = -1;
+    const int found = fn_clbk_list_index(list, item, &position);
+    if (found <= 0) {
+        return found == 0 ? -1 : -2;
+    }
+    if (position < kInt32Min) {
+        PyErr_Format(PyExc_IndexError, "%s too small to convert to '%s'", "index", "Int32");
+        return -2;
+    }
+    if (position > kInt32Max) {
+        PyErr_Format(PyExc_IndexError, "%s too big to convert to '%s'", "index", "Int32");
+        return -2;
+    }
+    return static_cast<int32_t>(position);
+}
+
+int fn_clbk_list_append(PyObject* list, PyObject* item) {
+    const int status = PyList_Append(list, item);
+    Py_XDECREF(item);
+    return status == 0 ? 0 : -1;
+}
+
+int fn_clbk_list_remove(PyObject* list, PyObject* item) {
+    PyObject* result = PyObject_CallMethodObjArgs(list, PyWrpIdList_Remove, item, nullptr);
+    if (result == nullptr) {
+        if (PyErr_ExceptionMatches(PyExc_ValueError)) {
+            PyErr_Clear();
+            return 0;
+        }
+        return -1;
+    }
+    Py_DECREF(result);
+    return 1;
+}
+
+int fn_clbk_sequence_contains(PyObject* seq, PyObject* item) {
+    // The length is read anew before every item: a comparison may run
+    // Python code that changes the sequence.
+    for (Py_ssize_t i = 0;; ++i) {
+        const Py_ssize_t length = PySequence_Size(seq);
+        if (length < 0) {
+            return -1;
+        }
+        if (i >= length) {
+            return 0;
+        }
+        PyObject* candidate = fn_clbk_fetch_sequence_item(seq, i);
+        if (candidate == nullptr) {
+            return -1;
+        }
+        const int equal = PyObject_RichCompareBool(candidate, item, Py_EQ);
+        Py_DECREF(candidate);
+        if (equal != 0) {
+            return equal > 0 ? 1 : -1;
+        }
+    }
+}
+
+int32_t fn_clbk_sequence_index_of(PyObject* seq, PyObject* item) {
+    // The length is read once: a sequence that shrinks meanwhile ends the
+    // search with its own IndexError.
+    const Py_ssize_t length = PySequence_Size(seq);
+    if (length < 0) {
+        return -2;
+    }
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        PyObject* candidate = fn_clbk_fetch_sequence_item(seq, i);
+        if (candidate == nullptr) {
+            return -2;
+        }
+        const int equal = PyObject_RichCompareBool(candidate, item, Py_EQ);
+        Py_DECREF(candidate);
+        if (equal < 0) {
+            return -2;
+        }
+        if (equal > 0) {
+            if (i > kInt32Max) {
+                PyErr_Format(PyExc_IndexError, "%s too big to convert to '%s'", "index", "Int32");
+                return -2;
+            }
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -223,9 +311,7 @@ int fn_clbk_olist_set_item(PyObject* list, int32_t index, PyObject* item) {
 
 int64_t fn_clbk_olist_add(PyObject* list, PyObject* item) {
     return PyShClbk_Guard<int64_t>(-1, [&]() -> int64_t {
-        const int status = PyList_Append(list, item);
-        Py_XDECREF(item);
-        return status == 0 ? PyList_GET_SIZE(list) : -1;
+        return fn_clbk_list_append(list, item) == 0 ? PyList_GET_SIZE(list) : -1;
     });
 }
 
@@ -247,7 +333,7 @@ int fn_clbk_olist_remove(PyObject* list, PyObject* item) {
 
 int fn_clbk_olist_contains(PyObject* list, PyObject* item) {
     return PyShClbk_Guard(-1, [&] {
-        const int found = list_index(list, item, nullptr);
+        const int found = fn_clbk_list_index(list, item, nullptr);
         Py_XDECREF(item);
         return found;
     });
@@ -255,21 +341,9 @@ int fn_clbk_olist_contains(PyObject* list, PyObject* item) {
 
 int32_t fn_clbk_olist_index_of(PyObject* list, PyObject* item) {
     return PyShClbk_Guard<int32_t>(-2, [&]() -> int32_t {
-        int64_t position = -1;
-        const int found = list_index(list, item, &position);
+        const int32_t position = fn_clbk_list_index_of(list, item);
         Py_XDECREF(item);
-        if (found <= 0) {
-            return found == 0 ? -1 : -2;
-        }
-        if (position < kInt32Min) {
-            PyErr_Format(PyExc_IndexError, "%s too small to convert to '%s'", "index", "Int32");
-            return -2;
-        }
-        if (position > kInt32Max) {
-            PyErr_Format(PyExc_IndexError, "%s too big to convert to '%s'", "index", "Int32");
-            return -2;
-        }
-        return static_cast<int32_t>(position);
+        return position;
     });
 }
 
@@ -292,65 +366,17 @@ int fn_clbk_oseq_get_item(PyObject* seq, int32_t index, VariantArg* out) {
 
 int fn_clbk_oseq_contains(PyObject* seq, PyObject* item) {
     return PyShClbk_Guard(-1, [&] {
-        int result = 0;
-        for (Py_ssize_t i = 0;; ++i) {
-            const Py_ssize_t length = PySequence_Size(seq);
-            if (length < 0) {
-                result = -1;
-                break;
-            }
-            if (i >= length) {
-                break;
-            }
-            PyObject* candidate = fn_clbk_fetch_sequence_item(seq, i);
-            if (candidate == nullptr) {
-                result = -1;
-                break;
-            }
-            const int equal = PyObject_RichCompareBool(candidate, item, Py_EQ);
-            Py_DECREF(candidate);
-            if (equal != 0) {
-                result = equal > 0 ? 1 : -1;
-                break;
-            }
-        }
+        const int found = fn_clbk_sequence_contains(seq, item);
         Py_XDECREF(item);
-        return result;
+        return found;
     });
 }
 
 int32_t fn_clbk_oseq_index_of(PyObject* seq, PyObject* item) {
     return PyShClbk_Guard<int32_t>(-2, [&]() -> int32_t {
-        int32_t result = -1;
-        const Py_ssize_t length = PySequence_Size(seq);
-        if (length < 0) {
-            result = -2;
-        }
-        for (Py_ssize_t i = 0; i < length; ++i) {
-            PyObject* candidate = fn_clbk_fetch_sequence_item(seq, i);
-            if (candidate == nullptr) {
-                result = -2;
-                break;
-            }
-            const int equal = PyObject_RichCompareBool(candidate, item, Py_EQ);
-            Py_DECREF(candidate);
-            if (equal < 0) {
-                result = -2;
-                break;
-            }
-            if (equal > 0) {
-                if (i > kInt32Max) {
-                    PyErr_Format(PyExc_IndexError, "%s too big to convert to '%s'", "index",
-                                 "Int32");
-                    result = -2;
-                } else {
-                    result = static_cast<int32_t>(i);
-                }
-                break;
-            }
-        }
+        const int32_t position = fn_clbk_sequence_index_of(seq, item);
         Py_XDECREF(item);
-        return result;
+        return position;
     });
 }
 

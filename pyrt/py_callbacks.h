@@ -26,6 +26,26 @@ void*** get_all_py_wrapper_callbacks();
 int fn_clbk_fetch_error();
 PyObject* fn_clbk_fetch_sequence_item(PyObject* seq, Py_ssize_t index);
 
+// The searches and list changes that the untyped and the element-typed
+// callbacks share. `item` is borrowed, except by fn_clbk_list_append, which
+// consumes it.
+// list.index(item): 1 with *position set (when given), 0 when absent
+// (ValueError cleared), -1 with another error set.
+int fn_clbk_list_index(PyObject* list, PyObject* item, int64_t* position);
+// list.index(item) as a 32-bit position: the position, -1 when absent, -2
+// with an error set (IndexError for a position outside 32 bits).
+int32_t fn_clbk_list_index_of(PyObject* list, PyObject* item);
+// The list's own append: 0, or -1 with the error set.
+int fn_clbk_list_append(PyObject* list, PyObject* item);
+// list.remove(item), a list subclass's own remove included: 1 removed, 0
+// when absent (ValueError cleared), -1 with another error set.
+int fn_clbk_list_remove(PyObject* list, PyObject* item);
+// Equality search of a sequence by position (the sequence's item on the
+// left): contains gives 1, 0 or -1 and reads the length before every item;
+// index_of gives the position, -1 or -2 and reads the length once.
+int fn_clbk_sequence_contains(PyObject* seq, PyObject* item);
+int32_t fn_clbk_sequence_index_of(PyObject* seq, PyObject* item);
+
 // Iterator.
 int fn_clbk_iter_next(PyObject* iterator, PyObject** item, VariantArg* out);
 

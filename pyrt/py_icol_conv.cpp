@@ -22,10 +22,10 @@ int icol_fallback(PyObject* obj, VariantArg* out) {
 
 const char k_not_iterable[] = "argument must be iterable or sequence";
 
-// Fills `list` by walking the managed enumeration of self, which must yield
-// exactly n items.
-int enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
-                   const void*) {
+}  // namespace
+
+int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
+                               const void*) {
     PyObject* iterator = PyObject_GetIter(self);
     if (iterator == nullptr) {
         if (!PyErr_Occurred())
@@ -56,6 +56,8 @@ int enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copi
     }
     return 0;
 }
+
+namespace {
 
 // The result list of a concatenation of n and size items; NULL with
 // MemoryError when the sum does not fit.
@@ -116,6 +118,16 @@ PyObject* wrpPye_tybm_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyS
         Py_DECREF(list);
         return nullptr;
     }
+    return list;
+}
+
+PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count) {
+    if (count > 0 && n > 0)
+        return wrpPye_tybm_repeat(self, n, count, wrpPye_tybm_enumerate_into);
+    // No copies: each element is taken and released, and the count checked.
+    PyObject* list = PyList_New(0);
+    if (list != nullptr && wrpPye_tybm_enumerate_into(self, list, n, 0, nullptr) < 0)
+        Py_CLEAR(list);
     return list;
 }
 
@@ -237,7 +249,7 @@ PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t count) {
     const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
     if (n < 0)
         return nullptr;
-    return wrpPye_tybm_repeat(self, n, count, enumerate_into);
+    return wrpPye_tybm_repeat(self, n, count, wrpPye_tybm_enumerate_into);
 }
 
 PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*) {
@@ -248,5 +260,5 @@ PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other) {
     const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
     if (n < 0)
         return nullptr;
-    return wrpPye_tybm_concat(self, n, other, enumerate_into);
+    return wrpPye_tybm_concat(self, n, other, wrpPye_tybm_enumerate_into);
 }

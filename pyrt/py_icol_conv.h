@@ -61,3 +61,13 @@ PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PySh
 // or less); NULL with an error set.
 PyObject* wrpPye_tybm_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyShPhFillFn fill,
                              const void* context = nullptr);
+
+// A PyShPhFillFn that walks self's own enumeration (its iteration slot),
+// which must yield exactly n items: ValueError "argument must be iterable or
+// sequence" otherwise; an error the iteration raised stands.
+int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
+                               const void* context);
+// self's n enumerated elements repeated count times, as a new list; the
+// enumeration is walked and checked against n also for a count of 0 or
+// less, or when n is 0. NULL with an error set.
+PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count);

@@ -367,6 +367,11 @@ int wrpPye_tybm_list_contains(const PyShPhListApi& api, PyObject* self, PyObject
     const int32_t found = api.sq_contains(wrpPye_tybm_handle(self), arg.get());
     if (wrpPye_tybm_failed())
         return -1;
+    // A negative answer is a failure, also when the managed side set no error.
+    if (found < 0) {
+        wrpPye_tybm_status_error("SqContains", found);
+        return -1;
+    }
     return found != 0 ? 1 : 0;
 }
 

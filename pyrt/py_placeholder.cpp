@@ -67,6 +67,18 @@ PyShPhTypeApi wrpPye_tybm_collection_type_api(void* const* slots, std::size_t fi
     return api;
 }
 
+PyShPhTypeApi wrpPye_tybm_variant_type_api(void* const* slots, std::size_t first) {
+    PyShPhTypeApi api;
+    void* const* s = slots + first;
+    api.type_of = reinterpret_cast<int32_t (*)(void**)>(s[0]);
+    api.cast_to = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(s[1]);
+    api.cast_as = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(s[2]);
+    api.cast_as_not_null = true;
+    api.is_assignable = reinterpret_cast<int32_t (*)(VariantArg*)>(s[3]);
+    api.are_same_proto_type = reinterpret_cast<int32_t (*)(void*)>(s[4]);
+    return api;
+}
+
 const char* wrpPye_tybm_assembly_name() {
     return ExchangeHost::get_instance()->get_assembly_name();
 }

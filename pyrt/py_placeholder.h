@@ -67,6 +67,11 @@ PyShPhTypeApi wrpPye_tybm_type_api(void* const* slots, PyShPhTypeSlots where);
 // bound from `first` in their order: TypeOf, CastTo, ReInterpretObj, CastAs
 // and IsAssignable (both by handle), AreSameProtoType.
 PyShPhTypeApi wrpPye_tybm_collection_type_api(void* const* slots, std::size_t first);
+// The type helpers of a generic helper that takes a VariantArg (an
+// enumerator's, an IList's or an ICol's), bound from `first` in their
+// order: TypeOf, CastTo, CastAs, IsAssignable, AreSameProtoType. CastAs
+// refuses None without a call.
+PyShPhTypeApi wrpPye_tybm_variant_type_api(void* const* slots, std::size_t first);
 
 template <std::size_t N>
 class PyHostPlaceholder {

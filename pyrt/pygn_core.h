@@ -28,6 +28,7 @@
 
 #include "py_args.h"
 #include "py_call_scope.h"
+#include "py_callbacks.h"
 #include "py_clbk_guard.h"
 #include "py_clr_object.h"
 #include "py_idisposable_conv.h"
@@ -323,16 +324,7 @@ public:
     int32_t move_next(void* h, typename F::Out* out) const {
         return entry<int32_t (*)(void*, typename F::Out*)>(0)(h, out);
     }
-    PyShPhTypeApi type_api() const {
-        PyShPhTypeApi api;
-        api.type_of = entry<decltype(api.type_of)>(1);
-        api.cast_to = entry<decltype(api.cast_to)>(2);
-        api.cast_as = entry<decltype(api.cast_as)>(3);
-        api.cast_as_not_null = true;
-        api.is_assignable = entry<decltype(api.is_assignable)>(4);
-        api.are_same_proto_type = entry<decltype(api.are_same_proto_type)>(5);
-        return api;
-    }
+    PyShPhTypeApi type_api() const { return wrpPye_tybm_variant_type_api(this->slots(), 1); }
 
 private:
     PyShGnIterHost()
@@ -662,6 +654,79 @@ int wrpPygn_tybm_read_sequence_item(PyObject* seq, int32_t index, PyObject** ite
                                     typename F::Read* out) {
     return wrpPygn_tybm_read_sequence(seq, index, item,
                                       [out](PyObject* value) { return F::read(value, out); });
+}
+
+// The writing and searching callbacks of a full list or sequence table.
+// The element arrives as a handle, which passes to the callback: the row's
+// result converter makes it the element's object (None for a null handle)
+// or frees it and fails. The object then goes to the list (set_item, add,
+// insert take it over) or is searched for and released (remove, contains,
+// index_of). Results as the untyped list callbacks give them, except that
+// add answers 0 and remove 0 for an absent element.
+template <typename F, typename Use>
+int32_t wrpPygn_tybm_with_element(void* handle, int32_t failure, Use use) {
+    return PyShClbk_Guard<int32_t>(failure, [&]() -> int32_t {
+        typename F::Out value = handle;
+        PyObject* obj = F::to_py(&value);
+        return obj != nullptr ? use(obj) : failure;
+    });
+}
+
+template <typename F, typename Search>
+int32_t wrpPygn_tybm_search(PyObject* target, void* handle, int32_t failure, Search search) {
+    return wrpPygn_tybm_with_element<F>(handle, failure, [&](PyObject* obj) -> int32_t {
+        const int32_t result = search(target, obj);
+        Py_DECREF(obj);
+        return result;
+    });
+}
+
+template <typename F>
+int wrpPygn_tybm_list_set_item(PyObject* list, int32_t index, void* handle) {
+    return wrpPygn_tybm_with_element<F>(handle, -1, [&](PyObject* obj) -> int32_t {
+        return fn_clbk_olist_set_item(list, index, obj);
+    });
+}
+
+template <typename F>
+int wrpPygn_tybm_list_add(PyObject* list, void* handle) {
+    return wrpPygn_tybm_with_element<F>(handle, -1, [&](PyObject* obj) -> int32_t {
+        return fn_clbk_list_append(list, obj);
+    });
+}
+
+template <typename F>
+int wrpPygn_tybm_list_insert(PyObject* list, int32_t index, void* handle) {
+    return wrpPygn_tybm_with_element<F>(handle, -1, [&](PyObject* obj) -> int32_t {
+        return fn_clbk_olist_insert(list, index, obj);
+    });
+}
+
+template <typename F>
+int wrpPygn_tybm_list_remove(PyObject* list, void* handle) {
+    return wrpPygn_tybm_search<F>(list, handle, -1, &fn_clbk_list_remove);
+}
+
+template <typename F>
+int wrpPygn_tybm_list_contains(PyObject* list, void* handle) {
+    return wrpPygn_tybm_search<F>(list, handle, -1, [](PyObject* l, PyObject* obj) -> int32_t {
+        return fn_clbk_list_index(l, obj, nullptr);
+    });
+}
+
+template <typename F>
+int32_t wrpPygn_tybm_list_index_of(PyObject* list, void* handle) {
+    return wrpPygn_tybm_search<F>(list, handle, -2, &fn_clbk_list_index_of);
+}
+
+template <typename F>
+int wrpPygn_tybm_sequence_contains(PyObject* seq, void* handle) {
+    return wrpPygn_tybm_search<F>(seq, handle, -1, &fn_clbk_sequence_contains);
+}
+
+template <typename F>
+int32_t wrpPygn_tybm_sequence_index_of(PyObject* seq, void* handle) {
+    return wrpPygn_tybm_search<F>(seq, handle, -2, &fn_clbk_sequence_index_of);
 }
 
 // The byte[] element's readers: the caller's view and record are filled.

@@ -104,10 +104,15 @@ class DescriptionChecks(unittest.TestCase):
         # order, and each instantiation of the list and callback code a row
         # with the same element and converters.
         ([("generic.api", "'Enumerable': 39", "'Enumerable': 40")],
-         "the helpers bind Array 139, Enumerable 39, Enumerator 222, List 162; the catalogue"
-         " states Array 139, Enumerable 40, Enumerator 222, List 162"),
+         "the helpers bind Array 139, CntCollection 226, CntList 500, Enumerable 39, Enumerator"
+         " 222, List 162; the catalogue states Array 139, CntCollection 226, CntList 500,"
+         " Enumerable 40, Enumerator 222, List 162"),
         ([("generic.api", "'iterable': 'yes', 'takes_iterable': True,", "'iterable': 'yes',")],
-         "the helpers bind Array 139, Enumerable 38,"),
+         "the helpers bind Array 139, CntCollection 226, CntList 500, Enumerable 38,"),
+        ([("generic.api", "'ilist': True, 'takes_ilist': True,\n         'icol': 'host'},\n"
+           "        {'m8': 'E9794787'", "'takes_ilist': True,\n         'icol': 'host'},\n"
+           "        {'m8': 'E9794787'")],
+         "row DAF680C1: an IList argument converter belongs to an IList"),
         ([("generic.api", "('Iter', '57AC8DC4'), ", "")],
          "the order lists each Python type of the rows once: 77 listed, 78 catalogued"),
         ([("generic.api", "('Iter', '57AC8DC4'), ", "('Iter', '57AC8DC4'), ('Iter', '57AC8DC4'), ")],
@@ -187,7 +192,8 @@ class GenericCatalogue(unittest.TestCase):
         self.assertEqual(catalogue.waiting_lines(), [])
         self.assertEqual(len(catalogue.types()), 78)
         built = catalogue.bind_totals(catalogue.built())
-        self.assertEqual(built, {"Enumerable": 39, "Enumerator": 222, "Array": 139, "List": 162})
+        self.assertEqual(built, {"Enumerable": 39, "Enumerator": 222, "Array": 139, "List": 162,
+                                 "CntList": 500, "CntCollection": 226})
         self.assertEqual(built, catalogue.bind_totals(catalogue.rows))
 
 

@@ -71,6 +71,14 @@ LIST_ENTRIES = ["SqLength", "Add", "Remove", "Clear", "SqContains", "SqGetItem",
                 "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable", "btp_AreSameProtoType"]
 ENUMERATOR_ENTRIES = ["MoveNext", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable",
                       "btp_AreSameProtoType"]
+TYPE_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable",
+                "btp_AreSameProtoType"]
+CNT_LIST_ENTRIES = ["SqGetItem", "SqGetItemNoCheck", "SqSetItem", "SqSetItemNoChek", "Insert",
+                    "RemoveAt", "Pop", "SqInplaceConcat", "SqInplaceRepeat", "MpSetItems",
+                    "MpRemoveItems", "Reverse", "Sort", "IndexBy", "CountOf"] + TYPE_HELPERS
+# An IList's collection helper stops before the type helpers.
+CNT_COLLECTION_ENTRIES = ["SqLength", "Add", "Remove", "Clear", "SqInplaceConcat",
+                          "SqInplaceRepeat", "SqContains", "CountOf"]
 
 
 def enumerable_entries(m8):
@@ -168,10 +176,7 @@ class SubmoduleTest(unittest.TestCase):
             with self.subTest(name):
                 with self.assertRaises(TypeError) as caught:
                     cls()
-                if kind_of(name)[0] in ("Array", "List", "Iter"):
-                    self.assertEqual(str(caught.exception), "type has no available constructor")
-                else:  # the IList and ICol identities refuse their creation itself
-                    self.assertRaises(TypeError, cls.__new__, cls)
+                self.assertEqual(str(caught.exception), "type has no available constructor")
 
 
 # ---------------------------------------------------------------------------
@@ -222,14 +227,12 @@ def first_use(uses, removed=None):
 
 class FirstUseTest(unittest.TestCase):
     """Each type's first use binds its own helper, then the helpers it
-    depends on that nothing bound before; nothing binds at import, the
-    identities bind nothing, and a second use binds nothing again."""
+    depends on that nothing bound before (an IList's collection helper
+    first); nothing binds at import, and a second use binds nothing again."""
 
     @classmethod
     def setUpClass(cls):
-        uses = ["G.%s._type_of()" % name for name in BUILT
-                if kind_of(name)[0] not in ("IList", "ICol")]
-        uses += ["G.%s()" % name for name in BUILT if kind_of(name)[0] in ("IList", "ICol")]
+        uses = ["G.%s._type_of()" % name for name in BUILT]
         cls.uses = uses
         cls.found = first_use(uses)
 
@@ -244,10 +247,6 @@ class FirstUseTest(unittest.TestCase):
             (error, added), (again, added_again) = results
             with self.subTest(name):
                 self.assertEqual(added_again, [], "bound again")
-                if kind in ("IList", "ICol"):
-                    self.assertIsNotNone(error)
-                    self.assertEqual(added, [])
-                    continue
                 self.assertIsNone(error)
                 self.assertEqual(again, None)
                 self.assertTrue(all(r[0] == ASSEMBLY and r[3] == "0" for r in added), added)
@@ -258,8 +257,14 @@ class FirstUseTest(unittest.TestCase):
                     groups[-1][1].append(method)
                 own = {"Array": ("SiApiArray_", ARRAY_ENTRIES),
                        "List": ("SiApiList_", LIST_ENTRIES),
+                       "IList": ("SiApiCntList_", CNT_LIST_ENTRIES),
+                       "ICol": ("SiApiCntCollection_", CNT_COLLECTION_ENTRIES + TYPE_HELPERS),
                        "Iter": ("SiApiEnumerator_", ENUMERATOR_ENTRIES)}[kind]
                 self.assertEqual(groups[0], (HELPERS + own[0] + m8, own[1]))
+                if kind == "IList":
+                    self.assertEqual(groups[1], (HELPERS + "SiApiCntCollection_" + m8,
+                                                 CNT_COLLECTION_ENTRIES))
+                    del groups[1]
                 rest = [helper for helper, _ in groups[1:]]
                 placeholders = [h for h in rest if h.startswith(PLACEHOLDERS)]
                 generic = [h for h in rest if not h.startswith(PLACEHOLDERS)]
@@ -277,7 +282,7 @@ class FirstUseTest(unittest.TestCase):
                     for helper, methods in groups[1:]:
                         if helper == wanted:
                             self.assertEqual(methods, enumerable_entries(m8))
-                    if kind == "List":
+                    if kind in ("List", "IList", "ICol"):
                         self.assertEqual(placeholders, [])
                     elif PLACEHOLDERS + "SiApiArray" not in seen:
                         self.assertEqual(placeholders[:1], [PLACEHOLDERS + "SiApiArray"])

@@ -1,5 +1,6 @@
 """The 3D module's generic core at work: the generic callback table the
-module hands over (its reading slots), the members completed by the generic
+module hands over (every slot filled; the writing and searching slots have
+their own suite), the members completed by the generic
 wrappers (Matrix4 from and to a double array, a file format's extensions,
 the iteration of property collections, animation channels, keyframe
 sequences and vertex declarations), and the faults mended on the way."""
@@ -56,12 +57,11 @@ def iter_next(position):
 
 
 class CallbackTableTest(unittest.TestCase):
-    def test_reading_slots_only(self):
+    def test_every_slot_is_filled(self):
         for position, slots in TABLES:
-            self.assertTrue(ARRAYS.tbg_generic_slot(position, 0), position)
-            # The writing and searching slots are there, and hold nothing yet.
-            for slot in range(1, slots + 1):
-                self.assertIsNone(ARRAYS.tbg_generic_slot(position, slot), (position, slot))
+            for slot in range(slots):
+                self.assertTrue(ARRAYS.tbg_generic_slot(position, slot), (position, slot))
+            self.assertIsNone(ARRAYS.tbg_generic_slot(position, slots), (position, slots))
         self.assertIsNone(ARRAYS.tbg_generic_slot(27, 0))
         self.assertIsNone(ARRAYS.tbg_generic_slot(-1, 0))
 

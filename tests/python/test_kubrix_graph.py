@@ -99,9 +99,6 @@ class NodeTest(LeakFree):
         self.assertEqual(calls(NODE)[:2], [("call_000_Merge", handle_text(node) + ", null"),
                                            ("call_000_AddChildNode", "%s, %s" % (
                                                handle_text(node), handle_text(other)))])
-        # Sets that need types not built yet wait whole.
-        for name in ("child_nodes",):
-            self.assertFalse(hasattr(node, name), name)
 
     def test_transform_read_twice(self):
         node = k.Node()
@@ -283,7 +280,6 @@ class SceneTest(LeakFree):
         self.assertEqual(root.transform, root.transform)
         ctl.tb_script_result(SCENE, "get_RootNode", "null")
         self.assertIsNone(scene.root_node)
-        self.assertFalse(hasattr(scene, "poses"))
 
 
 class ValuesTest(LeakFree):

@@ -198,8 +198,6 @@ BUILTINS = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj"
             "_is_assignable"]
 MARKS = ["_additional_interfaces", "_implicit_interfaces", "_korvex_clr_host",
          "_korvex_clr_castable_obj"]
-# Members whose types later work builds: they are not there yet.
-WAITING = {"viewports", "targets", "post_processings"}
 
 
 def check_group(test, group):
@@ -243,9 +241,7 @@ class MemberTables(unittest.TestCase):
                 expected = context + methods + BUILTINS + properties
                 own = [n for n in vars(render_type(name))
                        if n not in MARKS and (not n.startswith("__") or n in context)]
-                self.assertEqual(own, [n for n in expected if n not in WAITING])
-                for member in WAITING.intersection(properties):
-                    self.assertFalse(hasattr(render_type(name), member))
+                self.assertEqual(own, expected)
 
 
 if __name__ == "__main__":

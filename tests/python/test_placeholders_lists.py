@@ -367,6 +367,8 @@ class FailureStatusTest(HandleCase):
             ("Pop", "9", lambda w: w.pop()),
             ("SqLength", "-4", len),
             ("CountOf", "-1", lambda w: w.count(1)),
+            ("SqContains", "-1", lambda w: 1 in w),
+            ("SqContains", "-3", lambda w: w.contains(1)),
             ("SqGetItemNoCheck", "null", lambda w: w[0:2]),
             ("SqGetItemNoCheck", "null", lambda w: w * 2),
             ("SqGetItemNoCheck", "null", lambda w: w + []),

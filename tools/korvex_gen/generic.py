@@ -14,7 +14,7 @@ all the work lives there.
 
 import os
 
-from . import generic_lists
+from . import generic_ilists, generic_lists
 from .ctext import Unit, header
 from .model import fail
 
@@ -36,7 +36,7 @@ ELEMENT_KINDS = ("class", "struct", "interface", "int32", "double", "uint16", "u
 NUMBER_TO_PY = {"int32": "PyLong_FromLong", "double": "PyFloat_FromDouble",
                 "uint16": "PyLong_FromUnsignedLong"}
 ROW_KEYS = {"m8", "element", "h8", "form", "iterable", "takes_iterable", "iter", "array", "takes",
-            "list", "takes_list", "ilist", "icol"}
+            "list", "takes_list", "ilist", "takes_ilist", "icol"}
 # Slots of the callback tables: a 'full' table, then a reading one.
 TABLE_SLOTS = {"pylist": 7, "pyseq": 3, "pyiter": 1}
 
@@ -66,9 +66,10 @@ def kind_units(includes, stem, host_template, row, kind=None):
     return host, conv
 
 
-def sequence_type_lines(alias, kind, short_name, iterable_iter, methods, base=None):
+def sequence_type_lines(alias, kind, short_name, iterable_iter, methods, base=None, mapping=True):
     """The method table and the type of a list-like wrapper (`alias` names the
-    instantiation's slot functions): an array or a List type."""
+    instantiation's slot functions): an array, a List, an IList or (without
+    `mapping`) an ICol type."""
     lines = ["PyMethodDef wrpPygn_tymd_%s[] = {" % methods[0],
              "    WRPPYGN_BUILTIN_METHODS(%s)," % kind,
              "    %s(%s)," % (methods[1], alias), "};", "",
@@ -78,9 +79,9 @@ def sequence_type_lines(alias, kind, short_name, iterable_iter, methods, base=No
     if base is not None:
         lines.append("    s.base = %s;" % base)
     return lines + ["    s.tp_iter = %s;" % iterable_iter,
-                    "    s.as_sequence = %s::sequence();" % alias,
-                    "    s.as_mapping = %s::mapping();" % alias,
-                    "    s.methods = wrpPygn_tymd_%s;" % methods[0],
+                    "    s.as_sequence = %s::sequence();" % alias] + \
+        (["    s.as_mapping = %s::mapping();" % alias] if mapping else []) + \
+        ["    s.methods = wrpPygn_tymd_%s;" % methods[0],
                     "    s.getset = %s::getset();" % alias,
                     "    return wrpPye_tybm_make_type(s);", "}", ""]
 
@@ -109,6 +110,7 @@ class Row(object):
             self.takes = raw["takes"]
             self.list = False
             self.ilist = False
+            self.takes_ilist = False
             self.icol = None
             return
         where = "%s: row %s" % (catalogue.relpath, self.m8)
@@ -127,6 +129,7 @@ class Row(object):
         self.takes = bool(raw.get("takes"))
         self.list = bool(raw.get("list"))
         self.ilist = bool(raw.get("ilist"))
+        self.takes_ilist = bool(raw.get("takes_ilist"))
         self.icol = raw.get("icol")
         if self.iterable not in (None, "yes", "converter") or \
                 self.array not in (None, "full", "input") or self.icol not in (None, "host", "type"):
@@ -135,6 +138,10 @@ class Row(object):
             fail(where, "an iterator comes with its enumerable")
         if self.takes and self.array is None:
             fail(where, "an argument converter belongs to an array")
+        if self.takes_ilist and not self.ilist:
+            fail(where, "an IList argument converter belongs to an IList")
+        if self.ilist and self.icol != "host":
+            fail(where, "an IList is served by its ICol host")
 
     @property
     def full(self):
@@ -190,8 +197,7 @@ class Row(object):
         return kind in TYPE_KINDS and kind != "Iter" and self.has_type(kind)
 
     def type_built(self, kind):
-        """IList and ICol types need nothing of their element."""
-        return self.has_type(kind) and (kind in ("IList", "ICol") or self.waiting is None)
+        return self.has_type(kind) and self.waiting is None
 
     def binds(self):
         """The entry points the row's managed helpers bind, by helper kind."""
@@ -201,7 +207,9 @@ class Row(object):
         return {"Enumerable": enumerable,
                 "Enumerator": ENUMERATOR_ENTRIES if self.iter else 0,
                 "Array": ARRAY_ENTRIES.get(self.array, 0),
-                "List": LIST_ENTRIES if self.list else 0}
+                "List": LIST_ENTRIES if self.list else 0,
+                "CntList": generic_ilists.ILIST_ENTRIES if self.ilist else 0,
+                "CntCollection": generic_ilists.icol_entries(self)}
 
     def enumerable_form(self):
         """0: "GetEnumerator"; 1: "btp_IsAssignable"; 2: both."""
@@ -377,7 +385,8 @@ class Catalogue(object):
 
     @staticmethod
     def bind_totals(rows):
-        totals = {"Enumerable": 0, "Enumerator": 0, "Array": 0, "List": 0}
+        totals = {"Enumerable": 0, "Enumerator": 0, "Array": 0, "List": 0, "CntList": 0,
+                  "CntCollection": 0}
         for row in rows:
             for key, count in row.binds().items():
                 totals[key] += count
@@ -420,7 +429,7 @@ class Catalogue(object):
         for row in self.rows:
             if row.waiting is None:
                 continue
-            kinds = [k for k in ("Array", "List", "Iter") if row.has_type(k)]
+            kinds = [k for k in TYPE_KINDS if row.has_type(k)]
             if row.iterable:
                 kinds.append("enumerable")
             reason = row.waiting
@@ -456,6 +465,8 @@ class Catalogue(object):
         spec = None
         if kind == "List":
             spec = generic_lists.kind_spec(self, row)
+        elif kind in ("IList", "ICol"):
+            spec = generic_ilists.kind_spec(self, row, kind)
         if spec is None:
             reason = "%s (%s wrappers not built)" % (name, kind)
             if kind == "List" and row.waiting:
@@ -482,10 +493,9 @@ class Catalogue(object):
 
     def identity(self, kind, row):
         """Whether the catalogue's units define the type as an identity (a
-        name, marks, no creation): the IList and ICol types, and the list
-        types while their own units are not there."""
-        return kind in ("IList", "ICol") or (
-            kind == "List" and generic_lists.registration(self, row) is None)
+        name, marks, no creation): the list types while their own units are
+        not there."""
+        return kind == "List" and generic_lists.registration(self, row) is None
 
     # -- units -------------------------------------------------------------
 
@@ -541,6 +551,7 @@ class Catalogue(object):
             if present:
                 lines.append('    static constexpr const char* %s = "%s.SiApi%s_%s";' % (
                     name, self.helpers, helper, m))
+        lines += generic_ilists.row_lines(self, row)
         if row.enumerable_form():
             lines.append("    static constexpr int kEnumerableForm = %d;" % row.enumerable_form())
         lines.append("};")
@@ -567,6 +578,8 @@ class Catalogue(object):
             lines.append("bool %s(std::string& text);" % n["valid"])
         if row.list:
             lines += generic_lists.header_lines(self, row) or []
+        if row.icol:
+            lines += generic_ilists.header_lines(self, row)
         lines.append("")
         return lines
 
@@ -581,6 +594,8 @@ class Catalogue(object):
             units.extend(self.iterable_units(includes, row))
         if row.list:
             units.extend(generic_lists.units(self, row, includes) or [])
+        if row.icol:
+            units.extend(generic_ilists.units(self, row, includes))
         units.extend(self.reader_units(includes, row))
         return units
 
@@ -707,11 +722,29 @@ class Catalogue(object):
                       % (reader, item, row.row_type),
                       "    return wrpPygn_tybm_read_%s_item<%s::Reader>(obj, index, %sout);" % (
                           fn, row.row_type, item_arg), "}")
-            if slots == 1:
-                u.add("", "void* %s[] = {reinterpret_cast<void*>(&%s)};" % (table, reader))
-            else:
-                # The writing and searching slots are not filled yet.
-                u.add("", "void* %s[%d] = {reinterpret_cast<void*>(&%s)};" % (table, slots, reader))
+            entries = [reader]
+            if slots > 1:
+                # The writing and searching slots, after the reader in the
+                # table's order: the element arrives as a handle, which the
+                # row's result converter makes an object.
+                if row.form[0] not in ("class", "struct", "array"):
+                    raise ValueError("%s: a full %s table needs an element that comes back "
+                                     "as a handle, not %s" % (m, which, row.form[0]))
+                searches = {"pylist": ("set_item", "add", "insert", "remove", "contains",
+                                       "index_of"),
+                            "pyseq": ("contains", "index_of")}[which]
+                assert len(searches) + 1 == slots, (which, slots)
+                for op in searches:
+                    name = "fn_clbk_%s_%s_%s" % (which, m, op)
+                    index = "int32_t index, " if op in ("set_item", "insert") else ""
+                    index_arg = "index, " if index else ""
+                    u.add("", 'extern "C" int %s(PyObject* obj, %svoid* handle) {' % (name, index),
+                          "    return wrpPygn_tybm_%s_%s<%s::Form>(obj, %shandle);" % (
+                              fn, op, row.row_type, index_arg), "}")
+                    entries.append(name)
+            u.add("", "void* %s[] = {" % table)
+            u.add(*["    reinterpret_cast<void*>(&%s)," % e for e in entries])
+            u.add("};")
             units.append(u)
         return units
 

@@ -1,0 +1,310 @@
+// The generic IList and ICol wrappers: the host classes of the managed
+// helpers "SiApiCntList_<M8>" and "SiApiCntCollection_<M8>", and the element
+// thunks through which the list algorithms of py_list_ops work on a managed
+// IList or ICollection of one element type.
+//
+// A row with these wrappers names its helpers:
+//
+//   struct IListRow : Row {
+//       static constexpr const char* kCntListHelper;        // IList rows only
+//       static constexpr const char* kCntCollectionHelper;
+//       static constexpr int kIColEntries;                  // 8, or 13 with the type helpers
+//   };
+//
+// An IList's length, append, remove, clear and membership go to its
+// collection helper, everything else to its list helper; an ICol has the
+// collection helper alone. Everything else is the row's element form and
+// the algorithms compiled once.
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+#include <string>
+
+#include "py_icol_conv.h"
+#include "py_list_ops.h"
+#include "py_placeholder.h"
+#include "py_stream_conv.h"
+#include "pygn_core.h"
+
+// The managed helper "SiApiCntList_<M8>": 20 entry points.
+template <class Row>
+class PyShGnIListHost : public PyHostPlaceholder<20> {
+public:
+    using F = typename Row::Form;
+    using E = typename F::Arg;
+    using R = typename F::Out;
+    static const PyShGnIListHost& get_instance() {
+        static const PyShGnIListHost instance;
+        return instance;
+    }
+    // 0 element in *out, 2 index out of range, else failure.
+    int32_t sq_item(void* h, int32_t i, R* out) const {
+        return entry<int32_t (*)(void*, int32_t, R*)>(0)(h, i, out);
+    }
+    // Elements that come back as a value (numbers, handles, objects).
+    R sq_item_nocheck(void* h, int32_t i) const { return entry<R (*)(void*, int32_t)>(1)(h, i); }
+    // Interface elements: written into the caller's record.
+    void sq_item_nocheck(void* h, int32_t i, R* out) const {
+        entry<void (*)(void*, int32_t, R*)>(1)(h, i, out);
+    }
+    // 0 done, 2 index out of range, else failure.
+    int32_t sq_ssitem(void* h, int32_t i, E e) const {
+        return entry<int32_t (*)(void*, int32_t, E)>(2)(h, i, e);
+    }
+    void sq_ssitem_nocheck(void* h, int32_t i, E e) const {
+        entry<void (*)(void*, int32_t, E)>(3)(h, i, e);
+    }
+    void insert(void* h, int32_t i, E e) const { entry<void (*)(void*, int32_t, E)>(4)(h, i, e); }
+    // 0 element in *out, 1 list empty, 2 index out of range, else failure.
+    int32_t pop(void* h, int32_t has_index, int32_t i, R* out) const {
+        return entry<int32_t (*)(void*, int32_t, int32_t, R*)>(6)(h, has_index, i, out);
+    }
+    // The index found, or negative for none.
+    int32_t index_by(void* h, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop,
+                     E e) const {
+        return entry<int32_t (*)(void*, int32_t, int32_t, int32_t, int32_t, E)>(13)(
+            h, has_start, start, has_stop, stop, e);
+    }
+    int32_t count_of(void* h, E e) const { return entry<int32_t (*)(void*, E)>(14)(h, e); }
+
+    // The entry points whose form does not depend on the element. A
+    // deletion of a run goes from its highest index down; nothing reserves
+    // room before a bulk append.
+    PyShPhListApi list_api() const {
+        PyShPhListApi api{};
+        api.remove_at = entry<decltype(api.remove_at)>(5);
+        api.sq_inplaceconcat = entry<decltype(api.sq_inplaceconcat)>(7);
+        api.sq_inplacerepeat = entry<decltype(api.sq_inplacerepeat)>(8);
+        api.mp_set_items = entry<decltype(api.mp_set_items)>(9);
+        api.mp_remove_items = entry<decltype(api.mp_remove_items)>(10);
+        api.reverse = entry<decltype(api.reverse)>(11);
+        api.sort = entry<decltype(api.sort)>(12);
+        api.elem = pygn::elem_conv<F>();
+        return api;
+    }
+    PyShPhTypeApi type_api() const { return wrpPye_tybm_variant_type_api(slots(), 15); }
+
+private:
+    PyShGnIListHost()
+        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kCntListHelper, kNames) {}
+    // "SqSetItemNoChek" is the managed name.
+    static constexpr const char* const kNames[20] = {
+        "SqGetItem",       "SqGetItemNoCheck", "SqSetItem",        "SqSetItemNoChek",
+        "Insert",          "RemoveAt",         "Pop",              "SqInplaceConcat",
+        "SqInplaceRepeat", "MpSetItems",       "MpRemoveItems",    "Reverse",
+        "Sort",            "IndexBy",          "CountOf",          "btp_TypeOf",
+        "btp_CastTo",      "btp_CastAs",       "btp_IsAssignable", "btp_AreSameProtoType",
+    };
+};
+
+// The managed helper "SiApiCntCollection_<M8>": the 8 collection entry
+// points, then, for a row with an ICol type (Row::kIColEntries 13), the
+// five type helpers.
+template <class Row>
+class PyShGnIColHost : public PyHostPlaceholder<Row::kIColEntries> {
+    using Base = PyHostPlaceholder<Row::kIColEntries>;
+    static_assert(Row::kIColEntries == 8 || Row::kIColEntries == 13, "8 or 13 entry points");
+
+public:
+    using F = typename Row::Form;
+    using E = typename F::Arg;
+    static const PyShGnIColHost& get_instance() {
+        static const PyShGnIColHost instance;
+        return instance;
+    }
+    // The element count; negative (with an error pending) on failure.
+    int32_t sq_length(void* h) const { return fn<int32_t (*)(void*)>(0)(h); }
+    void add(void* h, E e) const { fn<void (*)(void*, E)>(1)(h, e); }
+    // Nonzero when an element equal to the value was removed.
+    int32_t remove(void* h, E e) const { return fn<int32_t (*)(void*, E)>(2)(h, e); }
+    void clear(void* h) const { fn<void (*)(void*)>(3)(h); }
+    int32_t sq_contains(void* h, E e) const { return fn<int32_t (*)(void*, E)>(6)(h, e); }
+    int32_t count_of(void* h, E e) const { return fn<int32_t (*)(void*, E)>(7)(h, e); }
+
+    // The collection's own in-place concatenation and repetition (an IList
+    // uses its list helper's).
+    PyShPhListApi list_api() const {
+        PyShPhListApi api{};
+        api.sq_inplaceconcat = fn<decltype(api.sq_inplaceconcat)>(4);
+        api.sq_inplacerepeat = fn<decltype(api.sq_inplacerepeat)>(5);
+        api.elem = pygn::elem_conv<F>();
+        return api;
+    }
+    PyShPhTypeApi type_api() const { return wrpPye_tybm_variant_type_api(this->slots(), 8); }
+
+private:
+    template <typename Fn>
+    Fn fn(std::size_t index) const {
+        return this->template entry<Fn>(index);
+    }
+    // Binds the first kIColEntries names.
+    PyShGnIColHost()
+        : Base(wrpPye_tybm_assembly_name(), Row::kCntCollectionHelper,
+               reinterpret_cast<const char* const(&)[Row::kIColEntries]>(kNames)) {}
+    static constexpr const char* const kNames[13] = {
+        "SqLength",        "Add",        "Remove",     "Clear",
+        "SqInplaceConcat", "SqInplaceRepeat", "SqContains", "CountOf",
+        "btp_TypeOf",      "btp_CastTo", "btp_CastAs", "btp_IsAssignable",
+        "btp_AreSameProtoType",
+    };
+};
+
+// The collection operations over a row's collection helper: the length
+// slot, append, remove, clear, membership, shared by the IList and ICol
+// types of the row.
+template <class Row>
+struct PyShGnCol : PyShGnThunks<Row, PyShGnIColHost<Row>> {
+    using Thunks = PyShGnThunks<Row, PyShGnIColHost<Row>>;
+    using F = typename Row::Form;
+    using Thunks::host;
+
+    static void add(void* h, PyShElem* e) { host().add(h, F::arg(e)); }
+    static int32_t remove(void* h, PyShElem* e) { return host().remove(h, F::arg(e)); }
+    static void clear(void* h) { host().clear(h); }
+
+    // Puts the collection operations into a table.
+    static void collection_entries(PyShPhListApi& t) {
+        t.length = Thunks::length;
+        t.add = add;
+        t.remove = remove;
+        t.clear = clear;
+        t.sq_contains = Thunks::sq_contains;
+    }
+    static bool collection_is_not_valid(std::string& message) {
+        return Thunks::host_is_not_valid(message);
+    }
+};
+
+// The element thunks of an IList and the slots and methods of
+// `_IListWrapper_<M8>` (PyShListSlots) that hand them to the list
+// algorithms.
+template <class Row>
+struct PyShGnIList : PyShGnThunks<Row, PyShGnIListHost<Row>>, PyShListSlots<PyShGnIList<Row>> {
+    using Thunks = PyShGnThunks<Row, PyShGnIListHost<Row>>;
+    using Col = PyShGnCol<Row>;
+    using F = typename Row::Form;
+    using Out = typename F::Out;
+    using Thunks::host;
+    using Thunks::host_is_not_valid;
+    using Thunks::type_api;
+    static constexpr bool kResizing = true;
+
+    // Every length is the collection helper's.
+    static Py_ssize_t length(PyObject* self) { return Col::length(self); }
+    static int32_t pop(void* h, int32_t has_index, int32_t i, PyObject** item) {
+        Out out{};
+        return Thunks::take(host().pop(h, has_index, i, &out), &out, item);
+    }
+    static void insert(void* h, int32_t i, PyShElem* e) { host().insert(h, i, F::arg(e)); }
+
+    static const PyShPhListApi& api() {
+        static const PyShPhListApi table = [] {
+            PyShPhListApi t = host().list_api();
+            t.sq_getitem = Thunks::sq_getitem;
+            t.sq_getitem_nocheck = Thunks::sq_getitem_nocheck;
+            t.sq_setitem = Thunks::sq_setitem;
+            t.sq_setitem_nocheck = Thunks::sq_setitem_nocheck;
+            t.count_of = Thunks::count_of;
+            t.index_by = Thunks::index_by;
+            t.insert = insert;
+            t.pop = pop;
+            Col::collection_entries(t);
+            return t;
+        }();
+        return table;
+    }
+};
+
+// The element thunks of an ICol and the slots and methods of
+// `_IColWrapper_<M8>`: no item access; `+`, `*` and `copy` take the
+// elements from the object's own enumeration.
+template <class Row>
+struct PyShGnICol : PyShGnCol<Row>, PyShListSlots<PyShGnICol<Row>> {
+    using Col = PyShGnCol<Row>;
+    using Slots = PyShListSlots<PyShGnICol<Row>>;
+    using Col::host;
+    using Col::host_is_not_valid;
+    using Col::length;
+    using Col::type_api;
+    using Slots::clear;
+    static constexpr bool kResizing = true;
+
+    static const PyShPhListApi& api() {
+        static const PyShPhListApi table = [] {
+            PyShPhListApi t = host().list_api();
+            t.count_of = Col::count_of;
+            Col::collection_entries(t);
+            return t;
+        }();
+        return table;
+    }
+
+    static PyObject* concat(PyObject* self, PyObject* other) {
+        const Py_ssize_t n = length(self);
+        if (n < 0)
+            return nullptr;
+        return wrpPye_tybm_concat(self, n, other, wrpPye_tybm_enumerate_into);
+    }
+    static PyObject* repeat(PyObject* self, Py_ssize_t count) {
+        const Py_ssize_t n = length(self);
+        if (n < 0)
+            return nullptr;
+        return wrpPye_tybm_enumerated_repeat(self, n, count);
+    }
+    static PyObject* copy(PyObject* self, PyObject*) { return repeat(self, 1); }
+
+    static PySequenceMethods* sequence() {
+        static PySequenceMethods m = [] {
+            PySequenceMethods s{};
+            s.sq_length = length;
+            s.sq_concat = concat;
+            s.sq_repeat = repeat;
+            s.sq_contains = Slots::sq_contains_slot;
+            s.sq_inplace_concat = Slots::sq_inplace_concat;
+            s.sq_inplace_repeat = Slots::sq_inplace_repeat;
+            return s;
+        }();
+        return &m;
+    }
+};
+
+// The IList methods after the type helpers, in table order.
+#define WRPPYGN_ILIST_METHODS(L)                                                            \
+    {"extend", L::extend, METH_O, nullptr},                                                 \
+        {"insert", L::insert_method, METH_VARARGS, nullptr},                                \
+        {"pop", L::pop_method, METH_VARARGS, nullptr},                                      \
+        {"index", L::index, METH_VARARGS, nullptr}, {"count", L::count, METH_O, nullptr},   \
+        {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(L::sort)),      \
+         METH_VARARGS | METH_KEYWORDS, nullptr},                                            \
+        {"reverse", L::reverse, METH_NOARGS, nullptr},                                      \
+        {"copy", L::copy, METH_NOARGS, nullptr}, {"append", L::append, METH_O, nullptr},    \
+        {"remove", L::remove_method, METH_O, nullptr},                                      \
+        {"clear", L::clear, METH_NOARGS, nullptr},                                          \
+        {"contains", L::contains, METH_O, nullptr},                                         \
+    {                                                                                       \
+        nullptr, nullptr, 0, nullptr                                                        \
+    }
+
+// The ICol methods after the type helpers, in table order.
+#define WRPPYGN_ICOL_METHODS(C)                                                             \
+    {"append", C::append, METH_O, nullptr}, {"remove", C::remove_method, METH_O, nullptr},  \
+        {"clear", C::clear, METH_NOARGS, nullptr}, {"extend", C::extend, METH_O, nullptr},  \
+        {"contains", C::contains, METH_O, nullptr}, {"count", C::count, METH_O, nullptr},   \
+        {"copy", C::copy, METH_NOARGS, nullptr},                                            \
+    {                                                                                       \
+        nullptr, nullptr, 0, nullptr                                                        \
+    }
+
+// An IList or ICol result (the record the managed side filled) as its
+// declared wrapper type: None for a null collection, the Python object
+// itself for one that came from Python (kind 2).
+inline PyObject* wrpPygn_tybm_ilist_result(const PyCollectionArg& out, PyTypeObject* type) {
+    return fn_conv_clr_ifcimpl_to_py_ifcimpl_wps(out, type);
+}
+
+// Gives back an IList or ICol result that came with a pending error (a
+// PyShRecordRelease of the record): a handle it holds; a Python object is
+// only lent, as in a Stream result.
+inline void wrpPygn_tybm_ilist_release(void* record) { wrpPye_tybm_stream_release(record); }
