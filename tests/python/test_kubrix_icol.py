@@ -171,6 +171,16 @@ class CollectionOperationsTest(LeakFree):
                     run(items)
         self.assertEqual(len(items), 1)
 
+    def test_a_negative_membership_answer_is_a_failure(self):
+        for m8 in COLLECTIONS:
+            with self.subTest(m8=m8):
+                items = managed_collection(m8, [sample(m8)])
+                script(collection_helper(m8), "SqContains", "-1")
+                with self.assertRaises(RuntimeError):
+                    None in items
+                CONTROL.tb_script_clear(None)
+                self.assertIs(None in items, False)
+
     def test_arguments_are_only_borrowed(self):
         one = sample(POSE)
         items = managed_collection(POSE)

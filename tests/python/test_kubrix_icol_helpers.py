@@ -11,7 +11,7 @@ import korvex_testbed
 from korvex_testbed import wrapper_handle
 from kubrix_generic_fixture import (CONTROL, HELPERS, LeakFree, calls, carrier, managed_array,
                                     managed_list)
-from kubrix_icol_fixture import (COLLECTIONS, DEFORMER, INT32, NODE, POSE, VEC4,
+from kubrix_icol_fixture import (COLLECTIONS, DEFORMER, INT32, INTS, NODE, POSE, VEC4,
                                  collection_helper, entries, list_helper, managed_collection,
                                  own_helper, script, throw, wrapper_type)
 from kubrix_type_checks import Marked, StructMarked, empty
@@ -332,15 +332,29 @@ class TriangulateTest(LeakFree):
         mesh = k.entities.Mesh()
         kept = mesh.control_points
         kept.extend(self.points)
-        rows = [((self.points, [[0, 1, 2], [0, 2, 3]]), (2, 2)),
-                ((tuple(self.points), ([0, 1, 2], (0, 2, 3))), (3, 3)),
-                ((kept, [managed_array(INT32, [0, 1, 2]), (0, 2, 3)]), (0, 2)),
-                ((self.points, mesh.polygons), (2, 0))]
-        for args, kinds in rows:
+        polygons = mesh.polygons
+        polygons.extend([[0, 1, 2], (0, 2, 3), None])
+        rows = [((self.points, [[0, 1, 2], [0, 2, 3]]), (2, 2), 2),
+                ((tuple(self.points), ([0, 1, 2], (0, 2, 3), None)), (3, 3), 3),
+                ((kept, [managed_array(INT32, [0, 1, 2]), (0, 2, 3)]), (0, 2), 2),
+                ((self.points, polygons), (2, 0), 3),
+                ((managed_array(VEC4, self.points), managed_array(INTS, [None])), (0, 0), 1)]
+        for args, kinds, read in rows:
             with self.subTest(kinds=kinds):
                 method, logged = self.triangulated(*args)
                 self.assertEqual(method, "call_003_Triangulate")
-                self.assertEqual(tuple(kind_of(part) for part in split_variants(logged)), kinds)
+                parts = split_variants(logged)
+                self.assertEqual(tuple(kind_of(part) for part in parts), kinds)
+                # Every point and every polygon of a Python container is
+                # read, the inner arrays too.
+                if kinds[0] != 0:
+                    self.assertEqual(parts[0].count("Vector4#"), 4)
+                if kinds[1] != 0:
+                    self.assertEqual(parts[1].count("System.Int32[]#") + parts[1].count("null"),
+                                     read)
+                # Lists and arrays of the element cross without asking.
+                self.assertNotIn("btp_IsAssignable", entries(list_helper(VEC4)))
+                self.assertNotIn("btp_IsAssignable", entries(list_helper(INTS)))
 
     def test_points_alone(self):
         method, logged = self.triangulated(self.points)
