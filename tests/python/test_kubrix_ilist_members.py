@@ -83,6 +83,13 @@ def owner(path, managed):
 
 
 class MembersTest(LeakFree):
+    @staticmethod
+    def getters():
+        """(owner, binding class, getter entry, member) of a list and a
+        collection property."""
+        return [(k.Node(), NS + "WrpCs_Node_F44BC945", "get_ChildNodes", "child_nodes"),
+                (k.Scene(), NS + "WrpCs_Scene_B2322C55", "get_Poses", "poses")]
+
     def test_each_member_gives_the_owners_collection(self):
         for path, managed, member, m8 in MEMBERS:
             with self.subTest(owner=path, member=member):
@@ -126,9 +133,7 @@ class MembersTest(LeakFree):
                 self.assertEqual(len(getattr(holder, member)), 0)
 
     def test_a_null_result_is_none(self):
-        for holder, binding, entry, member in (
-                (k.Node(), NS + "WrpCs_Node_F44BC945", "get_ChildNodes", "child_nodes"),
-                (k.Scene(), NS + "WrpCs_Scene_B2322C55", "get_Poses", "poses")):
+        for holder, binding, entry, member in self.getters():
             with self.subTest(member=member):
                 CONTROL.tb_script_result(binding, entry, "null")
                 self.assertIsNone(getattr(holder, member))
@@ -136,9 +141,7 @@ class MembersTest(LeakFree):
                 self.assertIsNotNone(getattr(holder, member))
 
     def test_results_handed_back_with_an_error_are_given_back(self):
-        for holder, binding, entry, member in (
-                (k.Node(), NS + "WrpCs_Node_F44BC945", "get_ChildNodes", "child_nodes"),
-                (k.Scene(), NS + "WrpCs_Scene_B2322C55", "get_Poses", "poses")):
+        for holder, binding, entry, member in self.getters():
             with self.subTest(member=member):
                 getattr(holder, member)
                 gc.collect()
