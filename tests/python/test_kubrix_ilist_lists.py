@@ -14,9 +14,9 @@ import unittest
 
 import korvex.kubrix as k
 
-from kubrix_generic_fixture import CONTROL, GENERIC, LeakFree
-from kubrix_ilist_fixture import (INT32, INT32_ARRAY, KINDS, NODE, STRING, TEXTURE_UNIT, VECTOR4,
-                                  arguments, collection_helper, element, list_helper, names,
+from kubrix_generic_fixture import CONTROL, GENERIC, LeakFree, managed_array
+from kubrix_ilist_fixture import (INT32, INT32_ARRAY, KINDS, NODE, POSE, STRING, TEXTURE_UNIT,
+                                  VECTOR4, arguments, collection_helper, element, list_helper,
                                   new_collection, same_collection, script, throw_next,
                                   wrapper_type)
 from test_kubrix_root import carried
@@ -69,7 +69,9 @@ class RoutingTest(LeakFree):
         ("repeat", lambda x: x * 2, [(COL, "SqLength")] + [(LIST, "SqGetItemNoCheck")] * 3),
         ("extend", lambda x: x.extend((7, 8)), [(COL, "Add")] * 2),
         ("add in place", lambda x: x.__iadd__([7]), [(COL, "Add")]),
-        ("repeat in place", lambda x: x.__imul__(2), [(LIST, "SqInplaceRepeat")]),
+        # The length first, to refuse a repetition beyond memory.
+        ("repeat in place", lambda x: x.__imul__(2),
+         [(COL, "SqLength"), (LIST, "SqInplaceRepeat")]),
         ("type of", lambda x: x._type_of(), [(LIST, "btp_TypeOf")]),
         ("assignable", lambda x: x._is_assignable(x), [(LIST, "btp_IsAssignable")]),
     ]
@@ -95,6 +97,21 @@ class RoutingTest(LeakFree):
                 self.assertEqual([c for c in logged(INT32) if c != (COL, "SqLength")],
                                  [(LIST, entry)])
                 self.assertEqual(list(x), [1, 2, 3, 4] if entry != "MpSetItems" else [3, 4])
+
+    def test_what_a_slice_takes_whole(self):
+        # A managed array goes to "MpSetItems"; a stand-alone collection
+        # has no item access and is no sequence.
+        x = new_collection(INT32, [1, 2])
+        CONTROL.tb_call_log_clear()
+        x[:] = managed_array(INT32, [3, 4])
+        self.assertIn((LIST, "MpSetItems"), logged(INT32))
+        self.assertEqual(list(x), [3, 4])
+        nodes = new_collection(NODE, [None])
+        poses = new_collection(POSE, [None])
+        CONTROL.tb_call_log_clear()
+        with self.assertRaisesRegex(TypeError, "^must assign iterable to extended slice$"):
+            nodes[:] = poses
+        self.assertEqual(logged(NODE), [(COL, "SqLength")])
 
 
 class ArgumentsTest(LeakFree):
@@ -150,18 +167,17 @@ class ArgumentsTest(LeakFree):
                 self.assertEqual(len(got), 1, got)
                 self.assertEqual(got[0].split(", ")[:len(passed)], passed)
 
-    def test_a_python_list_as_an_int32_array_element_goes_as_itself(self):
+    def test_python_sequences_as_int32_array_elements(self):
+        # The managed side reads them as it receives them, and logs the
+        # values it read.
         x = new_collection(INT32_ARRAY, [None, None])
-        value = [1, 2, 3]
-        CONTROL.tb_call_log_clear()
-        x[0] = value
-        x.insert(0, value)
-        for entry in ("SqSetItem", "Insert"):
-            self.assertIn("variant(2, [1, 2, 3])", arguments(list_helper(INT32_ARRAY), entry)[0])
-        self.assertEqual(int_arrays(x), [[1, 2, 3], [1, 2, 3], None])
-        x[2] = (4, 5)  # a sized sequence
-        self.assertIn("variant(3, ", arguments(list_helper(INT32_ARRAY), "SqSetItem")[-1])
-        self.assertEqual(int_arrays(x)[2], [4, 5])
+        x[0] = [1, 2, 3]
+        x.insert(0, range(3))
+        x[2] = (4, 5)
+        x.append([])
+        self.assertEqual(int_arrays(x), [[0, 1, 2], [1, 2, 3], [4, 5], []])
+        self.assertEqual(arguments(list_helper(INT32_ARRAY), "SqSetItem"),
+                         ["0, [1, 2, 3]", "2, [4, 5]"])
 
 
 class StatusTest(LeakFree):
@@ -322,13 +338,37 @@ class WideIndexTest(LeakFree):
                 self.assertEqual([c for c in logged(INT32) if c[0] == LIST], [])
         self.assertEqual(list(x), [1, 2, 3])
 
-    def test_insert_bounds_clamp(self):
+    def test_indexes_beyond_any_index(self):
+        x = new_collection(INT32, [1, 2, 3])
+        for run in (lambda: x[2 ** 70], lambda: x.__setitem__(-2 ** 70, 5),
+                    lambda: x.__delitem__(2 ** 70)):
+            with self.assertRaises(IndexError):
+                run()
+        self.assertEqual(list(x), [1, 2, 3])
+
+    def test_insert_and_index_bounds_clamp(self):
         x = new_collection(INT32, [1, 2, 3])
         values = [1, 2, 3]
         for index in (2 ** 40, -2 ** 40, 2 ** 31, -2 ** 31 - 1):
             x.insert(index, index % 1000)
             values.insert(index, index % 1000)
         self.assertEqual(list(x), values)
+        # Bounds beyond any index, as a list takes them.
+        for start, stop in ((-2 ** 70, 2 ** 70), (-2 ** 40, 2 ** 40), (0, 2 ** 31)):
+            self.assertEqual(x.index(2, start, stop), values.index(2, start, stop))
+        with self.assertRaisesRegex(ValueError, "^value is not in list$"):
+            x.index(2, 2 ** 40)
+
+    def test_in_place_repetition_counts_are_never_cut(self):
+        # Cut to their low 32 bits these would be 3.
+        for values, count in (([], 2 ** 32 + 3), ([1, 2], -2 ** 32 + 3), ([1, 2], -2 ** 40)):
+            with self.subTest(count=count):
+                x = new_collection(INT32, values)
+                CONTROL.tb_call_log_clear()
+                x *= count
+                values *= count
+                self.assertEqual(list(x), values)
+                self.assertNotEqual(arguments(list_helper(INT32), "SqInplaceRepeat"), ["3"])
 
     def test_repetition_beyond_memory(self):
         x = new_collection(INT32, [1, 2, 3])
@@ -475,6 +515,66 @@ class ChangingSourceTest(LeakFree):
                         x += source
                 self.assertEqual(int_arrays(x), [[1], [2, 3], [4]])
                 self.assertEqual(source, [])
+
+
+class Overriding(list):
+    """A list subclass whose item access gives other items than it holds."""
+
+    def __getitem__(self, index):
+        return 7 if isinstance(index, int) else list.__getitem__(self, index)
+
+
+class Promising(object):
+    """A sequence whose length promises one item more than it yields."""
+
+    def __len__(self):
+        return 2
+
+    def __getitem__(self, index):
+        if index:
+            raise IndexError("no item %d" % index)
+        return 5
+
+
+def failing():
+    yield 5
+    raise KeyError("from the generator")
+
+
+class HostileSourceTest(LeakFree):
+    """Python operands that do not behave: their own item access and errors
+    are what the wrapper sees and reports; the items taken before a failure
+    stay taken."""
+
+    def test_sources(self):
+        rows = [
+            ("subclass slice", lambda x: x.__setitem__(slice(None), Overriding([1, 2])), None,
+             [7, 7]),
+            ("subclass extend", lambda x: x.extend(Overriding([1])), None, [0, 0, 7]),
+            ("subclass concat", lambda x: x + Overriding([1]), None, [0, 0]),
+            # A Python source is read whole before the first write.
+            ("short slice", lambda x: x.__setitem__(slice(None), Promising()), IndexError,
+             [0, 0]),
+            ("short extend", lambda x: x.extend(Promising()), IndexError, [0, 0, 5]),
+            ("short concat", lambda x: x + Promising(), IndexError, [0, 0]),
+            ("generator extend", lambda x: x.extend(failing()), KeyError, [0, 0, 5]),
+            ("generator add in place", lambda x: x.__iadd__(failing()), KeyError, [0, 0, 5]),
+            ("generator concat", lambda x: x + failing(), KeyError, [0, 0]),
+            ("set slice", lambda x: x.__setitem__(slice(None), {1, 2}), TypeError, [0, 0]),
+            ("dict slice", lambda x: x.__setitem__(slice(None), {1: 2, 3: 4}), TypeError, [0, 0]),
+            ("no sequence", lambda x: x.extend(object()), ValueError, [0, 0]),
+        ]
+        for label, run, error, after in rows:
+            with self.subTest(label):
+                x = new_collection(INT32, [0, 0])
+                if error is None:
+                    result = run(x)
+                    if label.endswith("concat"):
+                        self.assertEqual(result, [0, 0, 7])
+                else:
+                    with self.assertRaises(error):
+                        run(x)
+                self.assertEqual(list(x), after)
 
 
 class ReferenceTest(LeakFree):
