@@ -51,6 +51,21 @@ int call_and_release(PyObject* obj, PyObject* method, PyObject* arg) {
     return 0;
 }
 
+// list.<method>(item) of a search, the list's own method (a subclass's
+// included): the result, or NULL with *status 0 when it raised ValueError
+// (cleared: no such item) or -1 with any other error set.
+PyObject* call_list_search(PyObject* list, PyObject* method, PyObject* item, int* status) {
+    PyObject* result = PyObject_CallMethodObjArgs(list, method, item, nullptr);
+    if (result == nullptr) {
+        *status = -1;
+        if (PyErr_ExceptionMatches(PyExc_ValueError)) {
+            PyErr_Clear();
+            *status = 0;
+        }
+    }
+    return result;
+}
+
 // Converts an item (a new reference, taken over) for the managed call that
 // is reading it: 0, or -1 with an error set. The variant may point at the
 // item itself (a nested list or sequence, a wrapper's handle), and Python
@@ -97,13 +112,10 @@ PyObject* fn_clbk_fetch_sequence_item(PyObject* seq, Py_ssize_t index) {
 // Searches and list changes shared with the generic callbacks
 
 int fn_clbk_list_index(PyObject* list, PyObject* item, int64_t* position) {
-    PyObject* result = PyObject_CallMethodObjArgs(list, PyWrpIdList_Index, item, nullptr);
+    int absent = 0;
+    PyObject* result = call_list_search(list, PyWrpIdList_Index, item, &absent);
     if (result == nullptr) {
-        if (PyErr_ExceptionMatches(PyExc_ValueError)) {
-            PyErr_Clear();
-            return 0;
-        }
-        return -1;
+        return absent;
     }
     const int converted = position != nullptr ? fn_conv_py_obj_to_ssize_t(result, position) : 1;
     Py_DECREF(result);
@@ -134,13 +146,10 @@ int fn_clbk_list_append(PyObject* list, PyObject* item) {
 }
 
 int fn_clbk_list_remove(PyObject* list, PyObject* item) {
-    PyObject* result = PyObject_CallMethodObjArgs(list, PyWrpIdList_Remove, item, nullptr);
+    int absent = 0;
+    PyObject* result = call_list_search(list, PyWrpIdList_Remove, item, &absent);
     if (result == nullptr) {
-        if (PyErr_ExceptionMatches(PyExc_ValueError)) {
-            PyErr_Clear();
-            return 0;
-        }
-        return -1;
+        return absent;
     }
     Py_DECREF(result);
     return 1;

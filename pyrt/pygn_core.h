@@ -1,6 +1,6 @@
 // The generic collection core: arrays, enumerators, enumerables and the
-// list and sequence item readers over one element type, as each module's
-// catalogue instantiates them.
+// list and sequence callbacks (item readers, writers and searches) over one
+// element type, as each module's catalogue instantiates them.
 //
 // An instantiation is a row type `Row` of the catalogue:
 //

@@ -31,7 +31,7 @@ def int_array(*values):
 
 
 # name, list table position, sequence table position, two unequal elements,
-# the declared type, a handle of another managed type.
+# the declared type, an object of another managed type.
 ELEMENTS = [
     ("Node", 1, 16, lambda: (k.Node("x"), k.Node("y")), k.Node, lambda: k.Scene()),
     ("Vector4", 5, 18, lambda: (v4(1, 2, 3, 4), v4(5, 6, 7, 8)), k.utilities.Vector4,
@@ -56,9 +56,9 @@ def list_with(method, behaviour):
     return Own
 
 
-def raising(error):
+def raising(kind, text):
     def behaviour(arg):
-        raise error
+        raise kind(text)
     return behaviour
 
 
@@ -100,11 +100,18 @@ class Empty(object):
         raise IndexError(index)
 
 
-OWN_REMOVE_RAISES = list_with("remove", raising(KeyError("own remove")))
-OWN_REMOVE_ABSENT = list_with("remove", raising(UnicodeError("a ValueError kind")))
-OWN_REMOVE_LOOKUP = list_with("remove", raising(LookupError("not a ValueError")))
-OWN_INDEX_ABSENT = list_with("index", raising(ValueError("own index")))
-OWN_INDEX_RAISES = list_with("index", raising(TypeError("own index")))
+class KeepsRemoved(list):
+    """A list whose own remove keeps what it was given."""
+
+    def remove(self, item):
+        self.append(item)
+
+
+OWN_REMOVE_RAISES = list_with("remove", raising(KeyError, "own remove"))
+OWN_REMOVE_ABSENT = list_with("remove", raising(UnicodeError, "a ValueError kind"))
+OWN_REMOVE_LOOKUP = list_with("remove", raising(LookupError, "not a ValueError"))
+OWN_INDEX_ABSENT = list_with("index", raising(ValueError, "own index"))
+OWN_INDEX_RAISES = list_with("index", raising(TypeError, "own index"))
 TOO_BIG = list_with("index", lambda arg: 2 ** 31)
 TOO_SMALL = list_with("index", lambda arg: -2 ** 31 - 1)
 LARGEST = list_with("index", lambda arg: 2 ** 31 - 1)
@@ -150,6 +157,8 @@ CASES = [
      ["y", "x"]),
     ("remove absent", "list", REMOVE, lambda x, y: [y], None, "x", 0, None, ["y"]),
     ("remove null", "list", REMOVE, lambda x, y: [y, None], None, None, 1, None, ["y"]),
+    ("remove, the list's own remove", "list", REMOVE, lambda x, y: KeepsRemoved([y]), None, "x",
+     1, None, ["y", "X"]),
     ("remove, comparison raises", "list", REMOVE, lambda x, y: [RaisingEq()], None, "x", -1,
      (ZeroDivisionError, "no comparison"), None),
     ("remove, own remove raises", "list", REMOVE, lambda x, y: OWN_REMOVE_RAISES([y]), None, "x",
@@ -222,6 +231,7 @@ CASES = [
     ("sequence index_of in an empty sequence asks for no item", "seq", SEQ_INDEX_OF,
      lambda x, y: Empty(), None, "x", -1, None, None),
 ]
+
 
 class VariantArg(ctypes.Structure):
     _fields_ = [("kind", ctypes.c_int32), ("value", ctypes.c_void_p)]

@@ -1,9 +1,9 @@
 """The 3D module's generic core at work: the generic callback table the
 module hands over (every slot filled; the writing and searching slots have
-their own suite), the members completed by the generic
-wrappers (Matrix4 from and to a double array, a file format's extensions,
-the iteration of property collections, animation channels, keyframe
-sequences and vertex declarations), and the faults mended on the way."""
+their own suite), the members completed by the generic wrappers (Matrix4
+from and to a double array, a file format's extensions, the iteration of
+property collections, animation channels, keyframe sequences and vertex
+declarations), and the faults mended on the way."""
 
 import ctypes
 import gc

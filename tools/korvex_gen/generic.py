@@ -726,10 +726,7 @@ class Catalogue(object):
             if slots > 1:
                 # The writing and searching slots, after the reader in the
                 # table's order: the element arrives as a handle, which the
-                # row's result converter makes an object.
-                if row.form[0] not in ("class", "struct", "array"):
-                    raise ValueError("%s: a full %s table needs an element that comes back "
-                                     "as a handle, not %s" % (m, which, row.form[0]))
+                # row's result converter (Form::to_py) makes an object.
                 searches = {"pylist": ("set_item", "add", "insert", "remove", "contains",
                                        "index_of"),
                             "pyseq": ("contains", "index_of")}[which]
