@@ -7,16 +7,19 @@ enumeration, and what happens when that enumeration disagrees with the
 count the collection reports."""
 
 import operator
+import os
 import sys
 import unittest
 
 import korvex.kubrix as k
+import korvex_testbed
 from kubrix_generic_fixture import CONTROL, LeakFree
 from kubrix_icol_fixture import (COLLECTIONS, DEFORMER, INT32, INTS, NODE, POSE, STR, UNIT, VEC4,
                                  arguments, collection_helper, entries, enumerable_helper,
                                  enumerator_helper, list_helper, managed_collection, sample,
-                                 script, throw)
+                                 script, throw, wrapper_type)
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 NOT_THERE = "list.remove(x): x not in list"
 NOT_ITERABLE = "argument must be iterable or sequence"
 CLASS_NAMES = {POSE: "Pose", DEFORMER: "Deformer", NODE: "Node"}
@@ -51,6 +54,30 @@ class ShapeTest(unittest.TestCase):
                 with self.assertRaises(AttributeError):
                     del items.length
                 self.assertEqual(items.length, 0)
+
+
+class HostileTest(LeakFree):
+    def test_a_bare_collection_fails_through_the_managed_side(self):
+        # `T.__new__(T)` holds no managed collection: every operation gets
+        # the managed side's NullReferenceException.
+        for m8 in COLLECTIONS:
+            cls = wrapper_type(m8)
+            bare = cls.__new__(cls)
+            for name, run in (("len", len), ("append", lambda c: c.append(None)),
+                              ("copy", lambda c: c.copy()), ("+", lambda c: c + []),
+                              ("in", lambda c: None in c), ("*", lambda c: c * 2),
+                              ("iter", list), ("extend", lambda c: c.extend([None])),
+                              ("count", lambda c: c.count(None))):
+                with self.subTest(m8=m8, operation=name):
+                    with self.assertRaisesRegex(RuntimeError, "NullReferenceException"):
+                        run(bare)
+
+    def test_collections_of_other_elements_are_not_equal(self):
+        poses, children = k.Scene().poses, k.Node().child_nodes
+        deformers = managed_collection(DEFORMER)
+        for one, other in ((poses, children), (children, poses), (poses, deformers)):
+            self.assertFalse(one == other)
+            self.assertTrue(one != other)
 
 
 class CollectionOperationsTest(LeakFree):
@@ -253,6 +280,18 @@ class ExtendTest(LeakFree):
                     self.assertEqual(items.copy(), [a, b, a])
                     CONTROL.tb_script_clear(None)
 
+    @unittest.skip("the stand-in enumerator does not yet fail once its collection changed, "
+                   "as the managed one does: a declined extension by itself never ends")
+    def test_extension_by_itself_ends(self):
+        # Declined by the managed side, the collection is walked by its own
+        # enumeration while it grows: the enumeration fails at the first
+        # change, or the starting elements are added once.
+        for declined in (False, True):
+            with self.subTest(declined=declined):
+                count, error = korvex_testbed.run_fresh_json(SELF_EXTENSION % (HERE, declined),
+                                                             timeout=60)
+                self.assertIn((count, error), ((4, None), (3, "RuntimeError")))
+
     def test_in_place_forms_give_the_collection_itself(self):
         a = sample(DEFORMER)
         items = managed_collection(DEFORMER, [a])
@@ -281,6 +320,23 @@ class ExtendTest(LeakFree):
                 else:
                     self.assertLessEqual(passed, 0)
                 self.assertEqual(len(items), 0)
+
+
+SELF_EXTENSION = """
+import json, sys
+sys.path.insert(0, %r)
+import korvex.kubrix as k
+from kubrix_icol_fixture import POSE, collection_helper, managed_collection, sample, script
+items = managed_collection(POSE, [sample(POSE), sample(POSE)])
+if %r:
+    script(collection_helper(POSE), "SqInplaceConcat", "0")
+error = None
+try:
+    items.extend(items)
+except RuntimeError:
+    error = "RuntimeError"
+print(json.dumps([len(items), error]))
+"""
 
 
 class ConcatenationTest(LeakFree):
