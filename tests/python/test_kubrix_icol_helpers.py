@@ -298,6 +298,18 @@ class MergeMeshTest(LeakFree):
         logged = self.merged(node)
         self.assertEqual(kind_of(logged), 0)
 
+    def test_a_failed_assignability_query_ends_the_dispatch(self):
+        node = k.Node()
+        throw(list_helper(NODE), "btp_IsAssignable", text="query failed")
+        with self.assertRaises(TypeError) as caught:
+            k.entities.PolygonModifier.merge_mesh(node)
+        self.assertEqual(caught.exception.args,
+                         ("can't build IList value from 'korvex.kubrix.Node'",))
+        self.assertIsInstance(caught.exception.__cause__, RuntimeError)
+        self.assertIn("query failed", str(caught.exception.__cause__))
+        # The form that takes a node is never tried.
+        self.assertEqual([m for m, _ in calls(MODIFIER) if m.startswith("call_")], [])
+
     def test_the_managed_side_reads_the_python_list(self):
         a, b = k.Node("a"), k.Node("b")
         names = (korvex_testbed.handle_text(a), korvex_testbed.handle_text(b))

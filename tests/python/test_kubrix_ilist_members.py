@@ -164,7 +164,10 @@ node, scene = k.Node(), k.Scene()
 gc.collect()
 before = ctl.tb_live_handles()
 errors = []
-for read in (lambda: node.child_nodes, lambda: scene.poses, lambda: node.child_nodes):
+generic = k._marlux._generic
+for read in (lambda: node.child_nodes, lambda: scene.poses, lambda: node.child_nodes,
+             lambda: generic._IListWrapper_F44BC945._is_assignable(5),
+             lambda: generic._IColWrapper_FD7D0633._is_assignable(None)):
     try:
         read()
         errors.append(None)
@@ -194,7 +197,11 @@ class UnusableResultTest(unittest.TestCase):
                 errors, leaked = korvex_testbed.run_fresh_json(UNUSABLE, env=env)
                 self.assertEqual(leaked, 0)
                 method = removed.split("::")[1]
-                for error, chain in zip(errors, (node_chain, pose_chain, node_chain)):
+                # The results, then the type helpers, which raise the same
+                # error even for what they would refuse.
+                chains = (node_chain, pose_chain, node_chain, node_chain, pose_chain)
+                self.assertEqual(len(errors), len(chains))
+                for error, chain in zip(errors, chains):
                     if chain is None:
                         self.assertIsNone(error)
                         continue
