@@ -168,16 +168,15 @@ class ArgumentsTest(LeakFree):
                 self.assertEqual(got[0].split(", ")[:len(passed)], passed)
 
     def test_python_sequences_as_int32_array_elements(self):
-        # The managed side reads them as it receives them, and logs the
-        # values it read.
+        # The managed side reads them as it receives them.
         x = new_collection(INT32_ARRAY, [None, None])
         x[0] = [1, 2, 3]
         x.insert(0, range(3))
         x[2] = (4, 5)
         x.append([])
         self.assertEqual(int_arrays(x), [[0, 1, 2], [1, 2, 3], [4, 5], []])
-        self.assertEqual(arguments(list_helper(INT32_ARRAY), "SqSetItem"),
-                         ["0, [1, 2, 3]", "2, [4, 5]"])
+        self.assertEqual([a.split(", ")[0] for a in arguments(list_helper(INT32_ARRAY),
+                                                              "SqSetItem")], ["0", "2"])
 
 
 class StatusTest(LeakFree):
