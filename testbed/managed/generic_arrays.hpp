@@ -461,7 +461,9 @@ struct ArrayHelper {
     }
 };
 
-// The enumerator of an array: its position in the "position" property.
+// The enumerator of an array or collection: its position in the "position"
+// property, the element count it started with in "count" (an enumerator
+// made without one never checks it).
 template <const char* Helper, const char* ArrayType, typename T>
 struct EnumeratorHelper {
     static int32_t MoveNext(void* e, typename T::Out* out) {
@@ -471,6 +473,14 @@ struct EnumeratorHelper {
         if (scripted(Helper, "MoveNext", &status)) return status;
         auto source = own(tb_prop_object(e, "source"));
         if (!tbm::require_live(source.get())) return 2;
+        // A collection that grew or shrank since the enumerator was made
+        // ends the enumeration with the managed error (an array never does).
+        if (tb_prop_kind(e, "count") == TB_VAL_INT &&
+            count_of(source.get()) != tb_prop_int(e, "count")) {
+            tbm::raise("System.InvalidOperationException",
+                       "Collection was modified; enumeration operation may not execute.");
+            return 2;
+        }
         const int64_t position = tb_prop_int(e, "position");
         if (position >= count_of(source.get())) return 1;
         T::write(load(source.get(), position), out);
@@ -489,6 +499,7 @@ int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
     void* enumerator = tb_object_new(enumerator_type(), TB_KIND_OBJECT);
     tb_prop_set_object(enumerator, "source", array);
     tb_prop_set_int(enumerator, "position", 0);
+    tb_prop_set_int(enumerator, "count", count_of(array));
     out->handle = enumerator;
     out->key = static_cast<int64_t>(tb_handle_type_key(enumerator));
     return 0;

@@ -280,8 +280,6 @@ class ExtendTest(LeakFree):
                     self.assertEqual(items.copy(), [a, b, a])
                     CONTROL.tb_script_clear(None)
 
-    @unittest.skip("the stand-in enumerator does not yet fail once its collection changed, "
-                   "as the managed one does: a declined extension by itself never ends")
     def test_extension_by_itself_ends(self):
         # Declined by the managed side, the collection is walked by its own
         # enumeration while it grows: the enumeration fails at the first
