@@ -1263,6 +1263,8 @@ def leak_rows():
         ("3D render state by value and a failing byte dispatch", _leak_render_state(k, t)),
         ("3D interface results of run-time types", _leak_interface_results(k)),
         ("3D materials: slots, texture results, casts and failed forms", _leak_shading(k, t)),
+        ("3D ILists and collections: slices, methods, failures, list arguments",
+         _leak_ilists(k)),
     ]
     try:
         import placeholder_testbed as pt
@@ -1297,6 +1299,39 @@ def _leak_shading(k, t):
             pass
         data = k.render.TextureData.from_stream(io.BytesIO(encoded))
         _ = data.data, data.to_bitmap()
+    return run
+
+
+def _leak_ilists(k):
+    e, u = k.entities, k.utilities
+    scene = k.Scene()
+    root = scene.root_node
+
+    def run():
+        kids = root.child_nodes
+        kids.extend([k.Node("a"), k.Node("b")])
+        kids += (k.Node("c"),)
+        _ = kids[0], kids[-1:], kids[::-1], kids + [None], kids * 2, kids.copy()
+        kids[::-1] = kids
+        kids.insert(1, kids.pop())
+        _ = kids.index(kids[1]), kids.count(None), kids[0] in kids
+        for bad in (lambda: kids.append(1), lambda: kids[99], lambda: kids.remove(None)):
+            try:
+                bad()
+            except (TypeError, IndexError, ValueError):
+                pass
+        del kids[:]
+        mesh = e.Mesh("m")
+        points = mesh.control_points
+        points.extend([u.Vector4(0, 0, 0, 1), u.Vector4(1, 0, 0, 1), u.Vector4(1, 1, 0, 1)])
+        mesh.polygons.append([0, 1, 2])
+        _ = list(points), list(mesh.polygons), mesh.edges[:]
+        _ = e.PolygonModifier.triangulate([u.Vector4(0, 0, 0, 1)] * 3, ([0, 1, 2],))
+        e.PolygonModifier.merge_mesh([root, k.Node("x")])
+        poses = scene.poses
+        poses.append(k.Pose("p"))
+        _ = poses + [1], poses * 2, poses.copy(), len(poses), k.Pose("q") in poses
+        poses.clear()
     return run
 
 
