@@ -254,14 +254,14 @@ void* read_graph(const std::string& text, void* into) {
             case 'o': {
                 void* target = objects[std::strtoul(value, nullptr, 10)];
                 tb_prop_set_object(self, name, target);
-                // A node read with its entity is one of the entity's holders.
-                if (it->name == "Entity" && types[it->object] == kNode)
-                    tbsg::hold_entity(self, target);
                 break;
             }
             default: tb_prop_set_object(self, name, nullptr); break;
         }
     }
+    // A node read with its entities is one of their holders.
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (types[i] == kNode) tbsg::hold_entities(objects[i]);
     for (std::size_t i = 1; i < objects.size(); ++i) tb_handle_free(objects[i]);
     return objects[0];
 }

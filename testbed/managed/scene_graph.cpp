@@ -26,9 +26,13 @@
 //   sequences added to it in its keyframe_sequences, a keyframe sequence the
 //   key frames its `add` makes in its key_frames, and their enumerators walk
 //   those;
-// - an entity knows the nodes holding it (made with it, given it as their
-//   entity or through add_entity; weakly, as a node keeps its entity):
-//   parent_nodes lists those still alive, in a new List each time;
+// - a node keeps its entities in its entities collection: its entity is the
+//   first of them (null when there is none), setting it makes it the only
+//   one (none for null), add_entity adds one;
+// - an entity knows the nodes it was given to (made with it, given it as
+//   their entity or through add_entity; weakly, as a node keeps its entity):
+//   parent_nodes lists those still alive that still hold it, in a new List
+//   each time;
 // - select_objects lists, in a new List of objects, the node's children
 //   whose name is the path ("*" selects every child).
 #include <cstdint>
@@ -143,19 +147,28 @@ void hold(void* node, void* entity) {
     if (holder_index(*holders, node) < 0) holders->nodes.push_back(tb_weak_new(node));
 }
 
-void unhold(void* node, void* entity) {
-    Holders* holders = entity ? holders_of(entity, false) : nullptr;
-    const int64_t at = holders ? holder_index(*holders, node) : -1;
-    if (at < 0) return;
-    tb_weak_free(holders->nodes[at]);
-    holders->nodes.erase(holders->nodes.begin() + at);
+const char kEntities[] = "4F4F4155";
+Own entities(void* node) { return kept(node, "Entities", kEntities); }
+
+// Whether `entity` is among the node's entities.
+bool holds(void* node, void* entity) {
+    for (const Own& held : objects_of(entities(node)))
+        if (tb_handle_same_object(held.get(), entity)) return true;
+    return false;
+}
+
+// An entity given to a node: among its entities, and the node among the
+// entity's holders.
+void give(void* node, void* entity) {
+    if (!entity) return;
+    append_object(entities(node), entity);
+    hold(node, entity);
 }
 
 void* create_child(void* self, const void* name, void* entity, void* material) {
     void* child = tb_object_new(kNode, 0);
     if (name) tbs::put_string(child, "Name", name);
-    if (entity) tbs::put_object(child, "Entity", entity);
-    hold(child, entity);
+    give(child, entity);
     if (material) tbs::put_object(child, "Material", material);
     append_child(self, child);
     return child;
@@ -228,19 +241,26 @@ void* ctor_001_Node(const void* a0, void* a1) {
     if (call.threw() && !tbs::despite_throw(kNodeType, "ctor_001_Node")) return nullptr;
     void* self = tb_object_new(kNode, 0);
     tbs::put_string(self, "Name", a0);
-    tbs::put_object(self, "Entity", a1);
-    hold(self, a1);
+    give(self, a1);
     return self;
+}
+
+void* get_Entity(void* self) {
+    tbm::Call call(kNodeType, "get_Entity", self);
+    if (!entered<kNodeType>(call, "get_Entity", self)) return nullptr;
+    const Own list = entities(self);
+    if (!list || tbg::count_of(list.get()) == 0) return nullptr;
+    const tbg::Val first = tbg::load(list.get(), 0);
+    return first.obj ? tb_handle_dup(first.obj.get()) : nullptr;
 }
 
 void set_Entity(void* self, void* a0) {
     tbm::Call call(kNodeType, "set_Entity", self, a0);
     if (call.threw() || !tbm::require_live(self)) return;
-    void* old = tbs::get_object(self, "Entity");
-    unhold(self, old);
-    if (old) tb_handle_free(old);
-    tbs::put_object(self, "Entity", a0);
-    hold(self, a0);
+    const Own list = entities(self);
+    if (!list) return;
+    tbg::store_all(list.get(), {});
+    give(self, a0);
 }
 
 void call_000_AddEntity(void* self, void* a0) {
@@ -250,7 +270,7 @@ void call_000_AddEntity(void* self, void* a0) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
         return;
     }
-    if (tbm::require_live(a0)) hold(self, a0);
+    if (tbm::require_live(a0)) give(self, a0);
 }
 
 void call_000_SelectObjects(void* self, const void* a0, void* out) {
@@ -280,6 +300,7 @@ void call_000_SelectObjects(void* self, const void* a0, void* out) {
 
 TB_BINDING_OVERRIDE(kNodeType, {
     {"ctor_001_Node", tbm::entry(&ctor_001_Node)},
+    {"get_Entity", tbm::entry(&get_Entity)},
     {"set_Entity", tbm::entry(&set_Entity)},
     {"call_000_AddEntity", tbm::entry(&call_000_AddEntity)},
     {"call_000_SelectObjects", tbm::entry(&call_000_SelectObjects)},
@@ -304,7 +325,7 @@ void get_ParentNodes(void* self, void* out) {
         for (void* weak : holders->nodes) {
             void* node = tb_weak_handle(weak);
             if (!node) continue;
-            nodes.push_back(tbg::Obj::from_arg(node));
+            if (holds(node, self)) nodes.push_back(tbg::Obj::from_arg(node));
             tb_handle_free(node);
         }
     }
@@ -576,7 +597,9 @@ TB_BINDING_OVERRIDE(kDeclarationType, {
 
 }  // namespace
 
-void tbsg::hold_entity(void* node, void* entity) { hold(node, entity); }
+void tbsg::hold_entities(void* node) {
+    for (const Own& entity : objects_of(entities(node))) hold(node, entity.get());
+}
 
 std::vector<std::shared_ptr<void>> tbsg::children(void* node) {
     return objects_of(::children(node));

@@ -11,8 +11,8 @@ namespace tbsg {
 // elements left out).
 std::vector<std::shared_ptr<void>> children(void* node);
 
-// Records `node` among the nodes holding `entity` (as a node given the
-// entity does); nothing for a null or dead entity.
-void hold_entity(void* node, void* entity);
+// Records `node` among the nodes holding each of its entities (as a node
+// given them does).
+void hold_entities(void* node);
 
 }  // namespace tbsg

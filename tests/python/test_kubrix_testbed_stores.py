@@ -5,7 +5,7 @@ into that collection is seen by the members (leak-free)."""
 import unittest
 
 import korvex.kubrix as k
-from korvex_testbed import LeakFree
+from korvex_testbed import LeakFree, handle_text
 
 a = k.animation
 d = k.deformers
@@ -14,6 +14,10 @@ e = k.entities
 
 def names(items):
     return [item.name for item in items]
+
+
+def handles(items):
+    return [handle_text(item) for item in items]
 
 
 def node_children_by_method():
@@ -31,6 +35,25 @@ def node_children_by_property():
     kids.append(k.Node("b"))
     return (len(kids), root.get_child(1).name, root.get_child("a").name,
             root.get_child(2), names(root.select_objects("*")))
+
+
+def node_entities_by_method():
+    first, second, third = e.Box(), e.Sphere(), e.Cylinder()
+    node = k.Node("n", first)
+    node.add_entity(second)
+    kept = handles(node.entities) == handles([first, second])
+    node.entity = third
+    return kept, handles(node.entities) == handles([third]), list(first.parent_nodes)
+
+
+def node_entities_by_property():
+    box, sphere = e.Box(), e.Sphere()
+    node = k.Node("n")
+    node.entities.append(box)
+    read = handle_text(node.entity) == handle_text(box)
+    node.add_entity(sphere)
+    node.entities.remove(box)
+    return read, handle_text(node.entity) == handle_text(sphere), list(box.parent_nodes)
 
 
 def mesh_polygons_by_method():
@@ -114,6 +137,8 @@ def morph_weights_by_property():
 CASES = [
     (node_children_by_method, ["a", "b", None]),
     (node_children_by_property, (2, "b", "a", None, ["a", "b"])),
+    (node_entities_by_method, (True, True, [])),
+    (node_entities_by_property, (True, True, [])),
     (mesh_polygons_by_method, [[0, 1, 2], [3, 4, 5, 6]]),
     (mesh_polygons_by_property, (2, 4, 3, [[0, 1, 2, 3], [4, 5, 6]])),
     (scene_clips_by_method, ["walk", "run"]),
