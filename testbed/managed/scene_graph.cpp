@@ -26,9 +26,10 @@
 //   sequences added to it in its keyframe_sequences, a keyframe sequence the
 //   key frames its `add` makes in its key_frames, and their enumerators walk
 //   those;
-// - a node keeps its entities in its entities collection: its entity is the
-//   first of them (null when there is none), setting it makes it the only
-//   one (none for null), add_entity adds one;
+// - a node keeps its entities in its entities collection and its materials
+//   in its materials: its entity (its material) is the first of them (null
+//   when there is none), setting it makes it the only one (none for null),
+//   add_entity adds an entity;
 // - an entity knows the nodes it was given to (made with it, given it as
 //   their entity or through add_entity; weakly, as a node keeps its entity):
 //   parent_nodes lists those still alive that still hold it, in a new List
@@ -149,6 +150,15 @@ void hold(void* node, void* entity) {
 
 const char kEntities[] = "4F4F4155";
 Own entities(void* node) { return kept(node, "Entities", kEntities); }
+Own materials(void* node) { return kept(node, "Materials", "C7CA00E0"); }
+void put_material(void* node, void* material) { append_object(materials(node), material); }
+
+// The first object of a kept collection (a new handle), or null.
+void* first_of(const Own& list) {
+    if (!list || tbg::count_of(list.get()) == 0) return nullptr;
+    const tbg::Val first = tbg::load(list.get(), 0);
+    return first.obj ? tb_handle_dup(first.obj.get()) : nullptr;
+}
 
 // Whether `entity` is among the node's entities.
 bool holds(void* node, void* entity) {
@@ -169,7 +179,7 @@ void* create_child(void* self, const void* name, void* entity, void* material) {
     void* child = tb_object_new(kNode, 0);
     if (name) tbs::put_string(child, "Name", name);
     give(child, entity);
-    if (material) tbs::put_object(child, "Material", material);
+    if (material) put_material(child, material);
     append_child(self, child);
     return child;
 }
@@ -245,23 +255,29 @@ void* ctor_001_Node(const void* a0, void* a1) {
     return self;
 }
 
-void* get_Entity(void* self) {
-    tbm::Call call(kNodeType, "get_Entity", self);
-    if (!entered<kNodeType>(call, "get_Entity", self)) return nullptr;
-    const Own list = entities(self);
-    if (!list || tbg::count_of(list.get()) == 0) return nullptr;
-    const tbg::Val first = tbg::load(list.get(), 0);
-    return first.obj ? tb_handle_dup(first.obj.get()) : nullptr;
+// A node's entity or material: the first of its collection; setting it
+// empties the collection before giving it.
+template <const char* Getter, Own (*List)(void*)>
+void* get_first(void* self) {
+    tbm::Call call(kNodeType, Getter, self);
+    if (!entered<kNodeType>(call, Getter, self)) return nullptr;
+    return first_of(List(self));
 }
 
-void set_Entity(void* self, void* a0) {
-    tbm::Call call(kNodeType, "set_Entity", self, a0);
+template <const char* Setter, Own (*List)(void*), void (*Give)(void*, void*)>
+void set_first(void* self, void* a0) {
+    tbm::Call call(kNodeType, Setter, self, a0);
     if (call.threw() || !tbm::require_live(self)) return;
-    const Own list = entities(self);
+    const Own list = List(self);
     if (!list) return;
     tbg::store_all(list.get(), {});
-    give(self, a0);
+    if (a0) Give(self, a0);
 }
+
+const char kGetEntity[] = "get_Entity";
+const char kSetEntity[] = "set_Entity";
+const char kGetMaterial[] = "get_Material";
+const char kSetMaterial[] = "set_Material";
 
 void call_000_AddEntity(void* self, void* a0) {
     tbm::Call call(kNodeType, "call_000_AddEntity", self, a0);
@@ -300,8 +316,10 @@ void call_000_SelectObjects(void* self, const void* a0, void* out) {
 
 TB_BINDING_OVERRIDE(kNodeType, {
     {"ctor_001_Node", tbm::entry(&ctor_001_Node)},
-    {"get_Entity", tbm::entry(&get_Entity)},
-    {"set_Entity", tbm::entry(&set_Entity)},
+    {kGetEntity, tbm::entry(&get_first<kGetEntity, entities>)},
+    {kSetEntity, tbm::entry(&set_first<kSetEntity, entities, give>)},
+    {kGetMaterial, tbm::entry(&get_first<kGetMaterial, materials>)},
+    {kSetMaterial, tbm::entry(&set_first<kSetMaterial, materials, put_material>)},
     {"call_000_AddEntity", tbm::entry(&call_000_AddEntity)},
     {"call_000_SelectObjects", tbm::entry(&call_000_SelectObjects)},
     {"call_000_CreateChildNode", tbm::entry(&call_000_CreateChildNode)},

@@ -56,6 +56,23 @@ def node_entities_by_property():
     return read, handle_text(node.entity) == handle_text(sphere), list(box.parent_nodes)
 
 
+def node_materials_by_method():
+    first, second = k.shading.PhongMaterial("first"), k.shading.PhongMaterial("second")
+    root = k.Node("root")
+    child = root.create_child_node("c", None, first)
+    kept = names(child.materials)
+    child.material = second
+    return kept, names(child.materials)
+
+
+def node_materials_by_property():
+    node = k.Node("n")
+    node.materials.append(k.shading.PhongMaterial("m"))
+    read = node.material.name
+    node.material = None
+    return read, len(node.materials), node.material
+
+
 def mesh_polygons_by_method():
     mesh = e.Mesh()
     mesh.create_polygon(0, 1, 2)
@@ -139,6 +156,8 @@ CASES = [
     (node_children_by_property, (2, "b", "a", None, ["a", "b"])),
     (node_entities_by_method, (True, True, [])),
     (node_entities_by_property, (True, True, [])),
+    (node_materials_by_method, (["first"], ["second"])),
+    (node_materials_by_property, ("m", 0, None)),
     (mesh_polygons_by_method, [[0, 1, 2], [3, 4, 5, 6]]),
     (mesh_polygons_by_property, (2, 4, 3, [[0, 1, 2, 3], [4, 5, 6]])),
     (scene_clips_by_method, ["walk", "run"]),
