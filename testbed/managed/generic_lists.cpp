@@ -108,28 +108,24 @@ void kept_list(const char* type, const char* method, void* self, const char* nam
 
 namespace {
 
-struct ElementStoreRow {
-    const char* type;
-    const char* name;
-    const char* m8;
-};
-
-std::vector<ElementStoreRow>& element_stores() {
-    static auto* rows = new std::vector<ElementStoreRow>();
-    return *rows;
+std::vector<const ElementStore*>& element_stores() {
+    static auto* stores = new std::vector<const ElementStore*>();
+    return *stores;
 }
 
 }  // namespace
 
-ElementStore::ElementStore(const char* type, const char* name, const char* m8) {
-    element_stores().push_back({type, name, m8});
+ElementStore::ElementStore(const char* type, const char* name, const char* m8)
+    : type(type), name(name), m8(m8) {
+    element_stores().push_back(this);
 }
+
+void* ElementStore::of(void* self) const { return kept_collection(self, name, m8, kIList); }
 
 void* element_store(void* self) {
     const char* type = self && tb_handle_is_live(self) ? tb_handle_type_name(self) : nullptr;
-    for (const ElementStoreRow& row : element_stores())
-        if (type && tb_type_is_assignable(row.type, type))
-            return kept_collection(self, row.name, row.m8, kIList);
+    for (const ElementStore* store : element_stores())
+        if (type && tb_type_is_assignable(store->type, type)) return store->of(self);
     return nullptr;
 }
 

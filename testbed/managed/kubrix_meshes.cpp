@@ -44,14 +44,9 @@ void out_of_range() {
     tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
 }
 
-const char kMesh[] = "Korvex.Kubrix.Entities.Mesh";
-const char kPolygonRows[] = "DAF680C1";
-const char kPolygons[] = "Polygons";
-const tbs::ElementStore kMeshElements(kMesh, kPolygons, kPolygonRows);
+const tbs::ElementStore kMeshPolygons("Korvex.Kubrix.Entities.Mesh", "Polygons", "DAF680C1");
 
-std::shared_ptr<void> polygons(void* self) {
-    return tbg::own(tbs::kept_collection(self, kPolygons, kPolygonRows, tbs::kIList));
-}
+std::shared_ptr<void> polygons(void* self) { return tbg::own(kMeshPolygons.of(self)); }
 
 int64_t polygon_count(void* self) {
     const auto list = polygons(self);

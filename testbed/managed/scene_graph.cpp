@@ -550,15 +550,14 @@ const char kChannelType[] =
 const char kDeclarationType[] =
     "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Utilities.WrpCs_VertexDe_942F0380";
 
-const char kSequences[] = "29AF0C10";
-const tbs::ElementStore kChannelElements("Korvex.Kubrix.Animation.AnimationChannel",
-                                         "KeyframeSequences", kSequences);
-const tbs::ElementStore kSequenceElements(kSequence, "KeyFrames", "5ED1D8D0");
+const tbs::ElementStore kChannelSequences("Korvex.Kubrix.Animation.AnimationChannel",
+                                          "KeyframeSequences", "29AF0C10");
+const tbs::ElementStore kSequenceFrames(kSequence, "KeyFrames", "5ED1D8D0");
 
 void call_000_AddKeyframeSequence(void* self, void* a0) {
     tbm::Call call(kChannelType, "call_000_AddKeyframeSequence", self, a0);
     if (call.threw() || !tbm::require_live(self)) return;
-    append_object(kept(self, "KeyframeSequences", kSequences), a0);
+    append_object(tbg::own(kChannelSequences.of(self)), a0);
 }
 
 void add_key_frame(void* self, double time, float value, int64_t interpolation) {
@@ -566,7 +565,7 @@ void add_key_frame(void* self, double time, float value, int64_t interpolation) 
     tbs::put(frame.get(), "Time", time);
     tbs::put(frame.get(), "Value", static_cast<double>(value));
     tbs::put(frame.get(), "Interpolation", interpolation);
-    append_object(kept(self, "KeyFrames", "5ED1D8D0"), frame.get());
+    append_object(tbg::own(kSequenceFrames.of(self)), frame.get());
 }
 
 void call_000_Add(void* self, double a0, float a1) {

@@ -118,6 +118,11 @@ void* kept_collection(void* self, const char* name, const char* m8, ListModel mo
 // subclasses included), so that its enumerator walks that collection.
 struct ElementStore {
     ElementStore(const char* type, const char* name, const char* m8);
+    // The collection of `self` (kept_collection's answer).
+    void* of(void* self) const;
+    const char* type;
+    const char* name;
+    const char* m8;
 };
 // The collection holding the elements of `self` (a new handle), or null
 // when its type registered none.
