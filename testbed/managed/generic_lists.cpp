@@ -103,7 +103,8 @@ void* kept_collection(void* self, const char* name, const char* m8, ListModel mo
 
 void kept_list(const char* type, const char* method, void* self, const char* name,
                const char* m8, void* out, ListModel model) {
-    if (!scripted_null(type, method)) return_list(kept_collection(self, name, m8, model), out);
+    if (scripted_null(type, method)) return;
+    if (void* list = kept_collection(self, name, m8, model)) return_list(list, out);
 }
 
 namespace {
