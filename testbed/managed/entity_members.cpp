@@ -2,17 +2,22 @@
 // than the generated stubs:
 // - a cylinder made from one radius and a height keeps that radius as both
 //   its top and its bottom radius;
-// - a morph target channel keeps one weight per target shape (read as 0 for
-//   a shape never given one); a null target is the library's
+// - a morph target channel keeps its target shapes in `targets` and their
+//   weights, by position, in `weights`: setting the weight of a new target
+//   adds it to the targets (the weights grown with 0 to its position); a
+//   target without a weight reads 0; a null target is the library's
 //   NullReferenceException;
 // - a watermark is text kept in a new mesh made from the input together
 //   with its password: decoding with the same password (null matches null
 //   only) reads the text back, otherwise, or from a mesh without one, null.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core.hpp"
+#include "generic_arrays.hpp"
+#include "generic_lists.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -35,20 +40,50 @@ TB_BINDING_OVERRIDE(kCylinderType, {{"ctor_001_Cylinder", tbm::entry(&ctor_001_C
 const char kChannelType[] =
     "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Deformers.WrpCs_MorphTar_3BD44F18";
 
-std::string weight_key(void* target) {
-    return "Weight." + std::to_string(tb_handle_object_id(target));
+using Weight = tbg::Num<double>;
+
+std::shared_ptr<void> kept(void* self, const char* name, const char* m8) {
+    return tbg::own(tbs::kept_collection(self, name, m8, tbs::kIList));
+}
+std::shared_ptr<void> targets(void* self) { return kept(self, "Targets", "B85AFE6F"); }
+std::shared_ptr<void> weights(void* self) { return kept(self, "Weights", "1BA766B5"); }
+
+// The position of `target` among the channel's targets, or -1.
+int64_t target_index(const std::shared_ptr<void>& list, void* target) {
+    for (int64_t i = 0; list && i < tbg::count_of(list.get()); ++i) {
+        const tbg::Val v = tbg::load(list.get(), i);
+        if (v.obj && tb_handle_same_object(v.obj.get(), target)) return i;
+    }
+    return -1;
 }
 
 double call_000_GetWeight(void* self, void* target) {
     tbm::Call call(kChannelType, "call_000_GetWeight", self, target);
     if (call.threw() || !tbm::require_live(self) || !tbm::require_live(target)) return 0.0;
-    return tbs::get_double(self, weight_key(target).c_str());
+    const int64_t at = target_index(targets(self), target);
+    const auto list = weights(self);
+    if (at < 0 || !list || at >= tbg::count_of(list.get())) return 0.0;
+    return Weight::number(tbg::load(list.get(), at));
 }
 
 void call_000_SetWeight(void* self, void* target, double weight) {
     tbm::Call call(kChannelType, "call_000_SetWeight", self, target, weight);
     if (call.threw() || !tbm::require_live(self) || !tbm::require_live(target)) return;
-    tbs::put(self, weight_key(target).c_str(), weight);
+    const auto shapes = targets(self);
+    const auto list = weights(self);
+    if (!shapes || !list) return;
+    int64_t at = target_index(shapes, target);
+    if (at < 0) {
+        at = tbg::count_of(shapes.get());
+        if (!tbm::require_room(at + 1)) return;
+        tbg::append(shapes.get(), tbg::Obj::from_arg(target));
+    }
+    if (!tbm::require_room(at + 1)) return;
+    while (tbg::count_of(list.get()) < at) tbg::append(list.get(), Weight::from_arg(0.0));
+    if (at < tbg::count_of(list.get()))
+        tbg::store(list.get(), at, Weight::from_arg(weight));
+    else
+        tbg::append(list.get(), Weight::from_arg(weight));
 }
 
 TB_BINDING_OVERRIDE(kChannelType, {

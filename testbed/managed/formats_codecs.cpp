@@ -254,14 +254,14 @@ void* read_graph(const std::string& text, void* into) {
             case 'o': {
                 void* target = objects[std::strtoul(value, nullptr, 10)];
                 tb_prop_set_object(self, name, target);
-                // A node read with its entity is one of the entity's holders.
-                if (it->name == "Entity" && types[it->object] == kNode)
-                    tbsg::hold_entity(self, target);
                 break;
             }
             default: tb_prop_set_object(self, name, nullptr); break;
         }
     }
+    // A node read with its entities is one of their holders.
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (types[i] == kNode) tbsg::hold_entities(objects[i]);
     for (std::size_t i = 1; i < objects.size(); ++i) tb_handle_free(objects[i]);
     return objects[0];
 }
@@ -656,12 +656,7 @@ TB_BINDING_OVERRIDE(kPdfType, {
 void collect_nodes(void* node, std::multimap<std::u16string, void*>* nodes, int depth) {
     if (!node || depth > 256) return;
     nodes->emplace(prop_text(node, "Name"), tb_handle_dup(node));
-    const int64_t count = tb_prop_int(node, "Child.Count");
-    for (int64_t i = 0; i < count; ++i) {
-        void* child = tb_prop_object(node, ("Child." + std::to_string(i)).c_str());
-        collect_nodes(child, nodes, depth + 1);
-        if (child) tb_handle_free(child);
-    }
+    for (const auto& child : tbsg::children(node)) collect_nodes(child.get(), nodes, depth + 1);
 }
 
 void load_attributes(void* scene, const std::string& text, const void* prefix) {

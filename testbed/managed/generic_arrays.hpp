@@ -317,6 +317,9 @@ void unbuilt(const char* helper, typename T::Out* out) {
 bool enter(tbm::Call& call, void* array);
 std::string val_args(void* array, int32_t index, const std::string& value);
 const char* enumerator_type();
+// What an enumerator walks for `object` (a new handle): the collection its
+// elements are kept in (tbs::ElementStore), else the object itself.
+void* enumerated(void* object);
 
 template <const char* Helper, const char* ArrayType, typename T>
 struct ArrayHelper {
@@ -497,7 +500,7 @@ int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
     int32_t status = 0;
     if (scripted(Helper, "GetEnumerator", &status)) return status;
     void* enumerator = tb_object_new(enumerator_type(), TB_KIND_OBJECT);
-    tb_prop_set_object(enumerator, "source", array);
+    tb_prop_set_object(enumerator, "source", own(enumerated(array)).get());
     tb_prop_set_int(enumerator, "position", 0);
     tb_prop_set_int(enumerator, "count", count_of(array));
     out->handle = enumerator;

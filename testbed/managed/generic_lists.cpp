@@ -1,6 +1,7 @@
 #include "generic_lists.hpp"
 
 #include <map>
+#include <vector>
 
 #include "generic_control.h"
 #include "stubs.hpp"
@@ -32,6 +33,17 @@ const ListInfo* find_list_type(const char* type) {
         for (const auto& entry : list_rows(model))
             if (type && std::string(entry.second->list_type) == type) return entry.second;
     return nullptr;
+}
+
+void append(void* list, const Val& v) {
+    const int64_t n = count_of(list);
+    store(list, n, v);
+    tb_prop_set_int(list, "#count", n + 1);
+}
+
+void* enumerated(void* object) {
+    void* store = tbs::element_store(object);
+    return store ? store : tb_handle_dup(object);
 }
 
 void store_all(void* list, const std::vector<Val>& items) {
@@ -78,16 +90,44 @@ void return_list(void* list, void* out) {
     record->key = list ? static_cast<int64_t>(tb_handle_type_key(list)) : 0;
 }
 
-void kept_list(const char* type, const char* method, void* self, const char* name,
-               const char* m8, void* out, ListModel model) {
+void* kept_collection(void* self, const char* name, const char* m8, ListModel model) {
     const int kind = tb_prop_kind(self, name);
-    if (scripted_null(type, method) || kind == TB_VAL_NULL) return;
+    if (kind == TB_VAL_NULL) return nullptr;
     void* list = kind == TB_VAL_OBJECT ? tb_prop_object(self, name) : nullptr;
     if (!list) {
         list = new_list(m8, {}, model);
         tb_prop_set_object(self, name, list);
     }
-    return_list(list, out);
+    return list;
+}
+
+void kept_list(const char* type, const char* method, void* self, const char* name,
+               const char* m8, void* out, ListModel model) {
+    if (scripted_null(type, method)) return;
+    if (void* list = kept_collection(self, name, m8, model)) return_list(list, out);
+}
+
+namespace {
+
+std::vector<const ElementStore*>& element_stores() {
+    static auto* stores = new std::vector<const ElementStore*>();
+    return *stores;
+}
+
+}  // namespace
+
+ElementStore::ElementStore(const char* type, const char* name, const char* m8)
+    : type(type), name(name), m8(m8) {
+    element_stores().push_back(this);
+}
+
+void* ElementStore::of(void* self) const { return kept_collection(self, name, m8, kIList); }
+
+void* element_store(void* self) {
+    const char* type = self && tb_handle_is_live(self) ? tb_handle_type_name(self) : nullptr;
+    for (const ElementStore* store : element_stores())
+        if (type && tb_type_is_assignable(store->type, type)) return store->of(self);
+    return nullptr;
 }
 
 void result_list(const char* type, const char* method, const char* m8, void* out,

@@ -50,6 +50,8 @@ const ListInfo* find_list_row(const char* m8, tbs::ListModel model = tbs::kList)
 // The row of a List or collection type, whichever model.
 const ListInfo* find_list_type(const char* type);
 
+// An element added at the end of a list (its room already checked).
+void append(void* list, const Val& v);
 // All the elements of a list replaced.
 void store_all(void* list, const std::vector<Val>& items);
 
@@ -78,10 +80,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         const Val v = T::from_arg(e);
         tbm::Call call(Helper, "Add", [&] { return tbm::args(l) + ", " + T::text(v); });
         if (!enter(call, l)) return;
-        const int64_t n = count_of(l);
-        if (!tbm::require_room(n + 1)) return;
-        store(l, n, v);
-        tb_prop_set_int(l, "#count", n + 1);
+        if (tbm::require_room(count_of(l) + 1)) append(l, v);
     }
     static int32_t Remove(void* l, Arg e) {
         const Val v = T::from_arg(e);

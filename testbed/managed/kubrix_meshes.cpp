@@ -1,10 +1,11 @@
 // Members of the 3D meshes where they do more than the generated stubs:
-// - Mesh.CreatePolygon (every form) keeps the polygon as a new array of its
-//   control-point indices among the mesh's elements ("#count", "#<i>"), which
-//   its enumerator visits, and counts it in "PolygonCount"; the indices of a
-//   list form are read however the array is passed, and an offset and length
-//   outside it raise ArgumentOutOfRangeException. GetPolygonSize answers a
-//   kept polygon's size (ArgumentOutOfRangeException for any other index);
+// - a mesh keeps its polygons in the collection its `polygons` answers,
+//   which its enumerator visits and PolygonCount counts: Mesh.CreatePolygon
+//   (every form) adds a new array of the polygon's control-point indices to
+//   it; the indices of a list form are read however the array is passed, and
+//   an offset and length outside it raise ArgumentOutOfRangeException.
+//   GetPolygonSize answers a kept polygon's size (ArgumentOutOfRangeException
+//   for any other index);
 // - WriteVerticesTo, Write16bIndicesTo and Write32bIndicesTo write the bytes
 //   scripted for them ("WriteVerticesTo", ...; none by default) into their
 //   stream (a managed stream, or a Python file object through the product's
@@ -21,11 +22,14 @@
 //   ("call_00N_IndicesToArray#despite_throw").
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core.hpp"
+#include "generic_arrays.hpp"
 #include "generic_control.h"
+#include "generic_lists.hpp"
 #include "streams.hpp"
 #include "stubs.hpp"
 
@@ -40,15 +44,23 @@ void out_of_range() {
     tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
 }
 
+const tbs::ElementStore kMeshPolygons("Korvex.Kubrix.Entities.Mesh", "Polygons", "DAF680C1");
+
+std::shared_ptr<void> polygons(void* self) { return tbg::own(kMeshPolygons.of(self)); }
+
+int64_t polygon_count(void* self) {
+    const auto list = polygons(self);
+    return list ? tbg::count_of(list.get()) : 0;
+}
+
 void keep_polygon(void* self, const std::vector<int32_t>& indices) {
+    const auto list = polygons(self);
+    if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return;
     void* polygon = tbg_array_new(kInt32s, static_cast<int64_t>(indices.size()));
     for (std::size_t i = 0; i < indices.size(); ++i)
         tbg_array_set_bytes(polygon, static_cast<int64_t>(i), &indices[i], sizeof indices[i]);
-    const int64_t count = tb_prop_int(self, "#count");
-    tb_prop_set_object(self, ("#" + std::to_string(count)).c_str(), polygon);
+    tbg::append(list.get(), tbg::Obj::from_arg(polygon));
     tb_handle_free(polygon);
-    tb_prop_set_int(self, "#count", count + 1);
-    tb_prop_set_int(self, "PolygonCount", count + 1);
 }
 
 // The indices of a list form: all of them (`whole`), else `length` of them
@@ -105,14 +117,18 @@ void call_003_CreatePolygon(void* self, int32_t v1, int32_t v2, int32_t v3) {
 int32_t call_000_GetPolygonSize(void* self, int32_t index) {
     tbm::Call call(kMeshType, "call_000_GetPolygonSize", self, static_cast<int64_t>(index));
     if (call.threw() || !tbm::require_live(self)) return 0;
-    if (index < 0 || index >= tb_prop_int(self, "#count")) {
+    if (index < 0 || index >= polygon_count(self)) {
         out_of_range();
         return 0;
     }
-    void* polygon = tb_prop_object(self, ("#" + std::to_string(index)).c_str());
-    const int64_t size = polygon ? tb_prop_int(polygon, "#count") : 0;
-    if (polygon) tb_handle_free(polygon);
-    return static_cast<int32_t>(size);
+    const tbg::Val polygon = tbg::load(polygons(self).get(), index);
+    return static_cast<int32_t>(polygon.obj ? tbg::count_of(polygon.obj.get()) : 0);
+}
+
+int32_t get_PolygonCount(void* self) {
+    tbm::Call call(kMeshType, "get_PolygonCount", self);
+    if (call.threw() || !tbm::require_live(self)) return 0;
+    return static_cast<int32_t>(polygon_count(self));
 }
 
 TB_BINDING_OVERRIDE(kMeshType, {
@@ -121,6 +137,7 @@ TB_BINDING_OVERRIDE(kMeshType, {
     {"call_002_CreatePolygon", tbm::entry(&call_002_CreatePolygon)},
     {"call_003_CreatePolygon", tbm::entry(&call_003_CreatePolygon)},
     {"call_000_GetPolygonSize", tbm::entry(&call_000_GetPolygonSize)},
+    {"get_PolygonCount", tbm::entry(&get_PolygonCount)},
 });
 
 bool entered(const tbm::Call& call, const char* entry, void* self) {

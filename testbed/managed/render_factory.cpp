@@ -6,7 +6,8 @@
 //   map texture; ITextureUnit for the others; 2D when none is given). Each
 //   resource keeps what it was made from: a render target its "Size" (as a
 //   drawing Size record; a render window none) and "Parameters", a render
-//   texture its "Targets" (1 unless given), a texture unit its "Type", a
+//   texture its targets (a new 2D texture unit per target, 1 unless given;
+//   too many for memory raise OutOfMemoryException), a texture unit its "Type", a
 //   uniform buffer its "Size", a vertex buffer
 //   its "VertexDeclaration", a descriptor set its "Shader", a pipeline its
 //   "Shader", "RenderState", "VertexDeclaration" and "DrawOperation". A
@@ -18,6 +19,8 @@
 #include <cstdint>
 
 #include "core.hpp"
+#include "generic_arrays.hpp"
+#include "generic_lists.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -74,10 +77,16 @@ void keep_size(void* target, int32_t width, int32_t height) {
 
 void* render_texture(const char* method, void* parameters, int32_t targets, int32_t width,
                      int32_t height, void* out) {
+    if (!tbm::require_room(targets)) return nullptr;
     void* texture = made(method, kRenderTexture, kRenderTexture, out);
     if (!texture) return nullptr;
     tbs::put_object(texture, "Parameters", parameters);
-    tbs::put(texture, "Targets", static_cast<int64_t>(targets));
+    const auto units = tbg::own(tbs::kept_collection(texture, "Targets", "18BDDF85", tbs::kIList));
+    for (int32_t i = 0; units && i < targets; ++i) {
+        const auto unit = tbg::own(tb_object_new(kTexture2D, TB_KIND_OBJECT));
+        tbs::put(unit.get(), "Type", static_cast<int64_t>(kTexture2DType));
+        tbg::append(units.get(), tbg::Obj::from_arg(unit.get()));
+    }
     keep_size(texture, width, height);
     return texture;
 }

@@ -1,13 +1,14 @@
 // The scene graph of the 3D interop assembly, where it does more than the
 // generated stubs:
-// - a node keeps its children in order ("Child.Count", "Child.<i>"):
+// - a node keeps its children in order in its child_nodes collection:
 //   create_child_node makes a named child (with its entity and material),
 //   add_child_node appends a node, get_child finds one by index or by name
-//   (null when there is none);
+//   (null when there is none), whatever added them;
 // - a scene object's scene and a keyframe sequence's bind point are what was
 //   stored (null for an object outside any scene, a sequence bound nowhere);
-// - a scene keeps the animation clips it creates, found again by name; a
-//   clip keeps the animation nodes it creates; an animation node keeps one
+// - a scene keeps the animation clips it creates in its animation_clips,
+//   where get_animation_clip finds the first of a name; a clip keeps the
+//   animation nodes it creates in its animations; an animation node keeps one
 //   keyframe sequence per (property, channel), made when asked to create it
 //   (null otherwise);
 // - a bone's weights are its items (stubs.hpp, the writable indexer of
@@ -20,15 +21,23 @@
 //   collection (or sets the value of the one already there);
 // - the enumerable collections hold their elements as the generic arrays
 //   do ("#count", "#<i>"), which their enumerators walk: a property
-//   collection its properties, an animation channel the keyframe sequences
-//   added to it, a keyframe sequence the key frames its `add` makes, a
-//   vertex declaration the fields `add_field` makes (`clear` empties it);
-// - an entity knows the nodes holding it (made with it, given it as their
-//   entity or through add_entity; weakly, as a node keeps its entity):
-//   parent_nodes lists those still alive, in a new List each time;
+//   collection its properties, a vertex declaration the fields `add_field`
+//   makes (`clear` empties it); an animation channel keeps the keyframe
+//   sequences added to it in its keyframe_sequences, a keyframe sequence the
+//   key frames its `add` makes in its key_frames, and their enumerators walk
+//   those;
+// - a node keeps its entities in its entities collection and its materials
+//   in its materials: its entity (its material) is the first of them (null
+//   when there is none), setting it makes it the only one (none for null),
+//   add_entity adds an entity;
+// - an entity knows the nodes it was given to (made with it, given it as
+//   their entity or through add_entity; weakly, as a node keeps its entity):
+//   parent_nodes lists those still alive that still hold it, in a new List
+//   each time;
 // - select_objects lists, in a new List of objects, the node's children
 //   whose name is the path ("*" selects every child).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,7 +63,43 @@ std::u16string text_of(const void* string_arg) {
     return tbs::string_text(string_arg).value_or(std::u16string());
 }
 
-std::string child_key(int64_t index) { return "Child." + std::to_string(index); }
+using Own = std::shared_ptr<void>;
+
+// Collections a member keeps (the one its IList property returns), a new
+// handle; null when a null was kept.
+Own kept(void* self, const char* name, const char* m8) {
+    return tbg::own(tbs::kept_collection(self, name, m8, tbs::kIList));
+}
+
+const char kNodes[] = "F44BC945";
+Own children(void* self) { return kept(self, "ChildNodes", kNodes); }
+
+// The objects of a kept collection, each a new handle (null elements left
+// out).
+std::vector<Own> objects_of(const Own& list) {
+    std::vector<Own> objects;
+    for (int64_t i = 0; list && i < tbg::count_of(list.get()); ++i) {
+        const tbg::Val v = tbg::load(list.get(), i);
+        if (!v.null && v.obj) objects.push_back(v.obj);
+    }
+    return objects;
+}
+
+void append_object(const Own& list, void* object) {
+    if (list && tbm::require_room(tbg::count_of(list.get()) + 1))
+        tbg::append(list.get(), tbg::Obj::from_arg(object));
+}
+
+// The first object of a kept collection named `wanted`, a new handle.
+void* named_in(const Own& list, const std::u16string& wanted) {
+    for (const Own& object : objects_of(list)) {
+        int32_t length = 0;
+        const uint16_t* name = tb_prop_string16(object.get(), "Name", &length);
+        if (name && std::u16string(reinterpret_cast<const char16_t*>(name), length) == wanted)
+            return tb_handle_dup(object.get());
+    }
+    return nullptr;
+}
 
 // The elements of an enumerable collection, kept as the generic arrays keep
 // theirs.
@@ -67,11 +112,7 @@ void append_element(void* self, void* element) {
     tbs::put(self, "#count", count + 1);
 }
 
-void append_child(void* self, void* child) {
-    const int64_t count = tbs::get_int(self, "Child.Count");
-    tbs::put_object(self, child_key(count).c_str(), child);
-    tbs::put(self, "Child.Count", count + 1);
-}
+void append_child(void* self, void* child) { append_object(children(self), child); }
 
 // The nodes holding an entity, as weak references (attached to the entity).
 struct Holders {
@@ -107,20 +148,38 @@ void hold(void* node, void* entity) {
     if (holder_index(*holders, node) < 0) holders->nodes.push_back(tb_weak_new(node));
 }
 
-void unhold(void* node, void* entity) {
-    Holders* holders = entity ? holders_of(entity, false) : nullptr;
-    const int64_t at = holders ? holder_index(*holders, node) : -1;
-    if (at < 0) return;
-    tb_weak_free(holders->nodes[at]);
-    holders->nodes.erase(holders->nodes.begin() + at);
+const char kEntities[] = "4F4F4155";
+Own entities(void* node) { return kept(node, "Entities", kEntities); }
+Own materials(void* node) { return kept(node, "Materials", "C7CA00E0"); }
+void put_material(void* node, void* material) { append_object(materials(node), material); }
+
+// The first object of a kept collection (a new handle), or null.
+void* first_of(const Own& list) {
+    if (!list || tbg::count_of(list.get()) == 0) return nullptr;
+    const tbg::Val first = tbg::load(list.get(), 0);
+    return first.obj ? tb_handle_dup(first.obj.get()) : nullptr;
+}
+
+// Whether `entity` is among the node's entities.
+bool holds(void* node, void* entity) {
+    for (const Own& held : objects_of(entities(node)))
+        if (tb_handle_same_object(held.get(), entity)) return true;
+    return false;
+}
+
+// An entity given to a node: among its entities, and the node among the
+// entity's holders.
+void give(void* node, void* entity) {
+    if (!entity) return;
+    append_object(entities(node), entity);
+    hold(node, entity);
 }
 
 void* create_child(void* self, const void* name, void* entity, void* material) {
     void* child = tb_object_new(kNode, 0);
     if (name) tbs::put_string(child, "Name", name);
-    if (entity) tbs::put_object(child, "Entity", entity);
-    hold(child, entity);
-    if (material) tbs::put_object(child, "Material", material);
+    give(child, entity);
+    if (material) put_material(child, material);
     append_child(self, child);
     return child;
 }
@@ -165,24 +224,16 @@ void* call_004_CreateChildNode(void* self, const void* a0, void* a1, void* a2) {
 void* call_000_GetChild(void* self, int32_t a0) {
     tbm::Call call(kNodeType, "call_000_GetChild", self, static_cast<int64_t>(a0));
     if (!entered<kNodeType>(call, "call_000_GetChild", self)) return nullptr;
-    if (a0 < 0 || a0 >= tbs::get_int(self, "Child.Count")) return nullptr;
-    return tbs::get_object(self, child_key(a0).c_str());
+    const Own list = children(self);
+    if (!list || a0 < 0 || a0 >= tbg::count_of(list.get())) return nullptr;
+    const tbg::Val child = tbg::load(list.get(), a0);
+    return child.obj ? tb_handle_dup(child.obj.get()) : nullptr;
 }
 
 void* call_001_GetChild(void* self, const void* a0) {
     tbm::Call call(kNodeType, "call_001_GetChild", self, tbs::StrArg{a0});
     if (!entered<kNodeType>(call, "call_001_GetChild", self) || is_null(a0)) return nullptr;
-    const std::u16string wanted = text_of(a0);
-    const int64_t count = tbs::get_int(self, "Child.Count");
-    for (int64_t i = 0; i < count; ++i) {
-        void* child = tbs::get_object(self, child_key(i).c_str());
-        int32_t length = 0;
-        const uint16_t* name = child ? tb_prop_string16(child, "Name", &length) : nullptr;
-        if (name && std::u16string(reinterpret_cast<const char16_t*>(name), length) == wanted)
-            return child;
-        if (child) tb_handle_free(child);
-    }
-    return nullptr;
+    return named_in(children(self), text_of(a0));
 }
 
 void call_000_AddChildNode(void* self, void* a0) {
@@ -200,20 +251,33 @@ void* ctor_001_Node(const void* a0, void* a1) {
     if (call.threw() && !tbs::despite_throw(kNodeType, "ctor_001_Node")) return nullptr;
     void* self = tb_object_new(kNode, 0);
     tbs::put_string(self, "Name", a0);
-    tbs::put_object(self, "Entity", a1);
-    hold(self, a1);
+    give(self, a1);
     return self;
 }
 
-void set_Entity(void* self, void* a0) {
-    tbm::Call call(kNodeType, "set_Entity", self, a0);
-    if (call.threw() || !tbm::require_live(self)) return;
-    void* old = tbs::get_object(self, "Entity");
-    unhold(self, old);
-    if (old) tb_handle_free(old);
-    tbs::put_object(self, "Entity", a0);
-    hold(self, a0);
+// A node's entity or material: the first of its collection; setting it
+// empties the collection before giving it.
+template <const char* Getter, Own (*List)(void*)>
+void* get_first(void* self) {
+    tbm::Call call(kNodeType, Getter, self);
+    if (!entered<kNodeType>(call, Getter, self)) return nullptr;
+    return first_of(List(self));
 }
+
+template <const char* Setter, Own (*List)(void*), void (*Give)(void*, void*)>
+void set_first(void* self, void* a0) {
+    tbm::Call call(kNodeType, Setter, self, a0);
+    if (call.threw() || !tbm::require_live(self)) return;
+    const Own list = List(self);
+    if (!list) return;
+    tbg::store_all(list.get(), {});
+    if (a0) Give(self, a0);
+}
+
+const char kGetEntity[] = "get_Entity";
+const char kSetEntity[] = "set_Entity";
+const char kGetMaterial[] = "get_Material";
+const char kSetMaterial[] = "set_Material";
 
 void call_000_AddEntity(void* self, void* a0) {
     tbm::Call call(kNodeType, "call_000_AddEntity", self, a0);
@@ -222,7 +286,7 @@ void call_000_AddEntity(void* self, void* a0) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
         return;
     }
-    if (tbm::require_live(a0)) hold(self, a0);
+    if (tbm::require_live(a0)) give(self, a0);
 }
 
 void call_000_SelectObjects(void* self, const void* a0, void* out) {
@@ -237,25 +301,25 @@ void call_000_SelectObjects(void* self, const void* a0, void* out) {
     }
     const std::u16string wanted = text_of(a0);
     std::vector<tbg::Val> selected;
-    const int64_t count = tbs::get_int(self, "Child.Count");
-    for (int64_t i = 0; i < count; ++i) {
-        void* child = tbs::get_object(self, child_key(i).c_str());
+    for (const Own& child : objects_of(children(self))) {
         int32_t length = 0;
-        const uint16_t* units = child ? tb_prop_string16(child, "Name", &length) : nullptr;
+        const uint16_t* units = tb_prop_string16(child.get(), "Name", &length);
         const std::u16string name =
             units ? std::u16string(reinterpret_cast<const char16_t*>(units), length) : u"";
-        if (child && (wanted == u"*" || (units && name == wanted))) {
-            const VariantArg element{1, child};  // an object, as the product passes one
+        if (wanted == u"*" || (units && name == wanted)) {
+            const VariantArg element{1, child.get()};  // an object, as the product passes one
             selected.push_back(tbg::boxed_val(&element));
         }
-        if (child) tb_handle_free(child);
     }
     tbs::return_list(tbs::new_list("F372CE9B", selected), out);
 }
 
 TB_BINDING_OVERRIDE(kNodeType, {
     {"ctor_001_Node", tbm::entry(&ctor_001_Node)},
-    {"set_Entity", tbm::entry(&set_Entity)},
+    {kGetEntity, tbm::entry(&get_first<kGetEntity, entities>)},
+    {kSetEntity, tbm::entry(&set_first<kSetEntity, entities, give>)},
+    {kGetMaterial, tbm::entry(&get_first<kGetMaterial, materials>)},
+    {kSetMaterial, tbm::entry(&set_first<kSetMaterial, materials, put_material>)},
     {"call_000_AddEntity", tbm::entry(&call_000_AddEntity)},
     {"call_000_SelectObjects", tbm::entry(&call_000_SelectObjects)},
     {"call_000_CreateChildNode", tbm::entry(&call_000_CreateChildNode)},
@@ -279,7 +343,7 @@ void get_ParentNodes(void* self, void* out) {
         for (void* weak : holders->nodes) {
             void* node = tb_weak_handle(weak);
             if (!node) continue;
-            nodes.push_back(tbg::Obj::from_arg(node));
+            if (holds(node, self)) nodes.push_back(tbg::Obj::from_arg(node));
             tb_handle_free(node);
         }
     }
@@ -316,30 +380,35 @@ const char kAnimationNodeType[] =
 const char kAnimationNode[] = "Korvex.Kubrix.Animation.AnimationNode";
 const char kSequence[] = "Korvex.Kubrix.Animation.KeyframeSequence";
 
-// A new named object of `type`, kept by `self` under `key`.
-void* make_kept(void* self, const std::string& key, const char* type, const void* name) {
+// A new object of `type` named `name`.
+void* named_object(const char* type, const void* name) {
     void* made = tb_object_new(type, 0);
     if (name) tbs::put_string(made, "Name", name);
+    return made;
+}
+
+// A new named object of `type`, kept by `self` under `key`.
+void* make_kept(void* self, const std::string& key, const char* type, const void* name) {
+    void* made = named_object(type, name);
     tbs::put_object(self, key.c_str(), made);
     return made;
 }
 
-std::string clip_key(const void* name) {
-    return is_null(name) ? std::string() : "Clip." + testbed::utf16_to_utf8(text_of(name));
-}
+Own clips(void* self) { return kept(self, "AnimationClips", "EC695E95"); }
 
 void* call_000_CreateAnimationClip(void* self, const void* a0) {
     tbm::Call call(kSceneType, "call_000_CreateAnimationClip", self, tbs::StrArg{a0});
     if (!entered<kSceneType>(call, "call_000_CreateAnimationClip", self)) return nullptr;
-    if (is_null(a0)) return tb_object_new(kClip, 0);  // a clip no name finds
-    return make_kept(self, clip_key(a0), kClip, a0);
+    void* clip = named_object(kClip, a0);
+    append_object(clips(self), clip);
+    return clip;
 }
 
 void* call_000_GetAnimationClip(void* self, const void* a0) {
     tbm::Call call(kSceneType, "call_000_GetAnimationClip", self, tbs::StrArg{a0});
     if (!entered<kSceneType>(call, "call_000_GetAnimationClip", self) || is_null(a0))
         return nullptr;
-    return tbs::get_object(self, clip_key(a0).c_str());
+    return named_in(clips(self), text_of(a0));
 }
 
 TB_BINDING_OVERRIDE(kSceneType, {
@@ -350,9 +419,9 @@ TB_BINDING_OVERRIDE(kSceneType, {
 void* call_000_CreateAnimationNode(void* self, const void* a0) {
     tbm::Call call(kClipType, "call_000_CreateAnimationNode", self, tbs::StrArg{a0});
     if (!entered<kClipType>(call, "call_000_CreateAnimationNode", self)) return nullptr;
-    const int64_t count = tbs::get_int(self, "Animation.Count");
-    tbs::put(self, "Animation.Count", count + 1);
-    return make_kept(self, "Animation." + std::to_string(count), kAnimationNode, a0);
+    void* node = named_object(kAnimationNode, a0);
+    append_object(kept(self, "Animations", "FACCC928"), node);
+    return node;
 }
 
 TB_BINDING_OVERRIDE(kClipType,
@@ -481,10 +550,14 @@ const char kChannelType[] =
 const char kDeclarationType[] =
     "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Utilities.WrpCs_VertexDe_942F0380";
 
+const tbs::ElementStore kChannelSequences("Korvex.Kubrix.Animation.AnimationChannel",
+                                          "KeyframeSequences", "29AF0C10");
+const tbs::ElementStore kSequenceFrames(kSequence, "KeyFrames", "5ED1D8D0");
+
 void call_000_AddKeyframeSequence(void* self, void* a0) {
     tbm::Call call(kChannelType, "call_000_AddKeyframeSequence", self, a0);
     if (call.threw() || !tbm::require_live(self)) return;
-    append_element(self, a0);
+    append_object(tbg::own(kChannelSequences.of(self)), a0);
 }
 
 void add_key_frame(void* self, double time, float value, int64_t interpolation) {
@@ -492,7 +565,7 @@ void add_key_frame(void* self, double time, float value, int64_t interpolation) 
     tbs::put(frame.get(), "Time", time);
     tbs::put(frame.get(), "Value", static_cast<double>(value));
     tbs::put(frame.get(), "Interpolation", interpolation);
-    append_element(self, frame.get());
+    append_object(tbg::own(kSequenceFrames.of(self)), frame.get());
 }
 
 void call_000_Add(void* self, double a0, float a1) {
@@ -541,4 +614,10 @@ TB_BINDING_OVERRIDE(kDeclarationType, {
 
 }  // namespace
 
-void tbsg::hold_entity(void* node, void* entity) { hold(node, entity); }
+void tbsg::hold_entities(void* node) {
+    for (const Own& entity : objects_of(entities(node))) hold(node, entity.get());
+}
+
+std::vector<std::shared_ptr<void>> tbsg::children(void* node) {
+    return objects_of(::children(node));
+}

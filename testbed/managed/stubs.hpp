@@ -109,6 +109,24 @@ void return_list(void* list, void* out);
 // method).
 void kept_list(const char* type, const char* method, void* self, const char* name,
                const char* m8, void* out, ListModel model = kList);
+// The collection kept under `name` as kept_list keeps it, for the members
+// that read and write the same elements: a new handle (made empty on the
+// first use), or null after a null was kept.
+void* kept_collection(void* self, const char* name, const char* m8, ListModel model = kList);
+// An enumerable object whose elements are those of one of its IList
+// properties (a mesh's polygons): registered once per managed type (its
+// subclasses included), so that its enumerator walks that collection.
+struct ElementStore {
+    ElementStore(const char* type, const char* name, const char* m8);
+    // The collection of `self` (kept_collection's answer).
+    void* of(void* self) const;
+    const char* type;
+    const char* name;
+    const char* m8;
+};
+// The collection holding the elements of `self` (a new handle), or null
+// when its type registered none.
+void* element_store(void* self);
 // A List a method returns: a new empty List of row `m8`, or nothing written
 // (null) when "null" is scripted for (type, method).
 void result_list(const char* type, const char* method, const char* m8, void* out,

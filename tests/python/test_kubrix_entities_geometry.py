@@ -625,8 +625,8 @@ class Iteration(LeakFree):
         self.assertEqual(list(mesh), [])
         mesh.create_polygon(0, 1, 2)
         mesh.create_polygon(indices=(3, 4, 5, 6, 7), offset=1, length=3)
-        # A null polygon among the managed mesh's elements is yielded as None.
-        ctl.tb_prop_set_int(wrapper_handle(mesh), "#count", 3)
+        # A null polygon among the mesh's polygons is yielded as None.
+        mesh.polygons.append(None)
         items = list(mesh)
         self.assertEqual([type(i) for i in items],
                          [GENERIC._ArrayWrapper_A4A29720] * 2 + [type(None)])

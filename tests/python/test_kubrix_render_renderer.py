@@ -195,9 +195,9 @@ class Factory(WithFactory):
         P, S, D = handle_text(p), handle_text(shader), handle_text(declaration)
         cases = [
             (lambda: f.create_render_texture(p, 640, 480), "IRenderTexture", "IRenderTexture",
-             "call_001_CreateRenderTexture", [P, "640", "480"], {"Targets": 1}),
+             "call_001_CreateRenderTexture", [P, "640", "480"], {}),
             (lambda: f.create_render_texture(p, 2, 640, 480), "IRenderTexture", "IRenderTexture",
-             "call_000_CreateRenderTexture", [P, "2", "640", "480"], {"Targets": 2}),
+             "call_000_CreateRenderTexture", [P, "2", "640", "480"], {}),
             (lambda: f.create_cube_render_texture(parameters=p, width=64, height=32),
              "IRenderTexture", "IRenderTexture", "call_000_CreateCubeRenderTexture",
              [P, "64", "32"], {}),
@@ -233,6 +233,21 @@ class Factory(WithFactory):
                 self.assertTrue(handle_text(made).startswith(MANAGED + managed_type + "#"))
                 for name, value in kept.items():
                     self.assertEqual(CTL.tb_prop_int(wrapper_handle(made), name), value)
+
+    def test_render_texture_targets(self):
+        # One 2D texture unit per target, in the texture's targets.
+        f, p = self.factory, self.parameters
+        for args, count in (((p, 640, 480), 1), ((p, 2, 640, 480), 2), ((p, 0, 1, 1), 0),
+                            ((p, -1, 1, 1), 0)):
+            with self.subTest(args=args[1:]):
+                targets = f.create_render_texture(*args).targets
+                self.assertEqual([type(t) for t in targets], [R.ITexture2D] * count)
+                self.assertEqual([CTL.tb_prop_int(wrapper_handle(t), "Type") for t in targets],
+                                 [1] * count)  # TextureType.TEXTURE_2D
+        CTL.tb_call_log_clear()
+        with self.assertRaises(RuntimeError):
+            f.create_render_texture(p, 2 ** 31 - 1, 1, 1)
+        self.assertEqual([m for m, _ in calls(FACTORY)], ["call_000_CreateRenderTexture"])
 
     def test_scripted_results(self):
         # A null result is None; a run-time type wins only where it lists the

@@ -1,0 +1,183 @@
+"""The stand-ins keep each fact once: what a hand-written member writes is
+seen through the collection property that holds it, and what is written
+into that collection is seen by the members (leak-free)."""
+
+import unittest
+
+import korvex.kubrix as k
+from korvex_testbed import LeakFree, handle_text
+
+a = k.animation
+d = k.deformers
+e = k.entities
+
+
+def names(items):
+    return [item.name for item in items]
+
+
+def handles(items):
+    return [handle_text(item) for item in items]
+
+
+def node_children_by_method():
+    root = k.Node("root")
+    root.add_child_node(k.Node("a"))
+    root.create_child_node("b")
+    root.create_child_node()
+    return [c.name for c in root.child_nodes]
+
+
+def node_children_by_property():
+    root = k.Node("root")
+    kids = root.child_nodes
+    kids.append(k.Node("a"))
+    kids.append(k.Node("b"))
+    return (len(kids), root.get_child(1).name, root.get_child("a").name,
+            root.get_child(2), names(root.select_objects("*")))
+
+
+def node_entities_by_method():
+    first, second, third = e.Box(), e.Sphere(), e.Cylinder()
+    node = k.Node("n", first)
+    node.add_entity(second)
+    kept = handles(node.entities) == handles([first, second])
+    node.entity = third
+    return kept, handles(node.entities) == handles([third]), list(first.parent_nodes)
+
+
+def node_entities_by_property():
+    box, sphere = e.Box(), e.Sphere()
+    node = k.Node("n")
+    node.entities.append(box)
+    read = handle_text(node.entity) == handle_text(box)
+    node.add_entity(sphere)
+    node.entities.remove(box)
+    return read, handle_text(node.entity) == handle_text(sphere), list(box.parent_nodes)
+
+
+def node_materials_by_method():
+    first, second = k.shading.PhongMaterial("first"), k.shading.PhongMaterial("second")
+    root = k.Node("root")
+    child = root.create_child_node("c", None, first)
+    kept = names(child.materials)
+    child.material = second
+    return kept, names(child.materials)
+
+
+def node_materials_by_property():
+    node = k.Node("n")
+    node.materials.append(k.shading.PhongMaterial("m"))
+    read = node.material.name
+    node.material = None
+    return read, len(node.materials), node.material
+
+
+def mesh_polygons_by_method():
+    mesh = e.Mesh()
+    mesh.create_polygon(0, 1, 2)
+    mesh.create_polygon([3, 4, 5, 6])
+    return [list(p) for p in mesh.polygons]
+
+
+def mesh_polygons_by_property():
+    mesh = e.Mesh()
+    mesh.polygons.append([0, 1, 2, 3])
+    mesh.polygons.append([4, 5, 6])
+    return (mesh.polygon_count, mesh.get_polygon_size(0), mesh.get_polygon_size(1),
+            [list(p) for p in mesh])
+
+
+def scene_clips_by_method():
+    scene = k.Scene()
+    scene.create_animation_clip("walk")
+    scene.create_animation_clip("run")
+    return names(scene.animation_clips)
+
+
+def scene_clips_by_property():
+    scene = k.Scene()
+    clip = a.AnimationClip("jump")
+    scene.animation_clips.append(clip)
+    return scene.get_animation_clip("jump") == clip, scene.get_animation_clip("walk")
+
+
+def clip_animations_by_method():
+    clip = a.AnimationClip("walk")
+    clip.create_animation_node("legs")
+    clip.create_animation_node("arms")
+    return names(clip.animations)
+
+
+def channel_sequences_by_method():
+    channel = a.BindPoint(None, None).get_channel("x")
+    channel.add_keyframe_sequence(a.KeyframeSequence("one"))
+    return names(channel.keyframe_sequences)
+
+
+def channel_sequences_by_property():
+    channel = a.BindPoint(None, None).get_channel("x")
+    channel.keyframe_sequences.append(a.KeyframeSequence("two"))
+    return names(channel)
+
+
+def sequence_frames_by_method():
+    seq = a.KeyframeSequence("s")
+    seq.add(0.5, 2.0)
+    return [(f.time, f.value) for f in seq.key_frames]
+
+
+def sequence_frames_by_property():
+    seq = a.KeyframeSequence("s")
+    seq.key_frames.append(a.KeyFrame(seq, 1.5))
+    return [f.time for f in seq]
+
+
+def morph_weights_by_method():
+    channel = d.MorphTargetChannel()
+    first, second = e.Shape("first"), e.Shape("second")
+    channel.set_weight(second, 0.75)
+    channel.set_weight(first, 2)
+    channel.set_weight(second, 0.5)
+    return names(channel.targets), list(channel.weights)
+
+
+def morph_weights_by_property():
+    channel = d.MorphTargetChannel()
+    first, second, other = e.Shape("first"), e.Shape("second"), e.Shape("other")
+    channel.targets.append(first)
+    channel.targets.append(second)
+    channel.weights.append(0.25)
+    return channel.get_weight(first), channel.get_weight(second), channel.get_weight(other)
+
+
+CASES = [
+    (node_children_by_method, ["a", "b", None]),
+    (node_children_by_property, (2, "b", "a", None, ["a", "b"])),
+    (node_entities_by_method, (True, True, [])),
+    (node_entities_by_property, (True, True, [])),
+    (node_materials_by_method, (["first"], ["second"])),
+    (node_materials_by_property, ("m", 0, None)),
+    (mesh_polygons_by_method, [[0, 1, 2], [3, 4, 5, 6]]),
+    (mesh_polygons_by_property, (2, 4, 3, [[0, 1, 2, 3], [4, 5, 6]])),
+    (scene_clips_by_method, ["walk", "run"]),
+    (scene_clips_by_property, (True, None)),
+    (clip_animations_by_method, ["legs", "arms"]),
+    (channel_sequences_by_method, ["one"]),
+    (channel_sequences_by_property, ["two"]),
+    (sequence_frames_by_method, [(0.5, 2.0)]),
+    (sequence_frames_by_property, [1.5]),
+    (morph_weights_by_method, (["second", "first"], [0.5, 2.0])),
+    (morph_weights_by_property, (0.25, 0.0, 0.0)),
+]
+
+
+class OneStorePerFact(LeakFree):
+    def test_each_side_sees_the_other(self):
+        for case, expected in CASES:
+            with self.subTest(case.__name__):
+                self.assertEqual(case(), expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
