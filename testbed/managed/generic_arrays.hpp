@@ -500,9 +500,10 @@ int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
     int32_t status = 0;
     if (scripted(Helper, "GetEnumerator", &status)) return status;
     void* enumerator = tb_object_new(enumerator_type(), TB_KIND_OBJECT);
-    tb_prop_set_object(enumerator, "source", own(enumerated(array)).get());
+    auto source = own(enumerated(array));
+    tb_prop_set_object(enumerator, "source", source.get());
     tb_prop_set_int(enumerator, "position", 0);
-    tb_prop_set_int(enumerator, "count", count_of(array));
+    tb_prop_set_int(enumerator, "count", count_of(source.get()));
     out->handle = enumerator;
     out->key = static_cast<int64_t>(tb_handle_type_key(enumerator));
     return 0;
