@@ -144,16 +144,6 @@ def build_scene():
     return scene, legs, key
 
 
-def children(node):
-    index = 0
-    while True:
-        child = node.get_child(index)
-        if child is None:
-            return
-        yield child
-        index += 1
-
-
 def print_tree(node, depth):
     values = []
     for name in ("mass", "label", "reach"):
@@ -168,7 +158,7 @@ def print_tree(node, depth):
             weights = [bone.get_weight(i) for i in range(bone.weight_count)]
             print("  %s        bone %r on node %r, weights %s"
                   % ("    " * depth, bone.name, bone.node.name, weights))
-    for child in children(node):
+    for child in node.child_nodes:
         print_tree(child, depth + 1)
 
 
@@ -318,7 +308,7 @@ def show_formats():
         if label is not None:
             line += " label=%r" % label
         lines = [line]
-        for child in children(node):
+        for child in node.child_nodes:
             lines += describe(child, depth + 1)
         return lines
 
@@ -398,6 +388,45 @@ def show_shading():
 
 section("korvex.kubrix: shading")
 show_shading()
+
+
+def show_lists():
+    e, u = k.entities, k.utilities
+    scene = k.Scene()
+    root = scene.root_node
+    kids = root.child_nodes
+    kids.extend(k.Node(name) for name in ("camera", "light", "table"))
+    kids.insert(0, k.Node("floor"))
+    kids[1:3] = kids[2:0:-1]
+    print("  %s of the root, changed in place: %s; get_child(1) is %r"
+          % (type(kids).__name__, [node.name for node in kids], root.get_child(1).name))
+    lamp = kids.pop()
+    kids[0].child_nodes.append(lamp)
+    print("  moved %r under %r: the root keeps %d children, %r holds %s"
+          % (lamp.name, kids[0].name, len(root.child_nodes), kids[0].name,
+             [node.name for node in kids[0].child_nodes]))
+
+    mesh = e.Mesh("pentagon")
+    points = mesh.control_points
+    points.extend(u.Vector4(x, y, 0, 1) for x, y in ((0, 0), (2, 0), (3, 2), (1, 3), (-1, 2)))
+    mesh.polygons.append([0, 1, 2, 3, 4])
+    print("  mesh %r: %d control points written through its IList, polygons %s"
+          % (mesh.name, len(mesh.control_points), [list(p) for p in mesh.polygons]))
+    normals = [None]
+    triangles = e.PolygonModifier.triangulate(list(points), mesh.polygons, True, normals)
+    print("  triangulate: %s, normals %s"
+          % ([list(t) for t in triangles],
+             sorted({(n.x, n.y, n.z) for n in normals[0]})))
+
+    poses = scene.poses
+    bind = k.Pose("bind")
+    poses.extend([bind, k.Pose("rest")])
+    print("  scene poses, a collection without item access: %d, %s; the bind pose in it: %s"
+          % (len(poses), [pose.name for pose in poses.copy()], bind in poses))
+
+
+section("korvex.kubrix: lists and collections")
+show_lists()
 
 with open(BIND_LOG) as log:
     bound = [line.split("\t") for line in log]

@@ -48,6 +48,13 @@ class DemoTest(unittest.TestCase):
                          " texture slots ['Diffuse', 'Specular', 'Normal']",
                          "node 'crate' made with its material: Material 'varnish'",
                          "the renderer's material: fallback",
+                         "of the root, changed in place: ['floor', 'light', 'camera', 'table'];"
+                         " get_child(1) is 'light'",
+                         "the root keeps 3 children, 'floor' holds ['table']",
+                         "5 control points written through its IList, polygons [[0, 1, 2, 3, 4]]",
+                         "triangulate: [[0, 1, 2], [0, 2, 3], [0, 3, 4]], normals [(0.0, 0.0, 1.0)]",
+                         "poses, a collection without item access: 2, ['bind', 'rest'];"
+                         " the bind pose in it: True",
                          "live managed handles: 0"):
             self.assertIn(expected, result.stdout)
 
