@@ -12,7 +12,8 @@ from kubrix_entities_fixture import (BASE, BINDING, E, ENUM_BINDING, ENUMS, ENUM
                                      MANAGED, NAMES, NESTED, STRUCTS, entity_type, full_name,
                                      managed_name, table_type)
 from test_kubrix_entities_bindings import ENTRY_POINTS
-from test_kubrix_root import (ASSEMBLY, carried, check_enums_unmapped, check_marks,
+from test_kubrix_root import (ASSEMBLY, carried, check_enum_members, check_enums_unmapped,
+                              check_marks,
                               check_namespace_contents, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
 from kubrix_type_checks import check_no_constructor
@@ -101,13 +102,10 @@ class TypesMap(LeakFree):
 
 class Enumerations(LeakFree):
     def test_members_in_declaration_order(self):
-        for name, _, members in ENUMS:
+        check_enum_members(self, E, [(name, members) for name, _, members in ENUMS])
+        for name, _, _ in ENUMS:
             with self.subTest(enum=name):
                 cls = getattr(E, name)
-                self.assertTrue(issubclass(cls, enum.IntEnum))
-                self.assertEqual(cls.__module__, "korvex.kubrix.entities")
-                self.assertEqual([(m.name, m.value) for m in cls],
-                                 [(member, i) for i, (member, _) in enumerate(members)])
                 self.assertIs(vars(cls)["_korvex_clr_castable_obj"], Ellipsis)
                 self.assertNotIn("_korvex_clr_host", vars(cls))
 

@@ -2,7 +2,6 @@
 the names, bases and marks of its classes, the types map, its five
 enumerations, and the import failures that its initialisation reports."""
 
-import enum
 import pickle
 import sys
 import unittest
@@ -13,7 +12,8 @@ import korvex_testbed
 from korvex_testbed import LeakFree
 from kubrix_formats_fixture import (BASE, ENUM_BINDING, ENUM_NAMES, ENUMS, F, MANAGED, NAMES,
                                     formats_type, full_name)
-from test_kubrix_root import (ASSEMBLY, check_enum_marks, check_enums_unmapped, check_marks,
+from test_kubrix_root import (ASSEMBLY, check_enum_marks, check_enum_members, check_enums_unmapped,
+                              check_marks,
                               check_namespace_contents, check_types_map, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
 from kubrix_type_checks import check_no_constructor
@@ -63,14 +63,7 @@ class TypesMap(LeakFree):
 
 class Enumerations(LeakFree):
     def test_members_in_declaration_order(self):
-        for name, _, members in ENUMS:
-            with self.subTest(enum=name):
-                cls = getattr(F, name)
-                self.assertTrue(issubclass(cls, enum.IntEnum))
-                self.assertEqual(cls.__module__, "korvex.kubrix.formats")
-                self.assertEqual(cls.__qualname__, name)
-                self.assertEqual([(m.name, m.value) for m in cls],
-                                 [(member, i) for i, (member, _) in enumerate(members)])
+        check_enum_members(self, F, [(name, members) for name, _, members in ENUMS])
 
     def test_members_pickle_by_their_module_name(self):
         # The submodule is no entry of sys.modules; once it is one, pickle

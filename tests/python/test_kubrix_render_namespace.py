@@ -3,7 +3,6 @@ the names, bases and marks of its classes and interfaces, the types map,
 its sixteen enumerations, what the import binds, and the import failure of
 an enumeration that cannot bind."""
 
-import enum
 import unittest
 
 import korvex.kubrix as k
@@ -13,7 +12,8 @@ from kubrix_render_fixture import (BASE, BINDING, ENUM_BINDING, ENUM_NAMES, ENUM
                                    KIND, MANAGED, MARKS, MEMBERS, NAMES, R, UNDERLYING,
                                    full_name, getters, managed_name, render_type)
 from test_kubrix_entities_bindings import INTERFACE_HELPERS
-from test_kubrix_root import (ASSEMBLY, HELPERS, check_enum_marks, check_enums_unmapped, check_marks,
+from test_kubrix_root import (ASSEMBLY, HELPERS, check_enum_marks, check_enum_members,
+                              check_enums_unmapped, check_marks,
                               check_namespace_contents, check_types_map, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
 
@@ -115,15 +115,7 @@ def import_with(env):
 
 class Enumerations(LeakFree):
     def test_members_in_declaration_order(self):
-        # The stand-ins answer each member's getter with its position.
-        for name, _, _, members in ENUMS:
-            with self.subTest(enum=name):
-                cls = getattr(R, name)
-                self.assertTrue(issubclass(cls, enum.IntEnum))
-                self.assertEqual((cls.__module__, cls.__qualname__),
-                                 ("korvex.kubrix.render", name))
-                self.assertEqual([(m.name, m.value) for m in cls],
-                                 [(member, i) for i, (member, _) in enumerate(members)])
+        check_enum_members(self, R, [(name, members) for name, _, _, members in ENUMS])
         self.assertEqual([len(MEMBERS[n]) for n in ENUM_NAMES],
                          [15, 8, 6, 3, 6, 4, 2, 2, 42, 3, 2, 6, 4, 4, 8, 5])
 

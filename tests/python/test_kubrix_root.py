@@ -4,6 +4,7 @@ log sees it, their values and failures, and the item slot of
 PropertyCollection."""
 
 import datetime
+import enum
 import decimal
 import pickle
 import unittest
@@ -397,6 +398,20 @@ def check_enum_marks(test, enum_types):
             test.assertIs(own["_korvex_clr_castable_obj"], Ellipsis)
             for mark in ("_korvex_clr_host", "_additional_interfaces", "_implicit_interfaces"):
                 test.assertNotIn(mark, own)
+
+
+def check_enum_members(test, module, enums):
+    """Each enumeration of `module` (a Python submodule) is an IntEnum of that
+    module, named as listed, whose members stand in declaration order with
+    their positions for values (the stand-ins answer each member's getter
+    with its position); `enums` holds (name, [(member, getter), ...])."""
+    for name, members in enums:
+        with test.subTest(enum=name):
+            cls = getattr(module, name)
+            test.assertTrue(issubclass(cls, enum.IntEnum))
+            test.assertEqual((cls.__module__, cls.__qualname__), (module.__name__, name))
+            test.assertEqual([(m.name, m.value) for m in cls],
+                             [(member, i) for i, (member, _) in enumerate(members)])
 
 
 def check_enums_unmapped(test, managed_ns, names):

@@ -3,7 +3,6 @@ order, the names, bases and marks of its classes, the types map, its five
 enumerations, the static fields of the materials, and the import failure of
 an enumeration that cannot bind."""
 
-import enum
 import pickle
 import sys
 import unittest
@@ -15,7 +14,8 @@ from korvex_testbed import LeakFree, calls
 from kubrix_shading_fixture import (BASE, BINDING, ENUM_BINDING, ENUM_NAMES, ENUMS, FULL, MANAGED,
                                     MARKS, MEMBERS, NAMES, S, STATIC_FIELDS, getters, mark_type,
                                     shading_type)
-from test_kubrix_root import (ASSEMBLY, check_enum_marks, check_enums_unmapped, check_marks,
+from test_kubrix_root import (ASSEMBLY, check_enum_marks, check_enum_members, check_enums_unmapped,
+                              check_marks,
                               check_namespace_contents, check_types_map, unbound_text)
 from test_kubrix_utilities import ENUM_HELPERS
 
@@ -60,15 +60,7 @@ class TypesMap(LeakFree):
 
 class Enumerations(LeakFree):
     def test_members_in_declaration_order(self):
-        # The stand-ins answer each member's getter with its position.
-        for name, _, members in ENUMS:
-            with self.subTest(enum=name):
-                cls = shading_type(name)
-                self.assertTrue(issubclass(cls, enum.IntEnum))
-                self.assertEqual((cls.__module__, cls.__qualname__),
-                                 ("korvex.kubrix.shading", name))
-                self.assertEqual([(m.name, m.value) for m in cls],
-                                 [(member, i) for i, (member, _) in enumerate(members)])
+        check_enum_members(self, S, [(name, members) for name, _, members in ENUMS])
         self.assertEqual([len(MEMBERS[n]) for n in ENUM_NAMES], [3, 15, 14, 4, 5])
 
     def test_literal_names(self):
