@@ -22,32 +22,10 @@ from kubrix_type_checks import check_no_constructor
 
 u = k.utilities
 
-# Who fills the members of each class. A class whose owner is listed in
-# WAITING has no members on this branch yet: its rows are skipped.
-OWNER = {}
-for _owner, _names in (
-        ("ifaces", "IBuffer IIndexBuffer IVertexBuffer IDescriptorSet IPipeline ICommandList"
-                   " IRenderQueue IRenderTarget IRenderTexture IRenderWindow ITextureUnit"
-                   " ITexture1D ITexture2D ITextureCubemap"),
-        ("shaders", "DriverException InitializationException ShaderException ShaderSource"
-                    " GLSLSource SPIRVSource ShaderProgram ShaderSet ShaderVariable"
-                    " DescriptorSetUpdater PushConstant"),
-        ("renderer", "Renderer RenderFactory RenderParameters RenderResource"),
-        ("state", "RenderState EntityRenderer EntityRendererKey PostProcessing"
-                  " RendererVariableManager")):
-    for _name in _names.split():
-        OWNER[_name] = _owner
-# Members whose results are interfaces need the interface results as well.
-WAITING = set()
-
-
-def waits(test, *names, results=False):
-    """Skip the running test or subtest while a member it needs is not
-    built on this branch."""
-    owners = sorted(set(OWNER[n] for n in names) | ({"gen"} if results else set()))
-    missing = [o for o in owners if o in WAITING]
-    if missing:
-        test.skipTest("waits for the members of " + ", ".join("k6-" + o for o in missing))
+# The render interfaces.
+INTERFACES = ("IBuffer IIndexBuffer IVertexBuffer IDescriptorSet IPipeline ICommandList"
+              " IRenderQueue IRenderTarget IRenderTexture IRenderWindow ITextureUnit"
+              " ITexture1D ITexture2D ITextureCubemap").split()
 
 
 def obtain(name):
@@ -80,8 +58,8 @@ CONSTRUCTORS = {
 }
 CONSTRUCTIBLE = sorted(CONSTRUCTORS)
 NO_CONSTRUCTOR = ["ShaderSource", "ShaderProgram", "Renderer", "RenderFactory", "RenderResource",
-                  "PostProcessing", "RendererVariableManager", "DescriptorSetUpdater"] + [
-    n for n, o in sorted(OWNER.items()) if o == "ifaces"]
+                  "PostProcessing", "RendererVariableManager", "DescriptorSetUpdater"] + sorted(
+    INTERFACES)
 
 # The overloaded methods: (class, Python name) -> forms in overload order,
 # each ((class whose binding serves it, entry point), parameters). The
@@ -140,7 +118,6 @@ RESULTS = {"bind": "DescriptorSetUpdater", "write": "PushConstant",
 INTERFACE_RESULTS = ("create_render_texture", "create_texture_unit")
 
 UNKNOWN = "?"  # an argument text or a message that the model leaves open
-INTERFACES = [n for n, o in OWNER.items() if o == "ifaces"]
 CLASSES = {"Camera": lambda: k.entities.Camera, "TriMesh": lambda: k.entities.TriMesh,
            "RenderParameters": lambda: R.RenderParameters}
 STRUCTS = ("FMatrix4", "FVector4", "FVector3", "RelativeRectangle")
@@ -305,7 +282,6 @@ class Dispatch(LeakFree):
             forms = [((name, e), text) for e, text in CONSTRUCTORS[name]]
             for args, kwargs in probes:
                 with self.subTest(name=name, args=repr(args), kwargs=repr(kwargs)):
-                    waits(self, name)
                     self.check(cls, forms, args, kwargs, static=True)
 
     def test_no_constructor(self):
@@ -326,8 +302,6 @@ class Dispatch(LeakFree):
     def test_methods(self):
         for (cls_name, method), forms in sorted(METHODS.items()):
             with self.subTest(method=cls_name + "." + method):
-                waits(self, cls_name, *[owner for (owner, _), _ in forms],
-                      results=method in INTERFACE_RESULTS)
                 v = self.values()
                 receiver = obtain(cls_name) if cls_name != "PushConstant" else R.PushConstant()
                 self.assertIn(method, vars(type(receiver)))
@@ -389,7 +363,6 @@ class NamedCases(LeakFree):
         return [(c[1], c[2]) for c in entries([binding_name])], result
 
     def test_draw_and_draw_index_run_in_opposite_orders(self):
-        waits(self, "ICommandList")
         cl = obtain("ICommandList")
         h = handle_text(cl)
         self.assertEqual(self.entry_of("ICommandList", lambda: cl.draw())[0],
@@ -402,7 +375,6 @@ class NamedCases(LeakFree):
                          [("call_001_DrawIndex", h + ", 1, 2")])
 
     def test_bind_six_ways(self):
-        waits(self, "DescriptorSetUpdater", "IBuffer")
         updater = obtain("DescriptorSetUpdater")
         buffer, texture = obtain("IBuffer"), obtain("ITextureUnit")
         h, b, x = handle_text(updater), handle_text(buffer), handle_text(texture)
@@ -427,7 +399,6 @@ class NamedCases(LeakFree):
         self.assertEqual(len(caught.exception.args[0]), 6)
 
     def test_write_forms(self):
-        waits(self, "PushConstant")
         pc = R.PushConstant()
         h = handle_text(pc)
         rows = [(lambda: pc.write(1.5), "call_001_Write", "1"),  # the Int32 form takes floats
@@ -455,7 +426,6 @@ class NamedCases(LeakFree):
         self.assertEqual(entries(["PushConstant"]), [])
 
     def test_create_texture_unit_without_arguments(self):
-        waits(self, "RenderFactory", results=True)
         factory = obtain("RenderFactory")
         log, result = self.entry_of("RenderFactory", lambda: factory.create_texture_unit())
         self.assertEqual(log, [("call_001_CreateTextureUnit", handle_text(factory) + ", ptr")])
@@ -467,7 +437,6 @@ class NamedCases(LeakFree):
     def test_entity_renderer_features(self):
         # The features are one unsigned byte: 256, a negative float and a
         # bool fail the first form; a float in range is truncated.
-        waits(self, "EntityRenderer")
         refusals = [(256, "value too big to convert to 'Byte'"),
                     (-1.0, "value too small to convert to 'Byte'"),
                     (True, "can't build 'Byte' from 'bool'")]
@@ -510,7 +479,6 @@ class NamedCases(LeakFree):
                  lambda o: o.create_render_texture(None, 2, 640, 480))]
         for name, entry, method in rows:
             with self.subTest(entry=name + "." + entry):
-                waits(self, name, results=name == "RenderFactory")
                 # a class for its constructor, else an object
                 receiver = obtain(name) if entry.startswith("call_") else getattr(R, name)
                 ctl.tb_call_log_clear()
@@ -537,7 +505,6 @@ class Leaks(LeakFree):
         # back; one that fails leaves the object as it was.
         for name in CONSTRUCTIBLE:
             with self.subTest(name=name):
-                waits(self, name)
                 made = getattr(R, name)(*good_arguments(name))
                 first = handle_text(made)
                 made.__init__(*good_arguments(name))
@@ -555,7 +522,6 @@ class Leaks(LeakFree):
         for name in CONSTRUCTIBLE:
             for entry, text in CONSTRUCTORS[name]:
                 with self.subTest(entry=entry):
-                    waits(self, name)
                     kwargs = dict((kw, values[kind]) for kw, kind in parameters(text))
                     ctl.tb_script_result(BINDING[name], entry + "#despite_throw", "1")
                     ctl.tb_throw_next(BINDING[name], entry, "System.InvalidOperationException",
@@ -568,7 +534,6 @@ class Leaks(LeakFree):
     def test_failed_forms_keep_no_reference(self):
         # The arguments of forms that failed are not kept alive.
         import sys
-        waits(self, "PushConstant", "DescriptorSetUpdater", "EntityRenderer")
         pc, updater = R.PushConstant(), obtain("DescriptorSetUpdater")
         vector = u.FVector3(1, 2, 3)
         before = sys.getrefcount(vector)

@@ -16,7 +16,7 @@ import korvex_testbed
 import test_kubrix_formats_values as formats_values
 from korvex_testbed import LeakFree, calls, handle_text, wrapper_handle
 from kubrix_render_fixture import BINDING, R
-from test_kubrix_render_dispatch import WAITING, is_wrapper, obtain, waits
+from test_kubrix_render_dispatch import is_wrapper, obtain
 from test_kubrix_root import carried
 
 u = k.utilities
@@ -25,9 +25,8 @@ u = k.utilities
 # name, value kind, "rw" or "ro"). Kinds: bool, int32, uint32, float32,
 # str, bytes, enum:<Enumeration>, class:<Class> (a render class, or a root
 # or entities class by its path), struct:<Struct> (utilities), iface:<Interface>,
-# Size and Rectangle (drawing values by record), list (of str).
-# Properties that wait for later work (viewports, targets,
-# post_processings, material) are not listed.
+# Size and Rectangle (drawing values by record), list (of str),
+# ilist:<Element> (a managed IList of render elements).
 STAGES = ("compute_shader ComputeShader {0} rw; geometry_shader GeometryShader {0} rw;"
           " vertex_shader VertexShader {0} rw; fragment_shader FragmentShader {0} rw")
 TEXTURE_UNIT = ("type Type int32 ro; width Width int32 ro; height Height int32 ro;"
@@ -46,18 +45,21 @@ PROPERTIES = {
     "IBuffer": "size Size int32 ro",
     "IIndexBuffer": "index_data_type IndexDataType int32 ro; count Count int32 ro",
     "IVertexBuffer": "vertex_declaration VertexDeclaration class:utilities.VertexDeclaration ro",
-    "IRenderTarget": "size Size Size rw",
-    "IRenderTexture": "depth_texture DepthTexture iface:ITextureUnit ro",
+    "IRenderTarget": "size Size Size rw; viewports Viewports ilist:Viewport ro",
+    "IRenderTexture": "targets Targets ilist:ITextureUnit ro;"
+                      " depth_texture DepthTexture iface:ITextureUnit ro",
     "ITextureUnit": TEXTURE_UNIT,
     "Renderer": "shader_set ShaderSet class:ShaderSet rw;"
                 " variables Variables class:RendererVariableManager ro;"
                 " preset_shaders PresetShaders enum:PresetShaders rw;"
                 " render_factory RenderFactory class:RenderFactory ro;"
                 " asset_directories AssetDirectories list ro;"
+                " post_processings PostProcessings ilist:PostProcessing ro;"
                 " enable_shadows EnableShadows bool rw;"
                 " render_target RenderTarget iface:IRenderTarget ro;"
                 " node Node class:Node rw; frustum Frustum class:entities.Frustum rw;"
                 " render_stage RenderStage enum:RenderStage ro;"
+                " material Material class:shading.Material rw;"
                 " shader Shader class:ShaderProgram rw;"
                 " fallback_entity_renderer FallbackEntityRenderer class:EntityRenderer rw",
     "RenderParameters": "double_buffering DoubleBuffering bool rw; color_bits ColorBits int32 rw;"
@@ -99,7 +101,8 @@ SHARED_FROM = {"IIndexBuffer": "IBuffer", "IVertexBuffer": "IBuffer",
                "ITexture1D": "ITextureUnit", "ITexture2D": "ITextureUnit",
                "ITextureCubemap": "ITextureUnit"}
 SWEPT = sorted(set(PROPERTIES) | set(SHARED_FROM))
-NEEDS_RESULTS = ("iface:",)  # reading an interface needs the interface results
+# The element identifiers of the render ILists.
+ILISTS = {"Viewport": "F4822066", "ITextureUnit": "18BDDF85", "PostProcessing": "F36C42F6"}
 
 
 def rows(text):
@@ -224,6 +227,8 @@ def bad_values(kind):
 def read_type(kind):
     """The type a read gives (None always allowed for a class, an interface
     or a list)."""
+    if kind.startswith("ilist:"):
+        return getattr(k._marlux._generic, "_IListWrapper_" + ILISTS[kind[len("ilist:"):]])
     if kind in ("int32", "uint32") or kind.startswith("enum:"):
         return int  # plain ints, never members
     return {"bool": bool, "float32": float, "str": str, "bytes": bytearray, "Size": t.Size,
@@ -263,7 +268,6 @@ class Values(LeakFree):
         for name in SWEPT:
             for prop, managed, kind, access, owner in properties(name):
                 with self.subTest(name=name, prop=prop):
-                    waits(self, name, owner, results=kind.startswith(NEEDS_RESULTS))
                     obj = obtain(name)
                     if access == "ro":
                         self.read_only(obj, prop, managed, kind, BINDING[owner])
@@ -272,18 +276,13 @@ class Values(LeakFree):
 
     def test_own_properties(self):
         # Each type has exactly the table's properties, its own first, in
-        # their order (the waiting ones aside).
-        waiting = {"IRenderTarget": ["viewports"], "IRenderTexture": ["targets"],
-                   "Renderer": ["post_processings", "material"]}
+        # their order.
         for name in SWEPT:
             with self.subTest(name=name):
-                waits(self, name)
-                results = "gen" not in WAITING  # interface reads wait for them
-                listed = [p for p, _, kind, _, _ in properties(name)
-                          if results or not kind.startswith(NEEDS_RESULTS)]
+                listed = [p for p, _, _, _, _ in properties(name)]
                 got = [n for n, v in vars(getattr(R, name)).items()
                        if type(v).__name__ == "getset_descriptor" and not n.startswith("__")
-                       and n not in waiting.get(name, []) + waiting.get(SHARED_FROM.get(name), [])]
+]
                 self.assertEqual(got, listed)
 
     def read_only(self, obj, prop, managed, kind, binding):
@@ -291,7 +290,8 @@ class Values(LeakFree):
         self.ctl.tb_call_log_clear()
         first, second = getattr(obj, prop), getattr(obj, prop)
         self.assertEqual(calls(binding), [("get_" + managed, h + (
-            ", ptr" if kind in ("list", "Size") or kind.startswith("iface:") else ""))] * 2)
+            ", ptr" if kind in ("list", "Size") or kind.startswith(("iface:", "ilist:"))
+            else ""))] * 2)
         wanted = read_type(kind)
         for got in (first, second):
             self.assertTrue(isinstance(got, wanted) or (got is None and kind not in (
@@ -345,7 +345,6 @@ class Values(LeakFree):
 
 class Particulars(LeakFree):
     def test_stencil_mask_is_unsigned(self):
-        waits(self, "RenderState")
         state = R.RenderState()
         state.stencil_mask = 4294967295
         self.assertEqual(state.stencil_mask, 4294967295)  # never -1
@@ -358,7 +357,6 @@ class Particulars(LeakFree):
     def test_scissor_box_is_a_value(self):
         # A new Rectangle per read; changing one read changes nothing until
         # it is assigned back.
-        waits(self, "RenderState")
         state = R.RenderState()
         state.scissor_box = t.Rectangle(10, 20, 300, 200)
         first, second = state.scissor_box, state.scissor_box
@@ -370,7 +368,6 @@ class Particulars(LeakFree):
         self.assertEqual(fields(state.scissor_box), (99, 20, 300, 200))
 
     def test_error_code_reads_unsigned(self):
-        waits(self, "DriverException")
         error = R.DriverException(4294967295, "m")
         korvex_testbed.control().tb_prop_set_int(wrapper_handle(error), "ErrorCode", 2 ** 32 - 1)
         self.assertEqual(error.error_code, 4294967295)
