@@ -339,8 +339,6 @@ class ClassConverters(LeakFree):
         self.assertEqual(len(rows), 1)
         return rows[0].rsplit(", ", 1)[1]
 
-    @unittest.skipUnless(hasattr(f.DracoFormat, "encode") and hasattr(f.PlyFormat, "encode"),
-                         "the codecs' methods are not built")
     def test_accepted(self):
         for cls, use, binding, entry in self.USERS:
             with self.subTest(cls=cls.__name__):
@@ -355,8 +353,6 @@ class ClassConverters(LeakFree):
                 self.assertEqual(self.passed(cls, use, binding, entry, wider), expected)
                 self.assertIn("btp_IsAssignable", entries(cls.__name__))
 
-    @unittest.skipUnless(hasattr(f.DracoFormat, "encode") and hasattr(f.PlyFormat, "encode"),
-                         "the codecs' methods are not built")
     def test_refused(self):
         for cls, use, binding, entry in self.USERS:
             other = f.FbxSaveOptions(None) if cls is f.DracoSaveOptions else f.ObjSaveOptions()

@@ -23,8 +23,7 @@ def ro(*names):
     return ["get_" + n for n in names]
 
 
-# Each class's entry points in binding order, as its table lists them; the
-# list of techniques waits for later work but binds its entry all the same.
+# Each class's entry points in binding order, as its table lists them.
 RENDER_ENTRY_POINTS = {
     "StencilState": rw("Compare", "FailAction", "DepthFailAction", "PassAction") + HELPERS,
     "TextureData": ctors("TextureData", 3) +
