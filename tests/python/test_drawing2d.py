@@ -5,8 +5,10 @@ their types."""
 
 import array
 import decimal
+import pickle
 import sys
 import unittest
+from unittest import mock
 
 import korvex.tessaline as t
 import korvex_testbed
@@ -268,6 +270,17 @@ class EnumerationTest(LeakFree):
         self.assertIs(d2.HatchStyle.MAX, d2.HatchStyle.CROSS)
         self.assertIs(d2.PathPointType.BEZIER3, d2.PathPointType.BEZIER)
         self.assertIsNot(d2.SmoothingMode.NONE, None)
+
+    def test_members_pickle_by_their_module_name(self):
+        # A submodule is no entry of sys.modules; once it is one, pickle finds
+        # each enumeration under its own module and name.
+        with self.assertRaises(pickle.PicklingError):
+            pickle.dumps(d2.DashStyle.DOT)
+        for module, name, _, _ in ENUMS:
+            with mock.patch.dict(sys.modules, {module.__name__: module}):
+                for member in getattr(module, name):
+                    with self.subTest(member=member):
+                        self.assertIs(pickle.loads(pickle.dumps(member)), member)
 
     def test_helpers_refuse_without_calling(self):
         empty = repr(t.Pen._cast_to(5))
