@@ -110,10 +110,11 @@ PyObject* wrap_interface(void* value, int32_t is_struct, int64_t key,
                          PyTypeObject* interface_type) {
     if (release_if_error_pending(value, is_struct))
         return nullptr;
-    PyTypeObject* type = PyWrpTypesMap::get_instance()->get_py_type_object_by_val(value, key);
+    PyTypeObject* type =
+        PyWrpTypesMap::get_instance()->choose_interface_type(value, key, interface_type);
     if (release_if_error_pending(value, is_struct))
         return nullptr;
-    if (type != nullptr && fn_contains_implicit_ifc_markattr(type, interface_type))
+    if (type != interface_type)
         return fn_py_clr_type_generic_new(value, type);
     if (is_struct) {
         void* boxed = ExchangeHost::get_instance()->box_stc_target(value);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "exchange_host.h"
+#include "py_markattrs.h"
 
 PyWrpTypesMap* PyWrpTypesMap::get_instance() {
     static PyWrpTypesMap instance;
@@ -99,17 +100,46 @@ PyTypeObject* PyWrpTypesMap::get_py_type_object_by_obj(void* handle, int64_t key
     return type;
 }
 
-PyTypeObject* PyWrpTypesMap::get_py_type_object_by_val(void* handle, int64_t key) {
-    PyTypeObject* type = nullptr;
+bool PyWrpTypesMap::lookup_by_val(void* handle, int64_t key, PyTypeObject*& type) {
+    type = nullptr;
     if (find_weak(key, type))
-        return type;
+        return true;
     // Only what the managed side named is remembered: its type, or a miss
     // for a name no module registered. A query that raised, or that named
     // nothing, is asked again for the next value of the key.
     std::unique_ptr<std::u16string> name(ExchangeHost::get_instance()->get_type_name(handle));
     if (PyErr_Occurred() || name == nullptr)
-        return nullptr;
+        return false;
     find(*name, type);
     add_weak(key, type);
+    return true;
+}
+
+PyTypeObject* PyWrpTypesMap::get_py_type_object_by_val(void* handle, int64_t key) {
+    PyTypeObject* type = nullptr;
+    lookup_by_val(handle, key, type);
     return type;
+}
+
+PyTypeObject* PyWrpTypesMap::choose_interface_type(void* handle, int64_t key,
+                                                   PyTypeObject* declared) {
+    // The weak table's answer for a key never changes once given, nor do a
+    // type's interface marks once it is ready: a kept choice stays right.
+    const uintptr_t mix = reinterpret_cast<uintptr_t>(declared) ^ static_cast<uintptr_t>(key) ^
+                          (static_cast<uintptr_t>(key) >> 17);
+    InterfaceChoice& slot = m_interface_choices[(mix ^ (mix >> 7)) % kInterfaceChoices];
+    if (slot.declared == declared && slot.key == key)
+        return slot.chosen;
+    PyTypeObject* type = nullptr;
+    const bool remembered = lookup_by_val(handle, key, type);
+    if (PyErr_Occurred())
+        return nullptr;
+    PyTypeObject* chosen =
+        type != nullptr && fn_contains_implicit_ifc_markattr(type, declared) ? type : declared;
+    if (remembered) {
+        slot.declared = declared;
+        slot.key = key;
+        slot.chosen = chosen;
+    }
+    return chosen;
 }

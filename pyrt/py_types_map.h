@@ -42,6 +42,15 @@ public:
     // error pending is not remembered; callers check PyErr_Occurred().
     PyTypeObject* get_py_type_object_by_val(void* handle, int64_t key);
 
+    // The Python type an interface result of `key` takes where `declared`
+    // is the declared interface: the run-time type when it implements
+    // `declared` implicitly, else `declared`. Once the weak table holds an
+    // answer for the key, the choice is kept in a small memo of
+    // (declared, key) pairs, so a repeated result takes no lock and no
+    // table or mark lookup. Null with a Python error pending when the name
+    // query raised. Called with the GIL held, which guards the memo.
+    PyTypeObject* choose_interface_type(void* handle, int64_t key, PyTypeObject* declared);
+
 private:
     PyWrpTypesMap() = default;
     ~PyWrpTypesMap();
@@ -50,6 +59,19 @@ private:
 
     // The registered type of the handle's managed type name, or null.
     PyTypeObject* find_by_type_name(void* handle) const;
+    // The weak-table answer for the key (asking the managed side on a miss):
+    // true once an answer is remembered, false when the query named nothing
+    // or raised (see PyErr_Occurred()).
+    bool lookup_by_val(void* handle, int64_t key, PyTypeObject*& type);
+
+    // One memo entry: a declared interface, a key, the type chosen for them.
+    struct InterfaceChoice {
+        PyTypeObject* declared = nullptr;
+        int64_t key = 0;
+        PyTypeObject* chosen = nullptr;
+    };
+    static constexpr size_t kInterfaceChoices = 64;
+    InterfaceChoice m_interface_choices[kInterfaceChoices];
 
     std::unordered_map<std::u16string, PyTypeObject*> m_names;
     std::unordered_map<int64_t, PyTypeObject*> m_strong;
