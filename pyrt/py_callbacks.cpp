@@ -136,6 +136,13 @@ int32_t fn_clbk_list_index_of(PyObject* list, PyObject* item) {
         PyErr_Format(PyExc_IndexError, "%s too big to convert to '%s'", "index", "Int32");
         return -2;
     }
+    // A list subclass's own index() may answer anything: a negative number
+    // is no position, and passed on it would read as a result code.
+    if (position < 0) {
+        PyErr_Format(PyExc_ValueError, "index() returned %d, a negative position",
+                     static_cast<int>(position));
+        return -2;
+    }
     return static_cast<int32_t>(position);
 }
 

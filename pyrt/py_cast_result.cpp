@@ -3,15 +3,29 @@
 #include "py_placeholder.h"
 #include "py_clr_object.h"
 
-int PyShCast_ReinterpretArgument(PyObject* value, void** handle) {
-    if (wrpPyl_trancaps_py_to_clr_359C4ED8_Object != nullptr &&
-        wrpPyl_trancaps_py_to_clr_359C4ED8_Object(value, handle) == 1)
+namespace {
+
+// The handle that a reflection module's transparent converter finds behind
+// value: 1, or 0 with an error set. The converter's refusal (no error, or
+// its TypeError) becomes the helper's own TypeError `format`; any other
+// error it raised (MemoryError, KeyboardInterrupt, ...) stays as it is.
+int reflection_handle(int (*converter)(PyObject*, void**), PyObject* value, void** handle,
+                      const char* format) {
+    if (converter != nullptr && converter(value, handle) == 1)
         return 1;
+    if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_TypeError))
+        return 0;
     PyErr_Clear();
-    PyErr_Format(PyExc_TypeError,
-                 "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
-                 Py_TYPE(value)->tp_name);
+    PyErr_Format(PyExc_TypeError, format, Py_TYPE(value)->tp_name);
     return 0;
+}
+
+}  // namespace
+
+int PyShCast_ReinterpretArgument(PyObject* value, void** handle) {
+    return reflection_handle(wrpPyl_trancaps_py_to_clr_359C4ED8_Object, value, handle,
+                             "_reinterpret_obj() expects a .Net Object argument, got a %.100s "
+                             "object");
 }
 
 void PyShHelper_SetStatusFailure(const char* entry_point, int status) {
@@ -19,13 +33,8 @@ void PyShHelper_SetStatusFailure(const char* entry_point, int status) {
 }
 
 int PyShCast_TypeArgument(PyObject* value, void** handle) {
-    if (wrpPyl_trancaps_py_to_clr_C08ECFAB_Type != nullptr &&
-        wrpPyl_trancaps_py_to_clr_C08ECFAB_Type(value, handle) == 1)
-        return 1;
-    PyErr_Clear();
-    PyErr_Format(PyExc_TypeError, "_cast_from() expects a .Net Type argument, got a %.100s object",
-                 Py_TYPE(value)->tp_name);
-    return 0;
+    return reflection_handle(wrpPyl_trancaps_py_to_clr_C08ECFAB_Type, value, handle,
+                             "_cast_from() expects a .Net Type argument, got a %.100s object");
 }
 
 void PyShCast_SetFailure() {

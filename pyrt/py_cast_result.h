@@ -9,12 +9,15 @@
 
 // The managed handle behind the .Net Object argument of `_reinterpret_obj`
 // (borrowed): 1, or 0 with TypeError "_reinterpret_obj() expects a .Net
-// Object argument, got a %.100s object".
+// Object argument, got a %.100s object" when the reflection module's
+// converter refused the value. An error of the converter that is not a
+// refusal (anything but a TypeError) is left pending as it is.
 int PyShCast_ReinterpretArgument(PyObject* value, void** handle);
 
 // The managed Type handle behind the argument of `_cast_from` (borrowed):
 // 1, or 0 with TypeError "_cast_from() expects a .Net Type argument, got a
-// %.100s object".
+// %.100s object" when the converter refused the value; its other errors
+// are left pending, as for PyShCast_ReinterpretArgument.
 int PyShCast_TypeArgument(PyObject* value, void** handle);
 
 // Raises the error of a managed cast that reported status -1 without one.

@@ -310,6 +310,14 @@ int wrapClrObject_tp_init_fault(PyObject*, PyObject*, PyObject*) {
     return -1;
 }
 
+int wrapClrObject_init_own_type(PyObject* self, PyTypeObject* own) {
+    if (Py_TYPE(self) == own)
+        return 0;
+    PyErr_Format(PyExc_TypeError, "%.100s.__init__() cannot initialize a '%.100s' object",
+                 own->tp_name, Py_TYPE(self)->tp_name);
+    return -1;
+}
+
 int fn_is_this_module_clr_instance(PyObject* obj, int32_t* is_struct) {
     const destructor dealloc_slot = Py_TYPE(obj)->tp_dealloc;
     if (dealloc_slot == reinterpret_cast<destructor>(wrapClrObject_tp_dealloc)) {

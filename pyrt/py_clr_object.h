@@ -52,6 +52,11 @@ PyObject* wrapClrStruct_str(PyClrObject* self);
 PyObject* wrapClrObject_get_type(PyClrObject* self, PyObject* ignored);
 PyObject* wrapClrStruct_get_type(PyClrObject* self, PyObject* ignored);
 int wrapClrObject_tp_init_fault(PyObject* self, PyObject* args, PyObject* kwargs);
+// Whether a constructor of `own` may run on self: only when self's type is
+// exactly `own`. A base class's `__init__` called on a wrapper of a derived
+// class would store a base object in it; that is refused before anything is
+// converted or called, the wrapper left as it was. 0, or -1 with TypeError.
+int wrapClrObject_init_own_type(PyObject* self, PyTypeObject* own);
 
 // Recognition. fn_is_this_module_clr_instance: 1 when obj's type deallocates
 // with this deliverable's wrapClrObject_tp_dealloc (is_struct 0) or

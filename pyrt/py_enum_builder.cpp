@@ -65,6 +65,28 @@ PyObject* member_pairs(const PyShEnumSpec& spec) {
     return pairs;
 }
 
+// What IntEnum(...) returned (taken over), when it is a type made at run
+// time whose members are ints: the builder stores its methods and marks into
+// the type's own dictionary and makes members by calling it. Anything else
+// (an object that is no type, a built-in type) is a TypeError saying what
+// came back.
+PyObject* checked_type(const PyShEnumSpec& spec, PyObject* type) {
+    if (PyType_Check(type) && PyType_HasFeature(reinterpret_cast<PyTypeObject*>(type),
+                                                Py_TPFLAGS_HEAPTYPE) &&
+        PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(type), &PyLong_Type))
+        return type;
+    if (PyType_Check(type))
+        PyErr_Format(PyExc_TypeError,
+                     "enum.IntEnum('%s', ...) returned the type '%.100s', not an IntEnum type",
+                     spec.name, reinterpret_cast<PyTypeObject*>(type)->tp_name);
+    else
+        PyErr_Format(PyExc_TypeError,
+                     "enum.IntEnum('%s', ...) returned a '%.100s' object, not an IntEnum type",
+                     spec.name, Py_TYPE(type)->tp_name);
+    Py_DECREF(type);
+    return nullptr;
+}
+
 // IntEnum(name, pairs, module=<namespace module>).
 PyObject* create_type(const PyShEnumSpec& spec) {
     PyObject* int_enum = PyShImport_ImportType("enum", PyWrpIdTypeName_IntEnum);
@@ -77,7 +99,7 @@ PyObject* create_type(const PyShEnumSpec& spec) {
     Py_XDECREF(kwargs);
     Py_XDECREF(args);
     Py_DECREF(int_enum);
-    return type;
+    return type != nullptr ? checked_type(spec, type) : nullptr;
 }
 
 // Which of the eight methods are instance methods.

@@ -213,9 +213,14 @@ PyObject* wrpPye_tybm_type_of(const PyShPhKind& kind) {
     const int32_t status = kind.type_api().type_of(&handle);
     if (release_on_error(handle))
         return nullptr;
-    if (status == 0 || handle == nullptr) {
+    if (status == 0) {
         PyShClrHandle_Release(handle, 0);
         return wrpPye_tybm_status_error("btp_TypeOf", status);
+    }
+    if (handle == nullptr) {
+        // A success that named no type: still no result to give.
+        PyErr_SetString(PyExc_RuntimeError, "btp_TypeOf returned no type");
+        return nullptr;
     }
     if (wrpPyl_convcaps_clr_to_py_C08ECFAB_Type == nullptr) {
         PyShClrHandle_Release(handle, 0);

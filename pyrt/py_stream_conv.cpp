@@ -376,8 +376,23 @@ PyObject* readall_(PyObject* self, PyObject*) {
     return fn_stream_read_bytes_impl(self, -1);
 }
 
+// io.UnsupportedOperation, as every file object without a descriptor
+// raises it (io.TextIOWrapper and others expect it). It is a ValueError; a
+// plain ValueError stands in when what io holds under that name is none.
 PyObject* fileno_(PyObject*, PyObject*) {
-    PyErr_SetString(PyExc_ValueError, "fileno method is not supported");
+    PyObject* io = PyImport_ImportModule("io");
+    if (io == nullptr)
+        return nullptr;
+    PyObject* unsupported = PyObject_GetAttrString(io, "UnsupportedOperation");
+    Py_DECREF(io);
+    if (unsupported == nullptr)
+        return nullptr;
+    const bool usable =
+        PyExceptionClass_Check(unsupported) &&
+        PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(unsupported),
+                         reinterpret_cast<PyTypeObject*>(PyExc_ValueError));
+    PyErr_SetString(usable ? unsupported : PyExc_ValueError, "fileno method is not supported");
+    Py_DECREF(unsupported);
     return nullptr;
 }
 

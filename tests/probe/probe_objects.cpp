@@ -9,6 +9,7 @@
 
 #include "probe.h"
 #include "py_args.h"
+#include "py_cast_result.h"
 #include "py_clr_object.h"
 #include "py_gen_byref.h"
 #include "py_gen_dispatch.h"
@@ -790,6 +791,48 @@ PyObject* probe_guards(PyObject*, PyObject* args) {
 }
 
 // ---------------------------------------------------------------------------
+// The cast helpers' argument conversions over a stand-in reflection converter
+
+// The Python callable that the stand-in converter runs: it answers a handle
+// (an int: converted), None (refused, no error) or raises.
+PyObject* g_reflection_converter = nullptr;
+
+int stand_in_reflection_converter(PyObject* value, void** handle) {
+    PyObject* answer = PyObject_CallFunctionObjArgs(g_reflection_converter, value, nullptr);
+    if (answer == nullptr)
+        return 0;
+    const int converted = answer != Py_None;
+    if (converted)
+        *handle = PyLong_AsVoidPtr(answer);
+    Py_DECREF(answer);
+    return converted && !PyErr_Occurred() ? 1 : 0;
+}
+
+// cast_argument(kind, value, converter): the handle (an int) that
+// PyShCast_ReinterpretArgument ("object") or PyShCast_TypeArgument ("type")
+// finds behind value while the reflection module's converter is the
+// stand-in running `converter`; their error otherwise.
+PyObject* probe_cast_argument(PyObject*, PyObject* args) {
+    const char* kind = nullptr;
+    PyObject* value = nullptr;
+    PyObject* converter = nullptr;
+    if (!PyArg_ParseTuple(args, "sOO:cast_argument", &kind, &value, &converter))
+        return nullptr;
+    const bool object = std::strcmp(kind, "object") == 0;
+    auto& slot = object ? wrpPyl_trancaps_py_to_clr_359C4ED8_Object
+                        : wrpPyl_trancaps_py_to_clr_C08ECFAB_Type;
+    const auto saved = slot;
+    slot = &stand_in_reflection_converter;
+    g_reflection_converter = converter;
+    void* handle = nullptr;
+    const int found = object ? PyShCast_ReinterpretArgument(value, &handle)
+                             : PyShCast_TypeArgument(value, &handle);
+    g_reflection_converter = nullptr;
+    slot = saved;
+    return found == 1 ? PyLong_FromVoidPtr(handle) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
 
 PyMethodDef probe_functions[] = {
     {"start_host", probe_start_host, METH_NOARGS, nullptr},
@@ -836,6 +879,7 @@ PyMethodDef probe_functions[] = {
     {"has_length", probe_has_length, METH_O, nullptr},
     {"has_iter", probe_has_iter, METH_O, nullptr},
     {"guards", probe_guards, METH_VARARGS, nullptr},
+    {"cast_argument", probe_cast_argument, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -77,6 +77,17 @@ class RaisingEq(object):
     __hash__ = object.__hash__
 
 
+class IndexAnswer(list):
+    """A list whose own index() answers a fixed position."""
+
+    def __init__(self, answer):
+        super().__init__(["x"])
+        self.answer = answer
+
+    def index(self, item, *bounds):
+        return self.answer
+
+
 class TableTest(unittest.TestCase):
     def test_every_entry_is_set(self):
         for table, size in SIZES.items():
@@ -298,6 +309,8 @@ class ListTest(unittest.TestCase):
             ("index_of in empty", 7, "i:pp", [], -1, None, None),
             ("index_of, comparison raises", 7, "i:pp", [raising], -2,
              ZeroDivisionError, None),
+            ("index_of, a subclass's index() answers 5", 7, "i:pp", IndexAnswer(5), 5, None,
+             None),
         )
         for label, entry, signature, target, code, error_type, after in rows:
             with self.subTest(label):
@@ -307,6 +320,14 @@ class ListTest(unittest.TestCase):
                 if after is not None:
                     self.assertEqual(target, after)
                 self.assertEqual(sys.getrefcount(probe_item), before)
+        # A negative answer is no position and never passes for a result code
+        # (-1 "absent", -2 "failed").
+        for answer in (-1, -2, -3, -2 ** 31):
+            with self.subTest(answer=answer):
+                target = IndexAnswer(answer)
+                result, error = call(OLIST, 7, "i:pp", id(target), new_ref(probe_item))
+                self.assertEqual((result, describe(error)), (-2, (
+                    ValueError, "index() returned %d, a negative position" % answer)))
 
 
 class SequenceTest(unittest.TestCase):

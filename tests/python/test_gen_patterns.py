@@ -500,5 +500,44 @@ class FailureStatusKindsTest(LeakFree):
                 self.assertTrue(ctl.tb_handle_is_live(before))
 
 
+class BaseConstructorTest(LeakFree):
+    def test_a_base_constructor_refuses_a_derived_wrapper(self):
+        # Run on a wrapper of a derived class, a base class's constructor
+        # would put a base object into it: refused before anything is
+        # converted or called, the wrapper keeping its handle.
+        import korvex.kubrix as k
+        settings = t.printing.PageSettings()
+        rows = [  # the wrapper, the base class whose __init__ runs, its arguments,
+                  # arguments of the wrapper's own constructor
+            (k.entities.Patch("p"), k.entities.Geometry, ("g",), ("q",)),
+            (k.entities.Mesh("m"), k.A3DObject, ("a",), ("n",)),
+            (t.printing.QueryPageSettingsEventArgs(settings), t.printing.PrintEventArgs, (),
+             (settings,)),
+            (t.drawing2d.AdjustableArrowCap(2.0, 3.0), t.drawing2d.CustomLineCap,
+             (t.drawing2d.GraphicsPath(), None), (4.0, 5.0)),
+        ]
+        for made, base, arguments, own in rows:
+            with self.subTest(base=base.__name__):
+                handle = korvex_testbed.wrapper_handle(made)
+                text = handle_text(made)
+                ctl.tb_call_log_clear()
+                with self.assertRaises(TypeError) as caught:
+                    base.__init__(made, *arguments)
+                self.assertEqual(str(caught.exception), (
+                    "%s.%s.__init__() cannot initialize a '%s.%s' object" % (
+                        base.__module__, base.__name__, type(made).__module__,
+                        type(made).__name__)))
+                self.assertEqual(ctl.tb_call_log_count(), 0)
+                self.assertEqual(korvex_testbed.wrapper_handle(made), handle)
+                self.assertEqual(handle_text(made), text)
+                # Its own constructor still runs on it.
+                type(made).__init__(made, *own)
+                self.assertNotEqual(korvex_testbed.wrapper_handle(made), handle)
+        del rows, made, caught, settings
+        # Structs have no bases: CPython refuses another struct before us.
+        with self.assertRaisesRegex(TypeError, "requires a 'korvex.kubrix.utilities.Vector3'"):
+            k.utilities.Vector3.__init__(k.utilities.Vector4(1, 2, 3, 4), 1, 2, 3)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -34,6 +34,12 @@ def log(name, prefix=("ctor_", "call_")):
     return [c for c in calls(B[name]) if c[0].startswith(prefix)]
 
 
+def all_calls():
+    """(method, arguments) of every line of the call log."""
+    return [tuple(ctl.tb_call_log_entry(i).split("\t")[2:4])
+            for i in range(ctl.tb_call_log_count())]
+
+
 def messages(call):
     """The per-form messages of an overload set that nothing fits."""
     args = error_of(TypeError, call)
@@ -79,25 +85,31 @@ class MeshDispatch(LeakFree):
         self.assertIn("can't build bool from 'int'", messages(lambda: e.Mesh(bmp, 1, m))[3])
         del bmp, m
 
-    def test_a_failed_bitmap_query_ends_the_dispatch(self):
-        # The drawing module's converter asks whether a Pen is a Bitmap; when
-        # that managed query raises, no later constructor is tried.
-        pen = t.Pens.red
-        found = messages(lambda: e.Mesh(pen))
-        self.assertEqual(found[1], "can't build Bitmap value from 'korvex.tessaline.Pen'")
-        ctl.tb_call_log_clear()
-        ctl.tb_fault_arm(1, 1)
-        try:
-            with self.assertRaises(TypeError) as caught:
-                e.Mesh(pen)
-        finally:
-            ctl.tb_fault_arm(0, 0)
-        self.assertEqual(caught.exception.args,
-                         ("can't build Bitmap value from 'korvex.tessaline.Pen'",))
-        self.assertIs(type(caught.exception.__cause__), RuntimeError)
-        self.assertIn("InjectedFault", str(caught.exception.__cause__))
-        self.assertEqual(log("Mesh"), [])
-        del pen, caught
+    def test_a_failed_drawing_query_ends_the_dispatch(self):
+        # The drawing module's converters (reached through its capsules) ask
+        # whether a Pen is a Bitmap or an ImageFormat; when that managed query
+        # raises, the call ends with that error, asked once, and no later
+        # form is tried.
+        pen, camera, scene = t.Pens.red, e.Camera("c"), k.Scene()
+        rows = [("Bitmap", lambda: e.Mesh(pen)),
+                ("ImageFormat", lambda: scene.render(camera, "x.png", t.Size(2, 2), pen))]
+        for name, call in rows:
+            with self.subTest(name=name):
+                refusal = "can't build %s value from 'korvex.tessaline.Pen'" % name
+                self.assertIn(refusal, messages(call))
+                ctl.tb_call_log_clear()
+                ctl.tb_fault_arm(1, 1)
+                try:
+                    with self.assertRaises(TypeError) as caught:
+                        call()
+                finally:
+                    ctl.tb_fault_arm(0, 0)
+                self.assertEqual(caught.exception.args, (refusal,))
+                self.assertIs(type(caught.exception.__cause__), RuntimeError)
+                self.assertIn("InjectedFault", str(caught.exception.__cause__))
+                asked = [c[0] for c in all_calls()]
+                self.assertEqual(asked, ["btp_IsAssignable"])
+        del pen, camera, scene, caught, rows, call
 
     def test_create_polygon(self):
         mesh = e.Mesh()

@@ -192,6 +192,52 @@ class SceneFiles(Files):
         with self.assertRaises(OSError):
             sample_scene().save(Failing(), FF.PLY)
 
+    def test_python_streams_that_misbehave(self):
+        class Odd(io.RawIOBase):
+            """A file over a BytesIO whose write() or readinto() misbehaves."""
+
+            def __init__(self, misbehave, data=b""):
+                self.misbehave, self.data = misbehave, io.BytesIO(data)
+
+            def readable(self):
+                return True
+
+            def writable(self):
+                return True
+
+            def write(self, b):
+                return self.misbehave(b) if self.misbehave else self.data.write(b)
+
+            def readinto(self, b):
+                return self.misbehave(b) if self.misbehave else self.data.readinto(b)
+
+        def size(b):
+            with memoryview(b) as view:
+                return view.nbytes
+
+        def poke(b):
+            with memoryview(b) as view:
+                view[0] = 0  # the view lent of managed memory is read-only
+            return size(b)
+
+        saved = io.BytesIO()
+        sample_scene().save(saved, FF.PLY)
+        rows = [  # operation, misbehaviour, error, message
+            ("save", poke, TypeError, r"^cannot modify read-only memory$"),
+            ("save", lambda b: -1, ValueError,
+             r"^write\(\) returned -1 for a buffer of %d bytes$" % len(saved.getvalue())),
+            ("save", lambda b: size(b) + 1, ValueError, r"^write\(\) returned \d+ for a buffer"),
+            ("open", lambda b: -1, ValueError, r"^readinto\(\) returned -1 for a buffer of "),
+        ]
+        for operation, misbehave, error, message in rows:
+            with self.subTest(operation=operation, message=message):
+                if operation == "save":
+                    call = lambda: sample_scene().save(Odd(misbehave), FF.PLY)
+                else:
+                    call = lambda: k.Scene().open(Odd(misbehave, saved.getvalue()))
+                with self.assertRaisesRegex(error, message):
+                    call()
+
 
 class Options(LeakFree):
     # (static field, managed class of its load options, of its save options)

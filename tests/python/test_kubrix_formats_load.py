@@ -240,6 +240,21 @@ class OpenFiles(LeakFree):
                           "Value cannot be null. (Parameter 'fileName')",))
         del fs, options, base
 
+    def test_text_files_over_the_streams(self):
+        # io.TextIOWrapper asks the stream for its descriptor (to choose an
+        # encoding), expecting io.UnsupportedOperation when it has none.
+        fs = U.MemoryFileSystem()
+        with io.TextIOWrapper(fs.write_file("a.txt", None), newline="") as text:
+            text.write("one\ntwo\n")
+        with io.TextIOWrapper(fs.read_file("a.txt", None)) as text:
+            self.assertEqual(text.readlines(), ["one\n", "two\n"])
+        with fs.read_file("a.txt", None) as stream:
+            with self.assertRaises(io.UnsupportedOperation) as caught:
+                stream.fileno()
+        self.assertIsInstance(caught.exception, ValueError)
+        self.assertEqual(str(caught.exception), "fileno method is not supported")
+        del fs, caught
+
     def test_options_through_the_converter(self):
         fs = U.MemoryFileSystem()
         self.write(fs, "a.stl", b"solid")

@@ -161,6 +161,27 @@ class SiblingsAndHost(unittest.TestCase):
         self.assertEqual(failed["chain"], expected)
         self.assertEqual(retried["chain"], expected)
 
+    def test_intenum_that_makes_no_type(self):
+        # enum.IntEnum replaced by a callable whose first answer is not an
+        # enumeration type: the first enumeration's step fails with its code.
+        setup = ('import enum; made = enum.IntEnum\n'
+                 'def fake(*args, **kwargs):\n'
+                 '    enum.IntEnum = made\n'
+                 '    return %s\n'
+                 'enum.IntEnum = fake; install("tessaline", real)')
+        rows = [("b'x'", "a 'bytes' object"), ("42", "a 'int' object"),
+                ("int", "the type 'int'"), ("object()", "a 'object' object")]
+        for value, what in rows:
+            with self.subTest(value=value):
+                failed, retried = attempt(setup % value)
+                self.assertEqual(failed["chain"], [
+                    ["ImportError", START % -1006],
+                    ["ImportError", "Type initialization internal error (-1013) "
+                                    "<korvex.kubrix.animation.ExtrapolationType>"],
+                    ["TypeError", "enum.IntEnum('ExtrapolationType', ...) returned %s, not an IntEnum "
+                                  "type" % what]])
+                self.assertEqual(retried, {"ok": "22.12.0.0"})
+
 
 class ModuleTree(unittest.TestCase):
     def test_attributes(self):

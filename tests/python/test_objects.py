@@ -575,5 +575,39 @@ class TypesMapTest(HandleCase):
         self.assertIs(probe.map_find_key(ctl.tb_type_key(SHAPE)), probe.ProbeImpl)
 
 
+class CastArgumentTest(unittest.TestCase):
+    """The managed handle behind the argument of `_reinterpret_obj` and
+    `_cast_from`, found by the reflection module's converter (a stand-in
+    here): its refusal becomes the helper's TypeError, its other errors stand."""
+
+    TEXTS = {"object": "_reinterpret_obj() expects a .Net Object argument, got a %s object",
+             "type": "_cast_from() expects a .Net Type argument, got a %s object"}
+
+    def test_refusals_and_errors(self):
+        def raising(error):
+            def converter(value):
+                raise error
+            return converter
+
+        rows = [  # converter, the error raised (None: the helper's TypeError)
+            (lambda value: None, None),
+            (raising(TypeError("not a managed object")), None),
+            (raising(MemoryError()), MemoryError),
+            (raising(KeyboardInterrupt("ctrl-c")), KeyboardInterrupt),
+            (raising(SystemExit(3)), SystemExit),
+            (raising(ValueError("odd")), ValueError),
+        ]
+        for kind, text in sorted(self.TEXTS.items()):
+            self.assertEqual(probe.cast_argument(kind, 1.5, lambda value: 0x1234), 0x1234)
+            for converter, error in rows:
+                with self.subTest(kind=kind, error=error):
+                    with self.assertRaises(error or TypeError) as caught:
+                        probe.cast_argument(kind, 1.5, converter)
+                    if error is None:
+                        self.assertEqual(caught.exception.args, (text % "float",))
+                    else:
+                        self.assertIsNone(caught.exception.__context__)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -80,6 +80,24 @@ class BuiltinsTest(HandleCase):
                 self.assertEqual(type(managed_type).__name__, "Type")
                 self.assertEqual(calls(helper), ["btp_TypeOf(ptr)"])
 
+    def test_type_of_failures(self):
+        rows = [  # scripted answer of btp_TypeOf, message
+            ("0", "^btp_TypeOf failed with status 0 without reporting an error$"),
+            ("1", "^btp_TypeOf returned no type$"),  # a success with no Type handle
+            ("throw", PROXY_ERROR)]
+        for name, helper, _ in KINDS:
+            for scripted, message in rows:
+                with self.subTest(name, scripted=scripted):
+                    if scripted == "throw":
+                        CONTROL.tb_throw_next(helper, "btp_TypeOf", "System.Boom", "bad")
+                    else:
+                        CONTROL.tb_script_result(helper, "btp_TypeOf", scripted)
+                    try:
+                        with self.assertRaisesRegex(RuntimeError, message):
+                            kind(name)._type_of()
+                    finally:
+                        CONTROL.tb_script_clear(None)
+
     def test_get_type(self):
         managed_type = ilist([]).get_type()
         self.assertEqual(type(managed_type).__name__, "Type")

@@ -124,7 +124,7 @@ ROWS = [
     ("abilities", lambda s: [s.readable(), s.writable(), s.seekable(), s.isatty()], None),
     ("closed", lambda s: s.closed, None),
     ("close twice", lambda s: [s.close(), s.close(), s.closed], None),
-    ("fileno", lambda s: s.fileno(), (ValueError, "fileno method is not supported")),
+    ("fileno", lambda s: s.fileno(), (io.UnsupportedOperation, "fileno method is not supported")),
     ("context", lambda s: (lambda t: [t is s, s.closed])(s.__enter__()), None),
 ]
 

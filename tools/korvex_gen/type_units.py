@@ -163,6 +163,8 @@ class TypeUnitWriter(object):
                      "const PyShMethod k_ctors = {k_ctor_overloads, %d, false, &wrpPy_tybm_invalidate," % len(records),
                      "                            &host_slots, nullptr};", "",
                      "int wrpPy_tybm_tp_init(PyObject* self, PyObject* args, PyObject* kwds) {",
+                     "    if (wrapClrObject_init_own_type(self, &%s) < 0)" % names["type"],
+                     "        return -1;",
                      "    return PyShCall_Init(k_ctors, self, args, kwds);", "}", ""]
         # Methods.
         method_rows = []
