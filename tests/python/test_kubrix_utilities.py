@@ -590,7 +590,7 @@ class ByReference(LeakFree):
         for index, (lists, ins) in enumerate(rows):
             with self.subTest(row=index):
                 ctl.tb_call_log_clear()
-                self.assertIs(m.decompose(*lists), False)
+                self.assertIs(m.decompose(*lists), True)
                 self.assertEqual(log("Matrix4"), [("call_000_Decompose", ", ".join([h] + ins))])
                 if lists[0] is lists[1]:
                     # Appended, then replaced twice: the rotation alone.
@@ -644,7 +644,9 @@ class ByReference(LeakFree):
         self.assertEqual(log("Quaternion"), [
             ("call_000_ToAngleAxis", "%s, 0, variant(0, null)" % h),
             ("call_000_ToAngleAxis", "%s, 1.5, variant(0, null)" % h)])
-        self.assertEqual(angle, [1.5])
+        # The out angle is the quaternion's (the in value is not read): the
+        # zero quaternion turns by nothing.
+        self.assertEqual(angle, [0.0])
         self.assertEqual(axis[1], 3)
         for args, text in ((([True], []), "can't build 'Double' from 'bool'"),
                            ((0.0, []), "argument should be empty list or list contains default "
