@@ -18,8 +18,17 @@
 //   it is made of. The stand-ins keep it simple: the pre- and post-rotations
 //   and the geometric values are kept and read back, but do not enter the
 //   matrix.
+// - A node's world matrix is its transform's matrix followed by its parent
+//   node's world matrix (the parent_node it was given), up to the root;
+//   Node.EvaluateGlobalTransform answers it, with the geometric transform
+//   (geometric scaling * rotation * translation) first when asked, and
+//   Node.GlobalTransform a new GlobalTransform of it on each read, whose
+//   translation, scale, rotation and Euler angles (degrees) are the ones
+//   the matrix is made of.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core.hpp"
 #include "kubrix_maths.hpp"
@@ -34,6 +43,9 @@ using tbk::V3;
 const char kTB[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Utilities.WrpCs_Transfor_5105DD2E";
 const char kBuilder[] = "Korvex.Kubrix.Utilities.TransformBuilder";
 const char kT[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Transfor_487DAA2C";
+const char kNode[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945";
+const char kGlobal[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_GlobalTr_3B8ADD47";
+const char kGlobalType[] = "Korvex.Kubrix.GlobalTransform";
 
 bool go(const tbm::Call& call, const char* binding, const char* entry, void* self,
         bool handle_result) {
@@ -397,5 +409,96 @@ TB_BINDING_OVERRIDE(kT, {
     {"set_TransformMatrix", tbm::entry(&set_TransformMatrix)},
 });
 #undef TB_SET_VECTOR_ENTRY
+
+// Node world matrices and GlobalTransform -----------------------------------
+
+M4 local_matrix(void* node, bool geometric) {
+    void* transform = tb_prop_object(node, "Transform");
+    if (!transform) return tbk::identity();
+    M4 m = matrix_of(transform);
+    if (geometric) {
+        const M4 g = tbk::mul(
+            tbk::mul(tbk::scaling(kept_v3(transform, "GeometricScaling", kUnit)),
+                     tbk::euler_rotation(degrees_to_radians(kept_v3(transform, "GeometricRotation", {})))),
+            tbk::translation(kept_v3(transform, "GeometricTranslation", {})));
+        m = tbk::mul(g, m);
+    }
+    tb_handle_free(transform);
+    return m;
+}
+
+// The node's matrix followed by its ancestors' (a parent chain that comes
+// back to a node already met ends there).
+M4 world_matrix(void* node, bool geometric) {
+    M4 m = local_matrix(node, geometric);
+    std::vector<int64_t> met{tb_handle_object_id(node)};
+    void* parent = tb_prop_object(node, "ParentNode");
+    while (parent && std::find(met.begin(), met.end(), tb_handle_object_id(parent)) == met.end()) {
+        met.push_back(tb_handle_object_id(parent));
+        m = tbk::mul(m, local_matrix(parent, false));
+        void* next = tb_prop_object(parent, "ParentNode");
+        tb_handle_free(parent);
+        parent = next;
+    }
+    if (parent) tb_handle_free(parent);
+    return m;
+}
+
+void* call_000_EvaluateGlobalTransform(void* self, bool geometric) {
+    tbm::Call call(kNode, "call_000_EvaluateGlobalTransform", self, geometric);
+    if (!go(call, kNode, "call_000_EvaluateGlobalTransform", self, true)) return nullptr;
+    if (tb_scripted_result(kNode, "EvaluateGlobalTransform"))
+        return tbs::result_object(kNode, "EvaluateGlobalTransform", tbk::kMatrix4);
+    return tbk::new_m4(tbk::kMatrix4, world_matrix(self, geometric));
+}
+
+void* get_GlobalTransform(void* self) {
+    tbm::Call call(kNode, "get_GlobalTransform", self);
+    if (!go(call, kNode, "get_GlobalTransform", self, true)) return nullptr;
+    if (tb_scripted_result(kNode, "get_GlobalTransform"))
+        return tbs::result_object(kNode, "get_GlobalTransform", kGlobalType);
+    void* global = tb_object_new(kGlobalType, 0);
+    keep(global, "Matrix", tbk::new_m4(tbk::kMatrix4, world_matrix(self, false)));
+    return global;
+}
+
+TB_BINDING_OVERRIDE(kNode, {
+    {"call_000_EvaluateGlobalTransform", tbm::entry(&call_000_EvaluateGlobalTransform)},
+    {"get_GlobalTransform", tbm::entry(&get_GlobalTransform)},
+});
+
+// One part of a GlobalTransform's matrix.
+enum class Of { kTranslation, kScale, kEulerAngles, kRotation, kMatrix };
+
+template <const char* Entry, Of Part>
+void* global_part(void* self) {
+    tbm::Call call(kGlobal, Entry, self);
+    if (!go(call, kGlobal, Entry, self, true)) return nullptr;
+    const M4 m = kept_m4(self, "Matrix");
+    V3 t, s;
+    Q r;
+    tbk::decompose(m, &t, &s, &r);
+    switch (Part) {
+        case Of::kTranslation: return tbk::new_v3(tbk::kVector3, t);
+        case Of::kScale: return tbk::new_v3(tbk::kVector3, s);
+        case Of::kEulerAngles: return tbk::new_v3(tbk::kVector3, euler_degrees(r));
+        case Of::kRotation: return tbk::new_q(r);
+        case Of::kMatrix: break;
+    }
+    return tbk::new_m4(tbk::kMatrix4, m);
+}
+
+const char kGetTranslation[] = "get_Translation";
+const char kGetEulerAngles[] = "get_EulerAngles";
+const char kGetRotation[] = "get_Rotation";
+const char kGetTransformMatrix[] = "get_TransformMatrix";
+
+TB_BINDING_OVERRIDE(kGlobal, {
+    {"get_Translation", tbm::entry(&global_part<kGetTranslation, Of::kTranslation>)},
+    {"get_Scale", tbm::entry(&global_part<kGetScale, Of::kScale>)},
+    {"get_EulerAngles", tbm::entry(&global_part<kGetEulerAngles, Of::kEulerAngles>)},
+    {"get_Rotation", tbm::entry(&global_part<kGetRotation, Of::kRotation>)},
+    {"get_TransformMatrix", tbm::entry(&global_part<kGetTransformMatrix, Of::kMatrix>)},
+});
 
 }  // namespace

@@ -3,7 +3,8 @@
 // their members say (kubrix_maths.hpp gives the conventions), the static
 // fields hold the library's values (Vector3.X_AXIS is (1, 0, 0),
 // Matrix4.identity and Quaternion.IDENTITY the identities), the bounding
-// boxes grow and answer their extent, and MathUtils converts angles.
+// boxes grow, answer their extent and hold a geometry's control points,
+// and MathUtils converts angles.
 // Every constructor writes every component, so that two equal values are
 // equal for the managed struct equality. A scripted result of (type, method)
 // is answered as the generated stubs answer it.
@@ -27,6 +28,7 @@
 
 #include "core.hpp"
 #include "drawing_records.hpp"
+#include "generic_arrays.hpp"
 #include "kubrix_maths.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
@@ -55,6 +57,7 @@ const char kBox2[] = UT "Bounding_0DB21DE4";
 const char kBoxType[] = "Korvex.Kubrix.Utilities.BoundingBox";
 const char kBox2Type[] = "Korvex.Kubrix.Utilities.BoundingBox2D";
 const char kExtent[] = "Korvex.Kubrix.Utilities.BoundingBoxExtent";
+const char kVector4Row[] = "29B75A02";  // Vector4 elements
 
 // The generated stubs' checks on entry: a scripted exception ends the call
 // (a handle result may still come back when so scripted); an instance
@@ -1126,6 +1129,29 @@ void call_001_Merge(void* self, const void* bb) {
     merge(self, extent, corner(other, 0), corner(other, 1));
 }
 
+// The box of a geometry's control points (their x, y and z; the null box
+// for none); a null geometry raises ArgumentNullException.
+void* call_000_FromGeometry(void* geometry) {
+    tbm::Call call(kBox, "call_000_FromGeometry", geometry);
+    if (!go_static(call, kBox, "call_000_FromGeometry", true)) return nullptr;
+    if (scripted(kBox, "FromGeometry")) return tbs::result_object(kBox, "FromGeometry", kBoxType);
+    if (!geometry) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'geometry')");
+        return nullptr;
+    }
+    if (!tbm::require_live(geometry)) return nullptr;
+    auto points = tbg::own(tbs::kept_collection(geometry, "ControlPoints", kVector4Row, tbs::kIList));
+    const int64_t count = points ? tbg::count_of(points.get()) : 0;
+    if (count == 0) return new_box(kBoxType, null_extent(), {}, {});
+    V3 lo, hi;
+    for (int64_t i = 0; i < count; ++i) {
+        const V3 p = tbk::v3(tbg::load(points.get(), i).obj.get());
+        lo = i == 0 ? p : V3{std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
+        hi = i == 0 ? p : V3{std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
+    }
+    return finite_box(kBoxType, lo, hi);
+}
+
 void* ctor_000_BoundingBox2D(const void* lo, const void* hi) {
     tbm::Call call(kBox2, "ctor_000_BoundingBox2D", tbs::VarArg{lo}, tbs::VarArg{hi});
     if (call.threw() && !tbs::despite_throw(kBox2, "ctor_000_BoundingBox2D")) return nullptr;
@@ -1143,6 +1169,7 @@ TB_BINDING_OVERRIDE(kBox, {
     {"ctor_000_BoundingBox", tbm::entry(&ctor_000_BoundingBox)},
     {"ctor_001_BoundingBox", tbm::entry(&ctor_001_BoundingBox)},
     {"ctor_002_BoundingBox", tbm::entry(&ctor_002_BoundingBox)},
+    {"call_000_FromGeometry", tbm::entry(&call_000_FromGeometry)},
     {"get_Extent", tbm::entry(&get_Extent<kBox>)},
     {"get_Minimum", tbm::entry(&box_vector<kBox, kGetMinimum, tbk::kVector3, Part::kMinimum>)},
     {"get_Maximum", tbm::entry(&box_vector<kBox, kGetMaximum, tbk::kVector3, Part::kMaximum>)},

@@ -1096,6 +1096,37 @@ class Arithmetic(LeakFree):
                 self.assertEqual(value_of(getattr(tr, prop)), (V3, args))
         del node, tr, same
 
+    def test_world_transform(self):
+        parent, child = k.Node("p"), k.Node("c")
+        child.parent_node = parent
+        parent.transform.set_translation(10, 0, 0)
+        child.transform.set_scale(2, 2, 2).set_geometric_translation(1, 0, 0)
+        # The child's own transform comes first, then its parent's.
+        self.assert_close(value_of(child.evaluate_global_transform(False)),
+                          (M4, mdiag(2, 2, 2, (10, 0, 0))))
+        self.assert_close(value_of(child.evaluate_global_transform(True)),
+                          (M4, mdiag(2, 2, 2, (12, 0, 0))))
+        world = child.global_transform
+        self.assert_close([value_of(world.translation), value_of(world.scale),
+                           value_of(world.rotation), value_of(world.transform_matrix)],
+                          [(V3, (10, 0, 0)), (V3, (2, 2, 2)), (Q, (1, 0, 0, 0)),
+                           (M4, mdiag(2, 2, 2, (10, 0, 0)))])
+        parent.transform.set_euler_angles(0, 0, 90)
+        self.assert_close(value_of(child.global_transform.euler_angles), (V3, (0, 0, 90)))
+        del parent, child, world
+
+    def test_box_of_a_geometry(self):
+        mesh = k.entities.Mesh()
+        self.assertEqual(u.BoundingBox.from_geometry(mesh).extent, u.BoundingBoxExtent.NULL)
+        for point in ((1, 5, -2), (3, 0, 4), (-1, 2, 0)):
+            mesh.control_points.append(u.Vector4(*point))
+        self.assertEqual(value_of(u.BoundingBox.from_geometry(mesh)),
+                         ("BoundingBox", (FINITE, -1, 0, -2, 3, 5, 4)))
+        with self.assertRaises(RuntimeError) as caught:
+            u.BoundingBox.from_geometry(None)
+        self.assertIn("ArgumentNullException", str(caught.exception))
+        del mesh
+
     def test_text(self):
         rows = [(u.Vector3(1, 2.5, -3), "(1, 2.5, -3)"), (u.Vector2(0.1, 1e-05), "(0.1, 1e-05)"),
                 (u.FVector3(0.1, 0, 2 ** 24 + 1), "(0.1, 0, 16777216)"),
