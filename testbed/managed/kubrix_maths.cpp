@@ -375,7 +375,8 @@ void* new_q(Q value) {
 
 void store_m4(void* self, const M4& m) {
     const bool f = is_single(tb_handle_type_name(self));
-    for (int i = 0; i < 16; ++i) tbs::put(self, element_name(i).c_str(), f ? single(m.m[i]) : m.m[i]);
+    for (int i = 0; i < 16; ++i)
+        tbs::put(self, element_name(i).c_str(), f ? single(m.m[i]) : m.m[i]);
 }
 
 void* new_m4(const char* type, const M4& m) {
@@ -388,8 +389,9 @@ std::string number_text(double value, bool as_single) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     char text[64];
-    const auto result = as_single ? std::to_chars(text, text + sizeof text, static_cast<float>(value))
-                                  : std::to_chars(text, text + sizeof text, value);
+    char* const end = text + sizeof text;
+    const auto result = as_single ? std::to_chars(text, end, static_cast<float>(value))
+                                  : std::to_chars(text, end, value);
     return std::string(text, result.ptr);
 }
 

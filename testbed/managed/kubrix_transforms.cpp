@@ -101,7 +101,8 @@ void* new_builder(const M4& m, int32_t order) {
 }
 
 void* ctor_000_TransformBuilder(const void* initial, int32_t order) {
-    tbm::Call call(kTB, "ctor_000_TransformBuilder", tbs::VarArg{initial}, static_cast<int64_t>(order));
+    tbm::Call call(kTB, "ctor_000_TransformBuilder", tbs::VarArg{initial},
+                   static_cast<int64_t>(order));
     if (call.threw() && !tbs::despite_throw(kTB, "ctor_000_TransformBuilder")) return nullptr;
     return new_builder(tbk::m4(tbk::arg(initial)), order);
 }
@@ -156,7 +157,8 @@ void* call_000_RotateDegree(void* self, double angle, const void* axis) {
 }
 
 void call_001_RotateDegree(void* self, const void* rot, int32_t order) {
-    tbm::Call call(kTB, "call_001_RotateDegree", self, tbs::VarArg{rot}, static_cast<int64_t>(order));
+    tbm::Call call(kTB, "call_001_RotateDegree", self, tbs::VarArg{rot},
+                   static_cast<int64_t>(order));
     void_step(call, "call_001_RotateDegree", self,
               [&] { return tbk::ordered_rotation(degrees_to_radians(v3_arg(rot)), order); });
 }
@@ -168,7 +170,8 @@ void* call_000_RotateRadian(void* self, double angle, const void* axis) {
 }
 
 void call_001_RotateRadian(void* self, const void* rot, int32_t order) {
-    tbm::Call call(kTB, "call_001_RotateRadian", self, tbs::VarArg{rot}, static_cast<int64_t>(order));
+    tbm::Call call(kTB, "call_001_RotateRadian", self, tbs::VarArg{rot},
+                   static_cast<int64_t>(order));
     void_step(call, "call_001_RotateRadian", self,
               [&] { return tbk::ordered_rotation(v3_arg(rot), order); });
 }
@@ -297,7 +300,9 @@ V3 euler_degrees(Q q) {
     return {tbk::degrees(r.x), tbk::degrees(r.y), tbk::degrees(r.z)};
 }
 
-void keep_v3(void* self, const char* name, V3 v) { keep(self, name, tbk::new_v3(tbk::kVector3, v)); }
+void keep_v3(void* self, const char* name, V3 v) {
+    keep(self, name, tbk::new_v3(tbk::kVector3, v));
+}
 void keep_rotation(void* self, Q q) { keep(self, "Rotation", tbk::new_q(q)); }
 
 M4 matrix_of(void* self) {
@@ -400,7 +405,8 @@ TB_BINDING_OVERRIDE(kT, {
     {"call_000_SetRotation", tbm::entry(&call_000_SetRotation)},
     TB_SET_VECTOR_ENTRY(SetPreRotation),
     TB_SET_VECTOR_ENTRY(SetPostRotation),
-    {"get_GeometricScaling", tbm::entry(&get_unit_default<kGetGeometricScaling, kSetGeometricScalingName>)},
+    {"get_GeometricScaling",
+     tbm::entry(&get_unit_default<kGetGeometricScaling, kSetGeometricScalingName>)},
     {"get_Scale", tbm::entry(&get_unit_default<kGetScale, kSetScaleName>)},
     {"get_EulerAngles", tbm::entry(&get_EulerAngles)},
     {"set_EulerAngles", tbm::entry(&set_EulerAngles)},
@@ -417,10 +423,10 @@ M4 local_matrix(void* node, bool geometric) {
     if (!transform) return tbk::identity();
     M4 m = matrix_of(transform);
     if (geometric) {
-        const M4 g = tbk::mul(
-            tbk::mul(tbk::scaling(kept_v3(transform, "GeometricScaling", kUnit)),
-                     tbk::euler_rotation(degrees_to_radians(kept_v3(transform, "GeometricRotation", {})))),
-            tbk::translation(kept_v3(transform, "GeometricTranslation", {})));
+        const V3 rotation = degrees_to_radians(kept_v3(transform, "GeometricRotation", {}));
+        const M4 g = tbk::mul(tbk::mul(tbk::scaling(kept_v3(transform, "GeometricScaling", kUnit)),
+                                       tbk::euler_rotation(rotation)),
+                              tbk::translation(kept_v3(transform, "GeometricTranslation", {})));
         m = tbk::mul(g, m);
     }
     tb_handle_free(transform);

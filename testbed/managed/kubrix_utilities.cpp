@@ -584,7 +584,8 @@ void* call_001_Translate_M4(double tx, double ty, double tz) {
 
 void* call_000_Scale_M4(const void* s) {
     tbm::Call call(kM4, "call_000_Scale", tbs::VarArg{s});
-    return factory(call, "call_000_Scale", "Scale", [&] { return tbk::scaling(tbk::v3(tbk::arg(s))); });
+    return factory(call, "call_000_Scale", "Scale",
+                   [&] { return tbk::scaling(tbk::v3(tbk::arg(s))); });
 }
 
 void* call_001_Scale_M4(double s) {
@@ -700,7 +701,8 @@ template <const char* Binding, const char* Type>
 void* identity_field() {
     tbm::Call call(Binding, "getsa_Identity");
     if (!go_static(call, Binding, "getsa_Identity", true)) return nullptr;
-    return result(Binding, "getsa_Identity", Type, [] { return tbk::new_m4(Type, tbk::identity()); });
+    return result(Binding, "getsa_Identity", Type,
+                  [] { return tbk::new_m4(Type, tbk::identity()); });
 }
 
 TB_BINDING_OVERRIDE(kM4, {
@@ -1022,9 +1024,17 @@ void* new_box(const char* type, int64_t extent, V3 lo, V3 hi) {
     return box;
 }
 
+V3 lower(V3 a, V3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
+V3 upper(V3 a, V3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
+
 void* finite_box(const char* type, V3 a, V3 b) {
-    return new_box(type, finite_extent(), {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)},
-                   {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)});
+    return new_box(type, finite_extent(), lower(a, b), upper(a, b));
+}
+
+// The extent of a box (a bare default value is the null box).
+int64_t extent_of(void* box) {
+    if (tb_prop_kind(box, "Extent") == TB_VAL_ABSENT) return null_extent();
+    return tbs::get_int(box, "Extent");
 }
 
 void* infinite_box(const char* type) {
@@ -1054,9 +1064,7 @@ template <const char* Binding>
 int32_t get_Extent(void* self) {
     tbm::Call call(Binding, "get_Extent", self);
     if (!go(call, Binding, "get_Extent", self, false)) return 0;
-    // A box never built (a bare default value) is the null box.
-    if (tb_prop_kind(self, "Extent") == TB_VAL_ABSENT) return static_cast<int32_t>(null_extent());
-    return static_cast<int32_t>(tbs::get_int(self, "Extent"));
+    return static_cast<int32_t>(extent_of(self));
 }
 
 // A corner, the size or the centre of a box, as a vector of `type`.
@@ -1068,7 +1076,7 @@ void* box_vector(void* self) {
     if (!go(call, Binding, Entry, self, true)) return nullptr;
     return result(Binding, Entry, Type, [&] {
         const V3 lo = corner(self, 0), hi = corner(self, 1);
-        const bool finite = tbs::get_int(self, "Extent") == finite_extent();
+        const bool finite = extent_of(self) == finite_extent();
         V3 v = P == Part::kMinimum ? lo : P == Part::kMaximum ? hi : V3{};
         if (P == Part::kSize && finite) v = tbk::sub(hi, lo);
         if (P == Part::kCenter && finite) v = tbk::mul(tbk::add(lo, hi), 0.5);
@@ -1087,15 +1095,15 @@ void* box_field() {
     const char* entry = Infinite ? "getsa_Infinite" : "getsa_Null";
     tbm::Call call(Binding, entry);
     if (!go_static(call, Binding, entry, true)) return nullptr;
-    return result(Binding, entry, Type,
-                  [] { return Infinite ? infinite_box(Type) : new_box(Type, null_extent(), {}, {}); });
+    return result(Binding, entry, Type, [] {
+        return Infinite ? infinite_box(Type) : new_box(Type, null_extent(), {}, {});
+    });
 }
 
 // Merging grows a finite box to take in a point or another box; the null
 // box becomes the point's or the other box's, an infinite one stays as it is.
 void merge(void* self, int64_t extent, V3 lo, V3 hi) {
-    const int64_t own = tb_prop_kind(self, "Extent") == TB_VAL_ABSENT ? null_extent()
-                                                                      : tbs::get_int(self, "Extent");
+    const int64_t own = extent_of(self);
     const char* type = tb_handle_type_name(self);
     void* merged = nullptr;
     if (own == infinite_extent() || extent == null_extent()) return;
@@ -1104,8 +1112,7 @@ void merge(void* self, int64_t extent, V3 lo, V3 hi) {
     else if (own == null_extent())
         merged = finite_box(type, lo, hi);
     else
-        merged = finite_box(type, {std::fmin(lo.x, corner(self, 0).x), std::fmin(lo.y, corner(self, 0).y), 0},
-                            {std::fmax(hi.x, corner(self, 1).x), std::fmax(hi.y, corner(self, 1).y), 0});
+        merged = finite_box(type, lower(lo, corner(self, 0)), upper(hi, corner(self, 1)));
     tbs::put(self, "Extent", tbs::get_int(merged, "Extent"));
     for (int which = 0; which < 2; ++which)
         for (int i = 0; i < 2; ++i)
@@ -1124,9 +1131,7 @@ void call_001_Merge(void* self, const void* bb) {
     tbm::Call call(kBox2, "call_001_Merge", self, tbs::VarArg{bb});
     if (!go(call, kBox2, "call_001_Merge", self, false)) return;
     void* other = tbk::arg(bb);
-    const int64_t extent = tb_prop_kind(other, "Extent") == TB_VAL_ABSENT ? null_extent()
-                                                                          : tbs::get_int(other, "Extent");
-    merge(self, extent, corner(other, 0), corner(other, 1));
+    merge(self, extent_of(other), corner(other, 0), corner(other, 1));
 }
 
 // The box of a geometry's control points (their x, y and z; the null box
@@ -1140,14 +1145,15 @@ void* call_000_FromGeometry(void* geometry) {
         return nullptr;
     }
     if (!tbm::require_live(geometry)) return nullptr;
-    auto points = tbg::own(tbs::kept_collection(geometry, "ControlPoints", kVector4Row, tbs::kIList));
+    auto points =
+        tbg::own(tbs::kept_collection(geometry, "ControlPoints", kVector4Row, tbs::kIList));
     const int64_t count = points ? tbg::count_of(points.get()) : 0;
     if (count == 0) return new_box(kBoxType, null_extent(), {}, {});
     V3 lo, hi;
     for (int64_t i = 0; i < count; ++i) {
         const V3 p = tbk::v3(tbg::load(points.get(), i).obj.get());
-        lo = i == 0 ? p : V3{std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
-        hi = i == 0 ? p : V3{std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
+        lo = i == 0 ? p : lower(lo, p);
+        hi = i == 0 ? p : upper(hi, p);
     }
     return finite_box(kBoxType, lo, hi);
 }
