@@ -32,7 +32,8 @@
 //   format's field, ...) holding the format as "FileFormat", the base class
 //   for a format without options of its own; each static field of FileFormat
 //   has its extension ("obj") and its FileFormatType (the object of the
-//   matching FileFormatType field), and each of those its extension.
+//   matching FileFormatType field), and each of those its extension;
+//   FileFormat.GetFormatByExtension finds a field by its extension.
 // - DracoFormat and PlyFormat encode an entity's graph to a stream, a file
 //   or (Draco) a new bytearray made by the product's bytes builder, and
 //   decode one from a file, a stream or (Draco) bytes into a new entity.
@@ -597,7 +598,28 @@ void* get_FileFormatType(void* self) {
     return tbs::kept_object(kFormatType, "get_FileFormatType", self, "FileFormatType", kFormatTypeClass);
 }
 
+// FileFormat.GetFormatByExtension: the first field whose extension is the
+// name given (without case, with or without its dot); null for any other
+// name and for the null string.
+void* call_000_GetFormatByExtension(const void* name) {
+    tbm::Call call(kFormatType, "call_000_GetFormatByExtension", tbs::StrArg{name});
+    if (call.threw() && !tbs::despite_throw(kFormatType, "call_000_GetFormatByExtension"))
+        return nullptr;
+    if (tb_scripted_result(kFormatType, "GetFormatByExtension"))
+        return tbs::result_object(kFormatType, "GetFormatByExtension", kPlainFormat);
+    const auto text = tbs::string_text(name);
+    if (!text) return nullptr;
+    std::u16string wanted = *text;
+    if (!wanted.empty() && wanted[0] == u'.') wanted.erase(0, 1);
+    for (char16_t& unit : wanted)
+        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+    for (const FormatRow& row : kFormats)
+        if (testbed::utf8_to_utf16(row.extension) == wanted) return format_field(row);
+    return nullptr;
+}
+
 TB_BINDING_OVERRIDE(kFormatType, {
+    {"call_000_GetFormatByExtension", tbm::entry(&call_000_GetFormatByExtension)},
     {"call_000_CreateLoadOptions", tbm::entry(&call_000_CreateLoadOptions)},
     {"call_000_CreateSaveOptions", tbm::entry(&call_000_CreateSaveOptions)},
     {"get_Extension", tbm::entry(&get_Extension)},

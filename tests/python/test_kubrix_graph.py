@@ -214,9 +214,22 @@ class FileFormatTest(LeakFree):
                 self.assertTrue(kind == getattr(k.FileFormatType, type_field))
                 self.assertFalse(kind != getattr(k.FileFormatType, type_field))
                 self.assertTrue(kind != k.FileFormatType.STL)
+        # Found by its extension, a format comes back as exactly FileFormat,
+        # even one whose field has a subclass: a PdfFormat and a FileFormat
+        # are never equal, though they stand for one managed object.
+        by_extension = [(".obj", "WAVEFRONT_OBJ"), ("GLB", "GLTF_BINARY"), ("pdf", "PDF")]
+        for name, field in by_extension:
+            with self.subTest(name=name):
+                found = k.FileFormat.get_format_by_extension(name)
+                self.assertIs(type(found), k.FileFormat)
+                expected = getattr(k.FileFormat, field)
+                self.assertTrue(ctl.tb_handle_same_object(handle_of(found), handle_of(expected)))
+                self.assertEqual(found == expected, field != "PDF")
+        self.assertIsNone(k.FileFormat.get_format_by_extension("nope"))
+        self.assertIsNone(k.FileFormat.get_format_by_extension(None))
         self.assertEqual(k.FileFormatType.X.extension, "x")
         self.assertEqual(k.FileFormatType.COLLADA.extension, "dae")
-        del fmt, kind
+        del fmt, kind, found, expected
 
     def test_detect(self):
         ctl.tb_call_log_clear()
