@@ -23,6 +23,7 @@ struct Registry {
     std::map<std::string, std::map<std::string, void*>> classes;
     std::map<std::string, std::map<std::string, void*>> overrides;
     std::vector<TypeDecl> types;
+    std::map<std::string, ToStringFn> to_strings;
 };
 
 // Created on first use and never destroyed: registrations run during static
@@ -104,6 +105,16 @@ OverrideRegistration::OverrideRegistration(const char* type, const Method* metho
 TypeRegistration::TypeRegistration(const char* type, const char* base, const char* interfaces,
                                    int kind) {
     registry().types.push_back({type, base ? base : "", interfaces ? interfaces : "", kind});
+}
+
+ToStringRegistration::ToStringRegistration(const char* type, ToStringFn fn) {
+    registry().to_strings[type] = fn;
+}
+
+ToStringFn to_string_of(const char* type) {
+    const auto& formatters = registry().to_strings;
+    const auto found = formatters.find(type ? type : "");
+    return found == formatters.end() ? nullptr : found->second;
 }
 
 bool raise(const char* exception_type, const char* message) {

@@ -100,6 +100,15 @@ struct TypeRegistration {
     TypeRegistration(const char* type, const char* base, const char* interfaces, int kind);
 };
 
+// Object.ToString of the values of a managed type that formats them itself
+// (a vector its components), in place of the type's name.
+using ToStringFn = std::u16string (*)(void* handle);
+struct ToStringRegistration {
+    ToStringRegistration(const char* type, ToStringFn fn);
+};
+// The formatter of a managed type, or null when it registered none.
+ToStringFn to_string_of(const char* type);
+
 // Managed exceptions, reported through the stored callbacks: both texts
 // built with the Python string builder (NULL text: absent), then the
 // exception callback. Does nothing before the callbacks are handed over.
@@ -196,6 +205,9 @@ private:
 #define TB_BINDING_OVERRIDE(type, ...)                                                       \
     static const ::tbm::OverrideRegistration TB_PP_CAT(tb_binding_override_, __COUNTER__)( \
         type, __VA_ARGS__)
+
+#define TB_TO_STRING(type, fn)                                                           \
+    static const ::tbm::ToStringRegistration TB_PP_CAT(tb_to_string_, __COUNTER__)(type, fn)
 
 #define TB_MANAGED_TYPE(type, base, interfaces, kind)                                   \
     static const ::tbm::TypeRegistration TB_PP_CAT(tb_managed_type_, __COUNTER__)( \

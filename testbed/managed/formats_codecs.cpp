@@ -30,7 +30,10 @@
 // - FileFormat.CreateLoadOptions and CreateSaveOptions answer a new object
 //   of the option class of the format (ObjLoadOptions for the Wavefront
 //   format's field, ...) holding the format as "FileFormat", the base class
-//   for a format without options of its own.
+//   for a format without options of its own; each static field of FileFormat
+//   has its extension ("obj") and its FileFormatType (the object of the
+//   matching FileFormatType field), and each of those its extension;
+//   FileFormat.GetFormatByExtension finds a field by its extension.
 // - DracoFormat and PlyFormat encode an entity's graph to a stream, a file
 //   or (Draco) a new bytearray made by the product's bytes builder, and
 //   decode one from a file, a stream or (Draco) bytes into a new entity.
@@ -46,6 +49,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -63,6 +67,7 @@ namespace {
 
 const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
 const char kFormatType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_FileForm_41D60507";
+const char kStrings[] = "CBE911FC";  // string elements
 const char kDracoType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_DracoFor_D2446B8A";
 const char kPdfType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_PdfForma_6BD23C25";
 const char kPlyType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_PlyForma_E4C1575B";
@@ -403,68 +408,133 @@ TB_BINDING_OVERRIDE(kSceneType, {
     {"call_004_Save", tbm::entry(&call_004_Save)},
 });
 
-// FileFormat.CreateLoadOptions and CreateSaveOptions: the option classes of
-// the formats' static fields.
-struct FormatOptions {
+// The static fields of FileFormat: each one's own object, with the option
+// classes of CreateLoadOptions and CreateSaveOptions, its extension (as
+// Extension and the one item of Extensions) and its FileFormatType field.
+// The extensions are the formats' usual file name endings, without the dot.
+struct FormatRow {
     const char* field;  // the static field's entry point
     const char* field_type;
     const char* load;   // short class names; null: the base class
     const char* save;
+    const char* extension;
+    const char* type_field;  // the FileFormatType field's entry point
 };
 
 const char kPlainFormat[] = "Korvex.Kubrix.FileFormat";
+const char kFormatTypeType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_FileForm_593941AF";
+const char kFormatTypeClass[] = "Korvex.Kubrix.FileFormatType";
 
-const FormatOptions kFormatOptions[] = {
-    {"getsa_FBX6100ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX6100Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7200ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7200Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7300ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7300Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7400ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7400Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7500ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7500Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7600ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7600Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7700ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_FBX7700Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions"},
-    {"getsa_STLBinary", kPlainFormat, "StlLoadOptions", "StlSaveOptions"},
-    {"getsa_STLASCII", kPlainFormat, "StlLoadOptions", "StlSaveOptions"},
-    {"getsa_WavefrontOBJ", kPlainFormat, "ObjLoadOptions", "ObjSaveOptions"},
-    {"getsa_Discreet3DS", kPlainFormat, "Discreet3dsLoadOptions", "Discreet3dsSaveOptions"},
-    {"getsa_Collada", kPlainFormat, nullptr, "ColladaSaveOptions"},
-    {"getsa_Universal3D", kPlainFormat, "U3dLoadOptions", "U3dSaveOptions"},
-    {"getsa_GLTF", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions"},
-    {"getsa_GLTF2", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions"},
-    {"getsa_GLTF_Binary", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions"},
-    {"getsa_GLTF2_Binary", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions"},
-    {"getsa_PDF", "Korvex.Kubrix.Formats.PdfFormat", "PdfLoadOptions", "PdfSaveOptions"},
-    {"getsa_PLY", "Korvex.Kubrix.Formats.PlyFormat", "PlyLoadOptions", "PlySaveOptions"},
-    {"getsa_XBinary", kPlainFormat, "XLoadOptions", nullptr},
-    {"getsa_XText", kPlainFormat, "XLoadOptions", nullptr},
-    {"getsa_Draco", "Korvex.Kubrix.Formats.DracoFormat", nullptr, "DracoSaveOptions"},
-    {"getsa_RvmText", "Korvex.Kubrix.Formats.RvmFormat", "RvmLoadOptions", "RvmSaveOptions"},
-    {"getsa_RvmBinary", "Korvex.Kubrix.Formats.RvmFormat", "RvmLoadOptions", "RvmSaveOptions"},
-    {"getsa_AMF", kPlainFormat, nullptr, "AmfSaveOptions"},
-    {"getsa_Korvex3DWeb", kPlainFormat, nullptr, "K3dwSaveOptions"},
-    {"getsa_HTML5", kPlainFormat, nullptr, "Html5SaveOptions"},
-    {"getsa_USD", kPlainFormat, nullptr, "UsdSaveOptions"},
-    {"getsa_USDZ", kPlainFormat, nullptr, "UsdSaveOptions"},
+const FormatRow kFormats[] = {
+    {"getsa_FBX6100ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX6100Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7200ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7200Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7300ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7300Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7400ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7400Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7500ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7500Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7600ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7600Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7700ASCII", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_FBX7700Binary", kPlainFormat, "FbxLoadOptions", "FbxSaveOptions", "fbx", "getsa_FBX"},
+    {"getsa_MayaASCII", kPlainFormat, nullptr, nullptr, "ma", "getsa_Maya"},
+    {"getsa_MayaBinary", kPlainFormat, nullptr, nullptr, "mb", "getsa_Maya"},
+    {"getsa_STLBinary", kPlainFormat, "StlLoadOptions", "StlSaveOptions", "stl", "getsa_STL"},
+    {"getsa_STLASCII", kPlainFormat, "StlLoadOptions", "StlSaveOptions", "stl", "getsa_STL"},
+    {"getsa_WavefrontOBJ", kPlainFormat, "ObjLoadOptions", "ObjSaveOptions", "obj", "getsa_WavefrontOBJ"},
+    {"getsa_Discreet3DS", kPlainFormat, "Discreet3dsLoadOptions", "Discreet3dsSaveOptions", "3ds", "getsa_Discreet3DS"},
+    {"getsa_Collada", kPlainFormat, nullptr, "ColladaSaveOptions", "dae", "getsa_COLLADA"},
+    {"getsa_Universal3D", kPlainFormat, "U3dLoadOptions", "U3dSaveOptions", "u3d", "getsa_Universal3D"},
+    {"getsa_GLTF", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions", "gltf", "getsa_GLTF"},
+    {"getsa_GLTF2", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions", "gltf", "getsa_GLTF"},
+    {"getsa_GLTF_Binary", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions", "glb", "getsa_GLTF"},
+    {"getsa_GLTF2_Binary", kPlainFormat, "GltfLoadOptions", "GltfSaveOptions", "glb", "getsa_GLTF"},
+    {"getsa_PDF", "Korvex.Kubrix.Formats.PdfFormat", "PdfLoadOptions", "PdfSaveOptions", "pdf", "getsa_PDF"},
+    {"getsa_DXF", kPlainFormat, nullptr, nullptr, "dxf", "getsa_DXF"},
+    {"getsa_PLY", "Korvex.Kubrix.Formats.PlyFormat", "PlyLoadOptions", "PlySaveOptions", "ply", "getsa_PLY"},
+    {"getsa_XBinary", kPlainFormat, "XLoadOptions", nullptr, "x", "getsa_X"},
+    {"getsa_XText", kPlainFormat, "XLoadOptions", nullptr, "x", "getsa_X"},
+    {"getsa_Draco", "Korvex.Kubrix.Formats.DracoFormat", nullptr, "DracoSaveOptions", "drc", "getsa_Draco"},
+    {"getsa_Microsoft3MF", kPlainFormat, nullptr, nullptr, "3mf", "getsa_Microsoft3MF"},
+    {"getsa_RvmText", "Korvex.Kubrix.Formats.RvmFormat", "RvmLoadOptions", "RvmSaveOptions", "rvm", "getsa_Rvm"},
+    {"getsa_RvmBinary", "Korvex.Kubrix.Formats.RvmFormat", "RvmLoadOptions", "RvmSaveOptions", "rvm", "getsa_Rvm"},
+    {"getsa_ASE", kPlainFormat, nullptr, nullptr, "ase", "getsa_ASE"},
+    {"getsa_SiemensJT8", kPlainFormat, nullptr, nullptr, "jt", "getsa_SiemensJT"},
+    {"getsa_SiemensJT9", kPlainFormat, nullptr, nullptr, "jt", "getsa_SiemensJT"},
+    {"getsa_AMF", kPlainFormat, nullptr, "AmfSaveOptions", "amf", "getsa_AMF"},
+    {"getsa_VRML", kPlainFormat, nullptr, nullptr, "wrl", "getsa_VRML"},
+    {"getsa_Korvex3DWeb", kPlainFormat, nullptr, "K3dwSaveOptions", "k3dw", "getsa_Korvex3DWeb"},
+    {"getsa_HTML5", kPlainFormat, nullptr, "Html5SaveOptions", "html", "getsa_HTML5"},
+    {"getsa_Zip", kPlainFormat, nullptr, nullptr, "zip", "getsa_Zip"},
+    {"getsa_USD", kPlainFormat, nullptr, "UsdSaveOptions", "usd", "getsa_USD"},
+    {"getsa_USDZ", kPlainFormat, nullptr, "UsdSaveOptions", "usdz", "getsa_USD"},
+    {"getsa_Xyz", kPlainFormat, nullptr, nullptr, "xyz", "getsa_Xyz"},
+    {"getsa_Pcd", kPlainFormat, nullptr, nullptr, "pcd", "getsa_Pcd"},
+    {"getsa_PcdBinary", kPlainFormat, nullptr, nullptr, "pcd", "getsa_Pcd"},
 };
+
+// The static fields of FileFormatType, with their extensions.
+struct FormatTypeRow {
+    const char* field;
+    const char* extension;
+};
+
+const FormatTypeRow kFormatTypes[] = {
+    {"getsa_Maya", "ma"},
+    {"getsa_FBX", "fbx"},
+    {"getsa_STL", "stl"},
+    {"getsa_WavefrontOBJ", "obj"},
+    {"getsa_Discreet3DS", "3ds"},
+    {"getsa_COLLADA", "dae"},
+    {"getsa_Universal3D", "u3d"},
+    {"getsa_PDF", "pdf"},
+    {"getsa_GLTF", "gltf"},
+    {"getsa_DXF", "dxf"},
+    {"getsa_PLY", "ply"},
+    {"getsa_X", "x"},
+    {"getsa_Draco", "drc"},
+    {"getsa_Microsoft3MF", "3mf"},
+    {"getsa_Rvm", "rvm"},
+    {"getsa_ASE", "ase"},
+    {"getsa_Zip", "zip"},
+    {"getsa_USD", "usd"},
+    {"getsa_Pcd", "pcd"},
+    {"getsa_Xyz", "xyz"},
+    {"getsa_SiemensJT", "jt"},
+    {"getsa_AMF", "amf"},
+    {"getsa_VRML", "wrl"},
+    {"getsa_HTML5", "html"},
+    {"getsa_Korvex3DWeb", "k3dw"},
+};
+
+void* format_field(const FormatRow& row) {
+    return tb_static_object((std::string(kFormatType) + "::" + row.field).c_str(), row.field_type);
+}
+
+void* format_type_field(const char* field) {
+    return tb_static_object((std::string(kFormatTypeType) + "::" + field).c_str(), kFormatTypeClass);
+}
+
+// The row of the static field that `self` is, or null for another format.
+const FormatRow* format_row(void* self) {
+    for (const FormatRow& row : kFormats) {
+        auto field = tbg::own(format_field(row));
+        if (tb_handle_same_object(field.get(), self)) return &row;
+    }
+    return nullptr;
+}
 
 void* new_options(void* self, const char* method, bool load) {
     const char* base = load ? "LoadOptions" : "SaveOptions";
     if (tb_scripted_result(kFormatType, method) != nullptr)
         return tbs::result_object(kFormatType, method, (std::string("Korvex.Kubrix.Formats.") + base).c_str());
     const char* chosen = base;
-    for (const FormatOptions& row : kFormatOptions) {
-        auto field = tbg::own(tb_static_object((std::string(kFormatType) + "::" + row.field).c_str(),
-                                               row.field_type));
-        if (!tb_handle_same_object(field.get(), self)) continue;
-        const char* own = load ? row.load : row.save;
+    if (const FormatRow* row = format_row(self)) {
+        const char* own = load ? row->load : row->save;
         if (own) chosen = own;
-        break;
     }
     void* options = tb_object_new((std::string("Korvex.Kubrix.Formats.") + chosen).c_str(), 0);
     tbs::put_object(options, "FileFormat", self);
@@ -483,10 +553,93 @@ void* call_000_CreateSaveOptions(void* self) {
     return new_options(self, "CreateSaveOptions", false);
 }
 
+// A format's extension: the one kept for it, else its field's, else none.
+std::optional<std::u16string> format_extension(void* self) {
+    int32_t count = 0;
+    if (const uint16_t* units = tb_prop_string16(self, "Extension", &count))
+        return std::u16string(reinterpret_cast<const char16_t*>(units), count);
+    if (const FormatRow* row = format_row(self)) return testbed::utf8_to_utf16(row->extension);
+    return std::nullopt;
+}
+
+void* get_Extension(void* self) {
+    tbm::Call call(kFormatType, "get_Extension", self);
+    if (call.threw() || !tbm::require_live(self)) return nullptr;
+    if (tb_prop_kind(self, "Extension") != TB_VAL_ABSENT) return tbs::get_string(self, "Extension");
+    const auto extension = format_extension(self);
+    return extension ? tbm::py_str(*extension) : tbm::py_none();
+}
+
+// The string array kept for the format, else an array of its extension,
+// else an empty one.
+void* get_Extensions(void* self) {
+    tbm::Call call(kFormatType, "get_Extensions", self);
+    if (call.threw() || !tbm::require_live(self)) return nullptr;
+    if (tb_prop_kind(self, "Extensions") == TB_VAL_OBJECT ||
+        tb_scripted_result(kFormatType, "get_Extensions"))
+        return tbs::kept_array(kFormatType, "get_Extensions", self, "Extensions", kStrings);
+    const auto extension = format_extension(self);
+    void* array = tbg_array_new(kStrings, extension ? 1 : 0);
+    if (extension)
+        tbg_array_set_bytes(array, 0, extension->data(),
+                            static_cast<int32_t>(extension->size() * sizeof(char16_t)));
+    return array;
+}
+
+// The FileFormatType kept for the format, else its field's type (the very
+// object of that FileFormatType field), else a new one.
+void* get_FileFormatType(void* self) {
+    tbm::Call call(kFormatType, "get_FileFormatType", self);
+    if ((call.threw() && !tbs::despite_throw(kFormatType, "get_FileFormatType")) ||
+        !tbm::require_live(self))
+        return nullptr;
+    const FormatRow* row = tb_prop_kind(self, "FileFormatType") == TB_VAL_ABSENT ? format_row(self) : nullptr;
+    if (row && !tb_scripted_result(kFormatType, "get_FileFormatType")) return format_type_field(row->type_field);
+    return tbs::kept_object(kFormatType, "get_FileFormatType", self, "FileFormatType", kFormatTypeClass);
+}
+
+// FileFormat.GetFormatByExtension: the first field whose extension is the
+// name given (without case, with or without its dot); null for any other
+// name and for the null string.
+void* call_000_GetFormatByExtension(const void* name) {
+    tbm::Call call(kFormatType, "call_000_GetFormatByExtension", tbs::StrArg{name});
+    if (call.threw() && !tbs::despite_throw(kFormatType, "call_000_GetFormatByExtension"))
+        return nullptr;
+    if (tb_scripted_result(kFormatType, "GetFormatByExtension"))
+        return tbs::result_object(kFormatType, "GetFormatByExtension", kPlainFormat);
+    const auto text = tbs::string_text(name);
+    if (!text) return nullptr;
+    std::u16string wanted = *text;
+    if (!wanted.empty() && wanted[0] == u'.') wanted.erase(0, 1);
+    for (char16_t& unit : wanted)
+        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+    for (const FormatRow& row : kFormats)
+        if (testbed::utf8_to_utf16(row.extension) == wanted) return format_field(row);
+    return nullptr;
+}
+
 TB_BINDING_OVERRIDE(kFormatType, {
+    {"call_000_GetFormatByExtension", tbm::entry(&call_000_GetFormatByExtension)},
     {"call_000_CreateLoadOptions", tbm::entry(&call_000_CreateLoadOptions)},
     {"call_000_CreateSaveOptions", tbm::entry(&call_000_CreateSaveOptions)},
+    {"get_Extension", tbm::entry(&get_Extension)},
+    {"get_Extensions", tbm::entry(&get_Extensions)},
+    {"get_FileFormatType", tbm::entry(&get_FileFormatType)},
 });
+
+// FileFormatType.Extension: the one kept for it, else its field's.
+void* type_get_Extension(void* self) {
+    tbm::Call call(kFormatTypeType, "get_Extension", self);
+    if (call.threw() || !tbm::require_live(self)) return nullptr;
+    if (tb_prop_kind(self, "Extension") != TB_VAL_ABSENT) return tbs::get_string(self, "Extension");
+    for (const FormatTypeRow& row : kFormatTypes) {
+        auto field = tbg::own(format_type_field(row.field));
+        if (tb_handle_same_object(field.get(), self)) return tbm::py_str(testbed::utf8_to_utf16(row.extension));
+    }
+    return tbm::py_none();
+}
+
+TB_BINDING_OVERRIDE(kFormatTypeType, {{"get_Extension", tbm::entry(&type_get_Extension)}});
 
 // Entity codecs (Draco and PLY).
 void* decode_text(const std::string& text) { return read_graph(text, nullptr); }

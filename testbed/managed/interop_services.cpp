@@ -108,7 +108,8 @@ bool scripted_no_answer(const char* method) {
 }
 
 // Object.ToString: the scripted text of the type, the name of the type a
-// RuntimeType stands for, or the full type name.
+// RuntimeType stands for, the text of a type that formats its values, or
+// the full type name.
 int32_t to_string(const char* method, void* handle, void** out) {
     tbm::Call call(kObject, method, handle, tbm::Ptr{out});
     if (call.threw() || !tbm::require_live(handle) || scripted_no_answer(method)) return 0;
@@ -121,6 +122,8 @@ int32_t to_string(const char* method, void* handle, void** out) {
         int32_t count = 0;
         const uint16_t* units = tb_prop_string16(handle, "FullName", &count);
         text.assign(reinterpret_cast<const char16_t*>(units), count);
+    } else if (tbm::ToStringFn format = tbm::to_string_of(type)) {
+        text = format(handle);
     } else {
         text = testbed::utf8_to_utf16(type);
     }

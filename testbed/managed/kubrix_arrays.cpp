@@ -3,29 +3,20 @@
 // - Matrix4(double[]) takes the 16 elements of its array, read however the
 //   array is passed (a managed array, or a Python list or sequence through
 //   the product's item readers); fewer than 16 raise ArgumentException;
-// - Matrix4.ToArray gives a new double array of the 16 elements, row by row;
-// - FileFormat.Extensions is the string array kept for the format, else an
-//   array of its one extension ("Extension"), else an empty one.
+// - Matrix4.ToArray gives a new double array of the 16 elements, row by row.
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "core.hpp"
 #include "generic_arrays.hpp"
 #include "generic_control.h"
+#include "kubrix_maths.hpp"
 #include "stubs.hpp"
 
 namespace {
 
 const char kMatrixType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Utilities.WrpCs_Matrix4_FB77D528";
-const char kMatrix[] = "Korvex.Kubrix.Utilities.Matrix4";
 const char kDoubles[] = "1BA766B5";
-const char kFormatType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_FileForm_41D60507";
-const char kStrings[] = "CBE911FC";
-
-std::string element_name(int index) {
-    return "m" + std::to_string(index / 4) + std::to_string(index % 4);
-}
 
 void* ctor_003_Matrix4(const void* a0) {
     tbm::Call call(kMatrixType, "ctor_003_Matrix4", tbs::ArrArg{kDoubles, a0});
@@ -36,13 +27,10 @@ void* ctor_003_Matrix4(const void* a0) {
         tbm::raise("System.ArgumentException", "The array must hold 16 elements.");
         return nullptr;
     }
-    void* self = tb_object_new(kMatrix, 0);
-    for (int i = 0; i < 16; ++i) {
-        double value = 0;
-        if (records[i].size() == sizeof value) std::memcpy(&value, records[i].data(), sizeof value);
-        tbs::put(self, element_name(i).c_str(), value);
-    }
-    return self;
+    tbk::M4 m;
+    for (int i = 0; i < 16; ++i)
+        if (records[i].size() == sizeof m.m[i]) std::memcpy(&m.m[i], records[i].data(), sizeof m.m[i]);
+    return tbk::new_m4(tbk::kMatrix4, m);
 }
 
 void* call_000_ToArray(void* self) {
@@ -51,22 +39,8 @@ void* call_000_ToArray(void* self) {
     if (tb_scripted_result(kMatrixType, "ToArray") != nullptr)
         return tbs::result_array(kMatrixType, "ToArray", kDoubles);
     void* array = tbg_array_new(kDoubles, 16);
-    for (int i = 0; i < 16; ++i) {
-        const double value = tbs::get_double(self, element_name(i).c_str());
-        tbg_array_set_bytes(array, i, &value, sizeof value);
-    }
-    return array;
-}
-
-void* get_Extensions(void* self) {
-    tbm::Call call(kFormatType, "get_Extensions", self);
-    if (call.threw() || !tbm::require_live(self)) return nullptr;
-    if (tb_prop_kind(self, "Extensions") == TB_VAL_OBJECT || tb_scripted_result(kFormatType, "get_Extensions"))
-        return tbs::kept_array(kFormatType, "get_Extensions", self, "Extensions", kStrings);
-    int32_t count = 0;
-    const uint16_t* units = tb_prop_string16(self, "Extension", &count);
-    void* array = tbg_array_new(kStrings, units ? 1 : 0);
-    if (units) tbg_array_set_bytes(array, 0, units, count * 2);
+    const tbk::M4 m = tbk::m4(self);
+    for (int i = 0; i < 16; ++i) tbg_array_set_bytes(array, i, &m.m[i], sizeof m.m[i]);
     return array;
 }
 
@@ -74,6 +48,5 @@ TB_BINDING_OVERRIDE(kMatrixType, {
     {"ctor_003_Matrix4", tbm::entry(&ctor_003_Matrix4)},
     {"call_000_ToArray", tbm::entry(&call_000_ToArray)},
 });
-TB_BINDING_OVERRIDE(kFormatType, {{"get_Extensions", tbm::entry(&get_Extensions)}});
 
 }  // namespace

@@ -197,6 +197,40 @@ class FileFormatTest(LeakFree):
         with self.assertRaises(TypeError):
             k.FileFormat.GLTF = None
 
+    def test_extension_and_type(self):
+        # (the format's field, its extension, its type's field), formats of
+        # a subclass among them.
+        rows = [("FBX7400ASCII", "fbx", "FBX"), ("WAVEFRONT_OBJ", "obj", "WAVEFRONT_OBJ"),
+                ("GLTF2_BINARY", "glb", "GLTF"), ("PDF", "pdf", "PDF"),
+                ("RVM_BINARY", "rvm", "RVM"), ("SIEMENS_JT9", "jt", "SIEMENS_JT"),
+                ("MAYA_BINARY", "mb", "MAYA")]
+        for field, extension, type_field in rows:
+            with self.subTest(field=field):
+                fmt = getattr(k.FileFormat, field)
+                self.assertEqual(fmt.extension, extension)
+                self.assertEqual(list(fmt.extensions), [extension])
+                kind = fmt.file_format_type
+                self.assertIs(type(kind), k.FileFormatType)
+                self.assertTrue(kind == getattr(k.FileFormatType, type_field))
+                self.assertFalse(kind != getattr(k.FileFormatType, type_field))
+                self.assertTrue(kind != k.FileFormatType.STL)
+        # Found by its extension, a format comes back as exactly FileFormat,
+        # even one whose field has a subclass: a PdfFormat and a FileFormat
+        # are never equal, though they stand for one managed object.
+        by_extension = [(".obj", "WAVEFRONT_OBJ"), ("GLB", "GLTF_BINARY"), ("pdf", "PDF")]
+        for name, field in by_extension:
+            with self.subTest(name=name):
+                found = k.FileFormat.get_format_by_extension(name)
+                self.assertIs(type(found), k.FileFormat)
+                expected = getattr(k.FileFormat, field)
+                self.assertTrue(ctl.tb_handle_same_object(handle_of(found), handle_of(expected)))
+                self.assertEqual(found == expected, field != "PDF")
+        self.assertIsNone(k.FileFormat.get_format_by_extension("nope"))
+        self.assertIsNone(k.FileFormat.get_format_by_extension(None))
+        self.assertEqual(k.FileFormatType.X.extension, "x")
+        self.assertEqual(k.FileFormatType.COLLADA.extension, "dae")
+        del fmt, kind, found, expected
+
     def test_detect(self):
         ctl.tb_call_log_clear()
         k.FileFormat.detect("a.fbx")

@@ -6,6 +6,8 @@ systems and the static classes."""
 
 import gc
 import io
+import math
+import struct
 import sys
 import unittest
 
@@ -590,7 +592,7 @@ class ByReference(LeakFree):
         for index, (lists, ins) in enumerate(rows):
             with self.subTest(row=index):
                 ctl.tb_call_log_clear()
-                self.assertIs(m.decompose(*lists), False)
+                self.assertIs(m.decompose(*lists), True)
                 self.assertEqual(log("Matrix4"), [("call_000_Decompose", ", ".join([h] + ins))])
                 if lists[0] is lists[1]:
                     # Appended, then replaced twice: the rotation alone.
@@ -644,7 +646,9 @@ class ByReference(LeakFree):
         self.assertEqual(log("Quaternion"), [
             ("call_000_ToAngleAxis", "%s, 0, variant(0, null)" % h),
             ("call_000_ToAngleAxis", "%s, 1.5, variant(0, null)" % h)])
-        self.assertEqual(angle, [1.5])
+        # The out angle is the quaternion's (the in value is not read): the
+        # zero quaternion turns by nothing.
+        self.assertEqual(angle, [0.0])
         self.assertEqual(axis[1], 3)
         for args, text in ((([True], []), "can't build 'Double' from 'bool'"),
                            ((0.0, []), "argument should be empty list or list contains default "
@@ -829,6 +833,309 @@ class Others(LeakFree):
         self.assertFalse(box == u.BoundingBox())
         self.assertIs(type(box.extent), int)
         del box, other, point
+
+
+
+# Reference arithmetic of the checks below: row-major matrices over row
+# vectors (p' = p * M, a translation in the last row), quaternions (w, x, y,
+# z) whose product a * b applies b first, Euler angles applied X, Y, Z.
+def qmul(a, b):
+    return (a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
+            a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+            a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
+            a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0])
+
+
+def qaxis(angle, axis):
+    n = math.sqrt(sum(c * c for c in axis))
+    s = math.sin(angle / 2)
+    return (math.cos(angle / 2),) + tuple(c / n * s for c in axis)
+
+
+def qeuler(x, y, z):
+    return qmul(qaxis(z, (0, 0, 1)), qmul(qaxis(y, (0, 1, 0)), qaxis(x, (1, 0, 0))))
+
+
+def mmul(a, b):
+    return tuple(sum(a[r * 4 + i] * b[i * 4 + c] for i in range(4))
+                 for r in range(4) for c in range(4))
+
+
+def mdiag(x, y, z, t=(0, 0, 0)):
+    return (x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0) + tuple(t) + (1,)
+
+
+def mrot(q):
+    w, x, y, z = q
+    return (1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y), 0,
+            2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x), 0,
+            2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y), 0,
+            0, 0, 0, 1)
+
+
+def f32(value):
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+QUARTER = qaxis(math.pi / 2, (0, 0, 1))    # a quarter turn about Z
+TRS = (u.Vector3(1, 2, 3), u.Vector3(0, 0, math.pi / 2), u.Vector3(2, 3, 4))
+
+
+def value_of(v):
+    """A result as (its Python type's name, its components)."""
+    kind = type(v).__name__
+    if kind in ("Vector2", "FVector2"):
+        return kind, (v.x, v.y)
+    if kind in ("Vector3", "FVector3"):
+        return kind, (v.x, v.y, v.z)
+    if kind in ("Vector4", "FVector4"):
+        return kind, (v.x, v.y, v.z, v.w)
+    if kind == "Quaternion":
+        return kind, (v.w, v.x, v.y, v.z)
+    if kind in ("Matrix4", "FMatrix4"):
+        return kind, tuple(getattr(v, n) for n in M)
+    if kind in ("BoundingBox", "BoundingBox2D"):
+        return kind, (v.extent,) + value_of(v.minimum)[1] + value_of(v.maximum)[1]
+    if kind in ("list", "_ArrayWrapper_1BA766B5"):
+        return kind, [value_of(item) for item in v]
+    return kind, v
+
+
+def decomposed(m):
+    lists = ([], [], [])
+    done = m.decompose(*lists)
+    return [done] + [l[0] for l in lists]
+
+
+def angle_axis(q):
+    angle, axis = [], []
+    q.to_angle_axis(angle, axis)
+    return angle + axis
+
+
+def trs():
+    m = u.Matrix4()
+    m.set_trs(*TRS)
+    return m
+
+
+def set_vector(v, *args):
+    v.set(*args)
+    return v
+
+
+def merged(*values):
+    box = u.BoundingBox2D()
+    for value in values:
+        box.merge(value)
+    return box
+
+
+def built(steps, order=None, initial=None):
+    b = (u.TransformBuilder(order) if initial is None
+         else u.TransformBuilder(initial, order))
+    for name, args in steps:
+        same = getattr(b, name)(*args)
+        if same is not None:
+            assert same == b
+    return b.matrix
+
+
+V3, V4, Q = "Vector3", "Vector4", "Quaternion"
+M4, F3 = "Matrix4", "FVector3"
+FINITE = u.BoundingBoxExtent.FINITE
+# (what is computed, the value it gives: a type name and its components)
+ARITHMETIC = [
+    (lambda: u.Vector3(1, 2, 3).dot(u.Vector3(4, 5, 6)), ("float", 32.0)),
+    (lambda: u.Vector3(1, 2, 3).cross(u.Vector3(4, 5, 6)), (V3, (-3, 6, -3))),
+    (lambda: u.Vector3(3, 0, 4).normalize(), (V3, (0.6, 0, 0.8))),
+    (lambda: (u.Vector3(3, 0, 4).length, u.Vector3(3, 0, 4).length2), ("tuple", (5.0, 25.0))),
+    (lambda: u.Vector3(1, 0, 0).angle_between(u.Vector3(0, 1, 0)), ("float", math.pi / 2)),
+    (lambda: u.Vector3(1, 0, 0).angle_between(u.Vector3(0, 1, 0), u.Vector3(0, 0, -1)),
+     ("float", -math.pi / 2)),
+    (lambda: u.Vector3(0, math.pi / 2, math.pi).sin(), (V3, (0, 1, math.sin(math.pi)))),
+    (lambda: u.Vector3(1, 2, 3).compare_to(u.Vector3(1, 3, 0)), ("int", -1)),
+    (lambda: set_vector(u.Vector3(), 1, 2, 3), (V3, (1, 2, 3))),
+    (lambda: u.Vector3(2), (V3, (2, 2, 2))),
+    (lambda: u.Vector3(t.Color.from_argb(255, 51, 102, 255)), (V3, (0.2, 0.4, 1.0))),
+    (lambda: [u.Vector3.ORIGIN, u.Vector3.UNIT_SCALE, u.Vector3.X_AXIS, u.Vector3.Y_AXIS,
+              u.Vector3.Z_AXIS],
+     ("list", [(V3, (0, 0, 0)), (V3, (1, 1, 1)), (V3, (1, 0, 0)), (V3, (0, 1, 0)),
+               (V3, (0, 0, 1))])),
+    (lambda: (u.Vector2(3, 4).length, u.Vector2(3, 4).cross(u.Vector2(1, 2)),
+              u.Vector2(3, 4).v), ("tuple", (5.0, 2.0, 4.0))),
+    (lambda: u.Vector4(u.Vector3(1, 2, 3), 4), (V4, (1, 2, 3, 4))),
+    (lambda: set_vector(u.Vector4(), 1, 2, 3), (V4, (1, 2, 3, 1))),
+    (lambda: u.FVector3(1, 0, 0.1).cross(u.FVector3(0, 1, 0)), (F3, (-f32(0.1), 0, 1))),
+    (lambda: u.FVector4(u.Vector3(1, 2, 3), 4), ("FVector4", (1, 2, 3, 4))),
+    (lambda: u.Matrix4.translate(1, 2, 3), (M4, mdiag(1, 1, 1, (1, 2, 3)))),
+    (lambda: u.Matrix4.translate(u.Vector3(1, 2, 3)), (M4, mdiag(1, 1, 1, (1, 2, 3)))),
+    (lambda: u.Matrix4.scale(1, 2, 3), (M4, mdiag(1, 2, 3))),
+    (lambda: u.Matrix4(*range(16)).transpose(),
+     (M4, tuple(float(c * 4 + r) for r in range(4) for c in range(4)))),
+    (lambda: u.Matrix4([float(i) for i in range(16)]).m01, ("float", 1.0)),
+    (lambda: u.Matrix4(u.Vector4(1, 2, 3, 4), u.Vector4(), u.Vector4(), u.Vector4()).m03,
+     ("float", 4.0)),
+    (lambda: u.Matrix4.translate(1, 2, 3).concatenate(u.Matrix4.scale(2)),
+     (M4, mdiag(2, 2, 2, (2, 4, 6)))),
+    (lambda: u.Matrix4.translate(1, 2, 3).inverse(), (M4, mdiag(1, 1, 1, (-1, -2, -3)))),
+    (lambda: u.Matrix4.scale(1, 2, 3).determinant, ("float", 6.0)),
+    (lambda: u.Matrix4.rotate(math.pi / 2, u.Vector3(0, 0, 1)), (M4, mrot(QUARTER))),
+    (lambda: u.Matrix4.rotate_from_euler(0, 0, math.pi / 2), (M4, mrot(QUARTER))),
+    (lambda: u.Matrix4.rotate(u.Quaternion(*QUARTER)), (M4, mrot(QUARTER))),
+    (lambda: trs(), (M4, mmul(mmul(mdiag(2, 3, 4), mrot(QUARTER)), mdiag(1, 1, 1, (1, 2, 3))))),
+    (lambda: decomposed(trs()),
+     ("list", [("bool", True), (V3, (1, 2, 3)), (V3, (2, 3, 4)), (Q, QUARTER)])),
+    (lambda: u.Matrix4.translate(1, 2, 3).to_array(),
+     ("_ArrayWrapper_1BA766B5", [("float", float(c)) for c in mdiag(1, 1, 1, (1, 2, 3))])),
+    (lambda: u.Matrix4.identity, (M4, mdiag(1, 1, 1))),
+    (lambda: u.FMatrix4(u.Matrix4.translate(1, 2, 3)).concatenate(u.Matrix4.scale(2)),
+     ("FMatrix4", mdiag(2, 2, 2, (2, 4, 6)))),
+    (lambda: u.FMatrix4.IDENTITY.concatenate(u.FMatrix4(u.Matrix4.translate(0.1, 0, 0))),
+     ("FMatrix4", mdiag(1, 1, 1, (f32(0.1), 0, 0)))),
+    (lambda: u.Quaternion(1, 2, 3, 4), (Q, (1, 2, 3, 4))),
+    (lambda: u.Quaternion(1, 2, 3, 4).length, ("float", math.sqrt(30))),
+    (lambda: u.Quaternion.IDENTITY, (Q, (1, 0, 0, 0))),
+    (lambda: u.Quaternion.from_angle_axis(math.pi / 2, u.Vector3(0, 0, 2)), (Q, QUARTER)),
+    (lambda: u.Quaternion.from_euler_angle(0.1, 0.2, 0.3), (Q, qeuler(0.1, 0.2, 0.3))),
+    (lambda: u.Quaternion.from_euler_angle(u.Vector3(0.1, 0.2, 0.3)), (Q, qeuler(0.1, 0.2, 0.3))),
+    (lambda: u.Quaternion(*qeuler(0.1, 0.2, 0.3)).euler_angles(), (V3, (0.1, 0.2, 0.3))),
+    (lambda: u.Quaternion(1, 2, 3, 4).concat(u.Quaternion(5, 6, 7, 8)),
+     (Q, qmul((1, 2, 3, 4), (5, 6, 7, 8)))),
+    (lambda: u.Quaternion(1, 2, 3, 4).conjugate(), (Q, (1, -2, -3, -4))),
+    (lambda: u.Quaternion(1, 2, 3, 4).inverse(), (Q, (1 / 30, -2 / 30, -3 / 30, -4 / 30))),
+    (lambda: u.Quaternion(1, 2, 3, 4).dot(u.Quaternion(5, 6, 7, 8)), ("float", 70.0)),
+    (lambda: u.Quaternion(0, 3, 0, 4).normalize(), (Q, (0, 0.6, 0, 0.8))),
+    (lambda: angle_axis(u.Quaternion.from_angle_axis(0.5, u.Vector3(0, 1, 0))),
+     ("list", [("float", 0.5), (V3, (0, 1, 0))])),
+    (lambda: u.Quaternion.from_rotation(u.Vector3(1, 0, 0), u.Vector3(0, 1, 0)), (Q, QUARTER)),
+    (lambda: u.Quaternion.interpolate(0.25, u.Quaternion.IDENTITY, u.Quaternion(*QUARTER)),
+     (Q, qaxis(math.pi / 8, (0, 0, 1)))),
+    (lambda: u.Quaternion(*QUARTER).to_matrix(), (M4, mrot(QUARTER))),
+    (lambda: u.MathUtils.to_degree(math.pi), ("float", f32(math.degrees(f32(math.pi))))),
+    (lambda: u.MathUtils.to_radian(180, 90, 0), (V3, (math.pi, math.pi / 2, 0))),
+    (lambda: u.MathUtils.to_degree(u.Vector3(math.pi, 0, 0)), (V3, (180, 0, 0))),
+    (lambda: (u.MathUtils.clamp(5, 0, 1), u.MathUtils.clamp(-1, 0, 1),
+              u.MathUtils.clamp(val=0.5, min=0, max=1)), ("tuple", (1.0, 0.0, 0.5))),
+    (lambda: u.BoundingBox(1, 2, 3, 4, 6, 8), ("BoundingBox", (FINITE, 1, 2, 3, 4, 6, 8))),
+    (lambda: u.BoundingBox(u.Vector3(4, 6, 8), u.Vector3(1, 2, 3)),
+     ("BoundingBox", (FINITE, 1, 2, 3, 4, 6, 8))),
+    (lambda: (u.BoundingBox(1, 2, 3, 4, 6, 8).size, u.BoundingBox(1, 2, 3, 4, 6, 8).center),
+     ("tuple", (u.Vector3(3, 4, 5), u.Vector3(2.5, 4, 5.5)))),
+    (lambda: (u.BoundingBox().extent, u.BoundingBox.NULL.extent, u.BoundingBox.INFINITE.extent),
+     ("tuple", (u.BoundingBoxExtent.NULL, u.BoundingBoxExtent.NULL,
+                u.BoundingBoxExtent.INFINITE))),
+    (lambda: merged(u.Vector2(1, 2), u.Vector2(-1, 5)), ("BoundingBox2D", (FINITE, -1, 2, 1, 5))),
+    (lambda: merged(u.Vector2(1, 2), u.BoundingBox2D(u.Vector2(0, 0), u.Vector2(3, 1))),
+     ("BoundingBox2D", (FINITE, 0, 0, 3, 2))),
+    (lambda: built([("translate", (1, 2, 3)), ("scale", (2,))], u.ComposeOrder.APPEND),
+     (M4, mdiag(2, 2, 2, (2, 4, 6)))),
+    (lambda: built([("translate", (1, 2, 3)), ("scale", (2,))], u.ComposeOrder.PREPEND),
+     (M4, mdiag(2, 2, 2, (1, 2, 3)))),
+    (lambda: built([("append", (u.Matrix4.scale(2),))], u.ComposeOrder.PREPEND,
+                   u.Matrix4.translate(1, 2, 3)), (M4, mdiag(2, 2, 2, (2, 4, 6)))),
+    (lambda: built([("prepend", (u.Matrix4.scale(2),))], u.ComposeOrder.APPEND,
+                   u.Matrix4.translate(1, 2, 3)), (M4, mdiag(2, 2, 2, (1, 2, 3)))),
+    (lambda: built([("rotate_degree", (90, u.Vector3(0, 0, 1)))], 0), (M4, mrot(QUARTER))),
+    (lambda: built([("rotate_degree", (u.Vector3(0, 0, 90), u.RotationOrder.XYZ))], 0),
+     (M4, mrot(QUARTER))),
+    (lambda: built([("rotate_radian", (math.pi / 2, u.Vector3(0, 0, 1)))], 0),
+     (M4, mrot(QUARTER))),
+    (lambda: built([("rotate_euler_degree", (0, 0, 90))], 0), (M4, mrot(QUARTER))),
+    (lambda: built([("rotate", (u.Quaternion(*QUARTER),))], 0), (M4, mrot(QUARTER))),
+    (lambda: built([("translate", (u.Vector3(1, 2, 3),)), ("scale", (1, 2, 3))], 0),
+     (M4, mdiag(1, 2, 3, (1, 4, 9)))),
+    (lambda: built([("rearrange", (k.Axis.Y_AXIS, k.Axis.Z_AXIS, k.Axis.X_AXIS))], 0),
+     (M4, (0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1))),
+    (lambda: built([("scale", (2,)), ("reset", ())], 0), (M4, mdiag(1, 1, 1))),
+]
+
+
+class Arithmetic(LeakFree):
+    def assert_close(self, got, expected):
+        if isinstance(expected, (tuple, list)) and not isinstance(got, u.Vector3):
+            self.assertEqual(len(got), len(expected))
+            for g, e in zip(got, expected):
+                self.assert_close(g, e)
+        elif isinstance(expected, u.Vector3):
+            self.assert_close(value_of(got), value_of(expected))
+        elif isinstance(got, float) and not isinstance(expected, bool):
+            self.assertAlmostEqual(got, expected, places=9)
+        else:
+            self.assertEqual(got, expected)
+
+    def test_values(self):
+        for index, (compute, expected) in enumerate(ARITHMETIC):
+            with self.subTest(row=index):
+                self.assert_close(value_of(compute()), expected)
+
+    def test_transform(self):
+        node = k.Node("n")
+        tr = node.transform
+        self.assertEqual(value_of(tr.scale), (V3, (1, 1, 1)))
+        self.assertEqual(value_of(tr.rotation), (Q, (1, 0, 0, 0)))
+        same = tr.set_translation(1, 2, 3).set_scale(2, 3, 4).set_euler_angles(0, 0, 90)
+        self.assertTrue(same == tr)
+        self.assertEqual(value_of(node.transform.translation), (V3, (1, 2, 3)))
+        self.assertEqual(value_of(node.transform.scale), (V3, (2, 3, 4)))
+        self.assert_close(value_of(tr.rotation), (Q, QUARTER))
+        self.assert_close(value_of(tr.euler_angles), (V3, (0, 0, 90)))
+        self.assert_close(value_of(tr.transform_matrix), value_of(trs()))
+        tr.set_rotation(0.5, 0.5, 0.5, 0.5)
+        self.assertEqual(value_of(tr.rotation), (Q, (0.5, 0.5, 0.5, 0.5)))
+        tr.transform_matrix = u.Matrix4.translate(4, 5, 6)
+        self.assert_close([value_of(tr.translation), value_of(tr.scale), value_of(tr.rotation)],
+                          [(V3, (4, 5, 6)), (V3, (1, 1, 1)), (Q, (1, 0, 0, 0))])
+        tr.euler_angles = u.Vector3(90, 0, 0)
+        self.assert_close(value_of(tr.rotation), (Q, qaxis(math.pi / 2, (1, 0, 0))))
+        for name, args, prop in (("set_geometric_translation", (1, 2, 3), "geometric_translation"),
+                                 ("set_geometric_scaling", (4, 5, 6), "geometric_scaling"),
+                                 ("set_pre_rotation", (7, 8, 9), "pre_rotation")):
+            with self.subTest(name=name):
+                self.assertTrue(getattr(tr, name)(*args) == tr)
+                self.assertEqual(value_of(getattr(tr, prop)), (V3, args))
+        del node, tr, same
+
+    def test_world_transform(self):
+        parent, child = k.Node("p"), k.Node("c")
+        child.parent_node = parent
+        parent.transform.set_translation(10, 0, 0)
+        child.transform.set_scale(2, 2, 2).set_geometric_translation(1, 0, 0)
+        # The child's own transform comes first, then its parent's.
+        self.assert_close(value_of(child.evaluate_global_transform(False)),
+                          (M4, mdiag(2, 2, 2, (10, 0, 0))))
+        self.assert_close(value_of(child.evaluate_global_transform(True)),
+                          (M4, mdiag(2, 2, 2, (12, 0, 0))))
+        world = child.global_transform
+        self.assert_close([value_of(world.translation), value_of(world.scale),
+                           value_of(world.rotation), value_of(world.transform_matrix)],
+                          [(V3, (10, 0, 0)), (V3, (2, 2, 2)), (Q, (1, 0, 0, 0)),
+                           (M4, mdiag(2, 2, 2, (10, 0, 0)))])
+        parent.transform.set_euler_angles(0, 0, 90)
+        self.assert_close(value_of(child.global_transform.euler_angles), (V3, (0, 0, 90)))
+        del parent, child, world
+
+    def test_box_of_a_geometry(self):
+        mesh = k.entities.Mesh()
+        self.assertEqual(u.BoundingBox.from_geometry(mesh).extent, u.BoundingBoxExtent.NULL)
+        for point in ((1, 5, -2), (3, 0, 4), (-1, 2, 0)):
+            mesh.control_points.append(u.Vector4(*point))
+        self.assertEqual(value_of(u.BoundingBox.from_geometry(mesh)),
+                         ("BoundingBox", (FINITE, -1, 0, -2, 3, 5, 4)))
+        with self.assertRaises(RuntimeError) as caught:
+            u.BoundingBox.from_geometry(None)
+        self.assertIn("ArgumentNullException", str(caught.exception))
+        del mesh
+
+    def test_text(self):
+        rows = [(u.Vector3(1, 2.5, -3), "(1, 2.5, -3)"), (u.Vector2(0.1, 1e-05), "(0.1, 1e-05)"),
+                (u.FVector3(0.1, 0, 2 ** 24 + 1), "(0.1, 0, 16777216)"),
+                (u.Vector4(1, 2, 3), "(1, 2, 3, 1)"), (u.Quaternion(1, 2, 3, 4), "(1, 2, 3, 4)"),
+                (u.Matrix4.translate(1, 2, 3),
+                 "((1, 0, 0, 0), (0, 1, 0, 0), (0, 0, 1, 0), (1, 2, 3, 1))")]
+        for value, text in rows:
+            with self.subTest(text=text):
+                self.assertEqual((repr(value), str(value)), (text, text))
 
 
 if __name__ == "__main__":
