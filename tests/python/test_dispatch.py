@@ -236,7 +236,8 @@ class ManagedQueryTest(unittest.TestCase):
              "can't build Array value from 'korvex.tessaline.drawing2d.GraphicsPath'"),
             (lambda: t.Font(family, 2 ** 63), "can't build Font value from 'korvex.tessaline.FontFamily'"),
             (lambda: t.Bitmap(bitmap), "can't build Stream from 'korvex.tessaline.Bitmap'"),
-            (lambda: buffer.load_data(node), "can't build TriMesh value from 'korvex.kubrix.A3DObject'"),
+            (lambda: buffer.load_data(node),
+             "can't build TriMesh value from 'korvex.kubrix.A3DObject'"),
         ]
         for index, (call, refusal) in enumerate(rows):
             with self.subTest(index=index):

@@ -47,6 +47,9 @@ ROWS = [
                 return [str(error), log("ctor_003_Icon")]
     ''', (RESULT, ["'DictsClear' object has no attribute 'readinto'",
                    ["variant(2), 1000, 1001"]])),
+    # The vector form: CPython hands a method the values of `f(**d)` on a
+    # stack that holds them, so emptying the dicts frees nothing there; the
+    # row checks that every value still converts as given.
     ("keyword values freed by the first argument's conversion (vector form)", CLEARS_DICTS, r'''
         def run():
             font, bitmap = t.Font("Arial", 12.0), t.Bitmap(4, 4)
