@@ -77,6 +77,11 @@ bool PyShConv_QueryFailedSince(uint64_t mark) {
     return same;
 }
 
+bool PyShConv_ErrorEndsCall() {
+    return PyErr_Occurred() != nullptr && (!PyErr_ExceptionMatches(PyExc_Exception) ||
+                                           PyErr_ExceptionMatches(PyExc_MemoryError));
+}
+
 void PyShConv_AdoptQueryFailure() {
     if (!PyErr_ExceptionMatches(PyExc_TypeError))
         return;

@@ -22,6 +22,11 @@ void PyShConv_QueryFailed(const char* format, ...);
 // query failure raised after that mark.
 uint64_t PyShConv_QueryMark();
 bool PyShConv_QueryFailedSince(uint64_t mark);
+// Whether the pending error is one that no conversion refuses with: an error
+// that is not an Exception (KeyboardInterrupt, SystemExit, GeneratorExit) or
+// MemoryError. The overload dispatch ends on it as it is, and a helper that
+// words a converter's refusal its own way leaves it pending.
+bool PyShConv_ErrorEndsCall();
 // After a converter of the other deliverable failed (one reached through a
 // capsule slot, whose query failures its own copy of this runtime records):
 // the pending error, when it is such a failure (a TypeError caused by the

@@ -133,7 +133,8 @@ enum class Trial : uint8_t {
     Called,   // the entry point was called: the dispatch is over
     Refused,  // refused before any conversion; no error was built
     Failed,   // a converter failed; its error is pending
-    Ended,    // a converter's managed query failed: its error, pending, ends the dispatch
+    Ended,    // an error no form refuses with (a converter's failed managed query, an
+              // interrupt, MemoryError): pending, it ends the dispatch
 };
 
 Py_ssize_t keyword_count(const PyShArgs& args) {
@@ -282,8 +283,8 @@ private:
 // runs the form's own converters (a wrapper of another class asks the
 // managed side, as in a call), so the text is the parser's for counts and
 // keywords, or the refusing converter's. False when that error must end the
-// dispatch instead (a converter's managed query failed, or the arguments
-// could not be rebuilt).
+// dispatch instead (a converter's managed query failed, an interrupt or
+// MemoryError, or the arguments could not be rebuilt).
 bool raise_refusal(const PyShOverload& overload, const ParserArgs& parser_args) {
     if (parser_args.tuple() == nullptr)
         return false;
@@ -305,7 +306,7 @@ bool raise_refusal(const PyShOverload& overload, const ParserArgs& parser_args) 
                                  addresses) &&
         !PyErr_Occurred())
         PyErr_SetString(PyExc_TypeError, "the arguments do not fit this form");
-    return !PyShConv_QueryFailedSince(mark);
+    return !PyShConv_QueryFailedSince(mark) && !PyShConv_ErrorEndsCall();
 }
 
 // --------------------------------------------------------------------------
@@ -400,7 +401,7 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
     PyObject* items[k_max_params];
     const int bound = bind(overload, *args, items);
     if (bound <= 0)
-        return bound == 0 ? Trial::Refused : Trial::Failed;
+        return bound == 0 ? Trial::Refused : Trial::Ended;
     for (std::size_t i = 0; i < overload.argc; ++i) {
         const PyShParam& param = overload.params[i];
         if ((param.accepts != nullptr && !param.accepts(items[i])) ||
@@ -424,7 +425,8 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
         if (!overload.params[i].convert(items[i], &args_slots[i])) {
             if (!PyErr_Occurred())
                 return Trial::Refused;
-            return PyShConv_QueryFailedSince(mark) ? Trial::Ended : Trial::Failed;
+            return PyShConv_QueryFailedSince(mark) || PyShConv_ErrorEndsCall() ? Trial::Ended
+                                                                               : Trial::Failed;
         }
     }
     if (overload.result.kind == PyShResKind::ByRef)
@@ -472,8 +474,10 @@ public:
         else
             Py_DECREF(value);
     }
-    // TypeError whose single argument is the list of the failures' texts;
-    // or the error that ended the making of a refused form's text.
+    // TypeError whose single argument is the list of the failures' texts,
+    // caused by the first failure that has a cause of its own (a parameter
+    // type that cannot be used, over the reason why); or the error that
+    // ended the making of a refused form's text.
     void raise() {
         ParserArgs parser_args(*m_args);
         if (parser_args.tuple() == nullptr)
@@ -497,11 +501,38 @@ public:
             }
             PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), text);
         }
-        PyErr_SetObject(PyExc_TypeError, list);
+        PyObject* error = PyObject_CallFunctionObjArgs(PyExc_TypeError, list, nullptr);
         Py_DECREF(list);
+        if (error == nullptr)
+            return;
+        PyObject* cause = first_cause();
+        if (cause != nullptr) {
+            Py_INCREF(cause);
+            PyException_SetCause(error, cause);  // steals
+            Py_INCREF(cause);
+            PyException_SetContext(error, cause);  // steals
+        }
+        Py_INCREF(PyExc_TypeError);
+        PyErr_Restore(PyExc_TypeError, error, nullptr);
     }
 
 private:
+    // The first failure (borrowed) that was raised with a cause; NULL when
+    // none was.
+    PyObject* first_cause() const {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            PyObject* value = m_items[i].value;
+            if (!PyExceptionInstance_Check(value))
+                continue;
+            PyObject* cause = PyException_GetCause(value);
+            if (cause != nullptr) {
+                Py_DECREF(cause);
+                return value;
+            }
+        }
+        return nullptr;
+    }
+
     struct Item {
         PyObject* value;                 // owned
         const PyShOverload* refused;     // when value is NULL

@@ -201,9 +201,12 @@ struct PyShArgs {
 //
 // A converter whose managed query fails (the error it raises has the
 // managed error as its cause) ends the dispatch with that error, in a trial
-// or while the messages are made: no later form is tried. A query that
-// answers "not assignable" without an error refuses the form like any
-// other converter.
+// or while the messages are made: no later form is tried. So does an error
+// that is not an Exception (KeyboardInterrupt, SystemExit, GeneratorExit)
+// or a MemoryError raised while an argument converts: it propagates as it
+// is, whatever the number of forms. A query that answers "not assignable"
+// without an error refuses the form like any other converter, and any
+// other Exception a converter raises is that form's message.
 //
 // Generated methods take the vector form (PYSH_FASTCALL): CPython then
 // passes keywords without building a dict. A NULL `args` (tuple form) calls

@@ -10,6 +10,7 @@ import os
 import re
 import sys
 import unittest
+import weakref
 
 import korvex.tessaline as t
 import korvex_testbed
@@ -221,8 +222,12 @@ class ManagedQueryTest(unittest.TestCase):
         self.assertEqual((type(cause), str(cause)), (RuntimeError, PROXY_FAULT))
 
     def test_a_failed_query_ends_the_dispatch_with_the_managed_error(self):
+        import korvex.kubrix as k
+        from test_kubrix_render_dispatch import obtain
         region, other, path = t.Region(), t.Region(), t.drawing2d.GraphicsPath()
         family, bitmap = t.FontFamily("Arial"), t.Bitmap(4, 4)
+        # The index buffer's forms end with those of its base interface.
+        buffer, node = obtain("IIndexBuffer"), k.A3DObject("n")
         rows = [(lambda name=name: getattr(region, name)(other),
                  "can't build GraphicsPath value from 'korvex.tessaline.Region'")
                 for name in ("xor", "complement", "intersect", "exclude", "union")]
@@ -231,6 +236,8 @@ class ManagedQueryTest(unittest.TestCase):
              "can't build Array value from 'korvex.tessaline.drawing2d.GraphicsPath'"),
             (lambda: t.Font(family, 2 ** 63), "can't build Font value from 'korvex.tessaline.FontFamily'"),
             (lambda: t.Bitmap(bitmap), "can't build Stream from 'korvex.tessaline.Bitmap'"),
+            (lambda: buffer.load_data(node),
+             "can't build TriMesh value from 'korvex.kubrix.A3DObject'"),
         ]
         for index, (call, refusal) in enumerate(rows):
             with self.subTest(index=index):
@@ -254,6 +261,86 @@ class ManagedQueryTest(unittest.TestCase):
         raised, called = self.call_with_fault(lambda: region.xor(other), 1, FAULT_STATUS)
         self.assertIsNone(raised)
         self.assertEqual(called, ["btp_IsAssignable", "call_003_Xor"])
+
+
+# The hostile arguments made by the interruption tests, while they live.
+HOSTILE = weakref.WeakSet()
+
+
+class RaisingClass(object):
+    """An argument whose `__class__` raises `error`."""
+
+    def __init__(self, error):
+        self.error = error
+        HOSTILE.add(self)
+
+    @property
+    def __class__(self):
+        raise self.error
+
+
+class InterruptedConversionTest(unittest.TestCase):
+    """An error that is no Exception (KeyboardInterrupt, SystemExit,
+    GeneratorExit), or MemoryError, raised while an argument of an
+    overloaded call converts ends the call as it is: in a trial after forms
+    refused by their counts, in a form tried before the base class's, or
+    while the messages of refused forms are made. Any other error stays one
+    message of the TypeError list."""
+
+    def setUp(self):
+        gc.collect()
+        self.handles = ctl.tb_live_handles()
+
+    def tearDown(self):
+        gc.collect()
+        self.assertEqual(ctl.tb_live_handles(), self.handles)
+
+    def calls(self):
+        import decimal
+        import korvex.kubrix as k
+
+        def raising_decimal(error):
+            class Interrupting(decimal.Decimal):
+                def as_tuple(self):
+                    raise error
+            made = Interrupting(1)
+            HOSTILE.add(made)
+            return made
+        bitmap, region = t.Bitmap(4, 4), t.Region()
+        rect = t.RectangleF(0, 0, 1, 1)
+        return [
+            # Both forms convert the Decimal.
+            ("two forms", lambda e: k.utilities.SemanticAttribute(raising_decimal(e))),
+            # The first forms are refused by their counts.
+            ("after count refusals", lambda e: k.entities.Box("b", 1.0, 2.0, 3.0,
+                                                              RaisingClass(e), 1, 1)),
+            # Every trial is refused before converting: the messages convert.
+            ("messages", lambda e: region.is_visible(RaisingClass(e))),
+            # A form of the class's own, before those of its base class.
+            ("before the base class's forms", lambda e: bitmap.clone(rect, RaisingClass(e))),
+        ]
+
+    def test_an_interrupt_or_memory_error_ends_the_call_as_it_is(self):
+        for label, call in self.calls():
+            for error_type in (KeyboardInterrupt, SystemExit, GeneratorExit, MemoryError):
+                with self.subTest(label, error=error_type.__name__):
+                    error = error_type("from the conversion")
+                    with self.assertRaises(error_type) as caught:
+                        call(error)
+                    self.assertIs(caught.exception, error)
+                    del caught, error
+                    gc.collect()
+                    self.assertEqual(len(HOSTILE), 0)
+
+    def test_another_error_is_one_message_of_the_list(self):
+        for label, call in self.calls():
+            with self.subTest(label):
+                with self.assertRaises(TypeError) as caught:
+                    call(ValueError("from the conversion"))
+                self.assertIn("from the conversion", caught.exception.args[0])
+                del caught
+                gc.collect()
+                self.assertEqual(len(HOSTILE), 0)
 
 
 class RefusalMessagesTest(unittest.TestCase):

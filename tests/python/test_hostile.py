@@ -495,25 +495,32 @@ ROWS = [
 ]
 
 
+def check_rows(test, rows, env=None):
+    """Runs each row (label, helpers, body, expected) in a fresh interpreter
+    whose environment `env` updates, and checks its outcome, the live
+    handles, the hostile objects and the watched reference counts."""
+    for label, helpers, body, expected in rows:
+        with test.subTest(label):
+            code = PRELUDE + helpers + textwrap.dedent(body) + EPILOGUE
+            result = tb.run_fresh(code, env=env)
+            test.assertEqual(result.returncode, 0, "exit status %d\n%s"
+                             % (result.returncode, result.stderr[-3000:]))
+            report = json.loads(result.stdout.splitlines()[-1])
+            outcome = report["outcome"]
+            if expected[0] == ERROR and len(expected) == 2:
+                outcome = outcome[:2]
+            if expected == (RESULT, None):
+                test.assertEqual(outcome[0], RESULT, outcome)
+            else:
+                test.assertEqual(tuple(outcome), expected)
+            test.assertEqual(report["handles"], 0, "live handles")
+            test.assertEqual(report["made"], 0, "hostile objects kept")
+            test.assertEqual(report["refcounts"], [0] * len(report["refcounts"]))
+
+
 class HostileContainers(unittest.TestCase):
     def test_rows(self):
-        for label, helpers, body, expected in ROWS:
-            with self.subTest(label):
-                code = PRELUDE + helpers + textwrap.dedent(body) + EPILOGUE
-                result = tb.run_fresh(code)
-                self.assertEqual(result.returncode, 0, "exit status %d\n%s"
-                                 % (result.returncode, result.stderr[-3000:]))
-                report = json.loads(result.stdout.splitlines()[-1])
-                outcome = report["outcome"]
-                if expected[0] == ERROR and len(expected) == 2:
-                    outcome = outcome[:2]
-                if expected == (RESULT, None):
-                    self.assertEqual(outcome[0], RESULT, outcome)
-                else:
-                    self.assertEqual(tuple(outcome), expected)
-                self.assertEqual(report["handles"], 0, "live handles")
-                self.assertEqual(report["made"], 0, "hostile objects kept")
-                self.assertEqual(report["refcounts"], [0] * len(report["refcounts"]))
+        check_rows(self, ROWS)
 
 
 if __name__ == "__main__":

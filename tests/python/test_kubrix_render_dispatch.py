@@ -546,5 +546,33 @@ class Leaks(LeakFree):
         self.assertEqual(sys.getrefcount(vector), before)
 
 
+# With Frustum's binding failing, Camera fails chained on it: each form of
+# create_viewport refuses a wrapper with Camera's chained error.
+UNBOUND_CAMERA = r"""
+import json, korvex.kubrix as k, korvex_testbed as tb
+from test_kubrix_render_dispatch import obtain
+target, node = obtain("IRenderTarget"), k.Node("n")
+def chain(call):
+    try:
+        call()
+    except TypeError as error:
+        return tb.error_chain(error)
+print(json.dumps([chain(lambda: target.create_viewport(node)),
+                  chain(lambda: k.entities.Camera._is_assignable(node))]))
+"""
+
+
+class UnboundParameterClass(unittest.TestCase):
+    def test_the_overload_list_keeps_the_binding_text_as_its_cause(self):
+        frustum = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities.WrpCs_Frustum_E178B2CF"
+        env = {"KORVEX_TESTBED_REMOVE": "WrpInterop.Korvex.Kubrix!%s::get_Target" % frustum}
+        overloaded, assignable = korvex_testbed.run_fresh_json(UNBOUND_CAMERA, env=env)
+        chained = "one or more refereced type is not initialized"
+        self.assertEqual(assignable[0], ["TypeError", chained])
+        self.assertIn("'%s (Assembly=WrpInterop.Korvex.Kubrix)'" % frustum, assignable[1][1])
+        self.assertEqual(len(assignable), 2)
+        self.assertEqual(overloaded, [["TypeError", str([chained] * 3)]] + assignable)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,96 @@
+"""Python code that runs while a call of a generated member converts its
+arguments, and takes away what the call is still using: the keyword values
+of the call (an argument whose `__class__` clears every dict that holds it),
+or the target's handle (a collected cycle that re-initialises the target
+while the earlier forms of an overloaded call fail).
+
+The rows run as the hostile table does (test_hostile), each in a fresh
+interpreter. The values a row frees are made at run time, so that nothing
+else keeps them alive, and Python's own allocator is off (PYTHONMALLOC), so
+that a freed object is freed memory the sanitizers see.
+"""
+
+import unittest
+
+from test_hostile import ERROR, RESULT, check_rows
+
+# The argument whose `__class__` frees the keyword values: the first time it
+# is asked, it empties every dict that holds it (the caller's own and the
+# one that CPython made for the call), then claims `claim`.
+CLEARS_DICTS = r'''
+class DictsClear(Hostile):
+    bytes_le = bytes(16)
+
+    def __init__(self, claim):
+        self.claim, self.asked = claim, 0
+
+    @property
+    def __class__(self):
+        self.asked += 1
+        if self.asked == 1:
+            for holder in gc.get_referrers(self):
+                if type(holder) is dict and any(v is self for v in holder.values()):
+                    holder.clear()
+        return self.claim
+'''
+
+ROWS = [
+    # -- keyword values: held by the call while its arguments convert
+    ("keyword values freed by the first argument's conversion (keyword dict)", CLEARS_DICTS, r'''
+        def run():
+            d = {"stream": DictsClear(io.RawIOBase), "width": int("1000"),
+                 "height": int("1001")}
+            C.tb_call_log_clear()
+            try:
+                t.Icon(**d)
+            except AttributeError as error:  # the stream cannot be read
+                return [str(error), log("ctor_003_Icon")]
+    ''', (RESULT, ["'DictsClear' object has no attribute 'readinto'",
+                   ["variant(2), 1000, 1001"]])),
+    # The vector form: CPython hands a method the values of `f(**d)` on a
+    # stack that holds them, so emptying the dicts frees nothing there; the
+    # row checks that every value still converts as given.
+    ("keyword values freed by the first argument's conversion (vector form)", CLEARS_DICTS, r'''
+        def run():
+            font, bitmap = t.Font("Arial", 12.0), t.Bitmap(4, 4)
+            d = {"log_font": DictsClear(uuid.UUID), "graphics": t.Graphics.from_image(bitmap)}
+            C.tb_call_log_clear()
+            font.to_log_font(**d)
+            return [call.split(", ")[2].split("#")[0] for call in log("call_000_ToLogFont")]
+    ''', (RESULT, ["System.Drawing.Graphics"])),
+
+    # -- the target: its handle stays valid for every form of the call
+    ("region re-initialised by a collected cycle while the earlier forms fail",
+     "from korvex_testbed import handle_text\n", r'''
+        class Reinit(Hostile):
+            def __init__(self, region):
+                self.region, self.me = region, self
+            def __del__(self):
+                self.region.__init__()
+        def run():
+            region, point = t.Region(t.Rectangle(0, 0, 10, 10)), t.Point(1, 2)
+            old = handle_text(region)
+            gc.collect()
+            Reinit(region)
+            C.tb_call_log_clear()
+            threshold = gc.get_threshold()
+            gc.set_threshold(1)
+            try:
+                region.is_visible(point, None)
+            finally:
+                gc.set_threshold(*threshold)
+            reinit = log("ctor_000_Region")
+            called = log("call_010_IsVisible")
+            # One form ran, on the handle the call started with.
+            return [len(reinit), [call.split(",")[0] == old for call in called]]
+    ''', (RESULT, [1, [True]])),
+]
+
+
+class HostileCalls(unittest.TestCase):
+    def test_rows(self):
+        check_rows(self, ROWS, env={"PYTHONMALLOC": "malloc"})
+
+
+if __name__ == "__main__":
+    unittest.main()
