@@ -131,77 +131,74 @@ PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t
     return list;
 }
 
-PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PyShPhFillFn fill,
-                             const void* context) {
-    PyObject* list = nullptr;
-    if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-        // A snapshot taken before self's elements are read: reading them
-        // may run Python code that changes the list.
-        PyObject* items = PyShlSequence_Snapshot(other);
+PyObject* wrpPye_tybm_read_whole(PyObject* other) {
+    if (PyList_CheckExact(other) || PyTuple_CheckExact(other))
+        return PyShlSequence_Snapshot(other);
+    if (PySequence_Check(other) && Py_TYPE(other)->tp_as_sequence->sq_length != nullptr) {
+        const Py_ssize_t size = PySequence_Size(other);
+        if (size < 0)
+            return nullptr;
+        PyObject* items = PyTuple_New(size);
         if (items == nullptr)
             return nullptr;
-        const Py_ssize_t size = PyTuple_GET_SIZE(items);
+        for (Py_ssize_t j = 0; j < size; ++j) {
+            PyObject* item = PySequence_GetItem(other, j);
+            if (item == nullptr) {
+                Py_DECREF(items);
+                return nullptr;
+            }
+            PyTuple_SET_ITEM(items, j, item);
+        }
+        return items;
+    }
+    if (!PyShlObject_HasIter(other)) {
+        PyErr_SetString(PyExc_ValueError, k_not_iterable);
+        return nullptr;
+    }
+    PyObject* iterator = PyObject_GetIter(other);
+    if (iterator == nullptr) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_ValueError, "argument must be iterable");
+        return nullptr;
+    }
+    PyObject* items = PyList_New(0);
+    PyObject* item;
+    while (items != nullptr && (item = PyIter_Next(iterator)) != nullptr) {
+        const int appended = PyList_Append(items, item);
+        Py_DECREF(item);
+        if (appended < 0)
+            break;
+    }
+    Py_DECREF(iterator);
+    if (PyErr_Occurred())
+        Py_CLEAR(items);
+    return items;
+}
+
+PyObject* wrpPye_tybm_concat(PyObject* self, lenfunc length, PyObject* other, PyShPhFillFn fill,
+                             const void* context) {
+    PyObject* items = wrpPye_tybm_read_whole(other);
+    if (items == nullptr)
+        return nullptr;
+    PyObject* list = nullptr;
+    const Py_ssize_t n = length(self);
+    if (n >= 0) {
+        // `items` is this function's own: the collection that the list's
+        // allocation may run cannot change it.
+        const Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
         list = new_concat_list(n, size);
         if (list != nullptr && fill(self, list, n, 1, context) == 0) {
             for (Py_ssize_t j = 0; j < size; ++j) {
-                PyObject* item = PyTuple_GET_ITEM(items, j);
+                PyObject* item = PySequence_Fast_GET_ITEM(items, j);
                 Py_INCREF(item);
                 PyList_SET_ITEM(list, n + j, item);
             }
         } else {
             Py_CLEAR(list);
         }
-        Py_DECREF(items);
-        return list;
     }
-    if (PySequence_Check(other) && Py_TYPE(other)->tp_as_sequence->sq_length != nullptr) {
-        const Py_ssize_t size = PySequence_Size(other);
-        if (size < 0)
-            return nullptr;
-        list = new_concat_list(n, size);
-        if (list == nullptr || fill(self, list, n, 1, context) < 0) {
-            Py_XDECREF(list);
-            return nullptr;
-        }
-        for (Py_ssize_t j = 0; j < size; ++j) {
-            PyObject* item = PySequence_GetItem(other, j);
-            if (item == nullptr) {
-                Py_DECREF(list);
-                return nullptr;
-            }
-            PyList_SET_ITEM(list, n + j, item);
-        }
-        return list;
-    }
-    if (PyShlObject_HasIter(other)) {
-        list = PyList_New(n);
-        if (list == nullptr || fill(self, list, n, 1, context) < 0) {
-            Py_XDECREF(list);
-            return nullptr;
-        }
-        PyObject* iterator = PyObject_GetIter(other);
-        if (iterator == nullptr) {
-            if (!PyErr_Occurred())
-                PyErr_SetString(PyExc_ValueError, "argument must be iterable");
-            Py_DECREF(list);
-            return nullptr;
-        }
-        PyObject* item;
-        while ((item = PyIter_Next(iterator)) != nullptr) {
-            const int appended = PyList_Append(list, item);
-            Py_DECREF(item);
-            if (appended < 0)
-                break;
-        }
-        Py_DECREF(iterator);
-        if (PyErr_Occurred()) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        return list;
-    }
-    PyErr_SetString(PyExc_ValueError, k_not_iterable);
-    return nullptr;
+    Py_DECREF(items);
+    return list;
 }
 
 // ---------------------------------------------------------------------------
@@ -257,8 +254,6 @@ PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*) {
 }
 
 PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other) {
-    const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
-    if (n < 0)
-        return nullptr;
-    return wrpPye_tybm_concat(self, n, other, wrpPye_tybm_enumerate_into);
+    return wrpPye_tybm_concat(self, wrpPye_bltp_icol_sq_length, other,
+                              wrpPye_tybm_enumerate_into);
 }

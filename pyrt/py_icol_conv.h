@@ -53,9 +53,19 @@ PyShPhTypeSpec wrpPye_icol_type_spec(const char* name) {
 using PyShPhFillFn = int (*)(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
                              const void* context);
 
-// A new list: self's n elements, then the items of `other` (list, tuple,
-// sized sequence or iterable); NULL with an error set.
-PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PyShPhFillFn fill,
+// The items of `other` read whole, as a new list or tuple that no Python
+// code can change: a list or tuple as it holds them now, a sized sequence
+// by index up to its length, an iterable through its iteration. NULL with
+// an error set (ValueError "argument must be iterable or sequence" for an
+// object that cannot be iterated at all; an error of the reading stands).
+PyObject* wrpPye_tybm_read_whole(PyObject* other);
+
+// A new list: self's elements, then the items of `other` (list, tuple,
+// sized sequence or iterable); NULL with an error set. `other` is read whole
+// before self's `length` is asked, so Python code that runs while it is read
+// (its `__len__`, `__getitem__`, iteration) cannot change what that length
+// promises `fill`.
+PyObject* wrpPye_tybm_concat(PyObject* self, lenfunc length, PyObject* other, PyShPhFillFn fill,
                              const void* context = nullptr);
 // A new list: self's n elements repeated count times (none for a count of 0
 // or less); NULL with an error set.

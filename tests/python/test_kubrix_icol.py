@@ -423,7 +423,12 @@ class ConcatenationTest(LeakFree):
 
     def test_a_failed_length_reads_nothing(self):
         items = managed_collection(POSE, [sample(POSE)])
-        for run in (lambda c: c + [], lambda c: c + 5, lambda c: c * 2, lambda c: c.copy()):
+        # The operand is read before the length is asked.
+        CONTROL.tb_call_log_clear()
+        with self.assertRaisesRegex(ValueError, "^argument must be iterable or sequence$"):
+            items + 5
+        self.assertEqual(entries(collection_helper(POSE)), [])
+        for run in (lambda c: c + [], lambda c: c * 2, lambda c: c.copy()):
             with self.subTest(run=run):
                 throw(collection_helper(POSE), "SqLength", text="no length")
                 CONTROL.tb_call_log_clear()
