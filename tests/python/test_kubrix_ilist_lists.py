@@ -186,27 +186,31 @@ class StatusTest(LeakFree):
 
     OPERATIONS = [
         ("SqGetItem", lambda x: x[0], "list index out of range"),
-        ("SqSetItem", lambda x: x.__setitem__(0, element(NODE, 9)), "list index out of range"),
+        ("SqSetItem", lambda x: x.__setitem__(0, None), "list index out of range"),
         ("RemoveAt", lambda x: x.__delitem__(0), "list index out of range"),
         ("Pop", lambda x: x.pop(), "pop index out of range"),
         ("Pop", lambda x: x.pop(0), "pop index out of range"),
     ]
 
     def test_statuses(self):
-        for method, run, text in self.OPERATIONS:
-            with self.subTest(method=method):
-                x = new_collection(NODE, [element(NODE, 0), element(NODE, 1)])
-                script(list_helper(NODE), method, "2")
-                with self.assertRaisesRegex(IndexError, "^%s$" % text):
-                    run(x)
-                script(list_helper(NODE), method, "3")
-                with self.assertRaises(RuntimeError):
-                    run(x)
-                CONTROL.tb_script_clear(None)
-                throw_next(list_helper(NODE), method, "refused by the list")
-                with self.assertRaisesRegex(RuntimeError, "refused by the list"):
-                    run(x)
-                self.assertEqual([n.name for n in x], ["n0", "n1"])
+        # A failed read gives back the element it was handed (a class or an
+        # interface element): the handles are checked after each test.
+        for m8 in (NODE, TEXTURE_UNIT):
+            for method, run, text in self.OPERATIONS:
+                with self.subTest(m8=m8, method=method):
+                    values = [element(m8, 0), element(m8, 1)]
+                    x = new_collection(m8, values)
+                    script(list_helper(m8), method, "2")
+                    with self.assertRaisesRegex(IndexError, "^%s$" % text):
+                        run(x)
+                    script(list_helper(m8), method, "3")
+                    with self.assertRaises(RuntimeError):
+                        run(x)
+                    CONTROL.tb_script_clear(None)
+                    throw_next(list_helper(m8), method, "refused by the list")
+                    with self.assertRaisesRegex(RuntimeError, "refused by the list"):
+                        run(x)
+                    self.assertEqual(list(x), values)
 
     def test_pop_of_an_empty_list(self):
         x = new_collection(NODE, [])
