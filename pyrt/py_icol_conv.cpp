@@ -24,7 +24,7 @@ const char k_not_iterable[] = "argument must be iterable or sequence";
 
 }  // namespace
 
-int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
+int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, bool keep,
                                const void*) {
     PyObject* iterator = PyObject_GetIter(self);
     if (iterator == nullptr) {
@@ -40,11 +40,10 @@ int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_
             PyErr_SetString(PyExc_ValueError, k_not_iterable);
             break;
         }
-        for (Py_ssize_t c = 0; c < copies; ++c) {
-            Py_INCREF(item);
-            PyList_SET_ITEM(list, i + c * n, item);
-        }
+        const int appended = keep ? PyList_Append(list, item) : 0;
         Py_DECREF(item);
+        if (appended < 0)
+            break;
         ++i;
     }
     Py_DECREF(iterator);
@@ -58,14 +57,6 @@ int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_
 }
 
 namespace {
-
-// The result list of a concatenation of n and size items; NULL with
-// MemoryError when the sum does not fit.
-PyObject* new_concat_list(Py_ssize_t n, Py_ssize_t size) {
-    if (size > PY_SSIZE_T_MAX - n)
-        return PyErr_NoMemory();
-    return PyList_New(n + size);
-}
 
 int convert_value(PyObject* value, VariantArg* out) {
     *out = VariantArg{};
@@ -103,30 +94,58 @@ int wrpPye_conv_py_to_clr_icollection(PyObject* value, VariantArg* out) {
 // ---------------------------------------------------------------------------
 // Shared by the collection placeholders
 
-PyObject* wrpPye_tybm_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyShPhFillFn fill,
-                             const void* context) {
-    // No copies: a new empty list, and no element is read.
-    if (count <= 0 || n == 0)
-        return PyList_New(0);
-    if (n > PY_SSIZE_T_MAX / count)
+namespace {
+
+// The n elements of self, appended to `list` by `fill`, repeated to count
+// copies; `list` on success, else NULL with an error set (`list` given back).
+PyObject* fill_copies(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t count,
+                      PyShPhFillFn fill, const void* context) {
+    if (n > PY_SSIZE_T_MAX / count) {
+        Py_DECREF(list);
         return PyErr_NoMemory();
-    const Py_ssize_t copies = count;
-    PyObject* list = PyList_New(n * copies);
-    if (list == nullptr)
-        return nullptr;
-    if (fill(self, list, n, copies, context) < 0) {
+    }
+    if (fill(self, list, n, true, context) < 0) {
         Py_DECREF(list);
         return nullptr;
     }
-    return list;
+    if (count == 1)
+        return list;
+    PyObject* repeated = PySequence_InPlaceRepeat(list, count);
+    Py_DECREF(list);
+    return repeated;
 }
 
-PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count) {
-    if (count > 0 && n > 0)
-        return wrpPye_tybm_repeat(self, n, count, wrpPye_tybm_enumerate_into);
-    // No copies: each element is taken and released, and the count checked.
+}  // namespace
+
+PyObject* wrpPye_tybm_repeat(PyObject* self, lenfunc length, Py_ssize_t count, PyShPhFillFn fill,
+                             const void* context) {
     PyObject* list = PyList_New(0);
-    if (list != nullptr && wrpPye_tybm_enumerate_into(self, list, n, 0, nullptr) < 0)
+    if (list == nullptr)
+        return nullptr;
+    const Py_ssize_t n = length(self);
+    if (n < 0) {
+        Py_DECREF(list);
+        return nullptr;
+    }
+    // No copies: the empty list, and no element is read.
+    if (count <= 0 || n == 0)
+        return list;
+    return fill_copies(self, list, n, count, fill, context);
+}
+
+PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, lenfunc length, Py_ssize_t count) {
+    PyObject* list = PyList_New(0);
+    if (list == nullptr)
+        return nullptr;
+    const Py_ssize_t n = length(self);
+    if (n < 0) {
+        Py_DECREF(list);
+        return nullptr;
+    }
+    if (count > 0 && n > 0)
+        return fill_copies(self, list, n, count, wrpPye_tybm_enumerate_into, nullptr);
+    // No copies: each element is taken and released, and the count checked.
+    if (wrpPye_tybm_enumerate_into(self, list, n, false, nullptr) < 0)
         Py_CLEAR(list);
     return list;
 }
@@ -180,22 +199,18 @@ PyObject* wrpPye_tybm_concat(PyObject* self, lenfunc length, PyObject* other, Py
     PyObject* items = wrpPye_tybm_read_whole(other);
     if (items == nullptr)
         return nullptr;
-    PyObject* list = nullptr;
-    const Py_ssize_t n = length(self);
-    if (n >= 0) {
-        // `items` is this function's own: the collection that the list's
-        // allocation may run cannot change it.
-        const Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
-        list = new_concat_list(n, size);
-        if (list != nullptr && fill(self, list, n, 1, context) == 0) {
-            for (Py_ssize_t j = 0; j < size; ++j) {
-                PyObject* item = PySequence_Fast_GET_ITEM(items, j);
-                Py_INCREF(item);
-                PyList_SET_ITEM(list, n + j, item);
-            }
-        } else {
-            Py_CLEAR(list);
-        }
+    // `items` is this function's own: a collection that the result's
+    // allocation runs cannot change it.
+    PyObject* list = PyList_New(0);
+    const Py_ssize_t n = list != nullptr ? length(self) : -1;
+    const Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
+    if (n < 0 || size > PY_SSIZE_T_MAX - n) {
+        if (n >= 0)
+            PyErr_NoMemory();
+        Py_CLEAR(list);
+    } else if (fill(self, list, n, true, context) < 0 ||
+               PyList_SetSlice(list, n, n, items) < 0) {
+        Py_CLEAR(list);
     }
     Py_DECREF(items);
     return list;
@@ -243,10 +258,8 @@ PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value) {
 }
 
 PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t count) {
-    const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
-    if (n < 0)
-        return nullptr;
-    return wrpPye_tybm_repeat(self, n, count, wrpPye_tybm_enumerate_into);
+    return wrpPye_tybm_repeat(self, wrpPye_bltp_icol_sq_length, count,
+                              wrpPye_tybm_enumerate_into);
 }
 
 PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*) {

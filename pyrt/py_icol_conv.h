@@ -45,12 +45,14 @@ PyShPhTypeSpec wrpPye_icol_type_spec(const char* name) {
     return s;
 }
 
-// Shared by the collection placeholders: the n elements of self are written
-// into a list, element i at i, i + n, ..., i + (copies - 1) * n (the slots
-// hold new references; with no copies each element is taken and released).
-// 0, or -1 with an error set (the slots filled so far stay in the list).
-// `context` is the caller's, passed through.
-using PyShPhFillFn = int (*)(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
+// Shared by the collection placeholders: the n elements of self are
+// appended to `list`, or, when `keep` is false, each taken and released. 0,
+// or -1 with an error set (what was appended so far stays in the list).
+// `context` is the caller's, passed through. The callers make the list
+// before they ask self's length: appending allocates no tracked object, so
+// no collection (and no Python code) runs between that length and the reads
+// of elements that convert without one.
+using PyShPhFillFn = int (*)(PyObject* self, PyObject* list, Py_ssize_t n, bool keep,
                              const void* context);
 
 // The items of `other` read whole, as a new list or tuple that no Python
@@ -67,17 +69,17 @@ PyObject* wrpPye_tybm_read_whole(PyObject* other);
 // promises `fill`.
 PyObject* wrpPye_tybm_concat(PyObject* self, lenfunc length, PyObject* other, PyShPhFillFn fill,
                              const void* context = nullptr);
-// A new list: self's n elements repeated count times (none for a count of 0
-// or less); NULL with an error set.
-PyObject* wrpPye_tybm_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyShPhFillFn fill,
+// A new list: self's elements (its `length`) repeated count times (none for
+// a count of 0 or less); NULL with an error set.
+PyObject* wrpPye_tybm_repeat(PyObject* self, lenfunc length, Py_ssize_t count, PyShPhFillFn fill,
                              const void* context = nullptr);
 
 // A PyShPhFillFn that walks self's own enumeration (its iteration slot),
 // which must yield exactly n items: ValueError "argument must be iterable or
 // sequence" otherwise; an error the iteration raised stands.
-int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
+int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, bool keep,
                                const void* context);
-// self's n enumerated elements repeated count times, as a new list; the
-// enumeration is walked and checked against n also for a count of 0 or
-// less, or when n is 0. NULL with an error set.
-PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count);
+// self's n enumerated elements (n its `length`) repeated count times, as a
+// new list; the enumeration is walked and checked against n also for a
+// count of 0 or less, or when n is 0. NULL with an error set.
+PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, lenfunc length, Py_ssize_t count);

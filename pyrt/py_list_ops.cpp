@@ -151,17 +151,31 @@ PyObject* item_nocheck(const PyShPhListApi& api, PyObject* self, Py_ssize_t inde
     return wrpPye_tybm_take_result("SqGetItemNoCheck", item);
 }
 
-int fill_by_index(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
-                  const void* context) {
+// Appends the elements at start, start + step, ... (k of them, inside the
+// list as its length last described it) to `list`; 0, or -1 with an error
+// set.
+int append_by_index(const PyShPhListApi& api, PyObject* self, PyObject* list, Py_ssize_t start,
+                    Py_ssize_t step, Py_ssize_t k) {
+    for (Py_ssize_t j = 0; j < k; ++j) {
+        PyObject* item = item_nocheck(api, self, start + j * step);
+        if (item == nullptr)
+            return -1;
+        const int appended = PyList_Append(list, item);
+        Py_DECREF(item);
+        if (appended < 0)
+            return -1;
+    }
+    return 0;
+}
+
+int fill_by_index(PyObject* self, PyObject* list, Py_ssize_t n, bool keep, const void* context) {
     const PyShPhListApi& api = *static_cast<const PyShPhListApi*>(context);
+    if (keep)
+        return append_by_index(api, self, list, 0, 1, n);
     for (Py_ssize_t i = 0; i < n; ++i) {
         PyObject* item = item_nocheck(api, self, i);
         if (item == nullptr)
             return -1;
-        for (Py_ssize_t c = 0; c < copies; ++c) {
-            Py_INCREF(item);
-            PyList_SET_ITEM(list, i + c * n, item);
-        }
         Py_DECREF(item);
     }
     return 0;
@@ -482,10 +496,7 @@ int wrpPye_tybm_list_contains(const PyShPhListApi& api, PyObject* self, PyObject
 }
 
 PyObject* wrpPye_tybm_list_repeat(const PyShPhListApi& api, PyObject* self, Py_ssize_t count) {
-    const Py_ssize_t n = api.length(self);
-    if (n < 0)
-        return nullptr;
-    return wrpPye_tybm_repeat(self, n, count, fill_by_index, &api);
+    return wrpPye_tybm_repeat(self, api.length, count, fill_by_index, &api);
 }
 
 PyObject* wrpPye_tybm_list_concat(const PyShPhListApi& api, PyObject* self, PyObject* other) {
@@ -544,21 +555,20 @@ PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, P
     SliceBounds bounds;
     if (bounds.unpack(key) < 0)
         return nullptr;
-    const Py_ssize_t n = api.length(self);
-    if (n < 0)
-        return nullptr;
-    Py_ssize_t start = 0;
-    const Py_ssize_t k = bounds.adjust(n, &start);
-    PyObject* list = PyList_New(k);
+    // The result is made before the length is asked (see PyShPhFillFn).
+    PyObject* list = PyList_New(0);
     if (list == nullptr)
         return nullptr;
-    for (Py_ssize_t j = 0; j < k; ++j) {
-        PyObject* item = item_nocheck(api, self, start + j * bounds.step);
-        if (item == nullptr) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        PyList_SET_ITEM(list, j, item);
+    const Py_ssize_t n = api.length(self);
+    if (n < 0) {
+        Py_DECREF(list);
+        return nullptr;
+    }
+    Py_ssize_t start = 0;
+    const Py_ssize_t k = bounds.adjust(n, &start);
+    if (append_by_index(api, self, list, start, bounds.step, k) < 0) {
+        Py_DECREF(list);
+        return nullptr;
     }
     return list;
 }

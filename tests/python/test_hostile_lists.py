@@ -222,6 +222,28 @@ def run():
     return sorted(lengths)
 '''
 
+# Reads of an IList while a collected cycle empties it, the collector
+# stepping as above: each result is made before the list's length is asked,
+# so the reads see all three elements or none, never a list emptied after its
+# length was read (a null element, "?", here).
+EMPTIED_WHILE_READ = r'''
+import korvex.kubrix as k
+OPERATIONS = [("slice", lambda x: x[0:3]), ("reversed", lambda x: x[::-1]),
+              ("copy", lambda x: x.copy()), ("concat", lambda x: x + []),
+              ("repeat", lambda x: x * 2)]
+def run():
+    found = {}
+    for name, operation in OPERATIONS:
+        for allocations in range(1, 40):
+            nodes = k.Scene().root_node.child_nodes
+            for i in range(3):
+                nodes.append(k.Node(str(i)))
+            read = while_a_cycle_empties(nodes, lambda: operation(nodes), allocations)
+            names = "".join("?" if n is None else n.name for n in read)
+            found.setdefault(name, set()).add(names)
+    return {name: sorted(names) for name, names in found.items()}
+'''
+
 # pop() of a list whose element class cannot be built: the element stays.
 UNBUILDABLE_POP = r'''
 import json
@@ -248,6 +270,12 @@ class GuaranteesTest(LeakFree):
         from test_hostile import LISTS
         outcome = run_row(self, LISTS, CONCATENATION)
         self.assertEqual(outcome, ["result", [1, 31]])
+
+    def test_reads_while_a_cycle_empties_the_list(self):
+        outcome = run_row(self, "", EMPTIED_WHILE_READ)
+        self.assertEqual(outcome, ["result", {"slice": ["", "012"], "reversed": ["", "210"],
+                                              "copy": ["", "012"], "concat": ["", "012"],
+                                              "repeat": ["", "012012"]}])
 
     def test_pop_of_an_element_that_cannot_be_built(self):
         for removed, expected in ((None, [None, 0]), (NODE_CTOR, ["TypeError", 1])):
