@@ -1,5 +1,7 @@
 #include "py_icol_conv.h"
 
+#include <new>
+
 #include "py_args.h"
 #include "py_call_scope.h"
 #include "py_icol_host.h"
@@ -24,7 +26,46 @@ const char k_not_iterable[] = "argument must be iterable or sequence";
 
 }  // namespace
 
-int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, bool keep,
+PyShPhItems::~PyShPhItems() {
+    for (PyObject* item : m_items)
+        Py_DECREF(item);
+}
+
+int PyShPhItems::take(PyObject* item) {
+    try {
+        m_items.push_back(item);
+    } catch (const std::bad_alloc&) {
+        Py_DECREF(item);
+        PyErr_NoMemory();
+        return -1;
+    }
+    return 0;
+}
+
+PyObject* PyShPhItems::to_list(Py_ssize_t copies, PyObject* tail) const {
+    const Py_ssize_t n = static_cast<Py_ssize_t>(m_items.size());
+    const Py_ssize_t extra = tail != nullptr ? PySequence_Fast_GET_SIZE(tail) : 0;
+    if (n > 0 && copies > (PY_SSIZE_T_MAX - extra) / n)
+        return PyErr_NoMemory();
+    PyObject* list = PyList_New(n * copies + extra);
+    if (list == nullptr)
+        return nullptr;
+    Py_ssize_t at = 0;
+    for (Py_ssize_t c = 0; c < copies; ++c) {
+        for (PyObject* item : m_items) {
+            Py_INCREF(item);
+            PyList_SET_ITEM(list, at++, item);
+        }
+    }
+    for (Py_ssize_t j = 0; j < extra; ++j) {
+        PyObject* item = PySequence_Fast_GET_ITEM(tail, j);
+        Py_INCREF(item);
+        PyList_SET_ITEM(list, at++, item);
+    }
+    return list;
+}
+
+int wrpPye_tybm_enumerate_into(PyObject* self, PyShPhItems* items, Py_ssize_t n, bool keep,
                                const void*) {
     PyObject* iterator = PyObject_GetIter(self);
     if (iterator == nullptr) {
@@ -40,9 +81,9 @@ int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, boo
             PyErr_SetString(PyExc_ValueError, k_not_iterable);
             break;
         }
-        const int appended = keep ? PyList_Append(list, item) : 0;
-        Py_DECREF(item);
-        if (appended < 0)
+        if (!keep)
+            Py_DECREF(item);
+        else if (items->take(item) < 0)
             break;
         ++i;
     }
@@ -96,58 +137,38 @@ int wrpPye_conv_py_to_clr_icollection(PyObject* value, VariantArg* out) {
 
 namespace {
 
-// The n elements of self, appended to `list` by `fill`, repeated to count
-// copies; `list` on success, else NULL with an error set (`list` given back).
-PyObject* fill_copies(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t count,
-                      PyShPhFillFn fill, const void* context) {
-    if (n > PY_SSIZE_T_MAX / count) {
-        Py_DECREF(list);
+// self's n elements, read by `fill`, repeated count times as a new list.
+PyObject* repeat_of(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyShPhFillFn fill,
+                    const void* context) {
+    // No copies: a new empty list, and no element is read.
+    if (count <= 0 || n == 0)
+        return PyList_New(0);
+    if (n > PY_SSIZE_T_MAX / count)
         return PyErr_NoMemory();
-    }
-    if (fill(self, list, n, true, context) < 0) {
-        Py_DECREF(list);
+    PyShPhItems items;
+    if (fill(self, &items, n, true, context) < 0)
         return nullptr;
-    }
-    if (count == 1)
-        return list;
-    PyObject* repeated = PySequence_InPlaceRepeat(list, count);
-    Py_DECREF(list);
-    return repeated;
+    return items.to_list(count, nullptr);
 }
 
 }  // namespace
 
 PyObject* wrpPye_tybm_repeat(PyObject* self, lenfunc length, Py_ssize_t count, PyShPhFillFn fill,
                              const void* context) {
-    PyObject* list = PyList_New(0);
-    if (list == nullptr)
-        return nullptr;
     const Py_ssize_t n = length(self);
-    if (n < 0) {
-        Py_DECREF(list);
-        return nullptr;
-    }
-    // No copies: the empty list, and no element is read.
-    if (count <= 0 || n == 0)
-        return list;
-    return fill_copies(self, list, n, count, fill, context);
+    return n < 0 ? nullptr : repeat_of(self, n, count, fill, context);
 }
 
 PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, lenfunc length, Py_ssize_t count) {
-    PyObject* list = PyList_New(0);
-    if (list == nullptr)
-        return nullptr;
     const Py_ssize_t n = length(self);
-    if (n < 0) {
-        Py_DECREF(list);
+    if (n < 0)
         return nullptr;
-    }
     if (count > 0 && n > 0)
-        return fill_copies(self, list, n, count, wrpPye_tybm_enumerate_into, nullptr);
+        return repeat_of(self, n, count, wrpPye_tybm_enumerate_into, nullptr);
     // No copies: each element is taken and released, and the count checked.
-    if (wrpPye_tybm_enumerate_into(self, list, n, false, nullptr) < 0)
-        Py_CLEAR(list);
-    return list;
+    if (wrpPye_tybm_enumerate_into(self, nullptr, n, false, nullptr) < 0)
+        return nullptr;
+    return PyList_New(0);
 }
 
 PyObject* wrpPye_tybm_read_whole(PyObject* other) {
@@ -201,17 +222,11 @@ PyObject* wrpPye_tybm_concat(PyObject* self, lenfunc length, PyObject* other, Py
         return nullptr;
     // `items` is this function's own: a collection that the result's
     // allocation runs cannot change it.
-    PyObject* list = PyList_New(0);
-    const Py_ssize_t n = list != nullptr ? length(self) : -1;
-    const Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
-    if (n < 0 || size > PY_SSIZE_T_MAX - n) {
-        if (n >= 0)
-            PyErr_NoMemory();
-        Py_CLEAR(list);
-    } else if (fill(self, list, n, true, context) < 0 ||
-               PyList_SetSlice(list, n, n, items) < 0) {
-        Py_CLEAR(list);
-    }
+    PyObject* list = nullptr;
+    const Py_ssize_t n = length(self);
+    PyShPhItems own;
+    if (n >= 0 && fill(self, &own, n, true, context) == 0)
+        list = own.to_list(1, items);
     Py_DECREF(items);
     return list;
 }

@@ -5,6 +5,8 @@
 
 #include <Python.h>
 
+#include <vector>
+
 #include "py_iterable_conv.h"
 #include "py_placeholder.h"
 
@@ -45,14 +47,31 @@ PyShPhTypeSpec wrpPye_icol_type_spec(const char* name) {
     return s;
 }
 
-// Shared by the collection placeholders: the n elements of self are
-// appended to `list`, or, when `keep` is false, each taken and released. 0,
-// or -1 with an error set (what was appended so far stays in the list).
-// `context` is the caller's, passed through. The callers make the list
-// before they ask self's length: appending allocates no tracked object, so
-// no collection (and no Python code) runs between that length and the reads
-// of elements that convert without one.
-using PyShPhFillFn = int (*)(PyObject* self, PyObject* list, Py_ssize_t n, bool keep,
+// Elements read from a collection before they are put into a Python list.
+// Their storage is no tracked Python object: gathering them runs no
+// collection, so no Python code runs between a length and the element reads
+// that follow it (for elements whose conversion makes no tracked object).
+class PyShPhItems {
+public:
+    PyShPhItems() = default;
+    ~PyShPhItems();
+    PyShPhItems(const PyShPhItems&) = delete;
+    PyShPhItems& operator=(const PyShPhItems&) = delete;
+
+    // Takes over `item` (a new reference); 0, or -1 with MemoryError.
+    int take(PyObject* item);
+    // A new list of the items `copies` times over (copies > 0), then the
+    // items of `tail` (a list or tuple, or NULL); NULL with an error set.
+    PyObject* to_list(Py_ssize_t copies, PyObject* tail) const;
+
+private:
+    std::vector<PyObject*> m_items;
+};
+
+// Shared by the collection placeholders: the n elements of self are taken
+// into `items`, or, when `keep` is false, each taken and released. 0, or -1
+// with an error set. `context` is the caller's, passed through.
+using PyShPhFillFn = int (*)(PyObject* self, PyShPhItems* items, Py_ssize_t n, bool keep,
                              const void* context);
 
 // The items of `other` read whole, as a new list or tuple that no Python
@@ -77,7 +96,7 @@ PyObject* wrpPye_tybm_repeat(PyObject* self, lenfunc length, Py_ssize_t count, P
 // A PyShPhFillFn that walks self's own enumeration (its iteration slot),
 // which must yield exactly n items: ValueError "argument must be iterable or
 // sequence" otherwise; an error the iteration raised stands.
-int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, bool keep,
+int wrpPye_tybm_enumerate_into(PyObject* self, PyShPhItems* items, Py_ssize_t n, bool keep,
                                const void* context);
 // self's n enumerated elements (n its `length`) repeated count times, as a
 // new list; the enumeration is walked and checked against n also for a

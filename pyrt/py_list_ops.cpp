@@ -151,34 +151,27 @@ PyObject* item_nocheck(const PyShPhListApi& api, PyObject* self, Py_ssize_t inde
     return wrpPye_tybm_take_result("SqGetItemNoCheck", item);
 }
 
-// Appends the elements at start, start + step, ... (k of them, inside the
-// list as its length last described it) to `list`; 0, or -1 with an error
-// set.
-int append_by_index(const PyShPhListApi& api, PyObject* self, PyObject* list, Py_ssize_t start,
-                    Py_ssize_t step, Py_ssize_t k) {
+// Takes the elements at start, start + step, ... (k of them, inside the
+// list as its length last described it) into `items`, or releases each
+// when `items` is null; 0, or -1 with an error set.
+int read_by_index(const PyShPhListApi& api, PyObject* self, PyShPhItems* items, Py_ssize_t start,
+                  Py_ssize_t step, Py_ssize_t k) {
     for (Py_ssize_t j = 0; j < k; ++j) {
         PyObject* item = item_nocheck(api, self, start + j * step);
         if (item == nullptr)
             return -1;
-        const int appended = PyList_Append(list, item);
-        Py_DECREF(item);
-        if (appended < 0)
+        if (items == nullptr)
+            Py_DECREF(item);
+        else if (items->take(item) < 0)
             return -1;
     }
     return 0;
 }
 
-int fill_by_index(PyObject* self, PyObject* list, Py_ssize_t n, bool keep, const void* context) {
+int fill_by_index(PyObject* self, PyShPhItems* items, Py_ssize_t n, bool keep,
+                  const void* context) {
     const PyShPhListApi& api = *static_cast<const PyShPhListApi*>(context);
-    if (keep)
-        return append_by_index(api, self, list, 0, 1, n);
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = item_nocheck(api, self, i);
-        if (item == nullptr)
-            return -1;
-        Py_DECREF(item);
-    }
-    return 0;
+    return read_by_index(api, self, keep ? items : nullptr, 0, 1, n);
 }
 
 // Appends one value; 0, or -1 with an error set.
@@ -555,22 +548,17 @@ PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, P
     SliceBounds bounds;
     if (bounds.unpack(key) < 0)
         return nullptr;
-    // The result is made before the length is asked (see PyShPhFillFn).
-    PyObject* list = PyList_New(0);
-    if (list == nullptr)
-        return nullptr;
     const Py_ssize_t n = api.length(self);
-    if (n < 0) {
-        Py_DECREF(list);
+    if (n < 0)
         return nullptr;
-    }
+    // The elements are gathered before the result list is made (see
+    // PyShPhItems).
     Py_ssize_t start = 0;
     const Py_ssize_t k = bounds.adjust(n, &start);
-    if (append_by_index(api, self, list, start, bounds.step, k) < 0) {
-        Py_DECREF(list);
+    PyShPhItems items;
+    if (read_by_index(api, self, &items, start, bounds.step, k) < 0)
         return nullptr;
-    }
-    return list;
+    return items.to_list(1, nullptr);
 }
 
 int wrpPye_tybm_list_ass_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key,
