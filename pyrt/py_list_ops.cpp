@@ -1,6 +1,7 @@
 #include "py_list_ops.h"
 
 #include <cstddef>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -86,7 +87,12 @@ public:
     // can change); 0, or -1 with an error set.
     int convert(PyObject* items) {
         const Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
-        m_elems.resize(static_cast<std::size_t>(size));
+        try {
+            m_elems.resize(static_cast<std::size_t>(size));
+        } catch (const std::bad_alloc&) {
+            PyErr_NoMemory();
+            return -1;
+        }
         for (Py_ssize_t j = 0; j < size; ++j) {
             ++m_started;
             if (convert_elem(m_conv, PySequence_Fast_GET_ITEM(items, j), &m_elems[j]) != 1)
