@@ -1,5 +1,7 @@
 #include "py_icol_conv.h"
 
+#include <new>
+
 #include "py_args.h"
 #include "py_call_scope.h"
 #include "py_icol_host.h"
@@ -24,7 +26,46 @@ const char k_not_iterable[] = "argument must be iterable or sequence";
 
 }  // namespace
 
-int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
+PyShPhItems::~PyShPhItems() {
+    for (PyObject* item : m_items)
+        Py_DECREF(item);
+}
+
+int PyShPhItems::take(PyObject* item) {
+    try {
+        m_items.push_back(item);
+    } catch (const std::bad_alloc&) {
+        Py_DECREF(item);
+        PyErr_NoMemory();
+        return -1;
+    }
+    return 0;
+}
+
+PyObject* PyShPhItems::to_list(Py_ssize_t copies, PyObject* tail) const {
+    const Py_ssize_t n = static_cast<Py_ssize_t>(m_items.size());
+    const Py_ssize_t extra = tail != nullptr ? PySequence_Fast_GET_SIZE(tail) : 0;
+    if (n > 0 && copies > (PY_SSIZE_T_MAX - extra) / n)
+        return PyErr_NoMemory();
+    PyObject* list = PyList_New(n * copies + extra);
+    if (list == nullptr)
+        return nullptr;
+    Py_ssize_t at = 0;
+    for (Py_ssize_t c = 0; c < copies; ++c) {
+        for (PyObject* item : m_items) {
+            Py_INCREF(item);
+            PyList_SET_ITEM(list, at++, item);
+        }
+    }
+    for (Py_ssize_t j = 0; j < extra; ++j) {
+        PyObject* item = PySequence_Fast_GET_ITEM(tail, j);
+        Py_INCREF(item);
+        PyList_SET_ITEM(list, at++, item);
+    }
+    return list;
+}
+
+int wrpPye_tybm_enumerate_into(PyObject* self, PyShPhItems* items, Py_ssize_t n, bool keep,
                                const void*) {
     PyObject* iterator = PyObject_GetIter(self);
     if (iterator == nullptr) {
@@ -40,11 +81,10 @@ int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_
             PyErr_SetString(PyExc_ValueError, k_not_iterable);
             break;
         }
-        for (Py_ssize_t c = 0; c < copies; ++c) {
-            Py_INCREF(item);
-            PyList_SET_ITEM(list, i + c * n, item);
-        }
-        Py_DECREF(item);
+        if (!keep)
+            Py_DECREF(item);
+        else if (items->take(item) < 0)
+            break;
         ++i;
     }
     Py_DECREF(iterator);
@@ -58,14 +98,6 @@ int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_
 }
 
 namespace {
-
-// The result list of a concatenation of n and size items; NULL with
-// MemoryError when the sum does not fit.
-PyObject* new_concat_list(Py_ssize_t n, Py_ssize_t size) {
-    if (size > PY_SSIZE_T_MAX - n)
-        return PyErr_NoMemory();
-    return PyList_New(n + size);
-}
 
 int convert_value(PyObject* value, VariantArg* out) {
     *out = VariantArg{};
@@ -103,105 +135,100 @@ int wrpPye_conv_py_to_clr_icollection(PyObject* value, VariantArg* out) {
 // ---------------------------------------------------------------------------
 // Shared by the collection placeholders
 
-PyObject* wrpPye_tybm_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyShPhFillFn fill,
-                             const void* context) {
+namespace {
+
+// self's n elements, read by `fill`, repeated count times as a new list.
+PyObject* repeat_of(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyShPhFillFn fill,
+                    const void* context) {
     // No copies: a new empty list, and no element is read.
     if (count <= 0 || n == 0)
         return PyList_New(0);
     if (n > PY_SSIZE_T_MAX / count)
         return PyErr_NoMemory();
-    const Py_ssize_t copies = count;
-    PyObject* list = PyList_New(n * copies);
-    if (list == nullptr)
+    PyShPhItems items;
+    if (fill(self, &items, n, true, context) < 0)
         return nullptr;
-    if (fill(self, list, n, copies, context) < 0) {
-        Py_DECREF(list);
-        return nullptr;
-    }
-    return list;
+    return items.to_list(count, nullptr);
 }
 
-PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count) {
-    if (count > 0 && n > 0)
-        return wrpPye_tybm_repeat(self, n, count, wrpPye_tybm_enumerate_into);
-    // No copies: each element is taken and released, and the count checked.
-    PyObject* list = PyList_New(0);
-    if (list != nullptr && wrpPye_tybm_enumerate_into(self, list, n, 0, nullptr) < 0)
-        Py_CLEAR(list);
-    return list;
-}
+}  // namespace
 
-PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PyShPhFillFn fill,
+PyObject* wrpPye_tybm_repeat(PyObject* self, lenfunc length, Py_ssize_t count, PyShPhFillFn fill,
                              const void* context) {
-    PyObject* list = nullptr;
-    if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-        // A snapshot taken before self's elements are read: reading them
-        // may run Python code that changes the list.
-        PyObject* items = PyShlSequence_Snapshot(other);
-        if (items == nullptr)
-            return nullptr;
-        const Py_ssize_t size = PyTuple_GET_SIZE(items);
-        list = new_concat_list(n, size);
-        if (list != nullptr && fill(self, list, n, 1, context) == 0) {
-            for (Py_ssize_t j = 0; j < size; ++j) {
-                PyObject* item = PyTuple_GET_ITEM(items, j);
-                Py_INCREF(item);
-                PyList_SET_ITEM(list, n + j, item);
-            }
-        } else {
-            Py_CLEAR(list);
-        }
-        Py_DECREF(items);
-        return list;
-    }
+    const Py_ssize_t n = length(self);
+    return n < 0 ? nullptr : repeat_of(self, n, count, fill, context);
+}
+
+PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, lenfunc length, Py_ssize_t count) {
+    const Py_ssize_t n = length(self);
+    if (n < 0)
+        return nullptr;
+    if (count > 0 && n > 0)
+        return repeat_of(self, n, count, wrpPye_tybm_enumerate_into, nullptr);
+    // No copies: each element is taken and released, and the count checked.
+    if (wrpPye_tybm_enumerate_into(self, nullptr, n, false, nullptr) < 0)
+        return nullptr;
+    return PyList_New(0);
+}
+
+PyObject* wrpPye_tybm_read_whole(PyObject* other) {
+    if (PyList_CheckExact(other) || PyTuple_CheckExact(other))
+        return PyShlSequence_Snapshot(other);
     if (PySequence_Check(other) && Py_TYPE(other)->tp_as_sequence->sq_length != nullptr) {
         const Py_ssize_t size = PySequence_Size(other);
         if (size < 0)
             return nullptr;
-        list = new_concat_list(n, size);
-        if (list == nullptr || fill(self, list, n, 1, context) < 0) {
-            Py_XDECREF(list);
+        PyObject* items = PyTuple_New(size);
+        if (items == nullptr)
             return nullptr;
-        }
         for (Py_ssize_t j = 0; j < size; ++j) {
             PyObject* item = PySequence_GetItem(other, j);
             if (item == nullptr) {
-                Py_DECREF(list);
+                Py_DECREF(items);
                 return nullptr;
             }
-            PyList_SET_ITEM(list, n + j, item);
+            PyTuple_SET_ITEM(items, j, item);
         }
-        return list;
+        return items;
     }
-    if (PyShlObject_HasIter(other)) {
-        list = PyList_New(n);
-        if (list == nullptr || fill(self, list, n, 1, context) < 0) {
-            Py_XDECREF(list);
-            return nullptr;
-        }
-        PyObject* iterator = PyObject_GetIter(other);
-        if (iterator == nullptr) {
-            if (!PyErr_Occurred())
-                PyErr_SetString(PyExc_ValueError, "argument must be iterable");
-            Py_DECREF(list);
-            return nullptr;
-        }
-        PyObject* item;
-        while ((item = PyIter_Next(iterator)) != nullptr) {
-            const int appended = PyList_Append(list, item);
-            Py_DECREF(item);
-            if (appended < 0)
-                break;
-        }
-        Py_DECREF(iterator);
-        if (PyErr_Occurred()) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        return list;
+    if (!PyShlObject_HasIter(other)) {
+        PyErr_SetString(PyExc_ValueError, k_not_iterable);
+        return nullptr;
     }
-    PyErr_SetString(PyExc_ValueError, k_not_iterable);
-    return nullptr;
+    PyObject* iterator = PyObject_GetIter(other);
+    if (iterator == nullptr) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_ValueError, "argument must be iterable");
+        return nullptr;
+    }
+    PyObject* items = PyList_New(0);
+    PyObject* item;
+    while (items != nullptr && (item = PyIter_Next(iterator)) != nullptr) {
+        const int appended = PyList_Append(items, item);
+        Py_DECREF(item);
+        if (appended < 0)
+            break;
+    }
+    Py_DECREF(iterator);
+    if (PyErr_Occurred())
+        Py_CLEAR(items);
+    return items;
+}
+
+PyObject* wrpPye_tybm_concat(PyObject* self, lenfunc length, PyObject* other, PyShPhFillFn fill,
+                             const void* context) {
+    PyObject* items = wrpPye_tybm_read_whole(other);
+    if (items == nullptr)
+        return nullptr;
+    // `items` is this function's own: a collection that the result's
+    // allocation runs cannot change it.
+    PyObject* list = nullptr;
+    const Py_ssize_t n = length(self);
+    PyShPhItems own;
+    if (n >= 0 && fill(self, &own, n, true, context) == 0)
+        list = own.to_list(1, items);
+    Py_DECREF(items);
+    return list;
 }
 
 // ---------------------------------------------------------------------------
@@ -246,10 +273,8 @@ PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value) {
 }
 
 PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t count) {
-    const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
-    if (n < 0)
-        return nullptr;
-    return wrpPye_tybm_repeat(self, n, count, wrpPye_tybm_enumerate_into);
+    return wrpPye_tybm_repeat(self, wrpPye_bltp_icol_sq_length, count,
+                              wrpPye_tybm_enumerate_into);
 }
 
 PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*) {
@@ -257,8 +282,6 @@ PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*) {
 }
 
 PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other) {
-    const Py_ssize_t n = wrpPye_bltp_icol_sq_length(self);
-    if (n < 0)
-        return nullptr;
-    return wrpPye_tybm_concat(self, n, other, wrpPye_tybm_enumerate_into);
+    return wrpPye_tybm_concat(self, wrpPye_bltp_icol_sq_length, other,
+                              wrpPye_tybm_enumerate_into);
 }

@@ -5,6 +5,8 @@
 
 #include <Python.h>
 
+#include <vector>
+
 #include "py_iterable_conv.h"
 #include "py_placeholder.h"
 
@@ -45,29 +47,58 @@ PyShPhTypeSpec wrpPye_icol_type_spec(const char* name) {
     return s;
 }
 
-// Shared by the collection placeholders: the n elements of self are written
-// into a list, element i at i, i + n, ..., i + (copies - 1) * n (the slots
-// hold new references; with no copies each element is taken and released).
-// 0, or -1 with an error set (the slots filled so far stay in the list).
-// `context` is the caller's, passed through.
-using PyShPhFillFn = int (*)(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
+// Elements read from a collection before they are put into a Python list.
+// Their storage is no tracked Python object: gathering them runs no
+// collection, so no Python code runs between a length and the element reads
+// that follow it (for elements whose conversion makes no tracked object).
+class PyShPhItems {
+public:
+    PyShPhItems() = default;
+    ~PyShPhItems();
+    PyShPhItems(const PyShPhItems&) = delete;
+    PyShPhItems& operator=(const PyShPhItems&) = delete;
+
+    // Takes over `item` (a new reference); 0, or -1 with MemoryError.
+    int take(PyObject* item);
+    // A new list of the items `copies` times over (copies > 0), then the
+    // items of `tail` (a list or tuple, or NULL); NULL with an error set.
+    PyObject* to_list(Py_ssize_t copies, PyObject* tail) const;
+
+private:
+    std::vector<PyObject*> m_items;
+};
+
+// Shared by the collection placeholders: the n elements of self are taken
+// into `items`, or, when `keep` is false, each taken and released. 0, or -1
+// with an error set. `context` is the caller's, passed through.
+using PyShPhFillFn = int (*)(PyObject* self, PyShPhItems* items, Py_ssize_t n, bool keep,
                              const void* context);
 
-// A new list: self's n elements, then the items of `other` (list, tuple,
-// sized sequence or iterable); NULL with an error set.
-PyObject* wrpPye_tybm_concat(PyObject* self, Py_ssize_t n, PyObject* other, PyShPhFillFn fill,
+// The items of `other` read whole, as a new list or tuple that no Python
+// code can change: a list or tuple as it holds them now, a sized sequence
+// by index up to its length, an iterable through its iteration. NULL with
+// an error set (ValueError "argument must be iterable or sequence" for an
+// object that cannot be iterated at all; an error of the reading stands).
+PyObject* wrpPye_tybm_read_whole(PyObject* other);
+
+// A new list: self's elements, then the items of `other` (list, tuple,
+// sized sequence or iterable); NULL with an error set. `other` is read whole
+// before self's `length` is asked, so Python code that runs while it is read
+// (its `__len__`, `__getitem__`, iteration) cannot change what that length
+// promises `fill`.
+PyObject* wrpPye_tybm_concat(PyObject* self, lenfunc length, PyObject* other, PyShPhFillFn fill,
                              const void* context = nullptr);
-// A new list: self's n elements repeated count times (none for a count of 0
-// or less); NULL with an error set.
-PyObject* wrpPye_tybm_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyShPhFillFn fill,
+// A new list: self's elements (its `length`) repeated count times (none for
+// a count of 0 or less); NULL with an error set.
+PyObject* wrpPye_tybm_repeat(PyObject* self, lenfunc length, Py_ssize_t count, PyShPhFillFn fill,
                              const void* context = nullptr);
 
 // A PyShPhFillFn that walks self's own enumeration (its iteration slot),
 // which must yield exactly n items: ValueError "argument must be iterable or
 // sequence" otherwise; an error the iteration raised stands.
-int wrpPye_tybm_enumerate_into(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
+int wrpPye_tybm_enumerate_into(PyObject* self, PyShPhItems* items, Py_ssize_t n, bool keep,
                                const void* context);
-// self's n enumerated elements repeated count times, as a new list; the
-// enumeration is walked and checked against n also for a count of 0 or
-// less, or when n is 0. NULL with an error set.
-PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, Py_ssize_t n, Py_ssize_t count);
+// self's n enumerated elements (n its `length`) repeated count times, as a
+// new list; the enumeration is walked and checked against n also for a
+// count of 0 or less, or when n is 0. NULL with an error set.
+PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, lenfunc length, Py_ssize_t count);

@@ -1,8 +1,11 @@
 #include "py_list_ops.h"
 
 #include <cstddef>
+#include <new>
 #include <type_traits>
+#include <vector>
 
+#include "object_host.h"
 #include "py_args.h"
 #include "py_call_scope.h"
 #include "py_clr_object.h"
@@ -26,6 +29,16 @@ int32_t saturate(Py_ssize_t value) {
 
 bool fixed_size(const PyShPhListApi& api) { return api.remove_at == nullptr; }
 
+// Converts `value` into `elem`, the exchange form of the table's element
+// type; 1, or 0 with an error set.
+int convert_elem(const PyShElemConv& conv, PyObject* value, PyShElem* elem) {
+    if (conv.from_py != nullptr)
+        return conv.from_py(value, elem);
+    VariantArg* out = reinterpret_cast<VariantArg*>(elem->bytes);
+    *out = VariantArg{};
+    return fn_conv_py_variant_to_clr_variant(value, out);
+}
+
 // One converted element argument; whatever the conversion holds (a buffer
 // view) is released when it goes out of scope, after the managed call. It
 // spans one call scope: what the conversion and the call lend lives until
@@ -43,11 +56,7 @@ public:
     // 1, or 0 with an error set.
     int convert(PyObject* value) {
         m_started = true;
-        if (m_conv.from_py != nullptr)
-            return m_conv.from_py(value, &m_elem);
-        VariantArg* out = reinterpret_cast<VariantArg*>(m_elem.bytes);
-        *out = VariantArg{};
-        return fn_conv_py_variant_to_clr_variant(value, out);
+        return convert_elem(m_conv, value, &m_elem);
     }
     PyShElem* get() { return &m_elem; }
 
@@ -56,6 +65,48 @@ private:
     PyShElemConv m_conv;
     PyShElem m_elem;
     bool m_started = false;
+};
+
+// The converted elements of a whole source, all made before the managed
+// list is asked for its length: no conversion (Python code) runs between
+// that length and the writes. One call scope spans the conversions and the
+// writes; the conversions' holdings are released, last first, after them.
+class ElemArgs {
+public:
+    explicit ElemArgs(const PyShPhListApi& api) : m_conv(api.elem) {}
+    ~ElemArgs() {
+        if (m_conv.release == nullptr)
+            return;
+        for (std::size_t j = m_started; j-- > 0;)
+            m_conv.release(&m_elems[j]);
+    }
+    ElemArgs(const ElemArgs&) = delete;
+    ElemArgs& operator=(const ElemArgs&) = delete;
+
+    // Converts every item of `items` (a list or tuple that no Python code
+    // can change); 0, or -1 with an error set.
+    int convert(PyObject* items) {
+        const Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
+        try {
+            m_elems.resize(static_cast<std::size_t>(size));
+        } catch (const std::bad_alloc&) {
+            PyErr_NoMemory();
+            return -1;
+        }
+        for (Py_ssize_t j = 0; j < size; ++j) {
+            ++m_started;
+            if (convert_elem(m_conv, PySequence_Fast_GET_ITEM(items, j), &m_elems[j]) != 1)
+                return -1;
+        }
+        return 0;
+    }
+    PyShElem* at(Py_ssize_t j) { return &m_elems[static_cast<std::size_t>(j)]; }
+
+private:
+    PyShCallScope m_scope;
+    PyShElemConv m_conv;
+    std::vector<PyShElem> m_elems;
+    std::size_t m_started = 0;
 };
 
 // "O&" converter into an ElemArg.
@@ -85,26 +136,48 @@ bool managed_source(PyObject* obj, VariantArg* out) {
     return true;
 }
 
+// Whether the wrapper `source` stands for self's own managed object: self
+// itself, or another wrapper of the same object (managed Equals, which a list
+// leaves to identity). 1 or 0, or -1 with an error set.
+int same_object(PyObject* self, const VariantArg& source) {
+    if (source.kind != 0)
+        return 0;
+    void* own = wrpPye_tybm_handle(self);
+    if (source.value == own)
+        return 1;
+    const bool equal = ObjectHost::get_instance()->equals_of_obj(own, source.value);
+    if (PyErr_Occurred())
+        return -1;
+    return equal ? 1 : 0;
+}
+
 // Element `index` (known to be in range) as a new reference, or NULL.
 PyObject* item_nocheck(const PyShPhListApi& api, PyObject* self, Py_ssize_t index) {
     PyObject* item = api.sq_getitem_nocheck(wrpPye_tybm_handle(self), static_cast<int32_t>(index));
     return wrpPye_tybm_take_result("SqGetItemNoCheck", item);
 }
 
-int fill_by_index(PyObject* self, PyObject* list, Py_ssize_t n, Py_ssize_t copies,
-                  const void* context) {
-    const PyShPhListApi& api = *static_cast<const PyShPhListApi*>(context);
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = item_nocheck(api, self, i);
+// Takes the elements at start, start + step, ... (k of them, inside the
+// list as its length last described it) into `items`, or releases each
+// when `items` is null; 0, or -1 with an error set.
+int read_by_index(const PyShPhListApi& api, PyObject* self, PyShPhItems* items, Py_ssize_t start,
+                  Py_ssize_t step, Py_ssize_t k) {
+    for (Py_ssize_t j = 0; j < k; ++j) {
+        PyObject* item = item_nocheck(api, self, start + j * step);
         if (item == nullptr)
             return -1;
-        for (Py_ssize_t c = 0; c < copies; ++c) {
-            Py_INCREF(item);
-            PyList_SET_ITEM(list, i + c * n, item);
-        }
-        Py_DECREF(item);
+        if (items == nullptr)
+            Py_DECREF(item);
+        else if (items->take(item) < 0)
+            return -1;
     }
     return 0;
+}
+
+int fill_by_index(PyObject* self, PyShPhItems* items, Py_ssize_t n, bool keep,
+                  const void* context) {
+    const PyShPhListApi& api = *static_cast<const PyShPhListApi*>(context);
+    return read_by_index(api, self, keep ? items : nullptr, 0, 1, n);
 }
 
 // Appends one value; 0, or -1 with an error set.
@@ -124,22 +197,20 @@ int reserve(const PyShPhListApi& api, PyObject* self, Py_ssize_t count) {
     return wrpPye_tybm_failed() ? -1 : 0;
 }
 
-// Stores one value at `index` (in range); 0, or -1 with an error set.
-int store_value(const PyShPhListApi& api, PyObject* self, Py_ssize_t index, PyObject* value) {
-    ElemArg arg(api);
-    if (arg.convert(value) != 1)
-        return -1;
-    api.sq_setitem_nocheck(wrpPye_tybm_handle(self), static_cast<int32_t>(index), arg.get());
-    return wrpPye_tybm_failed() ? -1 : 0;
-}
+// A slice key's bounds as given, unpacked (their `__index__` run) before
+// the managed length is asked.
+struct SliceBounds {
+    Py_ssize_t start = 0, stop = 0, step = 0;
 
-// A slice key unpacked and adjusted against n; the slice length, or -1.
-Py_ssize_t unpack_slice(PyObject* key, Py_ssize_t n, Py_ssize_t* start, Py_ssize_t* step) {
-    Py_ssize_t stop = 0;
-    if (PySlice_Unpack(key, start, &stop, step) < 0)
-        return -1;
-    return PySlice_AdjustIndices(n, start, &stop, *step);
-}
+    // 0, or -1 with an error set.
+    int unpack(PyObject* key) { return PySlice_Unpack(key, &start, &stop, &step) < 0 ? -1 : 0; }
+    // The slice length against n, with *first its first index.
+    Py_ssize_t adjust(Py_ssize_t n, Py_ssize_t* first) const {
+        Py_ssize_t last = stop;
+        *first = start;
+        return PySlice_AdjustIndices(n, first, &last, step);
+    }
+};
 
 int key_type_error(PyObject* key) {
     PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
@@ -147,14 +218,45 @@ int key_type_error(PyObject* key) {
     return -1;
 }
 
-// Index of an integer key, a negative one counted from the end; 0, or -1.
-int integer_key(PyObject* key, Py_ssize_t n, Py_ssize_t* index) {
+// The integer of an index key (its `__index__` run); -1 with an error set
+// (IndexError for one beyond Py_ssize_t).
+int integer_key(PyObject* key, Py_ssize_t* index) {
     *index = PyNumber_AsSsize_t(key, PyExc_IndexError);
-    if (*index == -1 && PyErr_Occurred())
+    return *index == -1 && PyErr_Occurred() ? -1 : 0;
+}
+
+// A negative index counted from the end of self: the length is asked after
+// the key and the value were converted. 0, or -1 with an error set.
+int from_end(const PyShPhListApi& api, PyObject* self, Py_ssize_t* index) {
+    const Py_ssize_t n = api.length(self);
+    if (n < 0)
         return -1;
     if (*index < 0)
         *index += n;
     return 0;
+}
+
+// Writes the converted `value` at `index`, or removes the element there
+// when `value` is null, through the checked entry points; 0, or -1 with an
+// error set.
+int store_at(const PyShPhListApi& api, PyObject* self, Py_ssize_t index, ElemArg* value) {
+    if (!fits_int32(index)) {
+        PyErr_SetString(PyExc_IndexError, k_index_error);
+        return -1;
+    }
+    void* handle = wrpPye_tybm_handle(self);
+    const int32_t index32 = static_cast<int32_t>(index);
+    const int32_t status = value != nullptr ? api.sq_setitem(handle, index32, value->get())
+                                            : api.remove_at(handle, index32);
+    if (status == 2) {
+        PyErr_SetString(PyExc_IndexError, k_index_error);
+        return -1;
+    }
+    if (status != 0) {
+        wrpPye_tybm_status_error(value != nullptr ? "SqSetItem" : "RemoveAt", status);
+        return -1;
+    }
+    return wrpPye_tybm_failed() ? -1 : 0;
 }
 
 int size_mismatch(Py_ssize_t size, Py_ssize_t k) {
@@ -163,75 +265,108 @@ int size_mismatch(Py_ssize_t size, Py_ssize_t k) {
     return -1;
 }
 
-// Writes the k items of `items` (a tuple that no Python code can change) at
-// start, start + step, ...; 0, or -1 with an error set.
-int store_items(const PyShPhListApi& api, PyObject* self, Py_ssize_t start, Py_ssize_t step,
+// A step that fits 32 bits: with fewer than two elements only its direction
+// counts.
+int32_t step32(Py_ssize_t step, Py_ssize_t k) {
+    return k < 2 ? (step > 0 ? 1 : -1) : static_cast<int32_t>(step);
+}
+
+// Writes `items` (a list or tuple that no Python code can change) into the
+// slice: every item is converted first, then the length is asked and the
+// slice adjusted, so the unchecked writes that follow stay inside the list
+// that length described. 0, or -1 with an error set.
+int store_items(const PyShPhListApi& api, PyObject* self, const SliceBounds& bounds,
                 PyObject* items) {
-    const Py_ssize_t k = PyTuple_GET_SIZE(items);
+    ElemArgs values(api);
+    if (values.convert(items) < 0)
+        return -1;
+    const Py_ssize_t n = api.length(self);
+    if (n < 0)
+        return -1;
+    Py_ssize_t start = 0;
+    const Py_ssize_t k = bounds.adjust(n, &start);
+    const Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
+    if (size != k)
+        return size_mismatch(size, k);
+    void* handle = wrpPye_tybm_handle(self);
     for (Py_ssize_t j = 0; j < k; ++j) {
-        if (store_value(api, self, start + j * step, PyTuple_GET_ITEM(items, j)) < 0)
+        api.sq_setitem_nocheck(handle, static_cast<int32_t>(start + j * bounds.step),
+                               values.at(j));
+        if (wrpPye_tybm_failed())
             return -1;
     }
     return 0;
 }
 
-// The k items of a sized sequence, read by index into a new tuple.
-PyObject* read_items(PyObject* value, Py_ssize_t k) {
-    PyObject* items = PyTuple_New(k);
-    if (items == nullptr)
-        return nullptr;
-    for (Py_ssize_t j = 0; j < k; ++j) {
-        PyObject* item = PySequence_GetItem(value, j);
-        if (item == nullptr) {
-            Py_DECREF(items);
-            return nullptr;
-        }
-        PyTuple_SET_ITEM(items, j, item);
+// A wrapper source offered to "MpSetItems" whole: 1 when the managed side
+// took it, 0 when it declined (*items then the source read whole), -1 with
+// an error set. A source that is self's own managed object is offered as a
+// copy of its items, which no write of the slice can change.
+int assign_managed(const PyShPhListApi& api, PyObject* self, const SliceBounds& bounds,
+                   PyObject* value, VariantArg source, PyObject** items) {
+    const Py_ssize_t size = PySequence_Size(value);
+    if (size < 0)
+        return -1;
+    const int same = same_object(self, source);
+    if (same < 0)
+        return -1;
+    PyObject* copy = nullptr;
+    if (same == 1) {
+        copy = PySequence_List(value);
+        if (copy == nullptr)
+            return -1;
+        source = VariantArg{2, copy};
     }
-    return items;
+    const Py_ssize_t n = api.length(self);
+    Py_ssize_t start = 0;
+    const Py_ssize_t k = n < 0 ? -1 : bounds.adjust(n, &start);
+    int result = -1;
+    if (k >= 0 && size != k) {
+        size_mismatch(size, k);
+    } else if (k >= 0) {
+        const int32_t done = api.mp_set_items(wrpPye_tybm_handle(self), &source,
+                                              static_cast<int32_t>(start),
+                                              static_cast<int32_t>(size), step32(bounds.step, k));
+        if (!wrpPye_tybm_failed()) {
+            if (done == 1) {
+                result = 1;
+            } else {
+                *items = copy != nullptr ? copy : wrpPye_tybm_read_whole(value);
+                copy = nullptr;
+                result = *items != nullptr ? 0 : -1;
+            }
+        }
+    }
+    Py_XDECREF(copy);
+    return result;
 }
 
-// The source is read whole before the first write: an element conversion
-// that changes a list source, or a source that reads the target itself
-// (`a[::-1] = a`), never sees a half-written slice.
-int assign_slice(const PyShPhListApi& api, PyObject* self, Py_ssize_t start, Py_ssize_t step,
-                 Py_ssize_t k, PyObject* value) {
+// The source is read whole (and its elements converted) before the length
+// is asked and before the first write: Python code that runs while it is
+// read cannot move the slice, an element conversion that changes a list
+// source reads what it held, and a source that reads the target itself
+// (`a[::-1] = a`) never sees a half-written slice.
+int assign_slice(const PyShPhListApi& api, PyObject* self, const SliceBounds& bounds,
+                 PyObject* value) {
     PyObject* items = nullptr;
+    VariantArg source{};
     if (PyList_CheckExact(value) || PyTuple_CheckExact(value)) {
         items = PyShlSequence_Snapshot(value);
-        if (items == nullptr)
-            return -1;
-        const Py_ssize_t size = PyTuple_GET_SIZE(items);
-        if (size != k) {
-            Py_DECREF(items);
-            return size_mismatch(size, k);
-        }
     } else if (PySequence_Check(value) && Py_TYPE(value)->tp_as_sequence->sq_length != nullptr) {
-        const Py_ssize_t size = PySequence_Size(value);
-        if (size < 0)
-            return -1;
-        if (size != k)
-            return size_mismatch(size, k);
-        VariantArg source{};
         if (managed_source(value, &source)) {
-            // k < 2 makes the step irrelevant; otherwise it fits 32 bits.
-            const int32_t step32 = k < 2 ? (step > 0 ? 1 : -1) : static_cast<int32_t>(step);
-            const int32_t done = api.mp_set_items(wrpPye_tybm_handle(self), &source,
-                                                  static_cast<int32_t>(start),
-                                                  static_cast<int32_t>(size), step32);
-            if (wrpPye_tybm_failed())
-                return -1;
-            if (done == 1)
-                return 0;
+            const int taken = assign_managed(api, self, bounds, value, source, &items);
+            if (taken != 0)
+                return taken < 0 ? -1 : 0;
+        } else {
+            items = wrpPye_tybm_read_whole(value);
         }
-        items = read_items(value, k);
     } else {
         PyErr_SetString(PyExc_TypeError, "must assign iterable to extended slice");
         return -1;
     }
     if (items == nullptr)
         return -1;
-    const int result = store_items(api, self, start, step, items);
+    const int result = store_items(api, self, bounds, items);
     Py_DECREF(items);
     return result;
 }
@@ -341,23 +476,7 @@ int wrpPye_tybm_list_ass_item(const PyShPhListApi& api, PyObject* self, Py_ssize
     ElemArg arg(api);
     if (value != nullptr && arg.convert(value) != 1)
         return -1;
-    if (!fits_int32(index)) {
-        PyErr_SetString(PyExc_IndexError, k_index_error);
-        return -1;
-    }
-    void* handle = wrpPye_tybm_handle(self);
-    const int32_t index32 = static_cast<int32_t>(index);
-    const int32_t status = value != nullptr ? api.sq_setitem(handle, index32, arg.get())
-                                            : api.remove_at(handle, index32);
-    if (status == 2) {
-        PyErr_SetString(PyExc_IndexError, k_index_error);
-        return -1;
-    }
-    if (status != 0) {
-        wrpPye_tybm_status_error(value != nullptr ? "SqSetItem" : "RemoveAt", status);
-        return -1;
-    }
-    return wrpPye_tybm_failed() ? -1 : 0;
+    return store_at(api, self, index, value != nullptr ? &arg : nullptr);
 }
 
 int wrpPye_tybm_list_contains(const PyShPhListApi& api, PyObject* self, PyObject* value) {
@@ -376,17 +495,11 @@ int wrpPye_tybm_list_contains(const PyShPhListApi& api, PyObject* self, PyObject
 }
 
 PyObject* wrpPye_tybm_list_repeat(const PyShPhListApi& api, PyObject* self, Py_ssize_t count) {
-    const Py_ssize_t n = api.length(self);
-    if (n < 0)
-        return nullptr;
-    return wrpPye_tybm_repeat(self, n, count, fill_by_index, &api);
+    return wrpPye_tybm_repeat(self, api.length, count, fill_by_index, &api);
 }
 
 PyObject* wrpPye_tybm_list_concat(const PyShPhListApi& api, PyObject* self, PyObject* other) {
-    const Py_ssize_t n = api.length(self);
-    if (n < 0)
-        return nullptr;
-    return wrpPye_tybm_concat(self, n, other, fill_by_index, &api);
+    return wrpPye_tybm_concat(self, api.length, other, fill_by_index, &api);
 }
 
 PyObject* wrpPye_tybm_list_inplace_concat(const PyShPhListApi& api, PyObject* self,
@@ -423,13 +536,14 @@ PyObject* wrpPye_tybm_list_inplace_repeat(const PyShPhListApi& api, PyObject* se
 // ---------------------------------------------------------------------------
 // Mapping slots
 
+// As a Python list does, the key is unpacked (its `__index__`, the slice
+// bounds) before the length is asked, and an assigned value converted or
+// read whole before it: the length then describes the list that the element
+// calls see.
 PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key) {
-    const Py_ssize_t n = api.length(self);
-    if (n < 0)
-        return nullptr;
     if (PyIndex_Check(key)) {
         Py_ssize_t index = 0;
-        if (integer_key(key, n, &index) < 0)
+        if (integer_key(key, &index) < 0 || from_end(api, self, &index) < 0)
             return nullptr;
         return wrpPye_tybm_list_item(api, self, index);
     }
@@ -437,48 +551,56 @@ PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, P
         key_type_error(key);
         return nullptr;
     }
-    Py_ssize_t start = 0, step = 0;
-    const Py_ssize_t k = unpack_slice(key, n, &start, &step);
-    if (k < 0)
+    SliceBounds bounds;
+    if (bounds.unpack(key) < 0)
         return nullptr;
-    PyObject* list = PyList_New(k);
-    if (list == nullptr)
+    const Py_ssize_t n = api.length(self);
+    if (n < 0)
         return nullptr;
-    for (Py_ssize_t j = 0; j < k; ++j) {
-        PyObject* item = item_nocheck(api, self, start + j * step);
-        if (item == nullptr) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        PyList_SET_ITEM(list, j, item);
-    }
-    return list;
+    // The elements are gathered before the result list is made (see
+    // PyShPhItems).
+    Py_ssize_t start = 0;
+    const Py_ssize_t k = bounds.adjust(n, &start);
+    PyShPhItems items;
+    if (read_by_index(api, self, &items, start, bounds.step, k) < 0)
+        return nullptr;
+    return items.to_list(1, nullptr);
 }
 
 int wrpPye_tybm_list_ass_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key,
                                    PyObject* value) {
-    const Py_ssize_t n = api.length(self);
-    if (n < 0)
-        return -1;
     if (PyIndex_Check(key)) {
         Py_ssize_t index = 0;
-        if (integer_key(key, n, &index) < 0)
+        if (integer_key(key, &index) < 0)
             return -1;
-        return wrpPye_tybm_list_ass_item(api, self, index, value);
+        if (value == nullptr && fixed_size(api)) {
+            PyErr_SetString(PyExc_ValueError, k_no_removing);
+            return -1;
+        }
+        ElemArg arg(api);
+        if (value != nullptr && arg.convert(value) != 1)
+            return -1;
+        if (from_end(api, self, &index) < 0)
+            return -1;
+        return store_at(api, self, index, value != nullptr ? &arg : nullptr);
     }
     if (!PySlice_Check(key))
         return key_type_error(key);
-    Py_ssize_t start = 0, step = 0;
-    const Py_ssize_t k = unpack_slice(key, n, &start, &step);
-    if (k < 0)
+    SliceBounds bounds;
+    if (bounds.unpack(key) < 0)
         return -1;
     if (value != nullptr)
-        return assign_slice(api, self, start, step, k, value);
+        return assign_slice(api, self, bounds, value);
     if (fixed_size(api)) {
         PyErr_SetString(PyExc_ValueError, k_no_removing);
         return -1;
     }
-    return remove_slice(api, self, start, step, k);
+    const Py_ssize_t n = api.length(self);
+    if (n < 0)
+        return -1;
+    Py_ssize_t start = 0;
+    const Py_ssize_t k = bounds.adjust(n, &start);
+    return remove_slice(api, self, start, bounds.step, k);
 }
 
 // ---------------------------------------------------------------------------
@@ -506,22 +628,28 @@ PyObject* wrpPye_tybm_list_insert(const PyShPhListApi& api, PyObject* self, PyOb
 
 PyObject* wrpPye_tybm_list_extend(const PyShPhListApi& api, PyObject* self, PyObject* other) {
     VariantArg source{};
-    if (managed_source(other, &source)) {
+    const bool managed = managed_source(other, &source);
+    if (managed) {
         const int32_t done = api.sq_inplaceconcat(wrpPye_tybm_handle(self), &source);
         if (wrpPye_tybm_failed())
             return nullptr;
         if (done == 1)
             Py_RETURN_NONE;
     }
-    if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-        // Read from a snapshot, which holds the items: an item's conversion
-        // may change the list.
-        PyObject* items = PyShlSequence_Snapshot(other);
+    // A list or tuple is read from a snapshot, which holds the items: an
+    // item's conversion may change the list. A wrapper that the managed side
+    // declined is read whole before the first append: it may be self, or
+    // another wrapper of self's own object, which grows while it is walked.
+    const bool whole = PyList_CheckExact(other) || PyTuple_CheckExact(other) ||
+                       (managed && PyShlObject_HasIter(other));
+    if (whole) {
+        PyObject* items = wrpPye_tybm_read_whole(other);
         if (items == nullptr)
             return nullptr;
-        int result = reserve(api, self, PyTuple_GET_SIZE(items));
-        for (Py_ssize_t j = 0; result == 0 && j < PyTuple_GET_SIZE(items); ++j)
-            result = append_value(api, self, PyTuple_GET_ITEM(items, j));
+        const Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
+        int result = reserve(api, self, size);
+        for (Py_ssize_t j = 0; result == 0 && j < size; ++j)
+            result = append_value(api, self, PySequence_Fast_GET_ITEM(items, j));
         Py_DECREF(items);
         if (result < 0)
             return nullptr;
@@ -584,6 +712,9 @@ PyObject* wrpPye_tybm_list_remove(const PyShPhListApi& api, PyObject* self, PyOb
     Py_RETURN_NONE;
 }
 
+// The element is read and built before "Pop" removes it, so a pop whose
+// element cannot be built (its wrapper class unusable) leaves the list as it
+// was, as a Python list's pop never fails after removing its item.
 PyObject* wrpPye_tybm_list_pop(const PyShPhListApi& api, PyObject* self, PyObject* args) {
     const Py_ssize_t given = PyTuple_GET_SIZE(args);
     if (fn_check_args_count_out_of_range(given, "pop", 0, 1))
@@ -597,12 +728,40 @@ PyObject* wrpPye_tybm_list_pop(const PyShPhListApi& api, PyObject* self, PyObjec
         PyErr_SetString(PyExc_IndexError, "pop index out of range");
         return nullptr;
     }
-    PyObject* item = nullptr;
+    const Py_ssize_t n = api.length(self);
+    if (n < 0)
+        return nullptr;
+    if (n == 0) {
+        PyErr_SetString(PyExc_IndexError, "pop from empty list");
+        return nullptr;
+    }
+    const Py_ssize_t at = !index_given ? n - 1 : (index < 0 ? index + n : index);
+    if (at < 0 || at >= n) {
+        PyErr_SetString(PyExc_IndexError, "pop index out of range");
+        return nullptr;
+    }
+    PyObject* item = wrpPye_tybm_list_item(api, self, at);
+    if (item == nullptr) {
+        if (PyErr_ExceptionMatches(PyExc_IndexError))
+            PyErr_SetString(PyExc_IndexError, "pop index out of range");
+        return nullptr;
+    }
+    PyObject* popped = nullptr;
     const int32_t status = api.pop(wrpPye_tybm_handle(self), index_given ? 1 : 0,
-                                   static_cast<int32_t>(index), &item);
-    if (status == 0)
-        return wrpPye_tybm_take_result("Pop", item);
-    Py_XDECREF(item);
+                                   static_cast<int32_t>(index), &popped);
+    if (status == 0) {
+        // The removed element as "Pop" gave it; should that copy not build,
+        // the one read before stands for it: the element is gone either way.
+        if (!PyErr_Occurred() && popped != nullptr) {
+            Py_DECREF(item);
+            return popped;
+        }
+        Py_XDECREF(popped);
+        PyErr_Clear();
+        return item;
+    }
+    Py_DECREF(item);
+    Py_XDECREF(popped);
     if (status == 1) {
         PyErr_SetString(PyExc_IndexError, "pop from empty list");
         return nullptr;

@@ -242,16 +242,10 @@ struct PyShGnICol : PyShGnCol<Row>, PyShListSlots<PyShGnICol<Row>> {
     }
 
     static PyObject* concat(PyObject* self, PyObject* other) {
-        const Py_ssize_t n = length(self);
-        if (n < 0)
-            return nullptr;
-        return wrpPye_tybm_concat(self, n, other, wrpPye_tybm_enumerate_into);
+        return wrpPye_tybm_concat(self, length, other, wrpPye_tybm_enumerate_into);
     }
     static PyObject* repeat(PyObject* self, Py_ssize_t count) {
-        const Py_ssize_t n = length(self);
-        if (n < 0)
-            return nullptr;
-        return wrpPye_tybm_enumerated_repeat(self, n, count);
+        return wrpPye_tybm_enumerated_repeat(self, length, count);
     }
     static PyObject* copy(PyObject* self, PyObject*) { return repeat(self, 1); }
 

@@ -318,11 +318,12 @@ class ListBehaviourTest(LeakFree):
                 self.assertEqual(str(caught.exception), text)
         self.assertEqual(a[:], [1.0, 2.0, 3.0])
 
-    def test_a_refused_item_in_a_slice_stops_the_write(self):
+    def test_a_refused_item_in_a_slice_writes_nothing(self):
+        # Every item converts before the first write.
         a = managed_array("FCB07591", [1.0, 2.0, 3.0])
         with self.assertRaises(TypeError):
             a[0:3] = [5.0, "x", 6.0]
-        self.assertEqual(a[:], [5.0, 2.0, 3.0])
+        self.assertEqual(a[:], [1.0, 2.0, 3.0])
 
     def test_equality_follows_the_managed_array(self):
         a = managed_array("FCB07591", [1.0])

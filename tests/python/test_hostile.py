@@ -62,13 +62,14 @@ class CycleClears(Hostile):
         self.target.clear()
 
 
-def while_a_cycle_empties(target, operation):
-    """operation() with the collector running at every allocation and a
-    dropped cycle whose __del__ empties `target`."""
+def while_a_cycle_empties(target, operation, allocations=1):
+    """operation() with the collector running at every `allocations`-th
+    allocation of a tracked object and a dropped cycle whose __del__ empties
+    `target`."""
     gc.collect()
     CycleClears(target)
     threshold = gc.get_threshold()
-    gc.set_threshold(1)
+    gc.set_threshold(allocations)
     try:
         return operation()
     finally:
@@ -495,27 +496,34 @@ ROWS = [
 ]
 
 
+def run_row(test, helpers, body, env=None):
+    """Runs a row's body in a fresh interpreter whose environment `env`
+    updates, and checks that it kept nothing (handles, hostile objects,
+    watched references); its outcome, ["result", value] or ["error", type
+    name, context's type name]."""
+    code = PRELUDE + helpers + textwrap.dedent(body) + EPILOGUE
+    result = tb.run_fresh(code, env=env)
+    test.assertEqual(result.returncode, 0, "exit status %d\n%s"
+                     % (result.returncode, result.stderr[-3000:]))
+    report = json.loads(result.stdout.splitlines()[-1])
+    test.assertEqual(report["handles"], 0, "live handles")
+    test.assertEqual(report["made"], 0, "hostile objects kept")
+    test.assertEqual(report["refcounts"], [0] * len(report["refcounts"]))
+    return report["outcome"]
+
+
 def check_rows(test, rows, env=None):
-    """Runs each row (label, helpers, body, expected) in a fresh interpreter
-    whose environment `env` updates, and checks its outcome, the live
-    handles, the hostile objects and the watched reference counts."""
+    """Runs each row (label, helpers, body, expected) with run_row and checks
+    its outcome."""
     for label, helpers, body, expected in rows:
         with test.subTest(label):
-            code = PRELUDE + helpers + textwrap.dedent(body) + EPILOGUE
-            result = tb.run_fresh(code, env=env)
-            test.assertEqual(result.returncode, 0, "exit status %d\n%s"
-                             % (result.returncode, result.stderr[-3000:]))
-            report = json.loads(result.stdout.splitlines()[-1])
-            outcome = report["outcome"]
+            outcome = run_row(test, helpers, body, env)
             if expected[0] == ERROR and len(expected) == 2:
                 outcome = outcome[:2]
             if expected == (RESULT, None):
                 test.assertEqual(outcome[0], RESULT, outcome)
             else:
                 test.assertEqual(tuple(outcome), expected)
-            test.assertEqual(report["handles"], 0, "live handles")
-            test.assertEqual(report["made"], 0, "hostile objects kept")
-            test.assertEqual(report["refcounts"], [0] * len(report["refcounts"]))
 
 
 class HostileContainers(unittest.TestCase):

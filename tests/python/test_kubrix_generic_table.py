@@ -222,11 +222,12 @@ class WriteTest(TableCase):
                 self.check_error(lambda: x.__setitem__(0, refused), (TypeError, OverflowError),
                                  REFUSED.get((kind, m8)))
                 self.assertEqual(x[:], before)
-                # A refused item stops the write; the items before it stay written.
+                # A refused item stops the write before anything is written:
+                # every item converts first.
                 if n >= 2:
                     with self.assertRaises((TypeError, OverflowError)):
                         x[0:2] = [model[1], refused]
-                    self.assertEqual(x[0], model[1])
+                    self.assertEqual(x[:], before)
 
     def test_arrays_keep_their_length(self):
         for label, x, model, _ in self.rows(("array",)):

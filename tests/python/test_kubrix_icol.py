@@ -246,14 +246,18 @@ class ExtendTest(LeakFree):
         one = sample(POSE)
         rows = [(5, ValueError, NOT_ITERABLE, 0), (None, ValueError, NOT_ITERABLE, 0),
                 (failing(one), KeyError, "from the generator", 1),
-                ([one, 1, one], TypeError, "can't build Pose value from 'int'", 1)]
+                ([one, 1, one], TypeError, "can't build Pose value from 'int'", 1),
+                (iter([one, 1, one, one]), TypeError, "can't build Pose value from 'int'", 1)]
         for source, error, text, added in rows:
             with self.subTest(source=type(source).__name__):
                 items = managed_collection(POSE)
                 with self.assertRaisesRegex(error, text):
                     items.extend(source)
-                # What came before the failing item stays added.
+                # What came before the failing item stays added; an iterator
+                # is not taken past it.
                 self.assertEqual(len(items), added)
+                if type(source).__name__ == "list_iterator":
+                    self.assertEqual(len(list(source)), 2)
         items = managed_collection(POSE)
         for source, error, text in ((5, ValueError, NOT_ITERABLE),
                                     (failing(one), KeyError, "from the generator")):
@@ -280,15 +284,14 @@ class ExtendTest(LeakFree):
                     self.assertEqual(items.copy(), [a, b, a])
                     CONTROL.tb_script_clear(None)
 
-    def test_extension_by_itself_ends(self):
-        # Declined by the managed side, the collection is walked by its own
-        # enumeration while it grows: the enumeration fails at the first
-        # change, or the starting elements are added once.
+    def test_extension_by_itself_doubles_it(self):
+        # Declined by the managed side, the collection's own elements are
+        # read before the first is added, as a list extended by itself.
         for declined in (False, True):
             with self.subTest(declined=declined):
                 count, error = korvex_testbed.run_fresh_json(SELF_EXTENSION % (HERE, declined),
                                                              timeout=60)
-                self.assertIn((count, error), ((4, None), (3, "RuntimeError")))
+                self.assertEqual((count, error), (4, None))
 
     def test_in_place_forms_give_the_collection_itself(self):
         a = sample(DEFORMER)
@@ -423,7 +426,12 @@ class ConcatenationTest(LeakFree):
 
     def test_a_failed_length_reads_nothing(self):
         items = managed_collection(POSE, [sample(POSE)])
-        for run in (lambda c: c + [], lambda c: c + 5, lambda c: c * 2, lambda c: c.copy()):
+        # The operand is read before the length is asked.
+        CONTROL.tb_call_log_clear()
+        with self.assertRaisesRegex(ValueError, "^argument must be iterable or sequence$"):
+            items + 5
+        self.assertEqual(entries(collection_helper(POSE)), [])
+        for run in (lambda c: c + [], lambda c: c * 2, lambda c: c.copy()):
             with self.subTest(run=run):
                 throw(collection_helper(POSE), "SqLength", text="no length")
                 CONTROL.tb_call_log_clear()

@@ -40,7 +40,7 @@ def int_arrays(x):
 class RoutingTest(LeakFree):
     """Each operation of a list reaches the helper and the entry points that
     own it; an index read makes two managed calls, a slice one per element
-    after the length."""
+    after the length, and a pop reads its element before it removes it."""
 
     ROWS = [
         ("len", len, [(COL, "SqLength")]),
@@ -61,7 +61,7 @@ class RoutingTest(LeakFree):
         ("count", lambda x: x.count(1001), [(LIST, "CountOf")]),
         ("index of", lambda x: x.index(1001), [(LIST, "IndexBy")]),
         ("insert", lambda x: x.insert(0, 7), [(LIST, "Insert")]),
-        ("pop", lambda x: x.pop(), [(LIST, "Pop")]),
+        ("pop", lambda x: x.pop(), [(COL, "SqLength"), (LIST, "SqGetItem"), (LIST, "Pop")]),
         ("reverse", lambda x: x.reverse(), [(LIST, "Reverse")]),
         ("sort", lambda x: x.sort(), [(LIST, "Sort")]),
         ("copy", lambda x: x.copy(), [(COL, "SqLength")] + [(LIST, "SqGetItemNoCheck")] * 3),
@@ -111,7 +111,7 @@ class RoutingTest(LeakFree):
         CONTROL.tb_call_log_clear()
         with self.assertRaisesRegex(TypeError, "^must assign iterable to extended slice$"):
             nodes[:] = poses
-        self.assertEqual(logged(NODE), [(COL, "SqLength")])
+        self.assertEqual(logged(NODE), [])  # refused before the length is asked
 
 
 class ArgumentsTest(LeakFree):
@@ -186,27 +186,31 @@ class StatusTest(LeakFree):
 
     OPERATIONS = [
         ("SqGetItem", lambda x: x[0], "list index out of range"),
-        ("SqSetItem", lambda x: x.__setitem__(0, element(NODE, 9)), "list index out of range"),
+        ("SqSetItem", lambda x: x.__setitem__(0, None), "list index out of range"),
         ("RemoveAt", lambda x: x.__delitem__(0), "list index out of range"),
         ("Pop", lambda x: x.pop(), "pop index out of range"),
         ("Pop", lambda x: x.pop(0), "pop index out of range"),
     ]
 
     def test_statuses(self):
-        for method, run, text in self.OPERATIONS:
-            with self.subTest(method=method):
-                x = new_collection(NODE, [element(NODE, 0), element(NODE, 1)])
-                script(list_helper(NODE), method, "2")
-                with self.assertRaisesRegex(IndexError, "^%s$" % text):
-                    run(x)
-                script(list_helper(NODE), method, "3")
-                with self.assertRaises(RuntimeError):
-                    run(x)
-                CONTROL.tb_script_clear(None)
-                throw_next(list_helper(NODE), method, "refused by the list")
-                with self.assertRaisesRegex(RuntimeError, "refused by the list"):
-                    run(x)
-                self.assertEqual([n.name for n in x], ["n0", "n1"])
+        # A failed read gives back the element it was handed (a class or an
+        # interface element): the handles are checked after each test.
+        for m8 in (NODE, TEXTURE_UNIT):
+            for method, run, text in self.OPERATIONS:
+                with self.subTest(m8=m8, method=method):
+                    values = [element(m8, 0), element(m8, 1)]
+                    x = new_collection(m8, values)
+                    script(list_helper(m8), method, "2")
+                    with self.assertRaisesRegex(IndexError, "^%s$" % text):
+                        run(x)
+                    script(list_helper(m8), method, "3")
+                    with self.assertRaises(RuntimeError):
+                        run(x)
+                    CONTROL.tb_script_clear(None)
+                    throw_next(list_helper(m8), method, "refused by the list")
+                    with self.assertRaisesRegex(RuntimeError, "refused by the list"):
+                        run(x)
+                    self.assertEqual(list(x), values)
 
     def test_pop_of_an_empty_list(self):
         x = new_collection(NODE, [])
@@ -276,7 +280,7 @@ class ElementKindTest(LeakFree):
             vectors[0] = None
         with self.assertRaisesRegex(TypeError, "^can't build Vector4 value from 'NoneType'$"):
             vectors.count(None)
-        self.assertEqual(logged(VECTOR4), [(COL, "SqLength")])
+        self.assertEqual(logged(VECTOR4), [])  # the value converts before the length is asked
         strings = new_collection(STRING, ["a", "b"])
         strings[0] = None
         self.assertEqual(strings[:], [None, "b"])
@@ -393,7 +397,7 @@ class SilentFailureTest(LeakFree):
                 with self.assertRaises(RuntimeError):
                     run(x)
         CONTROL.tb_script_clear(None)
-        self.assertEqual(list(x), ["a"])  # the pop removed its element all the same
+        self.assertEqual(list(x), ["a", "b"])  # the pop read its element before removing it
 
     def test_a_negative_length(self):
         x = new_collection(NODE, [element(NODE)])

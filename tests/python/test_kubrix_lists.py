@@ -140,8 +140,9 @@ class WholeSourceTest(LeakFree):
                     script(STR, "SqInplaceConcat", "0")
                 CONTROL.tb_call_log_clear()
                 result = items.__iadd__(source)
-                adds = ["SqInplaceConcat", "SqLength", "EnsureCapacity", "SqGetItem", "Add",
-                        "SqGetItem", "Add"]
+                # A declined source is read whole before the first append.
+                adds = ["SqInplaceConcat", "SqLength", "SqGetItem", "SqGetItem", "EnsureCapacity",
+                        "Add", "Add"]
                 self.assertEqual(names(STR), adds if declined else ["SqInplaceConcat"])
                 self.assertIs(result, items)
                 self.assertEqual(list(items), list("abc"))
@@ -462,7 +463,7 @@ class UnbuiltElementTest(LeakFree):
                     with self.assertRaises(RuntimeError):
                         run(items)
             CONTROL.tb_script_clear(None)
-            self.assertEqual(len(items), 1)  # the pop removed its element all the same
+            self.assertEqual(len(items), 2)  # the pop read its element before removing it
 
     def test_a_negative_length(self):
         items = managed_list(STR, ["a"])

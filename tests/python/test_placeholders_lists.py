@@ -398,6 +398,7 @@ class FailureStatusTest(HandleCase):
                 with self.assertRaises(IndexError) as caught:
                     operation(wrapper)
                 self.assertEqual(str(caught.exception), text)
+                CONTROL.tb_script_clear(None)
 
     def test_managed_exceptions_propagate(self):
         rows = [("Add", lambda w: w.append(1)), ("Sort", lambda w: w.sort()),

@@ -1,0 +1,319 @@
+"""The list wrappers against a plain Python list as the oracle.
+
+Each row is an operation with a hostile key or source: an `__index__`, a
+`__len__` or an element conversion that empties or grows the list being
+indexed. It runs, in a fresh interpreter (a crash fails that row alone), on
+a plain `list` and on the wrappers (a node's children as an IList, a managed
+List of nodes, ILists of int32 and of Vector4 values); each wrapper must end
+as the list does: the same result or error type, the same elements after.
+Where a wrapper keeps its documented difference from a list (a slice
+assignment never changes the length) the row says what it gives. The rest
+are the guarantees around these operations: a slice source that is the
+target's own managed object, a pop whose element cannot be built, `in`
+keeping nothing, concatenation while a collected cycle empties the operand.
+"""
+
+import sys
+import unittest
+
+import korvex_testbed as tb
+
+from kubrix_generic_fixture import CONTROL, GENERIC, HELPERS, LeakFree, calls, managed_list
+from placeholder_testbed import BAG, INTEROP, cast
+from test_hostile import run_row
+
+# The targets of a row: element i of each reads back as i.
+TARGETS = r'''
+import korvex.kubrix as k
+from kubrix_generic_fixture import managed_list
+from kubrix_ilist_fixture import new_collection
+
+
+def node(i):
+    return k.Node(str(i))
+
+
+def children(values):
+    nodes = k.Scene().root_node.child_nodes
+    for value in values:
+        nodes.append(value)
+    return nodes
+
+
+TARGETS = [
+    ("list", list, int, int),
+    ("IList of nodes", children, node, lambda n: int(n.name)),
+    ("List of nodes", lambda values: managed_list("F44BC945", values), node,
+     lambda n: int(n.name)),
+    ("IList of int32", lambda values: new_collection("A4A29720", values), int, int),
+    ("IList of Vector4", lambda values: new_collection("29B75A02", values),
+     lambda i: k.utilities.Vector4(i, 0, 0, 0), lambda v: int(v.x)),
+]
+WRAPPERS = [target[0] for target in TARGETS[1:]]
+ONLY = None  # a row's own choice of targets
+
+
+class Shrink(Hostile):
+    """An index that empties `x` when it is read, then gives `at`."""
+
+    def __init__(self, x, at):
+        self.x, self.at = x, at
+
+    def __index__(self):
+        self.x.clear()
+        return self.at
+
+
+class Grow(Hostile):
+    """An index that appends element 9 to `x` when it is read, then gives `at`."""
+
+    def __init__(self, x, value, at):
+        self.x, self.value, self.at = x, value, at
+
+    def __index__(self):
+        self.x.append(self.value(9))
+        return self.at
+
+
+class Source(Hostile):
+    """A sized sequence of `size` elements 5 whose __len__ empties `x`."""
+
+    def __init__(self, x, value, size):
+        self.x, self.value, self.size = x, value, size
+
+    def __len__(self):
+        self.x.clear()
+        return self.size
+
+    def __getitem__(self, i):
+        if i >= self.size:
+            raise IndexError(i)
+        return self.value(5)
+
+
+def outcome(make, value, plain):
+    x = make([value(i) for i in range(3)])
+    try:
+        result = op(x, value)
+        if isinstance(result, list):
+            result = [plain(e) for e in result]
+        elif result is not None:
+            result = plain(result)
+        result = ["result", result]
+    except Exception as error:
+        result = ["error", type(error).__name__]
+    return [result, [plain(e) for e in x]]
+
+
+def run():
+    return {name: outcome(make, value, plain) for name, make, value, plain in TARGETS
+            if ONLY is None or name in ONLY}
+'''
+
+# label, body (defines op(x, value), may set ONLY), what the wrappers give
+# where it is not what the list gives: [result, elements after].
+ROWS = [
+    ("slice start whose __index__ empties the list", r'''
+        def op(x, value):
+            return x[Shrink(x, 0):3]
+    ''', None),
+    ("slice step whose __index__ empties the list", r'''
+        def op(x, value):
+            return x[::Shrink(x, -1)]
+    ''', None),
+    ("index whose __index__ grows the list, counted from the end", r'''
+        def op(x, value):
+            return x[Grow(x, value, -1)]
+    ''', None),
+    ("stored index whose __index__ empties the list", r'''
+        def op(x, value):
+            x[Shrink(x, 0)] = value(7)
+    ''', None),
+    ("deleted index whose __index__ empties the list", r'''
+        def op(x, value):
+            del x[Shrink(x, 0)]
+    ''', None),
+    ("deleted slice whose stop empties the list", r'''
+        def op(x, value):
+            del x[0:Shrink(x, 2)]
+    ''', None),
+    ("assigned slice whose stop grows the list", r'''
+        def op(x, value):
+            x[0:Grow(x, value, 4)] = [value(5)] * 4
+    ''', None),
+    # Not run on a plain list: its own extended slice assignment sizes the
+    # slice before it reads the source, and writes into the emptied list.
+    ("extended slice source whose __len__ empties the list", r'''
+        ONLY = WRAPPERS
+        def op(x, value):
+            x[::2] = Source(x, value, 2)
+    ''', [["error", "ValueError"], []]),
+    # A list takes the three items into the emptied list; a wrapper's slice
+    # keeps its length: the emptied list has no slice of three.
+    ("slice source whose __len__ empties the list", r'''
+        def op(x, value):
+            x[0:3] = Source(x, value, 3)
+    ''', [["error", "ValueError"], []]),
+    # A list refuses the operand; a wrapper takes any sized sequence.
+    ("concatenated operand whose __len__ empties the list", r'''
+        def op(x, value):
+            return x + Source(x, value, 2)
+    ''', [["result", [5, 5]], []]),
+    ("the target itself as a reversed slice's source", r'''
+        def op(x, value):
+            x[::-1] = x
+    ''', None),
+    ("a part of the target as its own slice's source", r'''
+        def op(x, value):
+            x[1:3] = x[0:2]
+    ''', None),
+    ("extension by itself", r'''
+        def op(x, value):
+            return x.extend(x)
+    ''', None),
+    # The int32 converter reads a Decimal through as_tuple.
+    ("int32 elements whose conversion empties the list", r'''
+        ONLY = ["IList of int32"]
+        def op(x, value):
+            class Emptying(decimal.Decimal):
+                def as_tuple(self):
+                    x.clear()
+                    return decimal.Decimal.as_tuple(self)
+            x[0:3] = [Emptying(5), Emptying(6), Emptying(7)]
+    ''', [["error", "ValueError"], []]),
+    ("int32 elements of an extended slice whose conversion empties the list", r'''
+        ONLY = ["IList of int32"]
+        def op(x, value):
+            class Emptying(decimal.Decimal):
+                def as_tuple(self):
+                    x.clear()
+                    return decimal.Decimal.as_tuple(self)
+            x[::2] = [Emptying(5), Emptying(6)]
+    ''', [["error", "ValueError"], []]),
+]
+
+
+class HostileKeysAndSources(unittest.TestCase):
+    def test_rows(self):
+        for label, body, differs in ROWS:
+            with self.subTest(label):
+                outcome = run_row(self, TARGETS, body)
+                self.assertEqual(outcome[0], "result", outcome)
+                results = outcome[1]
+                oracle = results.pop("list", None)
+                self.assertTrue(results)
+                for target, result in results.items():
+                    self.assertEqual(result, differs or oracle, target)
+
+
+# IList + list while a collected cycle empties the list: the collector runs
+# at every n-th allocation, n stepping up, so that one step empties the list
+# exactly when the operand's snapshot or the result list is allocated. The
+# operand has more items than the tuple free lists keep, so that every
+# snapshot is a new allocation. The result holds what the list held when it
+# was read: all of it, or nothing.
+CONCATENATION = r'''
+def run():
+    lengths = set()
+    for allocations in range(1, 60):
+        items = [bytearray(1) for _ in range(30)]
+        target = ilist([1])
+        lengths.add(len(while_a_cycle_empties(items, lambda: target + items, allocations)))
+    return sorted(lengths)
+'''
+
+# Reads of an IList while a collected cycle empties it, the collector
+# stepping as above: each result is made before the list's length is asked,
+# so the reads see all three elements or none, never a list emptied after its
+# length was read (a null element, "?", here).
+EMPTIED_WHILE_READ = r'''
+import korvex.kubrix as k
+OPERATIONS = [("slice", lambda x: x[0:3]), ("reversed", lambda x: x[::-1]),
+              ("copy", lambda x: x.copy()), ("concat", lambda x: x + []),
+              ("repeat", lambda x: x * 2)]
+def run():
+    found = {}
+    for name, operation in OPERATIONS:
+        for allocations in range(1, 40):
+            nodes = k.Scene().root_node.child_nodes
+            for i in range(3):
+                nodes.append(k.Node(str(i)))
+            read = while_a_cycle_empties(nodes, lambda: operation(nodes), allocations)
+            names = "".join("?" if n is None else n.name for n in read)
+            found.setdefault(name, set()).add(names)
+    return {name: sorted(names) for name, names in found.items()}
+'''
+
+# pop() of a list whose element class cannot be built: the element stays.
+UNBUILDABLE_POP = r'''
+import json
+from kubrix_generic_fixture import ARRAYS, CONTROL, wrap
+from kubrix_ilist_fixture import NODE, type_name
+
+handle = CONTROL.tb_object_new("Korvex.Kubrix.Node", 0)
+managed = ARRAYS.tbg_ilist_new(NODE, 1)
+ARRAYS.tbg_array_set_object(managed, 0, handle)
+CONTROL.tb_handle_free(handle)
+nodes = wrap(type_name(NODE), managed)
+try:
+    nodes.pop()
+    error = None
+except TypeError as caught:
+    error = "TypeError"
+print(json.dumps([error, len(nodes)]))
+'''
+NODE_CTOR = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945::ctor_001_Node"
+
+
+class GuaranteesTest(LeakFree):
+    def test_concatenation_while_a_cycle_empties_the_operand(self):
+        from test_hostile import LISTS
+        outcome = run_row(self, LISTS, CONCATENATION)
+        self.assertEqual(outcome, ["result", [1, 31]])
+
+    def test_reads_while_a_cycle_empties_the_list(self):
+        outcome = run_row(self, "", EMPTIED_WHILE_READ)
+        self.assertEqual(outcome, ["result", {"slice": ["", "012"], "reversed": ["", "210"],
+                                              "copy": ["", "012"], "concat": ["", "012"],
+                                              "repeat": ["", "012012"]}])
+
+    def test_pop_of_an_element_that_cannot_be_built(self):
+        for removed, expected in ((None, [None, 0]), (NODE_CTOR, ["TypeError", 1])):
+            with self.subTest(removed=removed):
+                found = tb.run_fresh_json(UNBUILDABLE_POP,
+                                          env={"KORVEX_TESTBED_REMOVE": removed})
+                self.assertEqual(found, expected)
+
+    def test_a_source_of_the_targets_own_object_is_handed_as_a_copy(self):
+        # "MpSetItems" gets the target's own List only as a Python copy of
+        # its items (variant kind 2), never its handle; another List goes
+        # as it is (kind 0).
+        helper = HELPERS + "SiApiList_CBE911FC"
+        items = managed_list("CBE911FC", list("abcde"))
+        other = managed_list("CBE911FC", list("vwxyz"))
+        alias = GENERIC._ListWrapper_CBE911FC._cast_as(items).value
+        for source, kind, expected in ((items, "variant(2)", "edcba"),
+                                       (alias, "variant(2)", "abcde"),
+                                       (other, "variant(0)", "zyxwv")):
+            with self.subTest(source=kind, expected=expected):
+                CONTROL.tb_call_log_clear()
+                items[::-1] = source
+                handed = [args.split(", ")[1] for _, args in calls(helper, "MpSetItems")]
+                self.assertEqual(handed, [kind])
+                self.assertEqual(list(items), list(expected))
+
+    def test_in_keeps_no_reference_to_its_operand(self):
+        item = "an item held by this test only"
+        collections = [("ICol", cast(INTEROP._IColWrapper, [1, 2], BAG)),
+                       ("List", managed_list("F372CE9B", [1, 2]))]
+        for label, collection in collections:
+            with self.subTest(label):
+                before = sys.getrefcount(item)
+                operand = [item]
+                self.assertFalse(operand in collection)
+                del operand
+                self.assertEqual(sys.getrefcount(item), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
