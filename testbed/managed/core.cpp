@@ -125,9 +125,18 @@ bool raise(const char* exception_type, const char* message) {
     return true;
 }
 
-bool require_live(void* handle) {
+bool require_handle(void* handle) {
     if (tb_handle_is_live(handle)) return true;
     raise("System.NullReferenceException", "Object reference not set to an instance of an object.");
+    return false;
+}
+
+bool require_live(void* handle) {
+    if (!require_handle(handle)) return false;
+    if (!tb_handle_is_disposed(handle)) return true;
+    const std::string message =
+        std::string("Cannot access a disposed object.\nObject name: '") + tb_handle_type_name(handle) + "'.";
+    raise("System.ObjectDisposedException", message.c_str());
     return false;
 }
 

@@ -111,8 +111,14 @@ bool raise(const char* exception_type, const char* message);
 // `most`.
 constexpr int64_t kMaxGrownItems = int64_t{1} << 24;
 bool require_room(int64_t count, int64_t most = kMaxGrownItems);
-// False after raising NullReferenceException for a null or dead handle.
+// False after raising NullReferenceException for a null or dead handle,
+// or ObjectDisposedException for an object that was disposed: every member
+// of a disposed object refuses to work, as the library's do.
 bool require_live(void* handle);
+// False after raising NullReferenceException for a null or dead handle
+// only: the members of System.Object (ToString, Equals, GetHashCode,
+// GetType) and Dispose itself still answer on a disposed object.
+bool require_handle(void* handle);
 
 // Builders of the native side; NULL when the builder was not handed over
 // (or failed).

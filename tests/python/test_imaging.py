@@ -16,7 +16,7 @@ import weakref
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import wrapper_handle as handle_of
-from korvex_testbed import LeakFree, bound, calls, handle_text
+from korvex_testbed import LeakFree, bound, calls, disposed_error, handle_text
 from test_gen_validity import run as run_fresh
 from test_gen_validity import text as binding_text
 from test_root_classes import bench_rows_run
@@ -605,7 +605,11 @@ class ImageAttributesTest(LeakFree):
             with im.ImageAttributes() as ia:
                 self.assertIs(type(ia), im.ImageAttributes)
                 raise KeyError("inside")
-        self.assertIs(type(ia.clone()), im.ImageAttributes)
+        with self.assertRaises(RuntimeError) as caught:
+            ia.clone()
+        self.assertEqual(str(caught.exception),
+                         disposed_error("System.Drawing.Imaging.ImageAttributes"))
+        self.assertIs(type(im.ImageAttributes().clone()), im.ImageAttributes)
 
 
 class CountingFile(io.RawIOBase):

@@ -10,7 +10,7 @@ import unittest
 
 import korvex.kubrix as k
 import korvex_testbed
-from korvex_testbed import LeakFree, calls, error_chain, handle_text, wrapper_handle
+from korvex_testbed import LeakFree, calls, disposed_error, error_chain, handle_text, wrapper_handle
 
 from kubrix_render_fixture import BINDING, MANAGED, R
 
@@ -160,7 +160,7 @@ class Disposal(LeakFree):
                 self.assertEqual(calls(OBJECT_HOST), [("Dispose", text)])
                 self.assertTrue(CTL.tb_handle_is_disposed(wrapper_handle(obj)))
 
-    def test_an_exception_gets_through_and_members_still_reach_the_renderer(self):
+    def test_an_exception_gets_through_and_members_reach_the_disposed_renderer(self):
         r = R.Renderer.create_renderer()
         text = handle_text(r)
         CTL.tb_call_log_clear()
@@ -168,8 +168,41 @@ class Disposal(LeakFree):
             with r:
                 raise ValueError("inside")
         self.assertEqual(calls(OBJECT_HOST), [("Dispose", text)])
-        r.clear_cache()
+        with self.assertRaises(RuntimeError) as caught:
+            r.clear_cache()
+        self.assertEqual(str(caught.exception), disposed_error(MANAGED + "Renderer"))
         self.assertEqual(calls(RENDERER), [("call_000_ClearCache", text)])
+
+
+class DisposedResources(LeakFree):
+    def test_members_of_disposed_objects_refuse_and_object_members_answer(self):
+        # (what, a new object, a member call, the managed type)
+        renderer = R.Renderer.create_renderer()
+        factory = renderer.render_factory
+        parameters = R.RenderParameters(True, 32, 24, 8)
+        cases = [
+            ("Renderer", R.Renderer.create_renderer, lambda o: o.render_factory, "Renderer"),
+            ("render texture", lambda: factory.create_render_texture(parameters, 8, 8),
+             lambda o: o.targets, "IRenderTexture"),
+            ("texture unit", lambda: factory.create_texture_unit(), lambda o: o.width,
+             "ITexture2D"),
+            ("RenderState", R.RenderState, lambda o: setattr(o, "blend", True), "RenderState"),
+        ]
+        for what, make, member, managed_type in cases:
+            with self.subTest(what):
+                obj = make()
+                member(obj)  # works while the object lives
+                with obj:
+                    pass
+                with self.assertRaises(RuntimeError) as caught:
+                    member(obj)
+                self.assertEqual(str(caught.exception), disposed_error(MANAGED + managed_type))
+                # System.Object's members and a second disposal still answer.
+                self.assertIs(type(str(obj)), str)
+                self.assertIs(type(hash(obj)), int)
+                self.assertIsNotNone(obj.get_type())
+                self.assertIsNone(obj.__exit__(None, None, None))
+        del caught
 
 
 class WithFactory(LeakFree):

@@ -405,6 +405,13 @@ class LeakFree(unittest.TestCase):
         self.assertEqual(ctl.tb_unzeroed_outs(), self.unzeroed, "out values not zeroed")
 
 
+def disposed_error(managed_type):
+    """The RuntimeError text of a member called on a disposed managed object
+    of the managed type (its ObjectDisposedException)."""
+    return ("Proxy error(System.ObjectDisposedException): Cannot access a disposed object.\n"
+            "Object name: '%s'." % managed_type)
+
+
 def calls(binding_class):
     """(method, arguments) of the call-log lines of one binding class."""
     ctl = control()
