@@ -16,6 +16,7 @@ import json
 import os
 import re
 import gc
+import io
 import struct
 import subprocess
 import sys
@@ -410,6 +411,58 @@ def disposed_error(managed_type):
     of the managed type (its ObjectDisposedException)."""
     return ("Proxy error(System.ObjectDisposedException): Cannot access a disposed object.\n"
             "Object name: '%s'." % managed_type)
+
+
+class AskedStream(io.BytesIO):
+    """A BytesIO that records what the managed side asks of it (`asked`: the
+    names closed, readable, writable, seekable, seek, tell, readinto and
+    write, in order) and answers a query otherwise where `answers` says so:
+    a value to answer, or an exception to raise."""
+
+    def __init__(self, data=b"", position=0, **answers):
+        super().__init__(data)
+        self.seek(position)
+        self.asked, self.answers = [], answers
+
+    def _ask(self, name, answer):
+        self.asked.append(name)
+        answer = self.answers.get(name, answer)
+        if isinstance(answer, BaseException):
+            raise answer
+        return answer
+
+    @property
+    def closed(self):
+        return self._ask("closed", super().closed)
+
+    def readable(self):
+        return self._ask("readable", super().readable())
+
+    def writable(self):
+        return self._ask("writable", super().writable())
+
+    def seekable(self):
+        return self._ask("seekable", super().seekable())
+
+    def seek(self, *args):
+        if hasattr(self, "asked"):
+            self._ask("seek", None)
+        return super().seek(*args)
+
+    def tell(self):
+        return self._ask("tell", super().tell())
+
+    def readinto(self, buffer):
+        return self._ask("readinto", super().readinto(buffer))
+
+    def write(self, data):
+        return self._ask("write", super().write(data))
+
+
+#: What a whole-stream reader asks a seekable Python stream before its first
+#: read: CanRead, CanSeek, then the length and the position.
+ASKED_BEFORE_READING = ["closed", "readable", "closed", "seekable", "closed", "seekable",
+                        "seek", "seek", "seek", "tell", "readinto"]
 
 
 def calls(binding_class):
