@@ -354,6 +354,22 @@ void call_002_Open(void* self, const void* a0) {
     open_file(self, a0);
 }
 
+// Scene.FromFile: a new scene opened from the file as Open opens one.
+void* call_000_FromFile(const void* a0) {
+    tbm::Call call(kSceneType, "call_000_FromFile", tbs::StrArg{a0});
+    if (call.threw()) return tbs::despite_throw(kSceneType, "call_000_FromFile") ? tb_object_new(kScene, 0) : nullptr;
+    std::string text;
+    if (!read_file(a0, &text)) return nullptr;
+    void* scene = tb_object_new(kScene, 0);
+    void* read = read_graph(text, scene);
+    if (read) {
+        tb_handle_free(read);
+        return scene;
+    }
+    tb_handle_free(scene);
+    return nullptr;
+}
+
 void save_stream(void* self, const void* stream, void* choice) {
     tbio::write(stream, write_graph(self, saved_with(choice)));
 }
@@ -396,6 +412,7 @@ TB_BINDING_OVERRIDE(kSceneType, {
     {"call_000_Open", tbm::entry(&call_000_Open)},
     {"call_001_Open", tbm::entry(&call_001_Open)},
     {"call_002_Open", tbm::entry(&call_002_Open)},
+    {"call_000_FromFile", tbm::entry(&call_000_FromFile)},
     {"call_000_Save", tbm::entry(&call_000_Save)},
     {"call_001_Save", tbm::entry(&call_001_Save)},
     {"call_002_Save", tbm::entry(&call_002_Save)},

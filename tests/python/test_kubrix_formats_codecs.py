@@ -165,6 +165,26 @@ class SceneFiles(Files):
         node = fresh.root_node.get_child("box node")
         self.assertEqual(list(node.entity.parent_nodes), [node])
 
+    def test_from_file_reads_the_file(self):
+        path, missing, garbage = self.path(), self.path("missing.obj"), self.path("garbage.obj")
+        sample_scene().save(path, FF.PLY)
+        with open(garbage, "wb") as f:
+            f.write(b"not a scene")
+        self.assertEqual(tree(k.Scene.from_file(path).root_node), tree(sample_scene().root_node))
+        # (the file name, the error's text)
+        rows = [(missing, "Proxy error(System.IO.FileNotFoundException): Could not find file '%s'."
+                 % missing),
+                (garbage, "Proxy error(Korvex.Kubrix.ImportException): "
+                          "The data is not a file of this library."),
+                (None, "Proxy error(System.ArgumentNullException): "
+                       "Value cannot be null. (Parameter 'fileName')")]
+        for name, text in rows:
+            with self.subTest(name=name):
+                with self.assertRaises(RuntimeError) as caught:
+                    k.Scene.from_file(name)
+                self.assertEqual(str(caught.exception), text)
+        del caught
+
     def test_failures_are_the_managed_side_answers(self):
         scene = k.Scene()
         missing = self.path("missing.txt")

@@ -266,7 +266,11 @@ class SceneTest(LeakFree):
         k.Scene(None)
         k.Scene("a.fbx")
         k.Scene(parent_scene=None, name="s")
-        self.assertIs(type(k.Scene.from_file("a.fbx")), k.Scene)
+        with self.assertRaises(RuntimeError) as caught:  # the file is read
+            k.Scene.from_file("/no/such/a.fbx")
+        self.assertEqual(str(caught.exception), "Proxy error(System.IO.FileNotFoundException): "
+                                                "Could not find file '/no/such/a.fbx'.")
+        del caught
         self.assertEqual(names(SCENE), ["ctor_000_Scene", "ctor_001_Scene", "ctor_003_Scene",
                                         "ctor_002_Scene", "call_000_FromFile"])
         self.assertEqual(type_error(lambda: k.Scene.from_file(1)),

@@ -256,5 +256,42 @@ class StreamStateTest(LeakFree):
                 self.assertEqual(stream.asked[:3], ["closed", "writable", "write"])
         del caught
 
+
+class FileTest(LeakFree):
+    """The members that take a file name read the file: its picture, or the
+    error of a missing or malformed file."""
+
+    READERS = [("Metafile", lambda f: im.Metafile(f)), ("Icon", lambda f: t.Icon(f)),
+               ("Icon sized", lambda f: t.Icon(f, 8, 4)),
+               ("Icon of a Size", lambda f: t.Icon(f, t.Size(8, 4)))]
+
+    def test_the_file_is_read(self):
+        path = korvex_testbed.picture_file("p.tbim", 3, 2)
+        missing = os.path.join(os.path.dirname(path), "missing.tbim")
+        garbage = os.path.join(os.path.dirname(path), "garbage.tbim")
+        with open(garbage, "wb") as f:
+            f.write(b"not a picture")
+        # (the file name, the error's text)
+        rows = [(missing, "Proxy error(System.IO.FileNotFoundException): Could not find file '%s'."
+                 % missing),
+                (garbage, "Proxy error(System.ArgumentException): Parameter is not valid.")]
+        for name, read in self.READERS:
+            with self.subTest(name):
+                image = read(path)
+                self.assertEqual((image.width, image.height), (3, 2))
+            for file_name, text in rows:
+                with self.subTest(name, file_name=file_name):
+                    with self.assertRaises(RuntimeError) as caught:
+                        read(file_name)
+                    self.assertEqual(str(caught.exception), text)
+        # None is a file name only to the metafile's constructor (an icon
+        # takes it as a null stream or icon).
+        with self.assertRaises(RuntimeError) as caught:
+            im.Metafile(None)
+        self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentNullException): "
+                                                "Value cannot be null. (Parameter 'path')")
+        del caught
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -11,15 +11,18 @@
 Works on CPython 3.6 and later.
 """
 
+import atexit
 import ctypes
 import json
 import os
 import re
+import shutil
 import gc
 import io
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 
 __all__ = [
@@ -506,3 +509,20 @@ def picture(width, height, pixels=None, pixel_format=PIXEL_FORMAT_ARGB):
         pixels = [0] * (width * height)
     return struct.pack("<4s3i%dI" % len(pixels), b"TBIM", width, height, pixel_format,
                        *pixels)
+
+
+_picture_directory = None
+
+
+def picture_file(name, width=1, height=1):
+    """The path of a file named `name` holding a picture of `width` x
+    `height` (picture()), in a directory of this process removed at its
+    exit; the file is written anew on each call."""
+    global _picture_directory
+    if _picture_directory is None:
+        _picture_directory = tempfile.mkdtemp(prefix="korvex-pictures-")
+        atexit.register(shutil.rmtree, _picture_directory, True)
+    path = os.path.join(_picture_directory, name)
+    with open(path, "wb") as f:
+        f.write(picture(width, height))
+    return path
