@@ -23,6 +23,7 @@ struct Registry {
     std::map<std::string, std::map<std::string, void*>> classes;
     std::map<std::string, std::map<std::string, void*>> overrides;
     std::vector<TypeDecl> types;
+    std::vector<std::pair<std::string, TextOf>> texts;
 };
 
 // Created on first use and never destroyed: registrations run during static
@@ -104,6 +105,29 @@ OverrideRegistration::OverrideRegistration(const char* type, const Method* metho
 TypeRegistration::TypeRegistration(const char* type, const char* base, const char* interfaces,
                                    int kind) {
     registry().types.push_back({type, base ? base : "", interfaces ? interfaces : "", kind});
+}
+
+ToStringRegistration::ToStringRegistration(const char* type, TextOf text) {
+    registry().texts.emplace_back(type, text);
+}
+
+bool registered_text(void* handle, std::u16string* text) {
+    const char* type = tb_handle_type_name(handle);
+    if (!type) return false;
+    const auto& texts = registry().texts;
+    for (const auto& entry : texts) {
+        if (entry.first == type) {
+            *text = entry.second(handle);
+            return true;
+        }
+    }
+    for (const auto& entry : texts) {
+        if (tb_type_is_assignable(entry.first.c_str(), type)) {
+            *text = entry.second(handle);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool raise(const char* exception_type, const char* message) {

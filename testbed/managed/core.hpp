@@ -100,6 +100,19 @@ struct TypeRegistration {
     TypeRegistration(const char* type, const char* base, const char* interfaces, int kind);
 };
 
+// Object.ToString of the objects of a managed type (and of the types
+// assignable to it) where the library's class answers more than its type
+// name, registered by static initialisation:
+//
+//     TB_TO_STRING("Korvex.Kubrix.Node", &node_text);
+using TextOf = std::u16string (*)(void* handle);
+struct ToStringRegistration {
+    ToStringRegistration(const char* type, TextOf text);
+};
+// The registered text of the object (the registration of its own type
+// first, else of a type it is assignable to); false when none fits.
+bool registered_text(void* handle, std::u16string* text);
+
 // Managed exceptions, reported through the stored callbacks: both texts
 // built with the Python string builder (NULL text: absent), then the
 // exception callback. Does nothing before the callbacks are handed over.
@@ -194,6 +207,9 @@ private:
 
 #define TB_PP_CAT_(a, b) a##b
 #define TB_PP_CAT(a, b) TB_PP_CAT_(a, b)
+
+#define TB_TO_STRING(type, text)                                                      \
+    static const ::tbm::ToStringRegistration TB_PP_CAT(tb_to_string_, __COUNTER__)(type, text)
 
 #define TB_BINDING_CLASS(type, ...)                                                      \
     static const ::tbm::ClassRegistration TB_PP_CAT(tb_binding_class_, __COUNTER__)( \

@@ -505,6 +505,23 @@ TB_BINDING_OVERRIDE(kFormatType, {
     {"call_000_CreateSaveOptions", tbm::entry(&call_000_CreateSaveOptions)},
 });
 
+// ToString of a file format: its class's name and the static field it is,
+// "FileFormat(WavefrontOBJ)", "PlyFormat(PLY)" ("FileFormat()" for another).
+std::u16string format_text(void* self) {
+    const std::string type = tb_handle_type_name(self);
+    std::string field;
+    for (const FormatOptions& row : kFormatOptions) {
+        auto format = tbg::own(tb_static_object((std::string(kFormatType) + "::" + row.field).c_str(),
+                                                row.field_type));
+        if (!tb_handle_same_object(format.get(), self)) continue;
+        field = row.field + std::strlen("getsa_");
+        break;
+    }
+    return testbed::utf8_to_utf16(type.substr(type.rfind('.') + 1) + "(" + field + ")");
+}
+
+TB_TO_STRING(kPlainFormat, &format_text);
+
 // Entity codecs (Draco and PLY).
 void* decode_text(const std::string& text) { return read_graph(text, nullptr); }
 

@@ -108,7 +108,8 @@ bool scripted_no_answer(const char* method) {
 }
 
 // Object.ToString: the scripted text of the type, the name of the type a
-// RuntimeType stands for, or the full type name.
+// RuntimeType stands for, the text registered for the type (TB_TO_STRING),
+// or the full type name.
 int32_t to_string(const char* method, void* handle, void** out) {
     tbm::Call call(kObject, method, handle, tbm::Ptr{out});
     if (call.threw() || !tbm::require_handle(handle) || scripted_no_answer(method)) return 0;
@@ -121,7 +122,7 @@ int32_t to_string(const char* method, void* handle, void** out) {
         int32_t count = 0;
         const uint16_t* units = tb_prop_string16(handle, "FullName", &count);
         text.assign(reinterpret_cast<const char16_t*>(units), count);
-    } else {
+    } else if (!tbm::registered_text(handle, &text)) {
         text = testbed::utf8_to_utf16(type);
     }
     void* result = tbm::py_str(text);
