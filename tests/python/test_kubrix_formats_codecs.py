@@ -7,6 +7,7 @@ with the same tree. The call log is the oracle of overload choice."""
 import io
 import os
 import shutil
+import sys
 import tempfile
 import unittest
 
@@ -547,12 +548,14 @@ class StreamState(LeakFree):
             for answers, error, text, asked in cases:
                 with self.subTest(name, answers=answers):
                     stream = AskedStream(data, **answers)
+                    before = sys.getrefcount(stream)
                     with self.assertRaises(error) as caught:
                         read(stream)
                     if text is not None:
                         self.assertEqual(str(caught.exception), text)
                     self.assertEqual(stream.asked, asked)
-        del caught
+                    del caught  # and the chained error's frames with it
+                    self.assertEqual(sys.getrefcount(stream), before)  # lent for the call only
 
     def test_a_stream_that_cannot_be_written_is_refused_unwritten(self):
         for name, write in self.writers():

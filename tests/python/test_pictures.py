@@ -232,12 +232,14 @@ class StreamStateTest(LeakFree):
             for answers, error, text, asked in cases:
                 with self.subTest(name, answers=answers):
                     stream = AskedStream(data, **answers)
+                    before = sys.getrefcount(stream)
                     with self.assertRaises(error) as caught:
                         read(stream)
                     if text is not None:
                         self.assertEqual(str(caught.exception), text)
                     self.assertEqual(stream.asked, asked)
-        del caught
+                    del caught  # and the chained error's frames with it
+                    self.assertEqual(sys.getrefcount(stream), before)  # lent for the call only
 
     def test_a_stream_that_cannot_be_written_is_refused_unwritten(self):
         for name, write in self.WRITERS:

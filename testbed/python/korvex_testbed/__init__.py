@@ -431,7 +431,7 @@ class AskedStream(io.BytesIO):
         self.asked.append(name)
         answer = self.answers.get(name, answer)
         if isinstance(answer, BaseException):
-            raise answer
+            raise type(answer)(*answer.args)  # a new one: the kept one holds no traceback
         return answer
 
     @property
