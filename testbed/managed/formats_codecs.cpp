@@ -357,7 +357,8 @@ void call_002_Open(void* self, const void* a0) {
 // Scene.FromFile: a new scene opened from the file as Open opens one.
 void* call_000_FromFile(const void* a0) {
     tbm::Call call(kSceneType, "call_000_FromFile", tbs::StrArg{a0});
-    if (call.threw()) return tbs::despite_throw(kSceneType, "call_000_FromFile") ? tb_object_new(kScene, 0) : nullptr;
+    if (call.threw())
+        return tbs::despite_throw(kSceneType, "call_000_FromFile") ? tb_object_new(kScene, 0) : nullptr;
     std::string text;
     if (!read_file(a0, &text)) return nullptr;
     void* scene = tb_object_new(kScene, 0);

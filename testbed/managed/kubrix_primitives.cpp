@@ -101,14 +101,16 @@ void sphere(void* self, void* mesh) {
     for (int32_t i = 0; i < around; ++i) tbmesh::keep_polygon(mesh, {0, at(1, i + 1), at(1, i)});
     for (int32_t ring = 1; ring < rings; ++ring)
         for (int32_t i = 0; i < around; ++i)
-            tbmesh::keep_polygon(mesh, {at(ring, i), at(ring, i + 1), at(ring + 1, i + 1), at(ring + 1, i)});
+            tbmesh::keep_polygon(mesh, {at(ring, i), at(ring, i + 1), at(ring + 1, i + 1),
+                                        at(ring + 1, i)});
     for (int32_t i = 0; i < around; ++i)
         tbmesh::keep_polygon(mesh, {at(rings, i), at(rings, i + 1), south});
 }
 
 void cylinder(void* self, void* mesh) {
     const double half = tbs::get_double(self, "Height") / 2;
-    const double radii[2] = {tbs::get_double(self, "RadiusBottom"), tbs::get_double(self, "RadiusTop")};
+    const double radii[2] = {tbs::get_double(self, "RadiusBottom"),
+                             tbs::get_double(self, "RadiusTop")};
     const int32_t around = segments(self, "RadialSegments", 16, 3);
     for (int end = 0; end < 2; ++end) {
         for (int32_t i = 0; i < around; ++i) {
