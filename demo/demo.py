@@ -235,8 +235,9 @@ def show_primitives():
         node = k.Node(type(shape).__name__.lower(), shape)
         scene.root_node.add_child_node(node)
         mesh = shape.to_mesh()
-        print("  %s on node %r, to_mesh() -> %s" % (type(shape).__name__, node.name,
-                                                    type(mesh).__name__))
+        print("  %s on node %r, to_mesh() -> %s of %d control points and %d polygons"
+              % (type(shape).__name__, node.name, type(mesh).__name__, len(mesh.control_points),
+                 mesh.polygon_count))
     cylinder = scene.root_node.get_child("cylinder").entity
     print("  the node's entity is read back as %s; as a Cylinder: radius %.1f, height %.1f"
           % (type(cylinder).__name__, e.Cylinder._cast_to(cylinder).value.radius_top,
@@ -342,10 +343,16 @@ def show_render():
         print("  its other resources, typed at run time:",
               ", ".join(type(x).__name__ for x in resources))
         resources[2].load_data([0, 1, 2, 2, 3, 0])
-        view = target.create_viewport(k.entities.Camera("eye"))
+        view = target.create_viewport(k.entities.Camera("eye"), t.Color.from_argb(255, 30, 60, 90),
+                                      k.utilities.RelativeRectangle())
         renderer.render(target)
         print("  rendered into the target: render_target is it again:",
               renderer.render_target == target, "- a", type(view).__name__, "looks at it")
+        drawn = target.targets[0].to_bitmap()
+        pixel = drawn.get_pixel(319, 239)
+        print("  its %d viewport(s); its first target reads back as a %d x %d bitmap cleared to"
+              " argb(%d, %d, %d, %d)" % (len(target.viewports), drawn.width, drawn.height,
+                                         pixel.a, pixel.r, pixel.g, pixel.b))
         bitmap = resources[1].to_bitmap()
         print("  a 2D texture read back as a drawing", type(bitmap).__module__ + "." +
               type(bitmap).__name__)

@@ -23,7 +23,7 @@ struct Registry {
     std::map<std::string, std::map<std::string, void*>> classes;
     std::map<std::string, std::map<std::string, void*>> overrides;
     std::vector<TypeDecl> types;
-    std::map<std::string, ToStringFn> to_strings;
+    std::vector<std::pair<std::string, TextOf>> texts;
 };
 
 // Created on first use and never destroyed: registrations run during static
@@ -107,14 +107,27 @@ TypeRegistration::TypeRegistration(const char* type, const char* base, const cha
     registry().types.push_back({type, base ? base : "", interfaces ? interfaces : "", kind});
 }
 
-ToStringRegistration::ToStringRegistration(const char* type, ToStringFn fn) {
-    registry().to_strings[type] = fn;
+ToStringRegistration::ToStringRegistration(const char* type, TextOf text) {
+    registry().texts.emplace_back(type, text);
 }
 
-ToStringFn to_string_of(const char* type) {
-    const auto& formatters = registry().to_strings;
-    const auto found = formatters.find(type ? type : "");
-    return found == formatters.end() ? nullptr : found->second;
+bool registered_text(void* handle, std::u16string* text) {
+    const char* type = tb_handle_type_name(handle);
+    if (!type) return false;
+    const auto& texts = registry().texts;
+    for (const auto& entry : texts) {
+        if (entry.first == type) {
+            *text = entry.second(handle);
+            return true;
+        }
+    }
+    for (const auto& entry : texts) {
+        if (tb_type_is_assignable(entry.first.c_str(), type)) {
+            *text = entry.second(handle);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool raise(const char* exception_type, const char* message) {
@@ -136,9 +149,18 @@ bool raise(const char* exception_type, const char* message) {
     return true;
 }
 
-bool require_live(void* handle) {
+bool require_handle(void* handle) {
     if (tb_handle_is_live(handle)) return true;
     raise("System.NullReferenceException", "Object reference not set to an instance of an object.");
+    return false;
+}
+
+bool require_live(void* handle) {
+    if (!require_handle(handle)) return false;
+    if (!tb_handle_is_disposed(handle)) return true;
+    const std::string message =
+        std::string("Cannot access a disposed object.\nObject name: '") + tb_handle_type_name(handle) + "'.";
+    raise("System.ObjectDisposedException", message.c_str());
     return false;
 }
 

@@ -100,14 +100,18 @@ struct TypeRegistration {
     TypeRegistration(const char* type, const char* base, const char* interfaces, int kind);
 };
 
-// Object.ToString of the values of a managed type that formats them itself
-// (a vector its components), in place of the type's name.
-using ToStringFn = std::u16string (*)(void* handle);
+// Object.ToString of the objects of a managed type (and of the types
+// assignable to it) where the library's class answers more than its type
+// name, registered by static initialisation:
+//
+//     TB_TO_STRING("Korvex.Kubrix.Node", &node_text);
+using TextOf = std::u16string (*)(void* handle);
 struct ToStringRegistration {
-    ToStringRegistration(const char* type, ToStringFn fn);
+    ToStringRegistration(const char* type, TextOf text);
 };
-// The formatter of a managed type, or null when it registered none.
-ToStringFn to_string_of(const char* type);
+// The registered text of the object (the registration of its own type
+// first, else of a type it is assignable to); false when none fits.
+bool registered_text(void* handle, std::u16string* text);
 
 // Managed exceptions, reported through the stored callbacks: both texts
 // built with the Python string builder (NULL text: absent), then the
@@ -120,8 +124,14 @@ bool raise(const char* exception_type, const char* message);
 // `most`.
 constexpr int64_t kMaxGrownItems = int64_t{1} << 24;
 bool require_room(int64_t count, int64_t most = kMaxGrownItems);
-// False after raising NullReferenceException for a null or dead handle.
+// False after raising NullReferenceException for a null or dead handle,
+// or ObjectDisposedException for an object that was disposed: every member
+// of a disposed object refuses to work, as the library's do.
 bool require_live(void* handle);
+// False after raising NullReferenceException for a null or dead handle
+// only: the members of System.Object (ToString, Equals, GetHashCode,
+// GetType) and Dispose itself still answer on a disposed object.
+bool require_handle(void* handle);
 
 // Builders of the native side; NULL when the builder was not handed over
 // (or failed).
@@ -198,6 +208,9 @@ private:
 #define TB_PP_CAT_(a, b) a##b
 #define TB_PP_CAT(a, b) TB_PP_CAT_(a, b)
 
+#define TB_TO_STRING(type, text)                                                      \
+    static const ::tbm::ToStringRegistration TB_PP_CAT(tb_to_string_, __COUNTER__)(type, text)
+
 #define TB_BINDING_CLASS(type, ...)                                                      \
     static const ::tbm::ClassRegistration TB_PP_CAT(tb_binding_class_, __COUNTER__)( \
         type, __VA_ARGS__)
@@ -205,9 +218,6 @@ private:
 #define TB_BINDING_OVERRIDE(type, ...)                                                       \
     static const ::tbm::OverrideRegistration TB_PP_CAT(tb_binding_override_, __COUNTER__)( \
         type, __VA_ARGS__)
-
-#define TB_TO_STRING(type, fn)                                                           \
-    static const ::tbm::ToStringRegistration TB_PP_CAT(tb_to_string_, __COUNTER__)(type, fn)
 
 #define TB_MANAGED_TYPE(type, base, interfaces, kind)                                   \
     static const ::tbm::TypeRegistration TB_PP_CAT(tb_managed_type_, __COUNTER__)( \

@@ -359,6 +359,23 @@ void call_002_Open(void* self, const void* a0) {
     open_file(self, a0);
 }
 
+// Scene.FromFile: a new scene opened from the file as Open opens one.
+void* call_000_FromFile(const void* a0) {
+    tbm::Call call(kSceneType, "call_000_FromFile", tbs::StrArg{a0});
+    if (call.threw())
+        return tbs::despite_throw(kSceneType, "call_000_FromFile") ? tb_object_new(kScene, 0) : nullptr;
+    std::string text;
+    if (!read_file(a0, &text)) return nullptr;
+    void* scene = tb_object_new(kScene, 0);
+    void* read = read_graph(text, scene);
+    if (read) {
+        tb_handle_free(read);
+        return scene;
+    }
+    tb_handle_free(scene);
+    return nullptr;
+}
+
 void save_stream(void* self, const void* stream, void* choice) {
     tbio::write(stream, write_graph(self, saved_with(choice)));
 }
@@ -401,6 +418,7 @@ TB_BINDING_OVERRIDE(kSceneType, {
     {"call_000_Open", tbm::entry(&call_000_Open)},
     {"call_001_Open", tbm::entry(&call_001_Open)},
     {"call_002_Open", tbm::entry(&call_002_Open)},
+    {"call_000_FromFile", tbm::entry(&call_000_FromFile)},
     {"call_000_Save", tbm::entry(&call_000_Save)},
     {"call_001_Save", tbm::entry(&call_001_Save)},
     {"call_002_Save", tbm::entry(&call_002_Save)},
@@ -640,6 +658,17 @@ void* type_get_Extension(void* self) {
 }
 
 TB_BINDING_OVERRIDE(kFormatTypeType, {{"get_Extension", tbm::entry(&type_get_Extension)}});
+
+// ToString of a file format: its class's name and the static field it is,
+// "FileFormat(WavefrontOBJ)", "PlyFormat(PLY)" ("FileFormat()" for another).
+std::u16string format_text(void* self) {
+    const std::string type = tb_handle_type_name(self);
+    const FormatRow* row = format_row(self);
+    const std::string field = row ? row->field + std::strlen("getsa_") : "";
+    return testbed::utf8_to_utf16(type.substr(type.rfind('.') + 1) + "(" + field + ")");
+}
+
+TB_TO_STRING(kPlainFormat, &format_text);
 
 // Entity codecs (Draco and PLY).
 void* decode_text(const std::string& text) { return read_graph(text, nullptr); }

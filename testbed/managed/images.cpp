@@ -233,6 +233,34 @@ void* ctor_006_Icon(const void* a0, const void* a1) {
     return from_stream(kIcon, a0);
 }
 
+// An icon of the named file. A file of the stand-ins' picture format holds
+// one picture, so a size asked for chooses that one.
+void* icon_from_file(const void* file_name) {
+    void* self = tb_object_new(kIcon, 0);
+    if (tbimg::read_picture_file(file_name, self)) return self;
+    tb_handle_free(self);
+    return nullptr;
+}
+
+void* ctor_004_Icon(const void* a0) {
+    tbm::Call call(kIconType, "ctor_004_Icon", tbs::StrArg{a0});
+    if (call.threw()) return nullptr;
+    return icon_from_file(a0);
+}
+
+void* ctor_007_Icon(const void* a0, int32_t a1, int32_t a2) {
+    tbm::Call call(kIconType, "ctor_007_Icon", tbs::StrArg{a0}, static_cast<int64_t>(a1),
+                   static_cast<int64_t>(a2));
+    if (call.threw()) return nullptr;
+    return icon_from_file(a0);
+}
+
+void* ctor_008_Icon(const void* a0, const void* a1) {
+    tbm::Call call(kIconType, "ctor_008_Icon", tbs::StrArg{a0}, tbm::Ptr{a1});
+    if (call.threw()) return nullptr;
+    return icon_from_file(a0);
+}
+
 void icon_Save(void* self, const void* a0) {
     tbm::Call call(kIconType, "call_000_Save", self, tbs::VarArg{a0});
     if (call.threw() || !tbm::require_live(self)) return;
@@ -259,7 +287,10 @@ void icon_get_Size(void* self, void* out) {
 TB_BINDING_OVERRIDE(kIconType, {
     {"ctor_002_Icon", tbm::entry(&ctor_002_Icon)},
     {"ctor_003_Icon", tbm::entry(&ctor_003_Icon)},
+    {"ctor_004_Icon", tbm::entry(&ctor_004_Icon)},
     {"ctor_006_Icon", tbm::entry(&ctor_006_Icon)},
+    {"ctor_007_Icon", tbm::entry(&ctor_007_Icon)},
+    {"ctor_008_Icon", tbm::entry(&ctor_008_Icon)},
     {"call_000_Save", tbm::entry(&icon_Save)},
     {"call_000_ToBitmap", tbm::entry(&call_000_ToBitmap)},
     {"get_Size", tbm::entry(&icon_get_Size)},

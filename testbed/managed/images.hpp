@@ -41,6 +41,11 @@ bool decode(const void* stream, Picture* p);
 // nothing, when the stream failed or holds no picture (the error pending or
 // reported).
 bool read_picture(const void* stream, void* self);
+// Decodes the picture of the named file (a PyStringArg) into `self`, as a
+// stream of it would be: false, keeping nothing, after
+// ArgumentNullException for the null name, FileNotFoundException for a
+// file that is not there, or the decoder's error.
+bool read_picture_file(const void* file_name, void* self);
 // The pixels as 32-bit ARGB words, little-endian, row by row.
 std::string pixel_bytes(const Picture& p);
 

@@ -46,6 +46,16 @@ bool read_some(void* self) {
     return read && read(file, buffer, sizeof buffer) >= 0;
 }
 
+// A metafile of the named file.
+void* ctor_000_Metafile(const void* a0) {
+    tbm::Call call(kType, "ctor_000_Metafile", tbs::StrArg{a0});
+    if (call.threw()) return nullptr;
+    void* self = tb_object_new(kManaged, 0);
+    if (tbimg::read_picture_file(a0, self)) return self;
+    tb_handle_free(self);
+    return nullptr;
+}
+
 void* ctor_001_Metafile(const void* a0) {
     tbm::Call call(kType, "ctor_001_Metafile", tbs::VarArg{a0});
     if (call.threw()) return nullptr;
@@ -125,6 +135,7 @@ TB_BINDING_OVERRIDE(kCodecType, {
 });
 
 TB_BINDING_OVERRIDE(kType, {
+    {"ctor_000_Metafile", tbm::entry(&ctor_000_Metafile)},
     {"ctor_001_Metafile", tbm::entry(&ctor_001_Metafile)},
     {"call_000_GetMetafileHeader", tbm::entry(&call_000_GetMetafileHeader)},
     {"call_001_GetMetafileHeader", tbm::entry(&call_001_GetMetafileHeader)},

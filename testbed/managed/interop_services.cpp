@@ -19,7 +19,7 @@ std::u16string type_name_of(void* handle) {
 
 void* GetTypeName(void* handle) {
     tbm::Call call(kExchange, "GetTypeName", handle);
-    if (call.threw() || !tbm::require_live(handle)) return nullptr;
+    if (call.threw() || !tbm::require_handle(handle)) return nullptr;
     return tbm::u16_buffer(type_name_of(handle));
 }
 
@@ -77,7 +77,7 @@ void InitServices() {
 
 void* BoxStcTarget(void* handle) {
     tbm::Call call(kExchange, "BoxStcTarget", handle);
-    if (call.threw() || !tbm::require_live(handle)) return nullptr;
+    if (call.threw() || !tbm::require_handle(handle)) return nullptr;
     return tb_handle_box(handle);
 }
 
@@ -108,11 +108,11 @@ bool scripted_no_answer(const char* method) {
 }
 
 // Object.ToString: the scripted text of the type, the name of the type a
-// RuntimeType stands for, the text of a type that formats its values, or
-// the full type name.
+// RuntimeType stands for, the text registered for the type (TB_TO_STRING),
+// or the full type name.
 int32_t to_string(const char* method, void* handle, void** out) {
     tbm::Call call(kObject, method, handle, tbm::Ptr{out});
-    if (call.threw() || !tbm::require_live(handle) || scripted_no_answer(method)) return 0;
+    if (call.threw() || !tbm::require_handle(handle) || scripted_no_answer(method)) return 0;
     const char* type = tb_handle_type_name(handle);
     std::u16string text;
     if (const char* scripted = tbrt_scripted_to_string(type)) {
@@ -122,9 +122,7 @@ int32_t to_string(const char* method, void* handle, void** out) {
         int32_t count = 0;
         const uint16_t* units = tb_prop_string16(handle, "FullName", &count);
         text.assign(reinterpret_cast<const char16_t*>(units), count);
-    } else if (tbm::ToStringFn format = tbm::to_string_of(type)) {
-        text = format(handle);
-    } else {
+    } else if (!tbm::registered_text(handle, &text)) {
         text = testbed::utf8_to_utf16(type);
     }
     void* result = tbm::py_str(text);
@@ -138,7 +136,7 @@ int32_t ToStringOfStc(void* handle, void** out) { return to_string("ToStringOfSt
 
 int32_t hash_code(const char* method, void* handle) {
     tbm::Call call(kObject, method, handle);
-    if (call.threw() || !tbm::require_live(handle)) return 0;
+    if (call.threw() || !tbm::require_handle(handle)) return 0;
     int32_t value = 0;
     if (tbrt_scripted_hash(tb_handle_type_name(handle), &value)) return value;
     return tb_handle_hash(handle);
@@ -151,7 +149,7 @@ int32_t GetHashOfStc(void* handle) { return hash_code("GetHashOfStc", handle); }
 // structs, unless the type's answer is scripted.
 bool equals(const char* method, void* handle, void* other, bool by_value) {
     tbm::Call call(kObject, method, handle, other);
-    if (call.threw() || !tbm::require_live(handle)) return false;
+    if (call.threw() || !tbm::require_handle(handle)) return false;
     if (!tb_handle_is_live(other)) return false;
     int answer = 0;
     if (tbrt_scripted_equals(tb_handle_type_name(handle), &answer)) return answer != 0;
@@ -177,7 +175,7 @@ void GetTypeNameOfValue(void* value, void** out) {
 
 int32_t get_type(const char* method, void* handle, void** out) {
     tbm::Call call(kObject, method, handle, tbm::Ptr{out});
-    if (call.threw() || !tbm::require_live(handle) || scripted_no_answer(method)) return 0;
+    if (call.threw() || !tbm::require_handle(handle) || scripted_no_answer(method)) return 0;
     void* type = tb_type_object(tb_handle_type_name(handle));
     if (out)
         *out = type;
@@ -191,7 +189,7 @@ int32_t GetStcType(void* handle, void** out) { return get_type("GetStcType", han
 
 void Dispose(void* handle) {
     tbm::Call call(kObject, "Dispose", handle);
-    if (call.threw() || !tbm::require_live(handle)) return;
+    if (call.threw() || !tbm::require_handle(handle)) return;
     tb_handle_dispose(handle);
 }
 

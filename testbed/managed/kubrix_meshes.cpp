@@ -30,6 +30,7 @@
 #include "generic_arrays.hpp"
 #include "generic_control.h"
 #include "generic_lists.hpp"
+#include "kubrix_meshes.hpp"
 #include "streams.hpp"
 #include "stubs.hpp"
 
@@ -39,6 +40,8 @@ const char kMeshType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities.WrpCs_Mesh_8C
 const char kTriMeshType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities.WrpCs_TriMesh_F39C68D4";
 const char kUInt16s[] = "57AC8DC4";
 const char kInt32s[] = "A4A29720";
+const char kVector4s[] = "29B75A02";
+const char kVector4[] = "Korvex.Kubrix.Utilities.Vector4";
 
 void out_of_range() {
     tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
@@ -53,6 +56,10 @@ int64_t polygon_count(void* self) {
     return list ? tbg::count_of(list.get()) : 0;
 }
 
+}  // namespace
+
+namespace tbmesh {
+
 void keep_polygon(void* self, const std::vector<int32_t>& indices) {
     const auto list = polygons(self);
     if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return;
@@ -62,6 +69,24 @@ void keep_polygon(void* self, const std::vector<int32_t>& indices) {
     tbg::append(list.get(), tbg::Obj::from_arg(polygon));
     tb_handle_free(polygon);
 }
+
+void keep_point(void* self, double x, double y, double z) {
+    const auto list = tbg::own(tbs::kept_collection(self, "ControlPoints", kVector4s, tbs::kIList));
+    if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return;
+    void* point = tb_object_new(kVector4, 0);
+    tbs::put(point, "x", x);
+    tbs::put(point, "y", y);
+    tbs::put(point, "z", z);
+    tbs::put(point, "w", 1.0);
+    tbg::append(list.get(), tbg::Obj::from_arg(point));
+    tb_handle_free(point);
+}
+
+}  // namespace tbmesh
+
+namespace {
+
+using tbmesh::keep_polygon;
 
 // The indices of a list form: all of them (`whole`), else `length` of them
 // from `offset` on; false when the array cannot be read or the range lies

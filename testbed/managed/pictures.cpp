@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "core.hpp"
+#include "helper_types.hpp"
 #include "images.hpp"
 #include "streams.hpp"
 #include "stubs.hpp"
+#include "testbed/utf.hpp"
 
 namespace tbimg {
 
@@ -102,6 +104,19 @@ bool read_picture(const void* stream, void* self) {
     if (!decode(stream, &p)) return false;
     keep(self, p);
     return true;
+}
+
+bool read_picture_file(const void* file_name, void* self) {
+    const auto name = tbs::string_text(file_name);
+    if (!name) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'path')");
+        return false;
+    }
+    const VariantArg stream{0, tbio::file_stream(testbed::utf16_to_utf8(*name), false)};
+    if (!stream.value) return false;
+    const bool read = read_picture(&stream, self);
+    tb_handle_free(stream.value);
+    return read;
 }
 
 std::string pixel_bytes(const Picture& p) {

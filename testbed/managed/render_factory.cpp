@@ -15,12 +15,29 @@
 //   answer it;
 // - the renderer renders into a target (`render`, and `execute` of a
 //   post-processing step), which it keeps as its "RenderTarget"; until then
-//   it has none (null).
+//   it has none (null);
+// - a render texture's target units are 2D textures of its size, each
+//   keeping a picture (images.hpp) of transparent black pixels, which a
+//   texture unit's ToBitmap gives back as a new drawing Bitmap (every side
+//   of a cube map shares the one picture);
+// - a render target's CreateViewport makes a viewport of the camera (its
+//   "Frustum"), the background colour (transparent black when none is
+//   given) and the area, enabled, and adds it to the target's viewports;
+//   rendering into a render texture clears the pixels of its targets with
+//   the background colour of its enabled viewports, from the lowest z order
+//   up (the area is not used: each viewport clears the whole picture, which
+//   is all the stand-ins draw).
 #include <cstdint>
 
+#include <algorithm>
+#include <vector>
+
 #include "core.hpp"
+#include "drawing_records.hpp"
 #include "generic_arrays.hpp"
 #include "generic_lists.hpp"
+#include "helper_types.hpp"
+#include "images.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -46,6 +63,12 @@ const char kTextureCubemap[] = TB_RENDER "ITextureCubemap";
 #undef TB_RENDER
 
 const char kTarget[] = "RenderTarget";
+const char kTargets[] = "Targets";
+const char kTextureUnits[] = "18BDDF85";  // ITextureUnit elements
+const char kViewports[] = "F4822066";     // Viewport elements
+const char kViewport[] = "Korvex.Kubrix.Render.Viewport";
+const char kBitmap[] = "System.Drawing.Bitmap";
+constexpr int32_t kFormat32bppArgb = 2498570;
 
 // TextureType values.
 constexpr int32_t kTexture1DType = 0;
@@ -77,14 +100,21 @@ void keep_size(void* target, int32_t width, int32_t height) {
 
 void* render_texture(const char* method, void* parameters, int32_t targets, int32_t width,
                      int32_t height, void* out) {
-    if (!tbm::require_room(targets)) return nullptr;
+    if (!tbm::require_room(targets) ||
+        !tbm::require_room(int64_t{width > 0 ? width : 0} * (height > 0 ? height : 0), int64_t{16} << 20))
+        return nullptr;
     void* texture = made(method, kRenderTexture, kRenderTexture, out);
     if (!texture) return nullptr;
     tbs::put_object(texture, "Parameters", parameters);
-    const auto units = tbg::own(tbs::kept_collection(texture, "Targets", "18BDDF85", tbs::kIList));
+    const auto units = tbg::own(tbs::kept_collection(texture, kTargets, kTextureUnits, tbs::kIList));
+    tbimg::Picture picture;
+    picture.width = width > 0 ? width : 0;
+    picture.height = height > 0 ? height : 0;
+    picture.format = kFormat32bppArgb;
     for (int32_t i = 0; units && i < targets; ++i) {
         const auto unit = tbg::own(tb_object_new(kTexture2D, TB_KIND_OBJECT));
         tbs::put(unit.get(), "Type", static_cast<int64_t>(kTexture2DType));
+        tbimg::keep(unit.get(), picture);
         tbg::append(units.get(), tbg::Obj::from_arg(unit.get()));
     }
     keep_size(texture, width, height);
@@ -214,10 +244,46 @@ TB_BINDING_OVERRIDE(kFactoryType, {
     {"call_000_CreateUniformBuffer", tbm::entry(&call_000_CreateUniformBuffer)},
 });
 
+// Clears the pixels of a render texture's targets with the background
+// colours of its enabled viewports, the lowest z order first.
+void clear_targets(const void* render_target) {
+    const auto* v = static_cast<const VariantArg*>(render_target);
+    void* target = v ? v->value : nullptr;
+    if (!target || tb_prop_kind(target, kTargets) == TB_VAL_ABSENT) return;
+    struct Clear {
+        int64_t z_order;
+        uint32_t argb;
+    };
+    std::vector<Clear> clears;
+    const auto viewports = tbg::own(tbs::kept_collection(target, "Viewports", kViewports, tbs::kIList));
+    for (int64_t i = 0; viewports && i < tbg::count_of(viewports.get()); ++i) {
+        const tbg::Val viewport = tbg::load(viewports.get(), i);
+        void* view = viewport.obj.get();
+        if (!view || !tbs::get_bool(view, "Enabled")) continue;
+        tbrec::Color colour{};
+        tbs::get_record(view, "BackgroundColor", &colour, sizeof colour);
+        clears.push_back({tbs::get_int(view, "ZOrder"),
+                          (uint32_t{colour.a} << 24) | (uint32_t{colour.r} << 16) |
+                              (uint32_t{colour.g} << 8) | colour.b});
+    }
+    std::stable_sort(clears.begin(), clears.end(),
+                     [](const Clear& a, const Clear& b) { return a.z_order < b.z_order; });
+    if (clears.empty()) return;
+    const auto units = tbg::own(tbs::kept_collection(target, kTargets, kTextureUnits, tbs::kIList));
+    for (int64_t i = 0; units && i < tbg::count_of(units.get()); ++i) {
+        const tbg::Val unit = tbg::load(units.get(), i);
+        if (!unit.obj) continue;
+        tbimg::Picture picture = tbimg::load(unit.obj.get());
+        std::fill(picture.pixels.begin(), picture.pixels.end(), clears.back().argb);
+        tbimg::keep(unit.obj.get(), picture);
+    }
+}
+
 void call_000_Render(void* self, const void* render_target) {
     tbm::Call call(kRendererType, "call_000_Render", self, tbs::VarArg{render_target});
     if (call.threw() || !tbm::require_live(self)) return;
     tbs::put_interface(self, kTarget, render_target);
+    clear_targets(render_target);
 }
 
 void call_000_Execute(void* self, void* post_processing, const void* result) {
@@ -240,5 +306,95 @@ TB_BINDING_OVERRIDE(kRendererType, {
     {"call_000_Execute", tbm::entry(&call_000_Execute)},
     {"get_RenderTarget", tbm::entry(&get_RenderTarget)},
 });
+
+// IRenderTarget.CreateViewport (camera, background colour, area).
+void* new_viewport(void* target, void* camera, const void* colour, const void* area) {
+    const auto viewports = tbg::own(tbs::kept_collection(target, "Viewports", kViewports, tbs::kIList));
+    if (!viewports || !tbm::require_room(tbg::count_of(viewports.get()) + 1)) return nullptr;
+    void* viewport = tb_object_new(kViewport, TB_KIND_OBJECT);
+    tbs::put_object(viewport, "Frustum", camera);
+    tbs::put(viewport, "Enabled", true);
+    if (colour) tbs::put_record(viewport, "BackgroundColor", colour, sizeof(tbrec::Color));
+    if (area) tbs::put_struct(viewport, "Area", area);
+    tbg::append(viewports.get(), tbg::Obj::from_arg(viewport));
+    return viewport;
+}
+
+const char kTargetType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render.WrpCs_IRenderT_BA5266A5";
+
+template <const char* Entry>
+bool creating(tbm::Call& call, void* self) {
+    return !(call.threw() && !tbs::despite_throw(kTargetType, Entry)) && tbm::require_live(self);
+}
+
+// A viewport made although the call threw (scripted to come back with the
+// exception) is a plain new one, as the generated stubs answer.
+void* made_viewport(tbm::Call& call, void* self, void* camera, const void* colour,
+                    const void* area) {
+    if (tb_scripted_result(kTargetType, "CreateViewport") != nullptr)
+        return tbs::result_object(kTargetType, "CreateViewport", kViewport);
+    if (call.threw()) return tb_object_new(kViewport, TB_KIND_OBJECT);
+    return new_viewport(self, camera, colour, area);
+}
+
+const char kViewport0[] = "call_000_CreateViewport";
+const char kViewport1[] = "call_001_CreateViewport";
+const char kViewport2[] = "call_002_CreateViewport";
+
+void* call_000_CreateViewport(void* self, void* camera, const void* colour, const void* area) {
+    tbm::Call call(kTargetType, kViewport0, self, camera, tbs::ColorArg{colour}, tbs::VarArg{area});
+    if (!creating<kViewport0>(call, self)) return nullptr;
+    return made_viewport(call, self, camera, colour, area);
+}
+
+void* call_001_CreateViewport(void* self, void* camera, const void* area) {
+    tbm::Call call(kTargetType, kViewport1, self, camera, tbs::VarArg{area});
+    if (!creating<kViewport1>(call, self)) return nullptr;
+    return made_viewport(call, self, camera, nullptr, area);
+}
+
+void* call_002_CreateViewport(void* self, void* camera) {
+    tbm::Call call(kTargetType, kViewport2, self, camera);
+    if (!creating<kViewport2>(call, self)) return nullptr;
+    return made_viewport(call, self, camera, nullptr, nullptr);
+}
+
+TB_BINDING_OVERRIDE(kTargetType, {
+    {"call_000_CreateViewport", tbm::entry(&call_000_CreateViewport)},
+    {"call_001_CreateViewport", tbm::entry(&call_001_CreateViewport)},
+    {"call_002_CreateViewport", tbm::entry(&call_002_CreateViewport)},
+});
+
+// ITexture1D, ITexture2D and ITextureCubemap.ToBitmap: a new drawing Bitmap
+// of the unit's picture.
+template <const char* Type>
+void* texture_bitmap(tbm::Call& call, void* self) {
+    if (call.threw() || !tbm::require_live(self))
+        return nullptr;
+    if (tb_scripted_result(Type, "ToBitmap") != nullptr)
+        return tbs::result_object(Type, "ToBitmap", kBitmap);
+    void* bitmap = tb_object_new(kBitmap, 0);
+    tbimg::keep(bitmap, tbimg::load(self));
+    return bitmap;
+}
+
+const char kTexture1DBinding[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render.WrpCs_ITexture_6B9F0CF9";
+const char kTexture2DBinding[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render.WrpCs_ITexture_B816C509";
+const char kCubemapType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render.WrpCs_ITexture_D3D0BB59";
+
+template <const char* Type>
+void* plane_bitmap(void* self) {
+    tbm::Call call(Type, "call_000_ToBitmap", self);
+    return texture_bitmap<Type>(call, self);
+}
+
+void* cube_bitmap(void* self, int32_t side) {
+    tbm::Call call(kCubemapType, "call_000_ToBitmap", self, static_cast<int64_t>(side));
+    return texture_bitmap<kCubemapType>(call, self);
+}
+
+TB_BINDING_OVERRIDE(kTexture1DBinding, {{"call_000_ToBitmap", tbm::entry(&plane_bitmap<kTexture1DBinding>)}});
+TB_BINDING_OVERRIDE(kTexture2DBinding, {{"call_000_ToBitmap", tbm::entry(&plane_bitmap<kTexture2DBinding>)}});
+TB_BINDING_OVERRIDE(kCubemapType, {{"call_000_ToBitmap", tbm::entry(&cube_bitmap)}});
 
 }  // namespace

@@ -612,6 +612,18 @@ TB_BINDING_OVERRIDE(kDeclarationType, {
     {"call_000_Clear", tbm::entry(&call_000_Clear)},
 });
 
+// ToString of a node: "Node(<its name>)".
+std::u16string node_text(void* self) {
+    int32_t count = 0;
+    const uint16_t* name = tb_prop_kind(self, "Name") == TB_VAL_STRING ? tb_prop_string16(self, "Name", &count)
+                                                                       : nullptr;
+    std::u16string text = u"Node(";
+    if (name) text.append(reinterpret_cast<const char16_t*>(name), static_cast<size_t>(count));
+    return text + u")";
+}
+
+TB_TO_STRING(kNode, &node_text);
+
 }  // namespace
 
 void tbsg::hold_entities(void* node) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -375,12 +376,69 @@ void* FromVariant(VariantArg* v) {
 
 TB_BINDING_CLASS(kFactory, {{"FromVariant", tbm::entry(&FromVariant)}});
 
+// What a whole-stream operation does with its stream.
+enum class Use { kRead, kWrite };
+
+// The bytes left in a stream whose length is not known.
+constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max();
+
+// The answer of a raw IO ability query (entries 8 to 10): 1 or 0, or -1 with
+// the Python error pending (the call then reads nothing more from Python).
+int32_t file_ability(void* file, int entry) {
+    const int32_t answer = rawio<int32_t (*)(void*)>(entry)(file);
+    if (failed(answer)) tbm::callback_failed() = true;
+    return answer;
+}
+
+// Asks a stream what a decoder or an encoder of the library asks before it
+// reads or writes: whether it can read (or write), and for reading whether
+// it can seek and then its length and position, which bound the bytes read
+// (`remaining`, unbounded for a stream that cannot seek). A stream that
+// cannot do the work is refused with ArgumentException, a closed one with
+// ObjectDisposedException; false after a refusal or a failed query.
+bool ready(StreamState* s, Use use, int64_t* remaining) {
+    *remaining = kUnbounded;
+    const char* refusal = use == Use::kRead ? "Stream was not readable." : "Stream was not writable.";
+    if (!s->file) {
+        if (!open(s)) return false;
+        if ((s->abilities & (use == Use::kRead ? TBS_READ : TBS_WRITE)) == 0) {
+            tbm::raise("System.ArgumentException", refusal);
+            return false;
+        }
+        if (use == Use::kRead && (s->abilities & TBS_SEEK) != 0)
+            *remaining = std::max<int64_t>(0, static_cast<int64_t>(s->data.size()) - s->position);
+        return true;
+    }
+    const int32_t able = file_ability(s->file, use == Use::kRead ? 8 : 9);
+    if (able <= 0) {
+        if (able == 0) tbm::raise("System.ArgumentException", refusal);
+        return false;
+    }
+    if (use == Use::kWrite) return true;
+    const int32_t seekable = file_ability(s->file, 10);
+    if (seekable <= 0) return seekable == 0;
+    const int64_t length = rawio<int64_t (*)(void*)>(12)(s->file);
+    if (length == -3) {
+        tbm::raise("System.ObjectDisposedException", "Cannot access a closed Stream.");
+        return false;
+    }
+    if (length == -2) return true;  // it stopped seeking meanwhile: read to its end
+    const int64_t at = length < 0 ? -1 : rawio<int64_t (*)(void*)>(11)(s->file);
+    if (failed(at)) {
+        tbm::callback_failed() = true;
+        return false;
+    }
+    *remaining = std::max<int64_t>(0, length - at);
+    return true;
+}
+
 // The managed stream of a stream argument, for one whole-stream operation:
 // kind 0 the stream object itself, kind 2 a transient PyStream over the
-// Python file object (which is not closed afterwards).
+// Python file object (which is not closed afterwards), asked first whether
+// it can do the work (ready()).
 class Argument {
 public:
-    explicit Argument(const void* variant) {
+    Argument(const void* variant, Use use) {
         const auto* v = static_cast<const VariantArg*>(variant);
         if (!v || (v->kind == 0 && !v->value)) {
             tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
@@ -393,16 +451,19 @@ public:
         } else {
             tbm::raise("System.NotSupportedException", "A stream argument is a handle or a file object.");
         }
-        if (m_state && !open(m_state)) m_state = nullptr;
+        if (m_state && !ready(m_state, use, &m_remaining)) m_state = nullptr;
     }
     ~Argument() { m_file.file = nullptr; }  // borrowed, never released here
     Argument(const Argument&) = delete;
     Argument& operator=(const Argument&) = delete;
     StreamState* state() const { return m_state; }
+    // The bytes left to read from the position (kUnbounded when unknown).
+    int64_t remaining() const { return m_remaining; }
 
 private:
     StreamState m_file;
     StreamState* m_state = nullptr;
+    int64_t m_remaining = kUnbounded;
 };
 
 }  // namespace
@@ -411,8 +472,9 @@ namespace tbio {
 
 bool read(const void* stream_variant, int64_t count, std::string* out) {
     if (tbm::callback_failed()) return false;
-    Argument stream(stream_variant);
+    Argument stream(stream_variant, Use::kRead);
     if (!stream.state()) return false;
+    count = std::min(count, stream.remaining());
     std::vector<char> piece(static_cast<size_t>(kChunk));
     while (count > 0) {
         const int32_t want = static_cast<int32_t>(std::min<int64_t>(count, kChunk));
@@ -430,7 +492,7 @@ bool read(const void* stream_variant, int64_t count, std::string* out) {
 
 bool write(const void* stream_variant, const std::string& data) {
     if (tbm::callback_failed()) return false;
-    Argument stream(stream_variant);
+    Argument stream(stream_variant, Use::kWrite);
     if (!stream.state()) return false;
     for (size_t done = 0; done < data.size(); done += static_cast<size_t>(kChunk)) {
         const int32_t count = static_cast<int32_t>(std::min<size_t>(data.size() - done, kChunk));

@@ -16,9 +16,15 @@ constexpr int32_t kChunk = 64 * 1024;
 // Appends up to `count` bytes read from the stream at its position to `out`,
 // in pieces, stopping early at its end; a failed read stops at once (its
 // Python error pending, or a managed exception reported). A null stream
-// raises ArgumentNullException.
+// raises ArgumentNullException. The stream is asked first, as a decoder of
+// the library asks it: CanRead (a stream that cannot read raises
+// ArgumentException "Stream was not readable.", a closed one
+// ObjectDisposedException), then CanSeek and, when it can seek, Length and
+// Position, which bound the bytes read. A Python file object is asked
+// through the product's raw IO callbacks (readable, seekable, length, tell).
 bool read(const void* stream_variant, int64_t count, std::string* out);
-// Writes the bytes at the stream's position, in pieces.
+// Writes the bytes at the stream's position, in pieces, after asking
+// CanWrite (ArgumentException "Stream was not writable." when it cannot).
 bool write(const void* stream_variant, const std::string& data);
 
 // A new "System.IO.FileStream" over the file at `path` (the caller owns the

@@ -1452,6 +1452,7 @@ def _leak_render_interfaces(k):
                 pass
         window.size = window.size
         window.create_viewport(camera, rect)
+        del window.viewports[:]  # a target keeps the viewports it made
         cube.u_wrap = cube.u_wrap + 1
         cube.to_bitmap(0)
     return run

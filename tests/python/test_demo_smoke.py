@@ -25,7 +25,9 @@ class DemoTest(unittest.TestCase):
                          "properties of node 'body': mass=72.5, label='hero'",
                          "3 objects, ['arm', 'leg', 'head']",
                          "managed List: ['textures', 'shaders', 'maps']",
-                         "Cylinder on node 'cylinder', to_mesh() -> Mesh",
+                         "Cylinder on node 'cylinder', to_mesh() -> Mesh of 32 control points"
+                         " and 18 polygons",
+                         "Box on node 'box', to_mesh() -> Mesh of 8 control points and 6 polygons",
                          "read back as Entity; as a Cylinder: radius 0.5, height 2.0",
                          "camera 'eye': projection 1, direction z=-1.0 set through IOrientable",
                          "mesh 'quad' from polygons of control points: 2 polygons"
@@ -40,6 +42,8 @@ class DemoTest(unittest.TestCase):
                          "the factory made an IRenderTexture of 320 x 240",
                          "typed at run time: ITextureCubemap, ITexture2D, IIndexBuffer, IBuffer",
                          "render_target is it again: True - a Viewport looks at it",
+                         "its 1 viewport(s); its first target reads back as a 320 x 240 bitmap"
+                         " cleared to argb(255, 30, 60, 90)",
                          "read back as a drawing korvex.tessaline.Bitmap",
                          "stencil mask 0xffffffff, depth function L_EQUAL",
                          "push constants chain their writes: True",

@@ -5,11 +5,12 @@ method whose last form is its base class's, and a constructible class's
 handles across failed and repeated construction."""
 
 import ctypes
+import io
 import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
-from korvex_testbed import LeakFree, calls, handle_text
+from korvex_testbed import LeakFree, calls, disposed_error, handle_text
 
 NS = "WrpNs_System.WrpNs_Drawing."
 PEN = NS + "WrpCs_Pen_337548DB"
@@ -67,7 +68,7 @@ class DisposableTest(LeakFree):
                 self.assertNotIn("__enter__", vars(getattr(t, name)))
 
     def test_with_returns_the_object_and_disposes_on_exit(self):
-        pen = t.Pens.red
+        pen = t.Pen(t.Color.red)
         with pen as entered:
             self.assertIs(entered, pen)
             self.assertEqual(calls("Korvex.Marlux.Interop.ObjectHost"), [])
@@ -75,7 +76,41 @@ class DisposableTest(LeakFree):
         self.assertEqual(disposals, ["Dispose"])
         self.assertTrue(ctl.tb_handle_is_disposed(ctypes.c_void_p(cr_handle(pen))))
         self.assertEqual(pen.__exit__(1, 2, 3), None)
-        self.assertEqual(pen.width, pen.width)  # the wrapper keeps its handle
+        # The wrapper keeps its handle: a member reaches the disposed pen,
+        # which refuses.
+        with self.assertRaises(RuntimeError) as caught:
+            pen.width
+        self.assertEqual(str(caught.exception), disposed_error("System.Drawing.Pen"))
+
+    def test_members_of_disposed_objects_refuse_and_object_members_answer(self):
+        im = t.imaging
+        # (a new object, a member call, the managed type)
+        picture = korvex_testbed.picture(2, 2)
+        cases = [
+            (lambda: t.Pen(t.Color.red), lambda o: o.width, "System.Drawing.Pen"),
+            (lambda: t.Bitmap(2, 3), lambda o: o.get_pixel(0, 0), "System.Drawing.Bitmap"),
+            (lambda: t.Bitmap(io.BytesIO(picture)), lambda o: o.save(io.BytesIO(), None),
+             "System.Drawing.Bitmap"),
+            (lambda: im.Metafile(io.BytesIO(picture)), lambda o: o.get_metafile_header(),
+             "System.Drawing.Imaging.Metafile"),
+            (lambda: t.StringFormat(), lambda o: o.alignment, "System.Drawing.StringFormat"),
+            (lambda: t.Region(), lambda o: o.make_empty(), "System.Drawing.Region"),
+        ]
+        for make, member, managed_type in cases:
+            with self.subTest(managed_type):
+                obj = make()
+                member(obj)  # works while the object lives
+                with obj:
+                    pass
+                with self.assertRaises(RuntimeError) as caught:
+                    member(obj)
+                self.assertEqual(str(caught.exception), disposed_error(managed_type))
+                # System.Object's members and a second disposal still answer.
+                self.assertIs(type(str(obj)), str)
+                self.assertIs(type(hash(obj)), int)
+                self.assertIsNotNone(obj.get_type())
+                self.assertIsNone(obj.__exit__(None, None, None))
+        del caught
 
     def test_an_exception_in_the_block_propagates(self):
         with self.assertRaisesRegex(KeyError, "x"):

@@ -443,7 +443,7 @@ class GraphicsTest(Rows):
     def test_drawing_dispatch(self):
         g, pen, brush, font, fmt = self.g, self.pen, self.brush, self.font, self.fmt
         pts, ptfs = [t.Point(0, 0), t.Point(5, 5)], [t.PointF(0, 0), t.PointF(5, 0)]
-        icon = t.Icon("a.ico")
+        icon = t.Icon(korvex_testbed.picture_file("a.ico"))
         pen_text = handle_text(pen) + ", "
         rows = [
             (lambda: g.draw_line(pen, 0, 0, 10, 10), "call_001_DrawLine",

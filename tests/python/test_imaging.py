@@ -16,7 +16,7 @@ import weakref
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import wrapper_handle as handle_of
-from korvex_testbed import LeakFree, bound, calls, handle_text
+from korvex_testbed import LeakFree, bound, calls, disposed_error, handle_text
 from test_gen_validity import run as run_fresh
 from test_gen_validity import text as binding_text
 from test_root_classes import bench_rows_run
@@ -605,7 +605,11 @@ class ImageAttributesTest(LeakFree):
             with im.ImageAttributes() as ia:
                 self.assertIs(type(ia), im.ImageAttributes)
                 raise KeyError("inside")
-        self.assertIs(type(ia.clone()), im.ImageAttributes)
+        with self.assertRaises(RuntimeError) as caught:
+            ia.clone()
+        self.assertEqual(str(caught.exception),
+                         disposed_error("System.Drawing.Imaging.ImageAttributes"))
+        self.assertIs(type(im.ImageAttributes().clone()), im.ImageAttributes)
 
 
 class CountingFile(io.RawIOBase):
@@ -634,21 +638,22 @@ class MetafileTest(LeakFree):
 
     def test_construction_routes(self):
         picture = korvex_testbed.picture(1, 1)
-        rows = [(lambda: im.Metafile("a.emf"), "ctor_000_Metafile", '"a.emf"'),
-                (lambda: im.Metafile(None), "ctor_000_Metafile", "null"),
-                (lambda: im.Metafile(io.BytesIO(picture)), "ctor_001_Metafile", "variant(2)"),
-                (lambda: im.Metafile(stream=None), "ctor_001_Metafile", None)]
-        for make, entry, args in rows:
+        emf = korvex_testbed.picture_file("a.emf")
+        # (a construction, the entry point, the logged arguments, refused)
+        rows = [(lambda: im.Metafile(emf), "ctor_000_Metafile", '"%s"' % emf, False),
+                (lambda: im.Metafile(None), "ctor_000_Metafile", "null", True),
+                (lambda: im.Metafile(io.BytesIO(picture)), "ctor_001_Metafile", "variant(2)", False),
+                (lambda: im.Metafile(stream=None), "ctor_001_Metafile", "variant(0, null)", True)]
+        for make, entry, args, refused in rows:
             with self.subTest(entry=entry, args=args):
                 ctl.tb_call_log_clear()
-                if args is None:  # a null stream: the managed side refuses it
+                if refused:  # a null name or stream: the managed side refuses it
                     self.assertRaisesRegex(RuntimeError, "ArgumentNullException", make)
                 else:
                     self.assertIs(type(make()), im.Metafile)
                 log = calls(self.ENTRY)
                 self.assertEqual([e for e, _ in log], [entry])
-                if args is not None:
-                    self.assertTrue(log[0][1].startswith(args), log[0][1])
+                self.assertTrue(log[0][1].startswith(args), log[0][1])
         for args in ((), (5,)):
             with self.assertRaises(TypeError) as caught:
                 im.Metafile(*args)
@@ -658,7 +663,7 @@ class MetafileTest(LeakFree):
         descriptor = im.Metafile.__dict__["get_metafile_header"]
         self.assertEqual(type(descriptor).__name__, "_MixMethodDescrType")
         self.assertIs(im.Metafile.get_metafile_header, im.Metafile.get_metafile_header)
-        m = im.Metafile("a.emf")
+        m = im.Metafile(korvex_testbed.picture_file("a.emf"))
         self.assertIsNot(m.get_metafile_header, m.get_metafile_header)
         me = handle_text(m)
         rows = [(lambda: m.get_metafile_header(), "call_000_GetMetafileHeader", me),
@@ -685,7 +690,7 @@ class MetafileTest(LeakFree):
         self.assertEqual(len(caught.exception.args[0]), 2)
 
     def test_image_members_act_on_the_metafile(self):
-        m = im.Metafile("a.emf")
+        m = im.Metafile(korvex_testbed.picture_file("a.emf"))
         self.assertIsInstance(m, t.Image)
         me = handle_text(m)
         m.width
@@ -715,7 +720,7 @@ class MetafileTest(LeakFree):
         self.assertEqual(sys.getrefcount(f), before)
 
     def test_play_record(self):
-        m = im.Metafile("a.emf")
+        m = im.Metafile(korvex_testbed.picture_file("a.emf"))
         me = handle_text(m)
         data = bytearray(b"\x01\x02\x03\x04")
         rows = [((im.EmfPlusRecordType.HEADER, 7, 4, bytes(data)), "%d, 7, 4, bytes(01020304)"
@@ -786,7 +791,7 @@ class RecordTest(LeakFree):
         self.assertEqual(item.len, 9)
 
     def test_header_reads(self):
-        header = im.Metafile("a.emf").get_metafile_header()
+        header = im.Metafile(korvex_testbed.picture_file("a.emf")).get_metafile_header()
         self.assertIs(header.is_emf(), False)
         self.assertIsInstance(header.dpi_x, float)
         self.assertIs(type(header.type), int)

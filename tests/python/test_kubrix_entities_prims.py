@@ -323,6 +323,46 @@ class Values(LeakFree):
         self.assertIs(type(e.Primitive.to_mesh(box)), e.Mesh)
         self.assertEqual([m for m, _ in calls(BINDINGS["Primitive"])], ["call_000_ToMesh"])
 
+    def test_meshes_have_the_shape_and_its_dimensions(self):
+        # (a primitive, control points, polygons by size, extents of x, y and z)
+        cases = [
+            (lambda: e.Box(1.0, 2.0, 3.0), 8, {4: 6}, (1.0, 3.0, 2.0)),
+            (lambda: e.Box("b", 4.0, 5.0, 6.0, 2, 2, 2), 8, {4: 6}, (4.0, 6.0, 5.0)),
+            (lambda: e.Plane(4.0, 2.0), 4, {4: 1}, (4.0, 0.0, 2.0)),
+            (lambda: e.Plane("p", 4.0, 2.0, 3, 2), 12, {4: 6}, (4.0, 0.0, 2.0)),
+            (lambda: e.Sphere(2.0, 8, 4), 2 + 3 * 8, {3: 16, 4: 16}, (4.0, 4.0, 4.0)),
+            (lambda: e.Cylinder(1.0, 4.0), 32, {4: 16, 16: 2}, (2.0, 4.0, 2.0)),
+            (lambda: e.Cylinder(0.5, 2.0, 3.0), 32, {4: 16, 16: 2}, (4.0, 3.0, 4.0)),
+            (lambda: e.Cylinder(1.0, 1.0, 2.0, 8, 1, True), 16, {4: 8}, (2.0, 2.0, 2.0)),
+            (lambda: e.Torus(3.0, 1.0), 24 * 12, {4: 288}, (8.0, 2.0, 8.0)),
+            (lambda: e.Dish(1.0, 2.0), 0, {}, None),  # a shape the stand-ins do not cut
+        ]
+        for make, points, sizes, extents in cases:
+            primitive = make()
+            for to_mesh in (primitive.to_mesh, lambda: e.Primitive.to_mesh(primitive)):
+                with self.subTest(primitive=str(primitive), points=points):
+                    mesh = to_mesh()
+                    at = [(p.x, p.y, p.z, p.w) for p in mesh.control_points]
+                    polygons = [list(p) for p in mesh.polygons]
+                    self.assertEqual(len(at), points)
+                    counted = {}
+                    for polygon in polygons:
+                        counted[len(polygon)] = counted.get(len(polygon), 0) + 1
+                        self.assertTrue(all(0 <= i < points for i in polygon), polygon)
+                        self.assertEqual(len(set(polygon)), len(polygon), polygon)
+                    self.assertEqual(counted, sizes)
+                    self.assertEqual(mesh.polygon_count, len(polygons))
+                    if extents is not None:
+                        got = tuple(round(max(p[a] for p in at) - min(p[a] for p in at), 9)
+                                    for a in range(3))
+                        self.assertEqual(got, extents)
+                        self.assertEqual({p[3] for p in at}, {1.0})
+        # The cylinder's radii are those of its ends: the bottom at -height/2.
+        mesh = e.Cylinder(0.5, 2.0, 3.0).to_mesh()
+        radii = {round(p.y, 9): round((p.x ** 2 + p.z ** 2) ** 0.5, 9) for p in mesh.control_points}
+        self.assertEqual(radii, {-1.5: 2.0, 1.5: 0.5})
+        del mesh
+
     def test_move_forward(self):
         camera = e.Camera()
         h = handle_text(camera)

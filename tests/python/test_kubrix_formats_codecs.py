@@ -7,13 +7,14 @@ with the same tree. The call log is the oracle of overload choice."""
 import io
 import os
 import shutil
+import sys
 import tempfile
 import unittest
 
 import korvex.kubrix as k
 import korvex_testbed
 
-from korvex_testbed import LeakFree, calls, handle_text
+from korvex_testbed import ASKED_BEFORE_READING, AskedStream, LeakFree, calls, handle_text
 
 F = k.formats
 FF = k.FileFormat
@@ -164,6 +165,26 @@ class SceneFiles(Files):
         fresh.open(stream)
         node = fresh.root_node.get_child("box node")
         self.assertEqual(list(node.entity.parent_nodes), [node])
+
+    def test_from_file_reads_the_file(self):
+        path, missing, garbage = self.path(), self.path("missing.obj"), self.path("garbage.obj")
+        sample_scene().save(path, FF.PLY)
+        with open(garbage, "wb") as f:
+            f.write(b"not a scene")
+        self.assertEqual(tree(k.Scene.from_file(path).root_node), tree(sample_scene().root_node))
+        # (the file name, the error's text)
+        rows = [(missing, "Proxy error(System.IO.FileNotFoundException): Could not find file '%s'."
+                 % missing),
+                (garbage, "Proxy error(Korvex.Kubrix.ImportException): "
+                          "The data is not a file of this library."),
+                (None, "Proxy error(System.ArgumentNullException): "
+                       "Value cannot be null. (Parameter 'fileName')")]
+        for name, text in rows:
+            with self.subTest(name=name):
+                with self.assertRaises(RuntimeError) as caught:
+                    k.Scene.from_file(name)
+                self.assertEqual(str(caught.exception), text)
+        del caught
 
     def test_failures_are_the_managed_side_answers(self):
         scene = k.Scene()
@@ -516,6 +537,89 @@ class Codecs(Files):
                 self.assertEqual(str(caught.exception), "type has no available constructor")
                 self.assertIs(cls.__base__, k.FileFormat)
 
+
+
+class StreamState(LeakFree):
+    """The whole-stream members ask a Python stream what it can do through
+    the raw IO callbacks before they read or write it, and refuse one that
+    cannot do the work without reading or writing it."""
+
+    NOT_READABLE = "Proxy error(System.ArgumentException): Stream was not readable."
+    NOT_WRITABLE = "Proxy error(System.ArgumentException): Stream was not writable."
+
+    def readers(self):
+        """(what, the bytes it reads, a read of a stream, a check of what it made)"""
+        scene, entity = io.BytesIO(), io.BytesIO()
+        sample_scene().save(scene, FF.PLY)
+        FF.PLY.encode(box(4.0, 5.0, 6.0), entity, None)
+        opened = k.Scene()
+        return [
+            ("Scene.open", scene.getvalue(), opened.open,
+             lambda _: self.assertEqual(tree(opened.root_node), tree(sample_scene().root_node))),
+            ("PlyFormat.decode", entity.getvalue(), lambda s: FF.PLY.decode(s, None),
+             lambda made: self.assertEqual(k.entities.Box._cast_to(made).value.height, 6.0)),
+            ("TextureData.from_stream", korvex_testbed.picture(3, 2),
+             k.render.TextureData.from_stream,
+             lambda made: self.assertEqual((made.width, made.height), (3, 2))),
+        ]
+
+    def writers(self):
+        scene, entity = sample_scene(), box()
+        return [("Scene.save", lambda s: scene.save(s, FF.PLY)),
+                ("PlyFormat.encode", lambda s: FF.PLY.encode(entity, s, None)),
+                ("DracoFormat.encode", lambda s: FF.DRACO.encode(entity, s, None))]
+
+    def test_readers_ask_first_then_read_from_the_position(self):
+        for name, data, read, check in self.readers():
+            for answers, asked in (({}, ASKED_BEFORE_READING),
+                                   ({"seekable": False},
+                                    ["closed", "readable", "closed", "seekable", "readinto"])):
+                with self.subTest(name, answers=answers):
+                    stream = AskedStream(b"pad" + data, 3, **answers)
+                    check(read(stream))
+                    self.assertEqual(stream.asked[:len(asked)], asked)
+                    if answers:  # a stream that cannot seek is read to its end, never sought
+                        self.assertNotIn("seek", stream.asked)
+
+    def test_a_stream_that_cannot_be_read_is_refused_unread(self):
+        # (what the stream answers, the error, its text, what was asked)
+        cases = [({"readable": False}, RuntimeError, self.NOT_READABLE, ["closed", "readable"]),
+                 ({"closed": True}, RuntimeError, self.NOT_READABLE, ["closed"]),
+                 ({"readable": 1}, TypeError, None, ["closed", "readable"]),
+                 ({"readable": KeyError("gone")}, KeyError, "'gone'", ["closed", "readable"]),
+                 ({"seek": OSError("no seek")}, TypeError,
+                  "While calculating the length of the stream, an error occurred.",
+                  ["closed", "readable", "closed", "seekable", "closed", "seekable", "seek"])]
+        for name, data, read, _ in self.readers():
+            for answers, error, text, asked in cases:
+                with self.subTest(name, answers=answers):
+                    stream = AskedStream(data, **answers)
+                    before = sys.getrefcount(stream)
+                    with self.assertRaises(error) as caught:
+                        read(stream)
+                    if text is not None:
+                        self.assertEqual(str(caught.exception), text)
+                    self.assertEqual(stream.asked, asked)
+                    del caught  # and the chained error's frames with it
+                    self.assertEqual(sys.getrefcount(stream), before)  # lent for the call only
+
+    def test_a_stream_that_cannot_be_written_is_refused_unwritten(self):
+        for name, write in self.writers():
+            for answers, asked in (({"writable": False}, ["closed", "writable"]),
+                                   ({"closed": True}, ["closed"])):
+                with self.subTest(name, answers=answers):
+                    stream = AskedStream(**answers)
+                    with self.assertRaises(RuntimeError) as caught:
+                        write(stream)
+                    self.assertEqual(str(caught.exception), self.NOT_WRITABLE)
+                    self.assertEqual(stream.asked, asked)
+                    self.assertEqual(stream.getvalue(), b"")
+            with self.subTest(name, answers="none"):
+                stream = AskedStream()
+                write(stream)
+                self.assertEqual(stream.asked[:3], ["closed", "writable", "write"])
+                self.assertTrue(stream.getvalue().startswith(MAGIC))
+        del caught
 
 if __name__ == "__main__":
     unittest.main()

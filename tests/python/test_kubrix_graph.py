@@ -178,6 +178,30 @@ class TransformTest(LeakFree):
                 self.assertEqual(type_error(cls), ("type has no available constructor",))
 
 
+class TextTest(LeakFree):
+    def test_to_string_of_nodes_and_formats(self):
+        # (an object, what str() gives: the managed ToString)
+        cases = [(lambda: k.Node("box node"), "Node(box node)"),
+                 (lambda: k.Node("\u00e9\u4e2d\U0001f600"), "Node(\u00e9\u4e2d\U0001f600)"),
+                 (k.Node, "Node()"),
+                 (lambda: k.Scene().root_node, "Node()"),
+                 (lambda: k.FileFormat.WAVEFRONT_OBJ, "FileFormat(WavefrontOBJ)"),
+                 (lambda: k.FileFormat.FBX7400ASCII, "FileFormat(FBX7400ASCII)"),
+                 (lambda: k.FileFormat.PLY, "PlyFormat(PLY)"),
+                 (lambda: k.FileFormat.RVM_BINARY, "RvmFormat(RvmBinary)")]
+        for make, text in cases:
+            with self.subTest(text=text):
+                self.assertEqual(str(make()), text)
+        node = k.Node("a")
+        node.name = "renamed"
+        self.assertEqual(str(node), "Node(renamed)")
+        ctl.tb_script_to_string("Korvex.Kubrix.Node", "scripted")
+        try:
+            self.assertEqual(str(node), "scripted")
+        finally:
+            ctl.tb_script_to_string("Korvex.Kubrix.Node", None)
+
+
 class FileFormatTest(LeakFree):
     def test_static_fields(self):
         first, second = k.FileFormat.FBX7400ASCII, k.FileFormat.FBX7400ASCII
@@ -300,7 +324,11 @@ class SceneTest(LeakFree):
         k.Scene(None)
         k.Scene("a.fbx")
         k.Scene(parent_scene=None, name="s")
-        self.assertIs(type(k.Scene.from_file("a.fbx")), k.Scene)
+        with self.assertRaises(RuntimeError) as caught:  # the file is read
+            k.Scene.from_file("/no/such/a.fbx")
+        self.assertEqual(str(caught.exception), "Proxy error(System.IO.FileNotFoundException): "
+                                                "Could not find file '/no/such/a.fbx'.")
+        del caught
         self.assertEqual(names(SCENE), ["ctor_000_Scene", "ctor_001_Scene", "ctor_003_Scene",
                                         "ctor_002_Scene", "call_000_FromFile"])
         self.assertEqual(type_error(lambda: k.Scene.from_file(1)),

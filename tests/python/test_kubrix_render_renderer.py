@@ -9,8 +9,9 @@ log is the oracle."""
 import unittest
 
 import korvex.kubrix as k
+import korvex.tessaline as t
 import korvex_testbed
-from korvex_testbed import LeakFree, calls, error_chain, handle_text, wrapper_handle
+from korvex_testbed import LeakFree, calls, disposed_error, error_chain, handle_text, wrapper_handle
 
 from kubrix_render_fixture import BINDING, MANAGED, R
 
@@ -160,7 +161,7 @@ class Disposal(LeakFree):
                 self.assertEqual(calls(OBJECT_HOST), [("Dispose", text)])
                 self.assertTrue(CTL.tb_handle_is_disposed(wrapper_handle(obj)))
 
-    def test_an_exception_gets_through_and_members_still_reach_the_renderer(self):
+    def test_an_exception_gets_through_and_members_reach_the_disposed_renderer(self):
         r = R.Renderer.create_renderer()
         text = handle_text(r)
         CTL.tb_call_log_clear()
@@ -168,8 +169,41 @@ class Disposal(LeakFree):
             with r:
                 raise ValueError("inside")
         self.assertEqual(calls(OBJECT_HOST), [("Dispose", text)])
-        r.clear_cache()
+        with self.assertRaises(RuntimeError) as caught:
+            r.clear_cache()
+        self.assertEqual(str(caught.exception), disposed_error(MANAGED + "Renderer"))
         self.assertEqual(calls(RENDERER), [("call_000_ClearCache", text)])
+
+
+class DisposedResources(LeakFree):
+    def test_members_of_disposed_objects_refuse_and_object_members_answer(self):
+        # (what, a new object, a member call, the managed type)
+        renderer = R.Renderer.create_renderer()
+        factory = renderer.render_factory
+        parameters = R.RenderParameters(True, 32, 24, 8)
+        cases = [
+            ("Renderer", R.Renderer.create_renderer, lambda o: o.render_factory, "Renderer"),
+            ("render texture", lambda: factory.create_render_texture(parameters, 8, 8),
+             lambda o: o.targets, "IRenderTexture"),
+            ("texture unit", lambda: factory.create_texture_unit(), lambda o: o.width,
+             "ITexture2D"),
+            ("RenderState", R.RenderState, lambda o: setattr(o, "blend", True), "RenderState"),
+        ]
+        for what, make, member, managed_type in cases:
+            with self.subTest(what):
+                obj = make()
+                member(obj)  # works while the object lives
+                with obj:
+                    pass
+                with self.assertRaises(RuntimeError) as caught:
+                    member(obj)
+                self.assertEqual(str(caught.exception), disposed_error(MANAGED + managed_type))
+                # System.Object's members and a second disposal still answer.
+                self.assertIs(type(str(obj)), str)
+                self.assertIs(type(hash(obj)), int)
+                self.assertIsNotNone(obj.get_type())
+                self.assertIsNone(obj.__exit__(None, None, None))
+        del caught
 
 
 class WithFactory(LeakFree):
@@ -332,6 +366,58 @@ class RenderTarget(WithFactory):
         self.assertIsNone(r.render_target)
         self.assertEqual(calls(RENDERER), [("call_000_Render", "%s, variant(0, null)" % handle_text(r)),
                                            ("get_RenderTarget", "%s, ptr" % handle_text(r))])
+
+    def test_targets_have_the_size_and_give_bitmaps_of_it(self):
+        # (a render texture, its width and height, its target units)
+        f, p = self.factory, self.parameters
+        cases = [(lambda: f.create_render_texture(p, 5, 3), (5, 3), 1),
+                 (lambda: f.create_render_texture(p, 2, 7, 4), (7, 4), 2),
+                 (lambda: f.create_render_texture(parameters=p, width=3, height=9), (3, 9), 1),
+                 (lambda: f.create_cube_render_texture(p, 6, 2), (6, 2), 1)]
+        for make, (width, height), count in cases:
+            with self.subTest(size=(width, height), count=count):
+                texture = make()
+                self.assertEqual((texture.size.width, texture.size.height), (width, height))
+                units = list(texture.targets)
+                self.assertEqual(len(units), count)
+                for unit in units:
+                    self.assertEqual((unit.width, unit.height), (width, height))
+                    bitmap = unit.to_bitmap()
+                    self.assertIs(type(bitmap), t.Bitmap)
+                    self.assertEqual((bitmap.width, bitmap.height), (width, height))
+                    self.assertEqual(bitmap.get_pixel(width - 1, height - 1).to_argb(), 0)
+        del texture, units, unit, bitmap
+
+    def test_viewports_are_kept_and_clear_the_pixels(self):
+        f, p, r = self.factory, self.parameters, self.renderer
+        texture = f.create_render_texture(p, 2, 4, 3)
+        camera, area = k.entities.Camera(), k.utilities.RelativeRectangle()
+        back, front = t.Color.from_argb(255, 10, 20, 30), t.Color.from_argb(128, 1, 2, 3)
+        self.assertEqual(list(texture.viewports), [])
+        made = [texture.create_viewport(camera, front, area),
+                texture.create_viewport(camera, area),
+                texture.create_viewport(camera=camera),
+                texture.create_viewport(camera, back, area)]
+        self.assertEqual(list(texture.viewports), made)
+        self.assertEqual([handle_text(v.frustum) for v in made], [handle_text(camera)] * 4)
+        self.assertEqual([v.enabled for v in made], [True] * 4)
+        self.assertEqual([v.background_color.to_argb() for v in made],
+                         [front.to_argb(), 0, 0, back.to_argb()])
+
+        def pixels():
+            return [(u.to_bitmap().get_pixel(0, 0).to_argb(), u.to_bitmap().get_pixel(3, 2).to_argb())
+                    for u in texture.targets]
+        self.assertEqual(pixels(), [(0, 0)] * 2)  # nothing drawn before the renderer renders
+        # The viewport of the highest z order clears last; a disabled one not at all.
+        made[0].z_order = 5
+        made[3].enabled = False
+        r.render(texture)
+        self.assertEqual(pixels(), [(front.to_argb(), front.to_argb())] * 2)
+        made[0].enabled = False
+        made[3].enabled = True
+        r.render(texture)
+        self.assertEqual(pixels(), [(back.to_argb(), back.to_argb())] * 2)
+        del made
 
     def test_what_is_no_render_target_is_refused(self):
         r = self.renderer

@@ -10,7 +10,7 @@ import unittest
 import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
-from korvex_testbed import LeakFree, calls, wrapper_handle
+from korvex_testbed import LeakFree, calls, disposed_error, wrapper_handle
 from kubrix_render_fixture import BINDING, MANAGED, R
 from test_kubrix_root import carried
 
@@ -143,7 +143,11 @@ class RenderStateTest(LeakFree):
                 self.assertIs(type(state), R.RenderState)
                 raise KeyError("inside")
         self.assertTrue(ctl.tb_handle_is_disposed(wrapper_handle(state)))
-        state.blend = True  # the handle is kept; the stand-in takes the call
+        # The handle is kept: the call reaches the disposed state, which refuses.
+        with self.assertRaises(RuntimeError) as caught:
+            state.blend = True
+        self.assertEqual(str(caught.exception),
+                         disposed_error("Korvex.Kubrix.Render.RenderState"))
 
 
 class EntityRendererTest(LeakFree):

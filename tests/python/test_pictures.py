@@ -13,7 +13,7 @@ import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
-from korvex_testbed import LeakFree
+from korvex_testbed import ASKED_BEFORE_READING, AskedStream, LeakFree
 
 ctl = korvex_testbed.control()
 im = t.imaging
@@ -189,6 +189,110 @@ class RoundTripTest(LeakFree):
                 t.Bitmap(io.BytesIO(data))
         with self.assertRaisesRegex(RuntimeError, "ArgumentNullException"):
             t.Image.from_stream(None)
+
+
+
+class StreamStateTest(LeakFree):
+    """The whole-stream members ask a Python stream what it can do through
+    the raw IO callbacks before they read or write it, and refuse one that
+    cannot do the work without reading or writing it."""
+
+    READERS = [("Bitmap", lambda s: t.Bitmap(s)), ("Image.from_stream", t.Image.from_stream),
+               ("Icon", lambda s: t.Icon(s)), ("Metafile", lambda s: im.Metafile(s))]
+    WRITERS = [("Image.save", lambda s: painted(2, 2).save(s, im.ImageFormat.png)),
+               ("Icon.save", lambda s: t.Icon(io.BytesIO(saved(painted(2, 2)))).save(s))]
+    NOT_READABLE = "Proxy error(System.ArgumentException): Stream was not readable."
+    NOT_WRITABLE = "Proxy error(System.ArgumentException): Stream was not writable."
+
+    def test_readers_ask_first_then_read_from_the_position(self):
+        data = b"pad" + saved(painted(2, 3))
+        for name, read in self.READERS:
+            for answers, asked in (({}, ASKED_BEFORE_READING),
+                                   ({"seekable": False},
+                                    ["closed", "readable", "closed", "seekable", "readinto"])):
+                with self.subTest(name, answers=answers):
+                    stream = AskedStream(data, 3, **answers)
+                    image = read(stream)
+                    self.assertEqual(stream.asked[:len(asked)], asked)
+                    self.assertEqual((image.width, image.height), (2, 3))
+                    if answers:  # a stream that cannot seek is read to its end, never sought
+                        self.assertNotIn("seek", stream.asked)
+
+    def test_a_stream_that_cannot_be_read_is_refused_unread(self):
+        # (what the stream answers, the error, its text, what was asked)
+        cases = [({"readable": False}, RuntimeError, self.NOT_READABLE, ["closed", "readable"]),
+                 ({"closed": True}, RuntimeError, self.NOT_READABLE, ["closed"]),
+                 ({"readable": 1}, TypeError, None, ["closed", "readable"]),
+                 ({"readable": KeyError("gone")}, KeyError, "'gone'", ["closed", "readable"]),
+                 ({"seek": OSError("no seek")}, TypeError,
+                  "While calculating the length of the stream, an error occurred.",
+                  ["closed", "readable", "closed", "seekable", "closed", "seekable", "seek"])]
+        data = saved(painted(2, 2))
+        for name, read in self.READERS:
+            for answers, error, text, asked in cases:
+                with self.subTest(name, answers=answers):
+                    stream = AskedStream(data, **answers)
+                    before = sys.getrefcount(stream)
+                    with self.assertRaises(error) as caught:
+                        read(stream)
+                    if text is not None:
+                        self.assertEqual(str(caught.exception), text)
+                    self.assertEqual(stream.asked, asked)
+                    del caught  # and the chained error's frames with it
+                    self.assertEqual(sys.getrefcount(stream), before)  # lent for the call only
+
+    def test_a_stream_that_cannot_be_written_is_refused_unwritten(self):
+        for name, write in self.WRITERS:
+            for answers, asked in (({"writable": False}, ["closed", "writable"]),
+                                   ({"closed": True}, ["closed"])):
+                with self.subTest(name, answers=answers):
+                    stream = AskedStream(**answers)
+                    with self.assertRaises(RuntimeError) as caught:
+                        write(stream)
+                    self.assertEqual(str(caught.exception), self.NOT_WRITABLE)
+                    self.assertEqual(stream.asked, asked)
+                    self.assertEqual(stream.getvalue(), b"")
+            with self.subTest(name, answers="none"):
+                stream = AskedStream()
+                write(stream)
+                self.assertEqual(stream.asked[:3], ["closed", "writable", "write"])
+        del caught
+
+
+class FileTest(LeakFree):
+    """The members that take a file name read the file: its picture, or the
+    error of a missing or malformed file."""
+
+    READERS = [("Metafile", lambda f: im.Metafile(f)), ("Icon", lambda f: t.Icon(f)),
+               ("Icon sized", lambda f: t.Icon(f, 8, 4)),
+               ("Icon of a Size", lambda f: t.Icon(f, t.Size(8, 4)))]
+
+    def test_the_file_is_read(self):
+        path = korvex_testbed.picture_file("p.tbim", 3, 2)
+        missing = os.path.join(os.path.dirname(path), "missing.tbim")
+        garbage = os.path.join(os.path.dirname(path), "garbage.tbim")
+        with open(garbage, "wb") as f:
+            f.write(b"not a picture")
+        # (the file name, the error's text)
+        rows = [(missing, "Proxy error(System.IO.FileNotFoundException): Could not find file '%s'."
+                 % missing),
+                (garbage, "Proxy error(System.ArgumentException): Parameter is not valid.")]
+        for name, read in self.READERS:
+            with self.subTest(name):
+                image = read(path)
+                self.assertEqual((image.width, image.height), (3, 2))
+            for file_name, text in rows:
+                with self.subTest(name, file_name=file_name):
+                    with self.assertRaises(RuntimeError) as caught:
+                        read(file_name)
+                    self.assertEqual(str(caught.exception), text)
+        # None is a file name only to the metafile's constructor (an icon
+        # takes it as a null stream or icon).
+        with self.assertRaises(RuntimeError) as caught:
+            im.Metafile(None)
+        self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentNullException): "
+                                                "Value cannot be null. (Parameter 'path')")
+        del caught
 
 
 if __name__ == "__main__":

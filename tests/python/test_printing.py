@@ -11,7 +11,7 @@ import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
-from korvex_testbed import LeakFree, bound, calls, handle_text
+from korvex_testbed import LeakFree, bound, calls, disposed_error, handle_text
 from test_drawing2d import ENUM_HELPERS, HELPERS
 from test_gen_validity import run as run_probe, text as binding_text
 from test_root_classes import bench_rows_run
@@ -576,7 +576,10 @@ class ControllersAndEventsTest(LeakFree):
                 self.assertIs(type(doc), p.PrintDocument)
                 raise KeyError("x")
         self.assertIn("Dispose", entries("Korvex.Marlux.Interop.ObjectHost"))
-        doc.print()
+        with self.assertRaises(RuntimeError) as caught:
+            doc.print()
+        self.assertEqual(str(caught.exception),
+                         disposed_error("System.Drawing.Printing.PrintDocument"))
 
 
 def seeded():

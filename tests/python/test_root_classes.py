@@ -251,21 +251,22 @@ class TypeArgumentTest(LeakFree):
 
 class IconTest(LeakFree):
     def test_dispatch(self):
-        icon = t.Icon("a.ico")
+        icon = t.Icon(korvex_testbed.picture_file("a.ico"))
         stream = lambda: io.BytesIO(korvex_testbed.picture(16, 16))  # noqa: E731
+        b = korvex_testbed.picture_file("b.ico")
         rows = [
-            (lambda: t.Icon("b.ico"), "ctor_004_Icon", '"b.ico"'),
+            (lambda: t.Icon(b), "ctor_004_Icon", '"%s"' % b),
             (lambda: t.Icon(stream()), "ctor_002_Icon", None),
             (lambda: self.assertRaisesRegex(RuntimeError, r"ArgumentNullException", t.Icon, None),
              "ctor_002_Icon", "variant(0, null)"),
             (lambda: t.Icon(icon, t.Size(16, 16)), "ctor_001_Icon", None),
-            (lambda: t.Icon("b.ico", t.Size(32, 32)), "ctor_008_Icon", None),
+            (lambda: t.Icon(b, t.Size(32, 32)), "ctor_008_Icon", None),
             (lambda: t.Icon(icon, 16, 16), "ctor_000_Icon",
              handle_text(handle_of(icon)) + ", 16, 16"),
             (lambda: t.Icon(None, 16, 16), "ctor_000_Icon", "null, 16, 16"),
             (lambda: t.Icon(stream(), 48, 48.9), "ctor_003_Icon", None),
-            (lambda: t.Icon("b.ico", 32, 32), "ctor_007_Icon", '"b.ico", 32, 32'),
-            (lambda: t.Icon(file_name="b.ico", size=t.Size(1, 2)), "ctor_008_Icon", None),
+            (lambda: t.Icon(b, 32, 32), "ctor_007_Icon", '"%s", 32, 32' % b),
+            (lambda: t.Icon(file_name=b, size=t.Size(1, 2)), "ctor_008_Icon", None),
         ]
         for make, entry, args in rows:
             with self.subTest(entry):
@@ -280,8 +281,8 @@ class IconTest(LeakFree):
         self.assertEqual(methods(ICON), [])
 
     def test_members(self):
-        icon = t.Icon("a.ico", 32, 48)
-        self.assertEqual((icon.width, icon.height), (32, 48))
+        icon = t.Icon(korvex_testbed.picture_file("a.ico", 32, 48), 16, 16)
+        self.assertEqual((icon.width, icon.height), (32, 48))  # the file's one picture
         self.assertIsInstance(icon.size, t.Size)
         self.assertIsNot(icon.size, icon.size)
         self.assertIs(type(icon.to_bitmap()), t.Bitmap)

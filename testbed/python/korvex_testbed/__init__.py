@@ -11,14 +11,18 @@
 Works on CPython 3.6 and later.
 """
 
+import atexit
 import ctypes
 import json
 import os
 import re
+import shutil
 import gc
+import io
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 
 __all__ = [
@@ -405,6 +409,65 @@ class LeakFree(unittest.TestCase):
         self.assertEqual(ctl.tb_unzeroed_outs(), self.unzeroed, "out values not zeroed")
 
 
+def disposed_error(managed_type):
+    """The RuntimeError text of a member called on a disposed managed object
+    of the managed type (its ObjectDisposedException)."""
+    return ("Proxy error(System.ObjectDisposedException): Cannot access a disposed object.\n"
+            "Object name: '%s'." % managed_type)
+
+
+class AskedStream(io.BytesIO):
+    """A BytesIO that records what the managed side asks of it (`asked`: the
+    names closed, readable, writable, seekable, seek, tell, readinto and
+    write, in order) and answers a query otherwise where `answers` says so:
+    a value to answer, or an exception to raise."""
+
+    def __init__(self, data=b"", position=0, **answers):
+        super().__init__(data)
+        self.seek(position)
+        self.asked, self.answers = [], answers
+
+    def _ask(self, name, answer):
+        self.asked.append(name)
+        answer = self.answers.get(name, answer)
+        if isinstance(answer, BaseException):
+            raise type(answer)(*answer.args)  # a new one: the kept one holds no traceback
+        return answer
+
+    @property
+    def closed(self):
+        return self._ask("closed", super().closed)
+
+    def readable(self):
+        return self._ask("readable", super().readable())
+
+    def writable(self):
+        return self._ask("writable", super().writable())
+
+    def seekable(self):
+        return self._ask("seekable", super().seekable())
+
+    def seek(self, *args):
+        if hasattr(self, "asked"):
+            self._ask("seek", None)
+        return super().seek(*args)
+
+    def tell(self):
+        return self._ask("tell", super().tell())
+
+    def readinto(self, buffer):
+        return self._ask("readinto", super().readinto(buffer))
+
+    def write(self, data):
+        return self._ask("write", super().write(data))
+
+
+#: What a whole-stream reader asks a seekable Python stream before its first
+#: read: CanRead, CanSeek, then the length and the position.
+ASKED_BEFORE_READING = ["closed", "readable", "closed", "seekable", "closed", "seekable",
+                        "seek", "seek", "seek", "tell", "readinto"]
+
+
 def calls(binding_class):
     """(method, arguments) of the call-log lines of one binding class."""
     ctl = control()
@@ -446,3 +509,20 @@ def picture(width, height, pixels=None, pixel_format=PIXEL_FORMAT_ARGB):
         pixels = [0] * (width * height)
     return struct.pack("<4s3i%dI" % len(pixels), b"TBIM", width, height, pixel_format,
                        *pixels)
+
+
+_picture_directory = None
+
+
+def picture_file(name, width=1, height=1):
+    """The path of a file named `name` holding a picture of `width` x
+    `height` (picture()), in a directory of this process removed at its
+    exit; the file is written anew on each call."""
+    global _picture_directory
+    if _picture_directory is None:
+        _picture_directory = tempfile.mkdtemp(prefix="korvex-pictures-")
+        atexit.register(shutil.rmtree, _picture_directory, True)
+    path = os.path.join(_picture_directory, name)
+    with open(path, "wb") as f:
+        f.write(picture(width, height))
+    return path

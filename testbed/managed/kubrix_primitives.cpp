@@ -1,0 +1,211 @@
+// The primitives' ToMesh in the 3D interop assembly: a new mesh whose control
+// points and polygons are the primitive's shape at its kept dimensions,
+// centred on the origin with y up. The library's own tessellation is not
+// known here, so each shape is cut in the plainest way, one control point
+// per corner shared by the polygons that meet there:
+// - Box: the 8 corners of length (x) by height (y) by width (z), 6 quads
+//   (the segment counts are not used);
+// - Plane: a grid of length (x) by width (z) in y = 0 of LengthSegments by
+//   WidthSegments quads (1 each when not above 0);
+// - Sphere: the radius's poles and WidthSegments points on each of
+//   HeightSegments - 1 rings (at least 3 and 2; 16 and 12 when not set),
+//   triangles at the poles and quads between the rings (the phi and theta
+//   ranges are not used);
+// - Cylinder: a ring of RadialSegments points (at least 3; 16 when not set)
+//   at y = -height/2 of RadiusBottom and one at +height/2 of RadiusTop, a
+//   quad per segment and, unless OpenEnded, a cap polygon at each end;
+// - Torus: TubularSegments rings (at least 3; 24 when not set) around the
+//   circle of Radius over Arc (2 pi when not above 0), each of
+//   RadialSegments points (at least 3; 12 when not set) on a tube of radius
+//   Tube, quads between them (closed round when the arc is whole).
+// The shape follows the primitive's run-time type, whichever class's entry
+// point is called (Primitive.ToMesh and IMeshConvertible.ToMesh are
+// virtual); other primitives give an empty mesh. The Cylinder constructor of
+// one radius keeps it as both radii.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core.hpp"
+#include "kubrix_meshes.hpp"
+#include "stubs.hpp"
+
+namespace {
+
+#define TB_ENTITIES "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities."
+const char kBoxType[] = TB_ENTITIES "WrpCs_Box_1A3CEE21";
+const char kPlaneType[] = TB_ENTITIES "WrpCs_Plane_690B79E2";
+const char kSphereType[] = TB_ENTITIES "WrpCs_Sphere_0E00D2CD";
+const char kCylinderType[] = TB_ENTITIES "WrpCs_Cylinder_45F5AAB9";
+const char kTorusType[] = TB_ENTITIES "WrpCs_Torus_F87D6364";
+const char kPrimitiveType[] = TB_ENTITIES "WrpCs_Primitiv_7E5C378B";
+const char kConvertibleType[] = TB_ENTITIES "WrpCs_IMeshCon_A0744624";
+#undef TB_ENTITIES
+const char kMesh[] = "Korvex.Kubrix.Entities.Mesh";
+const char kCylinder[] = "Korvex.Kubrix.Entities.Cylinder";
+
+constexpr double kPi = 3.14159265358979323846;
+
+using Indices = std::vector<int32_t>;
+
+int32_t segments(void* self, const char* name, int32_t fallback, int32_t least) {
+    const int64_t kept = tbs::get_int(self, name);
+    if (kept <= 0) return fallback;
+    return static_cast<int32_t>(kept < least ? least : (kept > 4096 ? 4096 : kept));
+}
+
+void box(void* self, void* mesh) {
+    const double x = tbs::get_double(self, "Length") / 2, y = tbs::get_double(self, "Height") / 2,
+                 z = tbs::get_double(self, "Width") / 2;
+    for (int i = 0; i < 8; ++i)
+        tbmesh::keep_point(mesh, (i & 1) ? x : -x, (i & 2) ? y : -y, (i & 4) ? z : -z);
+    // Corner i has bit 0 for +x, bit 1 for +y, bit 2 for +z.
+    for (const Indices& face : {Indices{0, 2, 3, 1}, Indices{4, 5, 7, 6}, Indices{0, 1, 5, 4},
+                                Indices{2, 6, 7, 3}, Indices{0, 4, 6, 2}, Indices{1, 3, 7, 5}})
+        tbmesh::keep_polygon(mesh, face);
+}
+
+void plane(void* self, void* mesh) {
+    const double length = tbs::get_double(self, "Length"), width = tbs::get_double(self, "Width");
+    const int32_t across = segments(self, "LengthSegments", 1, 1);
+    const int32_t down = segments(self, "WidthSegments", 1, 1);
+    for (int32_t j = 0; j <= down; ++j)
+        for (int32_t i = 0; i <= across; ++i)
+            tbmesh::keep_point(mesh, length * (double(i) / across - 0.5), 0.0,
+                               width * (double(j) / down - 0.5));
+    for (int32_t j = 0; j < down; ++j) {
+        for (int32_t i = 0; i < across; ++i) {
+            const int32_t at = j * (across + 1) + i;
+            tbmesh::keep_polygon(mesh, {at, at + across + 1, at + across + 2, at + 1});
+        }
+    }
+}
+
+void sphere(void* self, void* mesh) {
+    const double r = tbs::get_double(self, "Radius");
+    const int32_t around = segments(self, "WidthSegments", 16, 3);
+    const int32_t rings = segments(self, "HeightSegments", 12, 2) - 1;
+    tbmesh::keep_point(mesh, 0.0, r, 0.0);
+    for (int32_t ring = 1; ring <= rings; ++ring) {
+        const double theta = kPi * ring / (rings + 1);
+        for (int32_t i = 0; i < around; ++i) {
+            const double phi = 2 * kPi * i / around;
+            tbmesh::keep_point(mesh, r * std::sin(theta) * std::cos(phi), r * std::cos(theta),
+                               r * std::sin(theta) * std::sin(phi));
+        }
+    }
+    const int32_t south = 1 + rings * around;
+    tbmesh::keep_point(mesh, 0.0, -r, 0.0);
+    auto at = [&](int32_t ring, int32_t i) { return 1 + (ring - 1) * around + i % around; };
+    for (int32_t i = 0; i < around; ++i) tbmesh::keep_polygon(mesh, {0, at(1, i + 1), at(1, i)});
+    for (int32_t ring = 1; ring < rings; ++ring)
+        for (int32_t i = 0; i < around; ++i)
+            tbmesh::keep_polygon(mesh, {at(ring, i), at(ring, i + 1), at(ring + 1, i + 1),
+                                        at(ring + 1, i)});
+    for (int32_t i = 0; i < around; ++i)
+        tbmesh::keep_polygon(mesh, {at(rings, i), at(rings, i + 1), south});
+}
+
+void cylinder(void* self, void* mesh) {
+    const double half = tbs::get_double(self, "Height") / 2;
+    const double radii[2] = {tbs::get_double(self, "RadiusBottom"),
+                             tbs::get_double(self, "RadiusTop")};
+    const int32_t around = segments(self, "RadialSegments", 16, 3);
+    for (int end = 0; end < 2; ++end) {
+        for (int32_t i = 0; i < around; ++i) {
+            const double phi = 2 * kPi * i / around;
+            tbmesh::keep_point(mesh, radii[end] * std::cos(phi), end ? half : -half,
+                               radii[end] * std::sin(phi));
+        }
+    }
+    for (int32_t i = 0; i < around; ++i) {
+        const int32_t next = (i + 1) % around;
+        tbmesh::keep_polygon(mesh, {i, next, around + next, around + i});
+    }
+    if (tbs::get_bool(self, "OpenEnded")) return;
+    Indices bottom, top;
+    for (int32_t i = 0; i < around; ++i) {
+        bottom.push_back(around - 1 - i);
+        top.push_back(around + i);
+    }
+    tbmesh::keep_polygon(mesh, bottom);
+    tbmesh::keep_polygon(mesh, top);
+}
+
+void torus(void* self, void* mesh) {
+    const double radius = tbs::get_double(self, "Radius"), tube = tbs::get_double(self, "Tube");
+    const double kept_arc = tbs::get_double(self, "Arc");
+    const bool whole = !(kept_arc > 0) || kept_arc >= 2 * kPi;
+    const double arc = whole ? 2 * kPi : kept_arc;
+    const int32_t rings = segments(self, "TubularSegments", 24, 3);
+    const int32_t around = segments(self, "RadialSegments", 12, 3);
+    const int32_t kept_rings = whole ? rings : rings + 1;
+    for (int32_t j = 0; j < kept_rings; ++j) {
+        const double u = arc * j / rings;
+        for (int32_t i = 0; i < around; ++i) {
+            const double v = 2 * kPi * i / around;
+            const double d = radius + tube * std::cos(v);
+            tbmesh::keep_point(mesh, d * std::cos(u), tube * std::sin(v), d * std::sin(u));
+        }
+    }
+    for (int32_t j = 0; j < rings; ++j) {
+        const int32_t next = (j + 1) % kept_rings;
+        for (int32_t i = 0; i < around; ++i) {
+            const int32_t k = (i + 1) % around;
+            tbmesh::keep_polygon(mesh, {j * around + i, next * around + i, next * around + k,
+                                        j * around + k});
+        }
+    }
+}
+
+struct Shape {
+    const char* managed;
+    void (*build)(void* self, void* mesh);
+};
+
+const Shape kShapes[] = {
+    {"Korvex.Kubrix.Entities.Box", &box},
+    {"Korvex.Kubrix.Entities.Plane", &plane},
+    {"Korvex.Kubrix.Entities.Sphere", &sphere},
+    {kCylinder, &cylinder},
+    {"Korvex.Kubrix.Entities.Torus", &torus},
+};
+
+template <const char* Type>
+void* to_mesh(void* self) {
+    tbm::Call call(Type, "call_000_ToMesh", self);
+    if ((call.threw() && !tbs::despite_throw(Type, "call_000_ToMesh")) || !tbm::require_live(self))
+        return nullptr;
+    if (tb_scripted_result(Type, "ToMesh") != nullptr) return tbs::result_object(Type, "ToMesh", kMesh);
+    void* mesh = tb_object_new(kMesh, 0);
+    if (call.threw()) return mesh;
+    const char* type = tb_handle_type_name(self);
+    for (const Shape& shape : kShapes)
+        if (std::strcmp(type, shape.managed) == 0) shape.build(self, mesh);
+    return mesh;
+}
+
+TB_BINDING_OVERRIDE(kBoxType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kBoxType>)}});
+TB_BINDING_OVERRIDE(kPlaneType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kPlaneType>)}});
+TB_BINDING_OVERRIDE(kSphereType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kSphereType>)}});
+TB_BINDING_OVERRIDE(kTorusType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kTorusType>)}});
+TB_BINDING_OVERRIDE(kPrimitiveType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kPrimitiveType>)}});
+TB_BINDING_OVERRIDE(kConvertibleType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kConvertibleType>)}});
+
+void* ctor_001_Cylinder(double radius, double height) {
+    tbm::Call call(kCylinderType, "ctor_001_Cylinder", radius, height);
+    if (call.threw() && !tbs::despite_throw(kCylinderType, "ctor_001_Cylinder")) return nullptr;
+    void* self = tb_object_new(kCylinder, 0);
+    tbs::put(self, "RadiusTop", radius);
+    tbs::put(self, "RadiusBottom", radius);
+    tbs::put(self, "Height", height);
+    return self;
+}
+
+TB_BINDING_OVERRIDE(kCylinderType, {
+    {"ctor_001_Cylinder", tbm::entry(&ctor_001_Cylinder)},
+    {"call_000_ToMesh", tbm::entry(&to_mesh<kCylinderType>)},
+});
+
+}  // namespace
