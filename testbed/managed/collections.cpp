@@ -289,15 +289,16 @@ bool read_bytes(void* object, Elem* out) {
         bytes.assign(static_cast<const unsigned char*>(arg.data),
                      static_cast<const unsigned char*>(arg.data) + arg.length);
     if (arg.held) static_callback<void (*)(void*)>(kBuffer, 4)(view.data());
-    if (read != 1) return false;
+    if (read != 1) return tbm::report_python_error();
     out->kind = TB_VAL_OBJECT;
     out->obj = box(kBytes, bytes.data(), bytes.size());
     tb_prop_set_int(out->obj.get(), "Length", static_cast<int64_t>(bytes.size()));
     return true;
 }
 
-// A Python value for managed code; false when it cannot be held (a Python
-// error pending, or a managed exception raised).
+// A Python value for managed code; false when it cannot be held (a managed
+// exception raised; a read callback's failure reported as managed code
+// reports it: tbm::report_python_error).
 bool from_variant(const VariantArg* v, Elem* out) {
     if (!v) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null.");
@@ -318,7 +319,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
         case 3: {
             PyStringArg text{};
             if (static_callback<int (*)(void*, PyStringArg*)>(kRead, 1)(v->value, &text) != 1)
-                return false;
+                return tbm::report_python_error();
             out->kind = TB_VAL_STRING;
             out->s = testbed::code_units_to_utf16(text.data, text.length, text.char_width);
             return true;
@@ -331,7 +332,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
         case 6: {
             int64_t value = 0;
             const int width = static_callback<int (*)(void*, int64_t*)>(kRead, 3)(v->value, &value);
-            if (width == 0) return false;
+            if (width == 0) return tbm::report_python_error();
             if (width == 3) {  // UInt64
                 out->kind = TB_VAL_OBJECT;
                 out->obj = box(kUInt64, &value, sizeof value);
@@ -344,7 +345,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
         case 7: {
             double value = 0;
             if (static_callback<int (*)(void*, double*)>(kRead, 4)(v->value, &value) == 0)
-                return false;
+                return tbm::report_python_error();
             out->kind = TB_VAL_DOUBLE;
             out->d = value;
             return true;
@@ -355,7 +356,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
             uint32_t record[4] = {};
             using ReadDecimal = int (*)(void*, uint32_t*);
             if (static_callback<ReadDecimal>(kRead, v->kind == 8 ? 5 : 6)(v->value, record) == 0)
-                return false;
+                return tbm::report_python_error();
             out->kind = TB_VAL_OBJECT;
             out->obj = box(kDecimal, record, sizeof record);
             return true;
@@ -369,7 +370,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
             const int entry = v->kind == 10 ? 7 : (v->kind == 11 ? 8 : 9);
             const int read =
                 static_callback<int (*)(void*, int64_t*)>(kRead, entry)(v->value, words);
-            if (read == 0) return false;
+            if (read == 0) return tbm::report_python_error();
             out->kind = TB_VAL_OBJECT;
             out->obj = read == 2 ? box(kDateTimeOffset, words, sizeof words)
                                  : box(kDateTime, words, sizeof words[0]);
@@ -378,7 +379,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
         case 13: {
             int64_t ticks = 0;
             if (static_callback<int (*)(void*, int64_t*)>(kRead, 10)(v->value, &ticks) == 0)
-                return false;
+                return tbm::report_python_error();
             out->kind = TB_VAL_OBJECT;
             out->obj = box(kTimeSpan, &ticks, sizeof ticks);
             return true;
@@ -523,14 +524,14 @@ void* collect(Next next) {
 // Reads a Python list through the list callbacks into a new ArrayList.
 void* read_py_list(void* list) {
     const int64_t n = static_callback<int64_t (*)(void*)>(kUcol, 1)(list);
-    if (n < 0) return nullptr;
+    if (n < 0) return tbm::report_python_error(), nullptr;
     int64_t i = 0;
     return collect([&](Elem* e) {
         if (i == n) return 1;
         VariantArg v{};
         if (static_callback<int (*)(void*, int32_t, VariantArg*)>(kOlist, 1)(
                 list, static_cast<int32_t>(i++), &v) != 0)
-            return -1;
+            return tbm::report_python_error(), -1;
         return from_variant(&v, e) ? 0 : -1;
     });
 }
@@ -538,14 +539,14 @@ void* read_py_list(void* list) {
 // Reads a Python sequence through the sequence callbacks.
 void* read_py_sequence(void* seq) {
     const int64_t n = static_callback<int64_t (*)(void*)>(kUcol, 5)(seq);
-    if (n < 0) return nullptr;
+    if (n < 0) return tbm::report_python_error(), nullptr;
     int64_t i = 0;
     return collect([&](Elem* e) {
         if (i == n) return 1;
         VariantArg v{};
         if (static_callback<int (*)(void*, int32_t, VariantArg*)>(kOseq, 1)(
                 seq, static_cast<int32_t>(i++), &v) != 0)
-            return -1;
+            return tbm::report_python_error(), -1;
         return from_variant(&v, e) ? 0 : -1;
     });
 }
@@ -567,13 +568,13 @@ void* from_py_iterable(const char* type, const char* method, void* iterable) {
     tbm::Call call(type, method, [&] { return value_text(iterable); });
     if (call.threw() || callbacks_missing()) return nullptr;
     void* iterator = static_callback<void* (*)(void*)>(kUcol, 7)(iterable);
-    if (!iterator) return nullptr;
+    if (!iterator) return tbm::report_python_error(), nullptr;
     void* list = collect([&](Elem* e) {
         void* item = nullptr;
         VariantArg v{};
         const int status =
             static_callback<int (*)(void*, void**, VariantArg*)>(kIter, 1)(iterator, &item, &v);
-        if (status != 0) return status == 1 ? 1 : -1;
+        if (status != 0) return status == 1 ? 1 : (tbm::report_python_error(), -1);
         const bool held = from_variant(&v, e);
         py_decref(item);
         return held ? 0 : -1;
@@ -593,6 +594,7 @@ int32_t MoveNext(void* enumerator, void** item) {
     if (!tbm::require_live(enumerator)) return 2;
     auto source = own(tb_prop_object(enumerator, "source"));
     if (!tbm::require_live(source.get())) return 2;
+    if (!elements_unchanged(enumerator, source.get())) return 2;
     const int64_t position = tb_prop_int(enumerator, "position");
     if (position >= count_of(source.get())) return 1;
     void* obj = to_python(load(source.get(), position));
@@ -611,6 +613,7 @@ int32_t GetEnumerator(void* collection, tbs::ObjectOut* out) {
     void* enumerator = tb_object_new(kListEnumerator, TB_KIND_OBJECT);
     tb_prop_set_object(enumerator, "source", collection);
     tb_prop_set_int(enumerator, "position", 0);
+    watch_elements(enumerator, collection);
     tbs::write_object_out(out, enumerator);
     return 0;
 }

@@ -61,6 +61,26 @@ struct PyObjectOutArg {
     int64_t key;
 };
 
+// Comparer<T>.Default of an element form, as managed sorting uses it:
+// -1, 0 or 1, or kIncomparable for two elements that have no order (a type
+// that does not implement IComparable). A null element comes before every
+// other one and equals another null. `container` is the managed type of the
+// array or list, which tells the records of one size apart.
+constexpr int kIncomparable = 2;
+int compare_objects(const Val& a, const Val& b);  // class objects: null, else no order
+int compare_structs(const Val& a, const Val& b);  // struct handles: the vectors' CompareTo
+int compare_records(const Val& a, const Val& b, const char* container);  // Guid only
+int compare_boxes(const Val& a, const Val& b);  // boxed values of one kind
+// Numbers in their order; NaN before every number and equal to itself, as
+// Double.CompareTo orders it.
+template <typename T>
+int compare_numbers(T x, T y) {
+    if (x < y) return -1;
+    if (y < x) return 1;
+    const bool x_nan = x != x, y_nan = y != y;
+    return x_nan == y_nan ? 0 : (x_nan ? -1 : 1);
+}
+
 // Element forms.
 template <typename T>
 struct Num {
@@ -79,7 +99,9 @@ struct Num {
         write(v, &t);
         return t;
     }
-    static bool less(const Val& a, const Val& b) { return number(a) < number(b); }
+    static int compare(const Val& a, const Val& b, const char*) {
+        return compare_numbers(number(a), number(b));
+    }
     static std::string text(const Val& v) { return tbm::arg_text(static_cast<double>(number(v))); }
 };
 
@@ -100,7 +122,9 @@ struct Rec {
         std::memset(out->bytes, 0, N);
         if (v.bytes.size() == static_cast<std::size_t>(N)) std::memcpy(out->bytes, v.bytes.data(), N);
     }
-    static bool less(const Val& a, const Val& b) { return a.bytes < b.bytes; }
+    static int compare(const Val& a, const Val& b, const char* container) {
+        return compare_records(a, b, container);
+    }
     static std::string text(const Val& v);
 };
 
@@ -114,7 +138,7 @@ struct Obj {
     static Val from_arg(Arg a);
     static Val from_read(const Read* r) { return from_arg(*r); }
     static void write(const Val& v, Out* out);
-    static bool less(const Val& a, const Val& b);
+    static int compare(const Val& a, const Val& b, const char*) { return compare_objects(a, b); }
     static std::string text(const Val& v) { return v.null ? "null" : tbm::arg_text(v.obj.get()); }
 };
 
@@ -125,7 +149,8 @@ struct Bytes {
     static constexpr bool kReady = true;
     static Val from_arg(Arg a);
     static void write(const Val& v, Out* out);
-    static bool less(const Val& a, const Val& b) { return a.bytes < b.bytes; }
+    // A byte[] is an array: it has no order.
+    static int compare(const Val& a, const Val& b, const char*) { return compare_objects(a, b); }
     static std::string text(const Val& v);
 };
 
@@ -155,7 +180,9 @@ struct Handled {
     static Val from_arg(Arg a) { return variant_val(a, kNested); }
     static Val from_read(const Read* r) { return variant_val(r, kNested); }
     static void write(const Val& v, Out* out) { Obj::write(v, out); }
-    static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
+    static int compare(const Val& a, const Val& b, const char*) {
+        return IsStruct ? compare_structs(a, b) : compare_objects(a, b);
+    }
     static bool same(void* a, void* b) {
         return (IsStruct ? tb_handle_values_equal(a, b) : tb_handle_same_object(a, b)) != 0;
     }
@@ -177,7 +204,7 @@ struct Ifc {
         Obj::write(v, &out->handle);
         out->key = out->handle ? static_cast<int64_t>(tb_handle_type_key(out->handle)) : 0;
     }
-    static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
+    static int compare(const Val& a, const Val& b, const char*) { return compare_objects(a, b); }
     static std::string text(const Val& v) { return Obj::text(v); }
 };
 
@@ -192,7 +219,9 @@ struct Text {
     static Val from_arg(Arg a);
     static Val from_read(const Read* r) { return from_arg(r); }
     static void write(const Val& v, Out* out);
-    static bool less(const Val& a, const Val& b);
+    // Strings in the ordinal order of their UTF-16 units (the invariant
+    // culture's order is not modelled).
+    static int compare(const Val& a, const Val& b, const char*);
     static std::string text(const Val& v);
 };
 
@@ -208,7 +237,7 @@ struct Any {
     static constexpr bool kReady = true;
     static Val from_arg(Arg a) { return boxed_val(a); }
     static void write(const Val& v, Out* out);
-    static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
+    static int compare(const Val& a, const Val& b, const char*) { return compare_boxes(a, b); }
     // Object.Equals of the values: equal numbers, strings and boxed values,
     // the same object.
     static bool same(void* a, void* b) { return tb_handle_values_equal(a, b) != 0; }
@@ -248,8 +277,10 @@ void* new_array(const char* type, const std::vector<Val>& items);
 
 // The elements of a VariantArg argument of an array type: kind 0 reads the
 // managed array (a null handle gives no array: *is_null set), kinds 2 and 3
-// the Python list or sequence through the row's readers. False with the
-// Python error pending (or a managed exception) when a read failed.
+// the Python list or sequence through the row's readers, once (the call
+// log takes the text of what was read: tbm::Call::pending). False after a
+// managed exception when a read failed: a reader that answered failure has
+// its Python error taken and reported (tbm::report_python_error).
 struct RowInfo;
 bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* items,
                    bool* is_null);
@@ -315,6 +346,27 @@ void unbuilt(const char* helper, typename T::Out* out) {
 }
 
 bool enter(tbm::Call& call, void* array);
+
+// Whether a managed sort of `items` can compare them: false after raising
+// InvalidOperationException, as Array.Sort and List.Sort fail, when two
+// elements have no order (a sort compares every element with another one,
+// so one element without an order among several is found by comparing each
+// with the first that is not null).
+template <typename Compare>
+bool sortable(const std::vector<Val>& items, Compare compare) {
+    const Val* first = nullptr;
+    for (const Val& item : items) {
+        if (item.null) continue;
+        if (!first) {
+            first = &item;
+        } else if (compare(*first, item) == kIncomparable) {
+            tbm::raise("System.InvalidOperationException",
+                       "Failed to compare two elements in the array.");
+            return false;
+        }
+    }
+    return true;
+}
 std::string val_args(void* array, int32_t index, const std::string& value);
 const char* enumerator_type();
 // What an enumerator walks for `object` (a new handle): the collection its
@@ -424,8 +476,11 @@ struct ArrayHelper {
         tbm::Call call(Helper, "Sort", a, descending);
         if (!enter(call, a)) return;
         std::vector<Val> items = all(a);
+        if (!sortable(items, [](const Val& x, const Val& y) { return T::compare(x, y, ArrayType); }))
+            return;
         std::stable_sort(items.begin(), items.end(), [descending](const Val& x, const Val& y) {
-            return descending ? T::less(y, x) : T::less(x, y);
+            const int order = T::compare(x, y, ArrayType);
+            return descending ? order > 0 : order < 0;
         });
         put_all(a, items);
     }
@@ -465,8 +520,9 @@ struct ArrayHelper {
 };
 
 // The enumerator of an array or collection: its position in the "position"
-// property, the element count it started with in "count" (an enumerator
-// made without one never checks it).
+// property, the version of the collection's elements it started with in
+// "version" (watch_elements: an array's enumerator has none and never
+// checks).
 template <const char* Helper, const char* ArrayType, typename T>
 struct EnumeratorHelper {
     static int32_t MoveNext(void* e, typename T::Out* out) {
@@ -476,14 +532,7 @@ struct EnumeratorHelper {
         if (scripted(Helper, "MoveNext", &status)) return status;
         auto source = own(tb_prop_object(e, "source"));
         if (!tbm::require_live(source.get())) return 2;
-        // A collection that grew or shrank since the enumerator was made
-        // ends the enumeration with the managed error (an array never does).
-        if (tb_prop_kind(e, "count") == TB_VAL_INT &&
-            count_of(source.get()) != tb_prop_int(e, "count")) {
-            tbm::raise("System.InvalidOperationException",
-                       "Collection was modified; enumeration operation may not execute.");
-            return 2;
-        }
+        if (!elements_unchanged(e, source.get())) return 2;
         const int64_t position = tb_prop_int(e, "position");
         if (position >= count_of(source.get())) return 1;
         T::write(load(source.get(), position), out);
@@ -503,7 +552,7 @@ int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
     auto source = own(enumerated(array));
     tb_prop_set_object(enumerator, "source", source.get());
     tb_prop_set_int(enumerator, "position", 0);
-    tb_prop_set_int(enumerator, "count", count_of(source.get()));
+    watch_elements(enumerator, source.get());
     out->handle = enumerator;
     out->key = static_cast<int64_t>(tb_handle_type_key(enumerator));
     return 0;

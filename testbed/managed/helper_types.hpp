@@ -34,6 +34,29 @@ inline bool scripted_null(const char* type, const char* method) {
     return text && std::strcmp(text, "null") == 0;
 }
 
+// The enumerator of a managed collection (a List, an ArrayList, a
+// collection class) remembers the version of the elements it walks
+// (tb_elements_version) when it is made, and MoveNext fails with
+// InvalidOperationException once they changed in any way (an element set,
+// added or removed, a sort, a reverse), as a managed List's enumerator does.
+// An array's enumerator checks nothing.
+inline void watch_elements(void* enumerator, void* source) {
+    const char* type = tb_handle_type_name(source);
+    if (type && tb_type_is_assignable("System.Array", type)) return;
+    tb_prop_set_int(enumerator, "version", tb_elements_version(source));
+}
+
+// False after raising the managed error when the elements changed since
+// the enumerator was made.
+inline bool elements_unchanged(void* enumerator, void* source) {
+    if (tb_prop_kind(enumerator, "version") != TB_VAL_INT ||
+        tb_prop_int(enumerator, "version") == tb_elements_version(source))
+        return true;
+    tbm::raise("System.InvalidOperationException",
+               "Collection was modified; enumeration operation may not execute.");
+    return false;
+}
+
 inline std::string variant_text(const VariantArg* v) {
     return v ? "variant(" + std::to_string(v->kind) + ")" : "null";
 }

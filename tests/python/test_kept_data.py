@@ -4,6 +4,7 @@ an unset text costs no reference; a collection without a managed object
 refuses use."""
 
 import ctypes
+import re
 import sys
 import unittest
 
@@ -53,7 +54,8 @@ class ReadTest(LeakFree):
             for rows in ([good, "bad", good], Rows([good, "bad", good]),
                          Rows([good, [1.0, "x"], good])):
                 with self.subTest(call_log=logging, rows=rows):
-                    with self.assertRaisesRegex(TypeError, r"^can't build "):
+                    with korvex_testbed.raises_callback_error(self, TypeError,
+                                                              re.compile(r"^can't build ")):
                         im.ColorMatrix(rows)
 
     def test_arrays_are_read_with_the_call_log_off(self):
@@ -61,7 +63,8 @@ class ReadTest(LeakFree):
         for logging in logging_on_and_off(self):
             with self.subTest(call_log=logging):
                 collection.copy_to(["x", "y"], 0)
-                with self.assertRaisesRegex(TypeError, r"^can't build String from 'int'$"):
+                with korvex_testbed.raises_callback_error(self, TypeError,
+                                                          "can't build String from 'int'"):
                     collection.copy_to(Rows(["x", 5]), 0)
 
     def test_a_picture_s_bounds_are_filled(self):

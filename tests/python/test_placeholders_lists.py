@@ -10,6 +10,7 @@ import ctypes
 import sys
 import unittest
 
+import korvex_testbed
 from placeholder_testbed import (BAG, CONTROL, INTEROP, SI_COLLECTION, SI_LIST, HandleCase,
                                  Managed, calls, cast, describe, entry_point, ilist,
                                  new_collection, outcome, wrap_ilist)
@@ -489,7 +490,7 @@ class ManagedReadsPythonTest(HandleCase):
         for helper, method, source in rows:
             with self.subTest(method=method):
                 create = entry_point(helper, method, ctypes.c_void_p, ctypes.py_object)
-                with self.assertRaisesRegex(TypeError, "unknown variant type"):
+                with korvex_testbed.raises_callback_error(self, TypeError, "unknown variant type"):
                     create(source)
 
 
