@@ -243,8 +243,12 @@ bool equal(const Elem& a, const Elem& b) {
     }
 }
 
-// Comparer.Default, extended to mixed kinds: null, booleans, numbers,
-// strings, objects.
+// Comparer.Default: null first, then booleans, numbers (integers and
+// doubles compare by value, where boxed managed numbers of two types would
+// refuse each other), strings or the boxed values that have an order (a
+// UInt64, a TimeSpan); kNoOrder for two values of different kinds or
+// without an order (any other object).
+
 int rank(const Elem& e) {
     switch (e.kind) {
         case TB_VAL_NULL: return 0;
@@ -256,15 +260,26 @@ int rank(const Elem& e) {
     }
 }
 
-bool less(const Elem& a, const Elem& b) {
-    if (rank(a) != rank(b)) return rank(a) < rank(b);
+int compare(const Elem& a, const Elem& b) {
+    if (rank(a) == 0 || rank(b) == 0) return compare_numbers(rank(a), rank(b));
+    if (rank(a) != rank(b)) return kNoOrder;
     switch (rank(a)) {
-        case 1: return a.i < b.i;
-        case 2: return number(a) < number(b);
-        case 3: return a.s < b.s;
-        case 4: return tb_handle_object_id(a.obj.get()) < tb_handle_object_id(b.obj.get());
-        default: return false;
+        case 1: return compare_numbers(a.i, b.i);
+        case 2:
+            return a.kind == TB_VAL_INT && b.kind == TB_VAL_INT ? compare_numbers(a.i, b.i)
+                                                                 : compare_numbers(number(a), number(b));
+        case 3: return a.s < b.s ? -1 : (b.s < a.s ? 1 : 0);
+        default: break;
     }
+    for (const char* type : {kUInt64, kTimeSpan}) {
+        if (!is_box(a.obj.get(), type) || !is_box(b.obj.get(), type)) continue;
+        uint64_t x = 0, y = 0;
+        unbox(a.obj.get(), &x, sizeof x);
+        unbox(b.obj.get(), &y, sizeof y);
+        return type == kUInt64 ? compare_numbers(x, y)
+                               : compare_numbers(static_cast<int64_t>(x), static_cast<int64_t>(y));
+    }
+    return kNoOrder;
 }
 
 void* read_py_list(void* list);
@@ -907,11 +922,10 @@ void Sort(void* c, int32_t descending) {
     tbm::Call call(Type, "Sort", c, descending);
     if (!enter(call, c)) return;
     std::vector<Elem> items = load_all(c);
-    if (descending)
-        std::stable_sort(items.begin(), items.end(),
-                         [](const Elem& a, const Elem& b) { return less(b, a); });
-    else
-        std::stable_sort(items.begin(), items.end(), less);
+    if (!sortable(items, [](const Elem& e) { return e.kind == TB_VAL_NULL; }, compare)) return;
+    std::stable_sort(items.begin(), items.end(), [descending](const Elem& a, const Elem& b) {
+        return descending ? compare(b, a) < 0 : compare(a, b) < 0;
+    });
     store_all(c, items);
 }
 

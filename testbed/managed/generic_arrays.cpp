@@ -100,8 +100,8 @@ void Obj::write(const Val& v, Out* out) { *out = v.obj ? tb_handle_dup(v.obj.get
 namespace {
 
 // Comparer.Default's order of nulls: -1, 0 or 1 when either is null, else
-// kIncomparable + 1 (both are values).
-constexpr int kBothValues = kIncomparable + 1;
+// kNoOrder + 1 (both are values).
+constexpr int kBothValues = kNoOrder + 1;
 
 int compare_nulls(const Val& a, const Val& b) {
     if (a.null || b.null) return a.null == b.null ? 0 : (a.null ? -1 : 1);
@@ -124,7 +124,7 @@ int vector_size(const char* type) {
 
 int compare_objects(const Val& a, const Val& b) {
     const int nulls = compare_nulls(a, b);
-    return nulls != kBothValues ? nulls : kIncomparable;
+    return nulls != kBothValues ? nulls : kNoOrder;
 }
 
 int compare_structs(const Val& a, const Val& b) {
@@ -133,7 +133,7 @@ int compare_structs(const Val& a, const Val& b) {
     const char* type = a.obj ? tb_handle_type_name(a.obj.get()) : nullptr;
     const int size = vector_size(type);
     if (size == 0 || !b.obj || vector_size(tb_handle_type_name(b.obj.get())) != size)
-        return kIncomparable;
+        return kNoOrder;
     for (int i = 0; i < size; ++i) {
         const int order = compare_numbers(tb_prop_double(a.obj.get(), kVectorFields[i]),
                                           tb_prop_double(b.obj.get(), kVectorFields[i]));
@@ -147,7 +147,7 @@ int compare_records(const Val& a, const Val& b, const char* container) {
     if (nulls != kBothValues) return nulls;
     if (!container || std::strncmp(container, "System.Guid", 11) != 0 || a.bytes.size() != 16 ||
         b.bytes.size() != 16)
-        return kIncomparable;
+        return kNoOrder;
     // Guid.CompareTo: the 32-bit and two 16-bit fields (little-endian in the
     // record), then the eight bytes, each unsigned.
     auto field = [](const std::string& bytes, int at, int size) {
@@ -172,7 +172,7 @@ int compare_boxes(const Val& a, const Val& b) {
     void* y = b.obj.get();
     const int kind = x ? tb_prop_kind(x, "Value") : TB_VAL_ABSENT;
     // A boxed value compares with another of its own type only.
-    if (!y || kind != tb_prop_kind(y, "Value")) return kIncomparable;
+    if (!y || kind != tb_prop_kind(y, "Value")) return kNoOrder;
     switch (kind) {
         case TB_VAL_INT:
         case TB_VAL_BOOL: return compare_numbers(tb_prop_int(x, "Value"), tb_prop_int(y, "Value"));
@@ -186,7 +186,7 @@ int compare_boxes(const Val& a, const Val& b) {
             const std::u16string right(reinterpret_cast<const char16_t*>(t), n > 0 ? n : 0);
             return left.compare(right) < 0 ? -1 : (left == right ? 0 : 1);
         }
-        default: return kIncomparable;
+        default: return kNoOrder;
     }
 }
 

@@ -61,25 +61,14 @@ struct PyObjectOutArg {
     int64_t key;
 };
 
-// Comparer<T>.Default of an element form, as managed sorting uses it:
-// -1, 0 or 1, or kIncomparable for two elements that have no order (a type
-// that does not implement IComparable). A null element comes before every
-// other one and equals another null. `container` is the managed type of the
-// array or list, which tells the records of one size apart.
-constexpr int kIncomparable = 2;
+// Comparer<T>.Default of an element form, as managed sorting uses it
+// (-1, 0, 1 or kNoOrder: helper_types.hpp). A null element comes before
+// every other one and equals another null. `container` is the managed type
+// of the array or list, which tells the records of one size apart.
 int compare_objects(const Val& a, const Val& b);  // class objects: null, else no order
 int compare_structs(const Val& a, const Val& b);  // struct handles: the vectors' CompareTo
 int compare_records(const Val& a, const Val& b, const char* container);  // Guid only
 int compare_boxes(const Val& a, const Val& b);  // boxed values of one kind
-// Numbers in their order; NaN before every number and equal to itself, as
-// Double.CompareTo orders it.
-template <typename T>
-int compare_numbers(T x, T y) {
-    if (x < y) return -1;
-    if (y < x) return 1;
-    const bool x_nan = x != x, y_nan = y != y;
-    return x_nan == y_nan ? 0 : (x_nan ? -1 : 1);
-}
 
 // Element forms.
 template <typename T>
@@ -347,26 +336,6 @@ void unbuilt(const char* helper, typename T::Out* out) {
 
 bool enter(tbm::Call& call, void* array);
 
-// Whether a managed sort of `items` can compare them: false after raising
-// InvalidOperationException, as Array.Sort and List.Sort fail, when two
-// elements have no order (a sort compares every element with another one,
-// so one element without an order among several is found by comparing each
-// with the first that is not null).
-template <typename Compare>
-bool sortable(const std::vector<Val>& items, Compare compare) {
-    const Val* first = nullptr;
-    for (const Val& item : items) {
-        if (item.null) continue;
-        if (!first) {
-            first = &item;
-        } else if (compare(*first, item) == kIncomparable) {
-            tbm::raise("System.InvalidOperationException",
-                       "Failed to compare two elements in the array.");
-            return false;
-        }
-    }
-    return true;
-}
 std::string val_args(void* array, int32_t index, const std::string& value);
 const char* enumerator_type();
 // What an enumerator walks for `object` (a new handle): the collection its
@@ -476,7 +445,8 @@ struct ArrayHelper {
         tbm::Call call(Helper, "Sort", a, descending);
         if (!enter(call, a)) return;
         std::vector<Val> items = all(a);
-        if (!sortable(items, [](const Val& x, const Val& y) { return T::compare(x, y, ArrayType); }))
+        if (!sortable(items, [](const Val& v) { return v.null; },
+                      [](const Val& x, const Val& y) { return T::compare(x, y, ArrayType); }))
             return;
         std::stable_sort(items.begin(), items.end(), [descending](const Val& x, const Val& y) {
             const int order = T::compare(x, y, ArrayType);
