@@ -335,7 +335,6 @@ void unbuilt(const char* helper, typename T::Out* out) {
 }
 
 bool enter(tbm::Call& call, void* array);
-
 std::string val_args(void* array, int32_t index, const std::string& value);
 const char* enumerator_type();
 // What an enumerator walks for `object` (a new handle): the collection its
