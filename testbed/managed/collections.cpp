@@ -243,8 +243,12 @@ bool equal(const Elem& a, const Elem& b) {
     }
 }
 
-// Comparer.Default, extended to mixed kinds: null, booleans, numbers,
-// strings, objects.
+// Comparer.Default: null first, then booleans, numbers (integers and
+// doubles compare by value, where boxed managed numbers of two types would
+// refuse each other), strings or the boxed values that have an order (a
+// UInt64, a TimeSpan); kNoOrder for two values of different kinds or
+// without an order (any other object).
+
 int rank(const Elem& e) {
     switch (e.kind) {
         case TB_VAL_NULL: return 0;
@@ -256,15 +260,26 @@ int rank(const Elem& e) {
     }
 }
 
-bool less(const Elem& a, const Elem& b) {
-    if (rank(a) != rank(b)) return rank(a) < rank(b);
+int compare(const Elem& a, const Elem& b) {
+    if (rank(a) == 0 || rank(b) == 0) return compare_numbers(rank(a), rank(b));
+    if (rank(a) != rank(b)) return kNoOrder;
     switch (rank(a)) {
-        case 1: return a.i < b.i;
-        case 2: return number(a) < number(b);
-        case 3: return a.s < b.s;
-        case 4: return tb_handle_object_id(a.obj.get()) < tb_handle_object_id(b.obj.get());
-        default: return false;
+        case 1: return compare_numbers(a.i, b.i);
+        case 2:
+            return a.kind == TB_VAL_INT && b.kind == TB_VAL_INT ? compare_numbers(a.i, b.i)
+                                                                 : compare_numbers(number(a), number(b));
+        case 3: return a.s < b.s ? -1 : (b.s < a.s ? 1 : 0);
+        default: break;
     }
+    for (const char* type : {kUInt64, kTimeSpan}) {
+        if (!is_box(a.obj.get(), type) || !is_box(b.obj.get(), type)) continue;
+        uint64_t x = 0, y = 0;
+        unbox(a.obj.get(), &x, sizeof x);
+        unbox(b.obj.get(), &y, sizeof y);
+        return type == kUInt64 ? compare_numbers(x, y)
+                               : compare_numbers(static_cast<int64_t>(x), static_cast<int64_t>(y));
+    }
+    return kNoOrder;
 }
 
 void* read_py_list(void* list);
@@ -289,15 +304,16 @@ bool read_bytes(void* object, Elem* out) {
         bytes.assign(static_cast<const unsigned char*>(arg.data),
                      static_cast<const unsigned char*>(arg.data) + arg.length);
     if (arg.held) static_callback<void (*)(void*)>(kBuffer, 4)(view.data());
-    if (read != 1) return false;
+    if (read != 1) return tbm::report_python_error();
     out->kind = TB_VAL_OBJECT;
     out->obj = box(kBytes, bytes.data(), bytes.size());
     tb_prop_set_int(out->obj.get(), "Length", static_cast<int64_t>(bytes.size()));
     return true;
 }
 
-// A Python value for managed code; false when it cannot be held (a Python
-// error pending, or a managed exception raised).
+// A Python value for managed code; false when it cannot be held (a managed
+// exception raised; a read callback's failure reported as managed code
+// reports it: tbm::report_python_error).
 bool from_variant(const VariantArg* v, Elem* out) {
     if (!v) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null.");
@@ -318,7 +334,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
         case 3: {
             PyStringArg text{};
             if (static_callback<int (*)(void*, PyStringArg*)>(kRead, 1)(v->value, &text) != 1)
-                return false;
+                return tbm::report_python_error();
             out->kind = TB_VAL_STRING;
             out->s = testbed::code_units_to_utf16(text.data, text.length, text.char_width);
             return true;
@@ -331,7 +347,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
         case 6: {
             int64_t value = 0;
             const int width = static_callback<int (*)(void*, int64_t*)>(kRead, 3)(v->value, &value);
-            if (width == 0) return false;
+            if (width == 0) return tbm::report_python_error();
             if (width == 3) {  // UInt64
                 out->kind = TB_VAL_OBJECT;
                 out->obj = box(kUInt64, &value, sizeof value);
@@ -344,7 +360,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
         case 7: {
             double value = 0;
             if (static_callback<int (*)(void*, double*)>(kRead, 4)(v->value, &value) == 0)
-                return false;
+                return tbm::report_python_error();
             out->kind = TB_VAL_DOUBLE;
             out->d = value;
             return true;
@@ -355,7 +371,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
             uint32_t record[4] = {};
             using ReadDecimal = int (*)(void*, uint32_t*);
             if (static_callback<ReadDecimal>(kRead, v->kind == 8 ? 5 : 6)(v->value, record) == 0)
-                return false;
+                return tbm::report_python_error();
             out->kind = TB_VAL_OBJECT;
             out->obj = box(kDecimal, record, sizeof record);
             return true;
@@ -369,7 +385,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
             const int entry = v->kind == 10 ? 7 : (v->kind == 11 ? 8 : 9);
             const int read =
                 static_callback<int (*)(void*, int64_t*)>(kRead, entry)(v->value, words);
-            if (read == 0) return false;
+            if (read == 0) return tbm::report_python_error();
             out->kind = TB_VAL_OBJECT;
             out->obj = read == 2 ? box(kDateTimeOffset, words, sizeof words)
                                  : box(kDateTime, words, sizeof words[0]);
@@ -378,7 +394,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
         case 13: {
             int64_t ticks = 0;
             if (static_callback<int (*)(void*, int64_t*)>(kRead, 10)(v->value, &ticks) == 0)
-                return false;
+                return tbm::report_python_error();
             out->kind = TB_VAL_OBJECT;
             out->obj = box(kTimeSpan, &ticks, sizeof ticks);
             return true;
@@ -523,14 +539,14 @@ void* collect(Next next) {
 // Reads a Python list through the list callbacks into a new ArrayList.
 void* read_py_list(void* list) {
     const int64_t n = static_callback<int64_t (*)(void*)>(kUcol, 1)(list);
-    if (n < 0) return nullptr;
+    if (n < 0) return tbm::report_python_error(), nullptr;
     int64_t i = 0;
     return collect([&](Elem* e) {
         if (i == n) return 1;
         VariantArg v{};
         if (static_callback<int (*)(void*, int32_t, VariantArg*)>(kOlist, 1)(
                 list, static_cast<int32_t>(i++), &v) != 0)
-            return -1;
+            return tbm::report_python_error(), -1;
         return from_variant(&v, e) ? 0 : -1;
     });
 }
@@ -538,14 +554,14 @@ void* read_py_list(void* list) {
 // Reads a Python sequence through the sequence callbacks.
 void* read_py_sequence(void* seq) {
     const int64_t n = static_callback<int64_t (*)(void*)>(kUcol, 5)(seq);
-    if (n < 0) return nullptr;
+    if (n < 0) return tbm::report_python_error(), nullptr;
     int64_t i = 0;
     return collect([&](Elem* e) {
         if (i == n) return 1;
         VariantArg v{};
         if (static_callback<int (*)(void*, int32_t, VariantArg*)>(kOseq, 1)(
                 seq, static_cast<int32_t>(i++), &v) != 0)
-            return -1;
+            return tbm::report_python_error(), -1;
         return from_variant(&v, e) ? 0 : -1;
     });
 }
@@ -567,13 +583,13 @@ void* from_py_iterable(const char* type, const char* method, void* iterable) {
     tbm::Call call(type, method, [&] { return value_text(iterable); });
     if (call.threw() || callbacks_missing()) return nullptr;
     void* iterator = static_callback<void* (*)(void*)>(kUcol, 7)(iterable);
-    if (!iterator) return nullptr;
+    if (!iterator) return tbm::report_python_error(), nullptr;
     void* list = collect([&](Elem* e) {
         void* item = nullptr;
         VariantArg v{};
         const int status =
             static_callback<int (*)(void*, void**, VariantArg*)>(kIter, 1)(iterator, &item, &v);
-        if (status != 0) return status == 1 ? 1 : -1;
+        if (status != 0) return status == 1 ? 1 : (tbm::report_python_error(), -1);
         const bool held = from_variant(&v, e);
         py_decref(item);
         return held ? 0 : -1;
@@ -593,6 +609,7 @@ int32_t MoveNext(void* enumerator, void** item) {
     if (!tbm::require_live(enumerator)) return 2;
     auto source = own(tb_prop_object(enumerator, "source"));
     if (!tbm::require_live(source.get())) return 2;
+    if (!elements_unchanged(enumerator, source.get())) return 2;
     const int64_t position = tb_prop_int(enumerator, "position");
     if (position >= count_of(source.get())) return 1;
     void* obj = to_python(load(source.get(), position));
@@ -611,6 +628,7 @@ int32_t GetEnumerator(void* collection, tbs::ObjectOut* out) {
     void* enumerator = tb_object_new(kListEnumerator, TB_KIND_OBJECT);
     tb_prop_set_object(enumerator, "source", collection);
     tb_prop_set_int(enumerator, "position", 0);
+    watch_elements(enumerator, collection);
     tbs::write_object_out(out, enumerator);
     return 0;
 }
@@ -904,11 +922,10 @@ void Sort(void* c, int32_t descending) {
     tbm::Call call(Type, "Sort", c, descending);
     if (!enter(call, c)) return;
     std::vector<Elem> items = load_all(c);
-    if (descending)
-        std::stable_sort(items.begin(), items.end(),
-                         [](const Elem& a, const Elem& b) { return less(b, a); });
-    else
-        std::stable_sort(items.begin(), items.end(), less);
+    if (!sortable(items, [](const Elem& e) { return e.kind == TB_VAL_NULL; }, compare)) return;
+    std::stable_sort(items.begin(), items.end(), [descending](const Elem& a, const Elem& b) {
+        return descending ? compare(b, a) < 0 : compare(a, b) < 0;
+    });
     store_all(c, items);
 }
 

@@ -204,6 +204,112 @@ int& Call::depth() {
     return calls;
 }
 
+Call*& Call::current() {
+    thread_local Call* innermost = nullptr;
+    return innermost;
+}
+
+Call::~Call() {
+    current() = m_outer;
+    --depth();
+}
+
+std::string Call::text() const {
+    std::string text = m_args;
+    for (const Pending& p : m_pending) {
+        const size_t at = text.find(p.marker);
+        if (at != std::string::npos) text.replace(at, p.marker.size(), p.text);
+    }
+    return printable(text);
+}
+
+std::string Call::pending(const void* record, const std::string& unread) {
+    Call* call = current();
+    if (!call) return unread;
+    // A marker that no argument text holds: bytes that UTF-8 text never has.
+    std::string marker = "\xff\xfe" + std::to_string(call->m_pending.size()) + "\xfe\xff";
+    call->m_pending.push_back({record, marker, unread, false});
+    return marker;
+}
+
+bool Call::awaits(const void* record) {
+    for (Call* call = current(); call; call = call->m_outer)
+        for (const Pending& p : call->m_pending)
+            if (p.record == record && !p.read) return true;
+    return false;
+}
+
+void Call::read_logged(const void* record, const std::string& text) {
+    for (Call* call = current(); call; call = call->m_outer) {
+        for (Pending& p : call->m_pending) {
+            if (p.record != record || p.read) continue;
+            p.read = true;
+            p.text = text;
+            if (call->m_logged) tbrt_call_log_amend(call->m_id, call->text().c_str());
+            return;
+        }
+    }
+}
+
+std::string printable(const std::string& text) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f || c == '\\') {
+            out += "\\x";
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The record the catch-and-clear callback fills (layout fixed by the native
+// side): a view of the text's own characters.
+struct TextRecord {
+    int32_t length;
+    int32_t char_width;
+    const void* data;
+};
+
+// The managed exception that carries a Python error out of a callback. The
+// managed type the real interop assembly throws is not known here; a plain
+// System.Exception carrying the text keeps what the user needs: the
+// formatted Python traceback.
+const char kPythonErrorType[] = "System.Exception";
+
+}  // namespace
+
+bool report_python_error() {
+    if (callback_failed()) return false;
+    callback_failed() = true;
+    Callbacks& cb = callbacks();
+    auto take = reinterpret_cast<CatchAndClear>(cb.catch_and_clear);
+    auto build = reinterpret_cast<U16Builder>(cb.py_str_builder);
+    auto report = reinterpret_cast<ExceptionReporter>(cb.exception);
+    if (!take || !build || !report) return false;
+    void* text = nullptr;
+    TextRecord record{};
+    void* message = nullptr;
+    if (take(&text, &record) == 0) {
+        // Copied before the text is given back: the record points into it.
+        const std::u16string units =
+            testbed::code_units_to_utf16(record.data, record.length, record.char_width);
+        reinterpret_cast<XRef>(cb.obj_api[2])(text);
+        message = build(units.data(), static_cast<int32_t>(units.size()));
+    }
+    // A callback that answered failure with no Python error pending leaves
+    // the exception without a message.
+    const std::u16string type = testbed::utf8_to_utf16(kPythonErrorType);
+    report(build(type.data(), static_cast<int32_t>(type.size())), message);
+    return false;
+}
+
 // An injected fault first (a managed exception, or a failure result without
 // one), then a scripted exception.
 bool Call::report_scripted_throw(const char* type, const char* method) {

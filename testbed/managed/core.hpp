@@ -41,6 +41,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "testbed/runtime_api.h"
 
@@ -173,34 +174,74 @@ std::string args(T first, Rest... rest) {
     return text;
 }
 
+// Set when a Python callback failed during the current managed call (its
+// error already taken and reported as a managed exception, see
+// report_python_error): like managed code whose callback threw, the call
+// reads nothing more from Python.
+bool& callback_failed();
+
+// What managed code does after a callback of the native side answered
+// failure: it takes the pending Python error as text through the
+// catch-and-clear callback (the formatted traceback) and throws a managed
+// exception carrying that text, which the exception callback reports. Sets
+// callback_failed(); a second failure of the same call reports nothing more.
+// Returns false, so that a reader can answer it.
+bool report_python_error();
+
+// The text of a call log entry as the log keeps it: control characters and
+// the backslash escaped ("\x00"), so an embedded NUL or tab never cuts or
+// splits the entry.
+std::string printable(const std::string& text);
+
 // One managed call: logged on construction with the texts of its arguments
 // (arg_text of each), unless the runtime's call logging is off; threw() is
 // true when a scripted exception was reported (the entry point returns a
 // default).
-// Set when a Python callback failed during the current managed call (its
-// error is pending on the Python side): like managed code whose callback
-// threw, the call reads nothing more from Python.
-bool& callback_failed();
-
 class Call {
 public:
     template <typename... Args>
-    Call(const char* type, const char* method, const Args&... arguments) {
+    Call(const char* type, const char* method, const Args&... arguments) : m_outer(current()) {
         if (depth()++ == 0) callback_failed() = false;
-        if (tb_call_logging())
-            tbrt_call_log_append(assembly_name(), type, method, args(arguments...).c_str());
+        current() = this;
+        if (tb_call_logging()) {
+            m_logged = true;
+            m_args = args(arguments...);
+            m_id = tbrt_call_log_append(assembly_name(), type, method, text().c_str());
+        }
         m_threw = report_scripted_throw(type, method);
     }
-    ~Call() { --depth(); }
+    ~Call();
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
     bool threw() const { return m_threw; }
 
+    // An argument that managed code reads through the callbacks while the
+    // call runs (a Python list or sequence): logged as `unread` until the
+    // call reads it, then as what that read gave (read_logged), so the log
+    // never reads Python a second time. For arg_text, while a call is built.
+    static std::string pending(const void* record, const std::string& unread);
+    // True when a logged call of this thread waits for the text of `record`.
+    static bool awaits(const void* record);
+    // The text of `record` as the call's one read gave it.
+    static void read_logged(const void* record, const std::string& text);
+
 private:
+    struct Pending {
+        const void* record;
+        std::string marker, text;
+        bool read;
+    };
     // Calls made while one runs (the model's own steps) are part of it.
     static int& depth();
+    static Call*& current();
     static bool report_scripted_throw(const char* type, const char* method);
+    std::string text() const;
+    Call* m_outer;
     bool m_threw = false;
+    bool m_logged = false;
+    int64_t m_id = -1;
+    std::string m_args;
+    std::vector<Pending> m_pending;
 };
 
 }  // namespace tbm

@@ -97,10 +97,97 @@ Val Obj::from_arg(Arg a) {
 
 void Obj::write(const Val& v, Out* out) { *out = v.obj ? tb_handle_dup(v.obj.get()) : nullptr; }
 
-bool Obj::less(const Val& a, const Val& b) {
-    const int64_t x = a.obj ? tb_handle_object_id(a.obj.get()) : 0;
-    const int64_t y = b.obj ? tb_handle_object_id(b.obj.get()) : 0;
-    return x < y;
+namespace {
+
+// Comparer.Default's order of nulls: -1, 0 or 1 when either is null, else
+// kNoOrder + 1 (both are values).
+constexpr int kBothValues = kNoOrder + 1;
+
+int compare_nulls(const Val& a, const Val& b) {
+    if (a.null || b.null) return a.null == b.null ? 0 : (a.null ? -1 : 1);
+    return kBothValues;
+}
+
+// The vectors of the 3D library compare their components in order.
+const char* const kVectorFields[] = {"x", "y", "z", "w"};
+
+int vector_size(const char* type) {
+    if (!type) return 0;
+    const std::string name = type;
+    if (name == "Korvex.Kubrix.Utilities.Vector2") return 2;
+    if (name == "Korvex.Kubrix.Utilities.Vector3") return 3;
+    if (name == "Korvex.Kubrix.Utilities.Vector4") return 4;
+    return 0;
+}
+
+}  // namespace
+
+int compare_objects(const Val& a, const Val& b) {
+    const int nulls = compare_nulls(a, b);
+    return nulls != kBothValues ? nulls : kNoOrder;
+}
+
+int compare_structs(const Val& a, const Val& b) {
+    const int nulls = compare_nulls(a, b);
+    if (nulls != kBothValues) return nulls;
+    const char* type = a.obj ? tb_handle_type_name(a.obj.get()) : nullptr;
+    const int size = vector_size(type);
+    if (size == 0 || !b.obj || vector_size(tb_handle_type_name(b.obj.get())) != size)
+        return kNoOrder;
+    for (int i = 0; i < size; ++i) {
+        const int order = compare_numbers(tb_prop_double(a.obj.get(), kVectorFields[i]),
+                                          tb_prop_double(b.obj.get(), kVectorFields[i]));
+        if (order != 0) return order;
+    }
+    return 0;
+}
+
+int compare_records(const Val& a, const Val& b, const char* container) {
+    const int nulls = compare_nulls(a, b);
+    if (nulls != kBothValues) return nulls;
+    if (!container || std::strncmp(container, "System.Guid", 11) != 0 || a.bytes.size() != 16 ||
+        b.bytes.size() != 16)
+        return kNoOrder;
+    // Guid.CompareTo: the 32-bit and two 16-bit fields (little-endian in the
+    // record), then the eight bytes, each unsigned.
+    auto field = [](const std::string& bytes, int at, int size) {
+        uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(at + i)]);
+        return value;
+    };
+    const int layout[][2] = {{0, 4}, {4, 2}, {6, 2}, {8, 1}, {9, 1}, {10, 1}, {11, 1},
+                             {12, 1}, {13, 1}, {14, 1}, {15, 1}};
+    for (const auto& f : layout) {
+        const int order = compare_numbers(field(a.bytes, f[0], f[1]), field(b.bytes, f[0], f[1]));
+        if (order != 0) return order;
+    }
+    return 0;
+}
+
+int compare_boxes(const Val& a, const Val& b) {
+    const int nulls = compare_nulls(a, b);
+    if (nulls != kBothValues) return nulls;
+    void* x = a.obj.get();
+    void* y = b.obj.get();
+    const int kind = x ? tb_prop_kind(x, "Value") : TB_VAL_ABSENT;
+    // A boxed value compares with another of its own type only.
+    if (!y || kind != tb_prop_kind(y, "Value")) return kNoOrder;
+    switch (kind) {
+        case TB_VAL_INT:
+        case TB_VAL_BOOL: return compare_numbers(tb_prop_int(x, "Value"), tb_prop_int(y, "Value"));
+        case TB_VAL_DOUBLE:
+            return compare_numbers(tb_prop_double(x, "Value"), tb_prop_double(y, "Value"));
+        case TB_VAL_STRING: {
+            int32_t m = 0, n = 0;
+            const uint16_t* s = tb_prop_string16(x, "Value", &m);
+            const std::u16string left(reinterpret_cast<const char16_t*>(s), m > 0 ? m : 0);
+            const uint16_t* t = tb_prop_string16(y, "Value", &n);
+            const std::u16string right(reinterpret_cast<const char16_t*>(t), n > 0 ? n : 0);
+            return left.compare(right) < 0 ? -1 : (left == right ? 0 : 1);
+        }
+        default: return kNoOrder;
+    }
 }
 
 Val Bytes::from_arg(Arg a) {
@@ -147,11 +234,14 @@ void Text::write(const Val& v, Out* out) {
                                       v.bytes.size() / 2));
 }
 
-bool Text::less(const Val& a, const Val& b) {
+int Text::compare(const Val& a, const Val& b, const char*) {
+    const int nulls = compare_nulls(a, b);
+    if (nulls != kBothValues) return nulls;
     auto units = [](const Val& v) {
         return std::u16string(reinterpret_cast<const char16_t*>(v.bytes.data()), v.bytes.size() / 2);
     };
-    return a.null != b.null ? a.null : units(a) < units(b);
+    const int order = units(a).compare(units(b));
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 std::string Text::text(const Val& v) { return Str::text(v); }
@@ -228,6 +318,21 @@ void* new_array(const char* type, const std::vector<Val>& items) {
     return array;
 }
 
+namespace {
+
+// The call log's text of a Python list or sequence argument, as its read
+// gave it.
+std::string read_text(const RowInfo& row, const VariantArg* arg, const std::vector<Val>& items,
+                      bool read) {
+    std::string text = "variant(" + std::to_string(arg->kind) + ", ";
+    if (!read) return text + "<read failed>)";
+    text += "[";
+    for (std::size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + row.text(items[i]);
+    return text + "])";
+}
+
+}  // namespace
+
 bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* items,
                    bool* is_null) {
     *is_null = false;
@@ -242,15 +347,17 @@ bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* 
     }
     if (tbm::callback_failed()) return false;
     const int64_t n = ucol_length(arg->kind, arg->value);
-    bool read = n >= 0;
+    bool read = n >= 0 || tbm::report_python_error();
     for (int64_t i = 0; read && i < n; ++i) {
         Val v;
-        // A nested row that failed leaves its error pending: nothing more is read.
-        read = row.read(row, arg->kind, arg->value, static_cast<int32_t>(i), &v) == 0 &&
-               !tbm::callback_failed();
-        if (read) items->push_back(v);
+        if (row.read(row, arg->kind, arg->value, static_cast<int32_t>(i), &v) != 0)
+            read = tbm::report_python_error();
+        else if (tbm::callback_failed())
+            read = false;  // a nested row failed, its error reported
+        else
+            items->push_back(v);
     }
-    if (!read) tbm::callback_failed() = true;
+    if (tbm::Call::awaits(arg)) tbm::Call::read_logged(arg, read_text(row, arg, *items, read));
     return read;
 }
 
@@ -448,8 +555,7 @@ bool read_iterable(const char* m8, const void* variant) {
         status = row->next(*row, iterator, &item);
     }
     tbg::py_decref(iterator);
-    if (status != 1) tbm::callback_failed() = true;
-    return status == 1;
+    return status == 1 || tbm::report_python_error();
 }
 
 void byref_bytes(const char* type, const char* key, const void* py_bytes_arg, void** object_slot) {
@@ -480,12 +586,8 @@ std::string arg_text(ArrArg a) {
     if (!row || !arg) return "null";
     std::string text = "variant(" + std::to_string(arg->kind) + ", ";
     if (arg->kind <= 1) return text + tbm::arg_text(arg->value) + ")";
-    std::vector<tbg::Val> items;
-    bool is_null = false;
-    if (!tbg::read_argument(*row, arg, &items, &is_null)) return text + "<read failed>)";
-    text += "[";
-    for (std::size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + row->text(items[i]);
-    return text + "])";
+    // A Python list or sequence is logged as the call's own read gives it.
+    return tbm::Call::pending(arg, text + "<not read>)");
 }
 
 }  // namespace tbs

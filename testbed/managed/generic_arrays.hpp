@@ -61,6 +61,15 @@ struct PyObjectOutArg {
     int64_t key;
 };
 
+// Comparer<T>.Default of an element form, as managed sorting uses it
+// (-1, 0, 1 or kNoOrder: helper_types.hpp). A null element comes before
+// every other one and equals another null. `container` is the managed type
+// of the array or list, which tells the records of one size apart.
+int compare_objects(const Val& a, const Val& b);  // class objects: null, else no order
+int compare_structs(const Val& a, const Val& b);  // struct handles: the vectors' CompareTo
+int compare_records(const Val& a, const Val& b, const char* container);  // Guid only
+int compare_boxes(const Val& a, const Val& b);  // boxed values of one kind
+
 // Element forms.
 template <typename T>
 struct Num {
@@ -79,7 +88,9 @@ struct Num {
         write(v, &t);
         return t;
     }
-    static bool less(const Val& a, const Val& b) { return number(a) < number(b); }
+    static int compare(const Val& a, const Val& b, const char*) {
+        return compare_numbers(number(a), number(b));
+    }
     static std::string text(const Val& v) { return tbm::arg_text(static_cast<double>(number(v))); }
 };
 
@@ -100,7 +111,9 @@ struct Rec {
         std::memset(out->bytes, 0, N);
         if (v.bytes.size() == static_cast<std::size_t>(N)) std::memcpy(out->bytes, v.bytes.data(), N);
     }
-    static bool less(const Val& a, const Val& b) { return a.bytes < b.bytes; }
+    static int compare(const Val& a, const Val& b, const char* container) {
+        return compare_records(a, b, container);
+    }
     static std::string text(const Val& v);
 };
 
@@ -114,7 +127,7 @@ struct Obj {
     static Val from_arg(Arg a);
     static Val from_read(const Read* r) { return from_arg(*r); }
     static void write(const Val& v, Out* out);
-    static bool less(const Val& a, const Val& b);
+    static int compare(const Val& a, const Val& b, const char*) { return compare_objects(a, b); }
     static std::string text(const Val& v) { return v.null ? "null" : tbm::arg_text(v.obj.get()); }
 };
 
@@ -125,7 +138,8 @@ struct Bytes {
     static constexpr bool kReady = true;
     static Val from_arg(Arg a);
     static void write(const Val& v, Out* out);
-    static bool less(const Val& a, const Val& b) { return a.bytes < b.bytes; }
+    // A byte[] is an array: it has no order.
+    static int compare(const Val& a, const Val& b, const char*) { return compare_objects(a, b); }
     static std::string text(const Val& v);
 };
 
@@ -155,7 +169,9 @@ struct Handled {
     static Val from_arg(Arg a) { return variant_val(a, kNested); }
     static Val from_read(const Read* r) { return variant_val(r, kNested); }
     static void write(const Val& v, Out* out) { Obj::write(v, out); }
-    static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
+    static int compare(const Val& a, const Val& b, const char*) {
+        return IsStruct ? compare_structs(a, b) : compare_objects(a, b);
+    }
     static bool same(void* a, void* b) {
         return (IsStruct ? tb_handle_values_equal(a, b) : tb_handle_same_object(a, b)) != 0;
     }
@@ -177,7 +193,7 @@ struct Ifc {
         Obj::write(v, &out->handle);
         out->key = out->handle ? static_cast<int64_t>(tb_handle_type_key(out->handle)) : 0;
     }
-    static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
+    static int compare(const Val& a, const Val& b, const char*) { return compare_objects(a, b); }
     static std::string text(const Val& v) { return Obj::text(v); }
 };
 
@@ -192,7 +208,9 @@ struct Text {
     static Val from_arg(Arg a);
     static Val from_read(const Read* r) { return from_arg(r); }
     static void write(const Val& v, Out* out);
-    static bool less(const Val& a, const Val& b);
+    // Strings in the ordinal order of their UTF-16 units (the invariant
+    // culture's order is not modelled).
+    static int compare(const Val& a, const Val& b, const char*);
     static std::string text(const Val& v);
 };
 
@@ -208,7 +226,7 @@ struct Any {
     static constexpr bool kReady = true;
     static Val from_arg(Arg a) { return boxed_val(a); }
     static void write(const Val& v, Out* out);
-    static bool less(const Val& a, const Val& b) { return Obj::less(a, b); }
+    static int compare(const Val& a, const Val& b, const char*) { return compare_boxes(a, b); }
     // Object.Equals of the values: equal numbers, strings and boxed values,
     // the same object.
     static bool same(void* a, void* b) { return tb_handle_values_equal(a, b) != 0; }
@@ -248,8 +266,10 @@ void* new_array(const char* type, const std::vector<Val>& items);
 
 // The elements of a VariantArg argument of an array type: kind 0 reads the
 // managed array (a null handle gives no array: *is_null set), kinds 2 and 3
-// the Python list or sequence through the row's readers. False with the
-// Python error pending (or a managed exception) when a read failed.
+// the Python list or sequence through the row's readers, once (the call
+// log takes the text of what was read: tbm::Call::pending). False after a
+// managed exception when a read failed: a reader that answered failure has
+// its Python error taken and reported (tbm::report_python_error).
 struct RowInfo;
 bool read_argument(const RowInfo& row, const VariantArg* arg, std::vector<Val>* items,
                    bool* is_null);
@@ -424,8 +444,12 @@ struct ArrayHelper {
         tbm::Call call(Helper, "Sort", a, descending);
         if (!enter(call, a)) return;
         std::vector<Val> items = all(a);
+        if (!sortable(items, [](const Val& v) { return v.null; },
+                      [](const Val& x, const Val& y) { return T::compare(x, y, ArrayType); }))
+            return;
         std::stable_sort(items.begin(), items.end(), [descending](const Val& x, const Val& y) {
-            return descending ? T::less(y, x) : T::less(x, y);
+            const int order = T::compare(x, y, ArrayType);
+            return descending ? order > 0 : order < 0;
         });
         put_all(a, items);
     }
@@ -465,8 +489,9 @@ struct ArrayHelper {
 };
 
 // The enumerator of an array or collection: its position in the "position"
-// property, the element count it started with in "count" (an enumerator
-// made without one never checks it).
+// property, the version of the collection's elements it started with in
+// "version" (watch_elements: an array's enumerator has none and never
+// checks).
 template <const char* Helper, const char* ArrayType, typename T>
 struct EnumeratorHelper {
     static int32_t MoveNext(void* e, typename T::Out* out) {
@@ -476,14 +501,7 @@ struct EnumeratorHelper {
         if (scripted(Helper, "MoveNext", &status)) return status;
         auto source = own(tb_prop_object(e, "source"));
         if (!tbm::require_live(source.get())) return 2;
-        // A collection that grew or shrank since the enumerator was made
-        // ends the enumeration with the managed error (an array never does).
-        if (tb_prop_kind(e, "count") == TB_VAL_INT &&
-            count_of(source.get()) != tb_prop_int(e, "count")) {
-            tbm::raise("System.InvalidOperationException",
-                       "Collection was modified; enumeration operation may not execute.");
-            return 2;
-        }
+        if (!elements_unchanged(e, source.get())) return 2;
         const int64_t position = tb_prop_int(e, "position");
         if (position >= count_of(source.get())) return 1;
         T::write(load(source.get(), position), out);
@@ -503,7 +521,7 @@ int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
     auto source = own(enumerated(array));
     tb_prop_set_object(enumerator, "source", source.get());
     tb_prop_set_int(enumerator, "position", 0);
-    tb_prop_set_int(enumerator, "count", count_of(source.get()));
+    watch_elements(enumerator, source.get());
     out->handle = enumerator;
     out->key = static_cast<int64_t>(tb_handle_type_key(enumerator));
     return 0;

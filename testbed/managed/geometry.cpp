@@ -60,8 +60,8 @@ RectF rect_of(const void* record, bool integral) {
 void write_rect(void* out, const RectF& r) { std::memcpy(out, &r, sizeof r); }
 
 // The elements of a point or rectangle array argument, read as managed code
-// reads it, as their coordinates (int32 or double each); false with the
-// reader's error pending.
+// reads it, as their coordinates (int32 or double each); false after the
+// reader's failure was reported.
 bool read_records(const char* m8, bool integral, const void* variant,
                   std::vector<std::vector<double>>* out) {
     std::vector<std::string> records;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core.hpp"
 
@@ -32,6 +33,67 @@ inline bool scripted(const char* type, const char* method, int32_t* status) {
 inline bool scripted_null(const char* type, const char* method) {
     const char* text = tb_scripted_result(type, method);
     return text && std::strcmp(text, "null") == 0;
+}
+
+// The enumerator of a managed collection (a List, an ArrayList, a
+// collection class) remembers the version of the elements it walks
+// (tb_elements_version) when it is made, and MoveNext fails with
+// InvalidOperationException once they changed in any way (an element set,
+// added or removed, a sort, a reverse), as a managed List's enumerator does.
+// An array's enumerator checks nothing.
+inline void watch_elements(void* enumerator, void* source) {
+    const char* type = tb_handle_type_name(source);
+    if (type && tb_type_is_assignable("System.Array", type)) return;
+    tb_prop_set_int(enumerator, "version", tb_elements_version(source));
+}
+
+// False after raising the managed error when the elements changed since
+// the enumerator was made.
+inline bool elements_unchanged(void* enumerator, void* source) {
+    if (tb_prop_kind(enumerator, "version") != TB_VAL_INT ||
+        tb_prop_int(enumerator, "version") == tb_elements_version(source))
+        return true;
+    tbm::raise("System.InvalidOperationException",
+               "Collection was modified; enumeration operation may not execute.");
+    return false;
+}
+
+// What a managed comparer (Comparer<T>.Default) answers, as a managed sort
+// orders elements: -1, 0 or 1, or kNoOrder for two elements that have no
+// order (a type that implements no IComparable, two boxed values of
+// different types).
+constexpr int kNoOrder = 2;
+
+// Whether a managed sort (Array.Sort, List.Sort, ArrayList.Sort) can order
+// `items`: false after raising InvalidOperationException, as it fails, when
+// two elements have no order. A sort compares every element with another
+// one, and nulls come first without a comparison, so one element without an
+// order among several is found by comparing each with the first element
+// that is not null.
+template <typename E, typename IsNull, typename Compare>
+bool sortable(const std::vector<E>& items, IsNull is_null, Compare compare) {
+    const E* first = nullptr;
+    for (const E& item : items) {
+        if (is_null(item)) continue;
+        if (!first) {
+            first = &item;
+        } else if (compare(*first, item) == kNoOrder) {
+            tbm::raise("System.InvalidOperationException",
+                       "Failed to compare two elements in the array.");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Two numbers in their order; NaN before every number and equal to itself,
+// as Double.CompareTo orders it.
+template <typename T>
+int compare_numbers(T x, T y) {
+    if (x < y) return -1;
+    if (y < x) return 1;
+    const bool x_nan = x != x, y_nan = y != y;
+    return x_nan == y_nan ? 0 : (x_nan ? -1 : 1);
 }
 
 inline std::string variant_text(const VariantArg* v) {

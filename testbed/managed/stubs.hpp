@@ -66,18 +66,20 @@ std::string byte_data(const void* py_bytes_arg);
 // An array argument (VariantArg) of the catalogue row `m8`: a managed array
 // is kept as it is; a Python list or sequence is read whole through the
 // row's item readers into a new array, kept only when every read succeeded
-// (otherwise the reader's Python error stays pending).
+// (a reader's failure is reported as managed code reports it:
+// tbm::report_python_error).
 void put_array(void* self, const char* name, const char* m8, const void* variant);
 // An array argument read as managed code reads it (a managed array, or a
-// Python list or sequence through the row's item readers); false with the
-// reader's Python error pending (or a managed exception) when a read failed.
+// Python list or sequence through the row's item readers); false after a
+// managed exception (a reader's failure reported) when a read failed.
 // The elements of a number or record row are given as their bytes (empty
 // for a null element) when `records` is not null.
 bool read_array(const char* m8, const void* variant, std::vector<std::string>* records = nullptr);
 // An IEnumerable argument (VariantArg) of the catalogue row `m8` as managed
 // code walks it: a Python iterable (kind 2) through the product's enumerator
 // callback and the row's iterator reader; a managed object or null is taken
-// as it is. False with the reader's Python error pending when a step failed.
+// as it is. False after a step's failure was reported as managed code
+// reports it.
 bool read_iterable(const char* m8, const void* variant);
 // A float[][] argument (VariantArg) read whole: each row's values (none for
 // a null row); false as read_array.
@@ -136,7 +138,7 @@ void result_list(const char* type, const char* method, const char* m8, void* out
 // given. byref_array: a new handle to the array in value (or to a new array
 // read from a Python list or sequence), null for a null in value, written
 // through `out` and into `handle_slot`; the element count into `count`
-// (when not null). false, with the reader's Python error pending, when the
+// (when not null). false, after the reader's failure was reported, when the
 // in value cannot be read. byref_bytes: a new bytearray of the in value's
 // bytes (None for None) into `object_slot`, unless (type, key) is scripted
 // "absent" (the slot then stays empty).
@@ -154,7 +156,8 @@ void* get_object(void* self, const char* name);  // new handle, or null
 void* get_string(void* self, const char* name);  // new Python str (or None)
 // A value of the managed type Object (collections.cpp): read from the
 // variant through the read callbacks as managed code reads it, and kept (a
-// value that cannot be read leaves the kept one, with the error pending);
+// value that cannot be read leaves the kept one, its reader's failure
+// reported);
 // built back through the write callbacks, a new reference (None when never
 // set), or NULL with a Python error set. put_variant answers whether the
 // value was read; copy_variant copies a kept value between objects.

@@ -13,11 +13,26 @@ const char* text(const char* value) { return value ? value : ""; }
 
 extern "C" {
 
-TB_API void tbrt_call_log_append(const char* assembly, const char* type, const char* method,
-                                 const char* arguments) {
+TB_API int64_t tbrt_call_log_append(const char* assembly, const char* type, const char* method,
+                                    const char* arguments) {
     TB_LOCK;
     st.call_log.push_back(std::string(text(assembly)) + "\t" + text(type) + "\t" + text(method) +
                           "\t" + text(arguments));
+    return st.call_log_first_id + static_cast<int64_t>(st.call_log.size()) - 1;
+}
+
+TB_API void tbrt_call_log_amend(int64_t id, const char* arguments) {
+    TB_LOCK;
+    const int64_t index = id - st.call_log_first_id;
+    if (index < 0 || index >= static_cast<int64_t>(st.call_log.size())) return;
+    std::string& entry = st.call_log[static_cast<size_t>(index)];
+    // The arguments follow the third tab.
+    size_t at = 0;
+    for (int tabs = 0; tabs < 3 && at != std::string::npos; ++tabs) {
+        at = entry.find('\t', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at != std::string::npos) entry = entry.substr(0, at) + text(arguments);
 }
 
 TB_API void tb_set_call_logging(int on) { state().call_logging.store(on != 0); }
@@ -39,6 +54,7 @@ TB_API const char* tb_call_log_entry(int index) {
 
 TB_API void tb_call_log_clear(void) {
     TB_LOCK;
+    st.call_log_first_id += static_cast<int64_t>(st.call_log.size());
     st.call_log.clear();
 }
 

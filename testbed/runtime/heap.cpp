@@ -127,6 +127,7 @@ int set_prop(void* handle, const char* name, Value value) {
     HandleRecord* r = live_record(st, handle);
     if (!r || !name) return 0;
     r->obj->props[name] = std::move(value);
+    if (name[0] == '#') ++r->obj->elements_version;
     return 1;
 }
 
@@ -443,7 +444,16 @@ TB_API int tb_prop_set_object(void* handle, const char* name, void* value) {
 TB_API int tb_prop_remove(void* handle, const char* name) {
     TB_LOCK;
     HandleRecord* r = live_record(st, handle);
-    return r && name && r->obj->props.erase(name) ? 1 : 0;
+    if (!r || !name) return 0;
+    // Storing a null element removes it: a change even where none was.
+    if (name[0] == '#') ++r->obj->elements_version;
+    return r->obj->props.erase(name) ? 1 : 0;
+}
+
+TB_API int64_t tb_elements_version(void* handle) {
+    TB_LOCK;
+    HandleRecord* r = live_record(st, handle);
+    return r ? r->obj->elements_version : -1;
 }
 
 TB_API int64_t tb_prop_int(void* handle, const char* name) {

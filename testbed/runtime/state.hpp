@@ -39,6 +39,7 @@ struct Object {
     int64_t id = 0;  // identity, never reused
     bool disposed = false;
     std::map<std::string, Value> props;
+    int64_t elements_version = 0;  // tb_elements_version
     std::shared_ptr<void> native;  // an assembly's own state, destroyed with the object
 };
 
@@ -109,6 +110,7 @@ struct State {
     std::vector<Removal> removals;
 
     std::deque<std::string> bind_log, call_log;
+    int64_t call_log_first_id = 0;  // the id of call_log.front()
     std::vector<PendingThrow> throws;
 
     std::map<std::string, std::string> script_to_string;

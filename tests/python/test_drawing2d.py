@@ -6,6 +6,7 @@ their types."""
 import array
 import decimal
 import pickle
+import re
 import sys
 import unittest
 from unittest import mock
@@ -840,7 +841,8 @@ class CategoryNameCollectionTest(LeakFree):
         # error, and nothing is read after it.
         for value in ([[1]], [["x"]], ("a", ())):
             with self.subTest(value=value):
-                with self.assertRaisesRegex(TypeError, r"^can't build String from '(list|tuple)'$"):
+                with korvex_testbed.raises_callback_error(
+                        self, TypeError, re.compile(r"^can't build String from '(list|tuple)'$")):
                     self.C(value)
 
     def test_elements_are_read_as_strings_with_the_call_log_off(self):
@@ -854,7 +856,8 @@ class CategoryNameCollectionTest(LeakFree):
                     self.assertEqual(list(self.C(value)), items)
             for value in ([[1]], ("a", ())):
                 with self.subTest(call_log=logging, value=value):
-                    with self.assertRaisesRegex(TypeError, r"^can't build String from "):
+                    with korvex_testbed.raises_callback_error(
+                            self, TypeError, re.compile(r"^can't build String from ")):
                         self.C(value)
 
     def test_subscript_and_slices(self):

@@ -427,7 +427,7 @@ class ArgumentTest(LeakFree):
         pen = t.Pen(t.Color.red)
         pen.dash_pattern = [1.0, 2.0]
         for bad in ([1.0, "x"], [True], (1.0, None)):
-            with self.assertRaises(TypeError):
+            with korvex_testbed.raises_callback_error(self, TypeError):
                 pen.dash_pattern = bad
         self.assertEqual(pen.dash_pattern[:], [1.0, 2.0])
 

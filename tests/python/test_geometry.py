@@ -129,7 +129,8 @@ class PathTest(LeakFree):
 
     def test_a_bad_point_adds_nothing(self):
         p = d2.GraphicsPath()
-        with self.assertRaises(TypeError):
+        with korvex_testbed.raises_callback_error(self, TypeError,
+                                                  "argument should be Point, not 'str'"):
             p.add_lines([t.Point(0, 0), "x"])
         self.assertEqual(p.point_count, 0)
 

@@ -507,8 +507,8 @@ class GraphicsTest(Rows):
         self.assertEqual(entries(GRAPHICS), [])
         # A list takes the first array form; its elements are read during the
         # call with that form's element conversion.
-        with self.assertRaisesRegex(TypeError, r"^argument should be PointF, not "
-                                               r"'korvex.tessaline.Point'$"):
+        with korvex_testbed.raises_callback_error(
+                self, TypeError, "argument should be PointF, not 'korvex.tessaline.Point'"):
             g.draw_lines(pen, pts)
         self.assertEqual(entries(GRAPHICS), ["call_000_DrawLines"])
 

@@ -22,7 +22,7 @@ import korvex_testbed as tb
 PRELUDE = r'''
 import ctypes, decimal, gc, io, json, sys, uuid, weakref
 import korvex.tessaline as t
-from korvex_testbed import control
+from korvex_testbed import carried_error, control
 
 C = control()
 MADE = weakref.WeakSet()  # every hostile object of the row
@@ -93,7 +93,10 @@ try:
     outcome = ["result", run()]
 except Exception as error:
     context = error.__context__
-    outcome = ["error", type(error).__name__,
+    # A Python error that managed code collected from a callback is named
+    # by the error it carries.
+    carried = carried_error(error)
+    outcome = ["error", "carried " + carried[0] if carried else type(error).__name__,
                type(context).__name__ if context is not None else None]
 gc.collect()
 gc.collect()
@@ -161,7 +164,9 @@ OLIST, OSEQ, ITER, UCOL = 7, 8, 5, 6
 ERROR, RESULT = "error", "result"
 
 # label, helpers, body (defines run()), expected outcome: (RESULT, value) or
-# (ERROR, type name[, type name of its context]).
+# (ERROR, type name[, type name of its context]); "carried X" names the
+# RuntimeError through which managed code reports the Python error X that a
+# callback left (korvex_testbed.CALLBACK_ERROR).
 ROWS = [
     # -- the Python list callbacks: an item freed by its own conversion
     ("list item whose __class__ clears the list (drawing)", "", r'''
@@ -169,13 +174,13 @@ ROWS = [
             items = []
             items.append(ClassClears(items))
             t.Bitmap(4, 4).tag = items
-    ''', (ERROR, "AttributeError")),
+    ''', (ERROR, "carried AttributeError")),
     ("list item whose __class__ clears the list (3D)", KUBRIX_LIST, r'''
         def run():
             items = []
             items.append(ClassClears(items))
             kilist([1]).append(items)
-    ''', (ERROR, "AttributeError")),
+    ''', (ERROR, "carried AttributeError")),
     ("list item whose __class__ raises", "", r'''
         class Raising(Hostile):
             @property
@@ -183,7 +188,7 @@ ROWS = [
                 raise ValueError("no class")
         def run():
             t.Bitmap(4, 4).tag = [1, Raising()]
-    ''', (ERROR, "ValueError")),
+    ''', (ERROR, "carried ValueError")),
 
     # -- the Python sequence callback: items made on the fly
     ("sequence of nested rows made on the fly", "", r'''
@@ -226,7 +231,7 @@ ROWS = [
                 return None
         def run():
             t.printing.PrinterSettings.PaperSourceCollection(Lying())
-    ''', (ERROR, "IndexError")),
+    ''', (ERROR, "carried IndexError")),
     ("sequence whose __getitem__ raises", "", r'''
         class Raising(Hostile):
             def __len__(self):
@@ -235,7 +240,7 @@ ROWS = [
                 raise KeyError(i)
         def run():
             t.printing.PrinterSettings.PaperSourceCollection(Raising())
-    ''', (ERROR, "KeyError")),
+    ''', (ERROR, "carried KeyError")),
 
     # -- the search, length and iterator callbacks, called directly
     ("list contains: a comparison empties the list", CALLBACKS, r'''
@@ -305,14 +310,14 @@ ROWS = [
             rows = [None, [0.0] * 5]
             rows[0] = Row(rows)
             t.imaging.ColorMatrix(rows)
-    ''', (ERROR, "IndexError")),
+    ''', (ERROR, "carried IndexError")),
     ("float array items: __class__ clears the list", "", r'''
         def run():
             items = [2.0]
             items.insert(0, ClassClears(items, float))
             b = t.drawing2d.Blend()
             b.factors = items
-    ''', (ERROR, "TypeError")),
+    ''', (ERROR, "carried TypeError")),
     ("string array sequence that shrinks while read", "", r'''
         class Shrinking(Hostile):
             def __init__(self):
@@ -325,13 +330,13 @@ ROWS = [
                 return item
         def run():
             t.design.CategoryNameCollection(Shrinking())
-    ''', (ERROR, "IndexError")),
+    ''', (ERROR, "carried IndexError")),
     ("string array items: __class__ clears the list", "", r'''
         def run():
             items = ["a"]
             items.append(ClassClears(items, str))
             t.design.CategoryNameCollection(items)
-    ''', (ERROR, "TypeError")),
+    ''', (ERROR, "carried TypeError")),
     ("Color array items: a collected cycle empties the list", "", r'''
         def run():
             brush = t.drawing2d.LinearGradientBrush(t.Point(0, 0), t.Point(4, 4),
@@ -361,7 +366,7 @@ ROWS = [
             items.append(ClassClears(items))
             items.append(1)
             ilist([1]).extend(items)
-    ''', (ERROR, "AttributeError")),
+    ''', (ERROR, "carried AttributeError")),
     ("ArrList +=: an item's __class__ clears the list", LISTS, r'''
         def run():
             items = []
@@ -369,13 +374,13 @@ ROWS = [
             items.append(1)
             target = cast(INTEROP._ArrListWrapper, [1])
             target += items
-    ''', (ERROR, "AttributeError")),
+    ''', (ERROR, "carried AttributeError")),
     ("3D IList extend: an item's __class__ clears the list", KUBRIX_LIST, r'''
         def run():
             items = []
             items.append(ClassClears(items))
             kilist([1]).extend(items)
-    ''', (ERROR, "AttributeError")),
+    ''', (ERROR, "carried AttributeError")),
     ("IList extend with a collected cycle emptying the source", LISTS, r'''
         def run():
             target = ilist([])

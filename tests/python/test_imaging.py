@@ -597,7 +597,8 @@ class ImageAttributesTest(LeakFree):
                 if text is not None:
                     self.assertTrue(any(re.match(text, m) for m in messages), messages)
                 self.assertEqual(calls(self.ENTRY), [])
-        with self.assertRaisesRegex(TypeError, r"^can't build ColorMap value from 'int'$"):
+        with korvex_testbed.raises_callback_error(self, TypeError,
+                                                  "can't build ColorMap value from 'int'"):
             ia.set_remap_table([5])
 
     def test_context_and_clone(self):

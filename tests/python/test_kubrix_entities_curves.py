@@ -454,8 +454,8 @@ class PointArrays(LeakFree):
                 self.assertEqual([c for c in log(cls.__name__) if c[0] == entry], [])
                 # A list's items are read by the managed side, which stops at
                 # the first one that is no Vector3.
-                self.assertEqual(error_of(TypeError, lambda: getattr(cls, method)([v, 5])),
-                                 ("can't build Vector3 value from 'int'",))
+                self.assertEqual(korvex_testbed.carried_by(lambda: getattr(cls, method)([v, 5])),
+                                 ("TypeError", "can't build Vector3 value from 'int'"))
                 self.assertEqual([c for c in log(cls.__name__) if c[0] == entry],
                                  [(entry, "variant(2, <read failed>)")])
         keyword = e.Shape.from_control_points(control_points=[v])

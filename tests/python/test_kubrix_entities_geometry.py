@@ -139,8 +139,8 @@ class MeshDispatch(LeakFree):
         # A str is a sized sequence (kind 3): the managed side reads its
         # characters, which the integer reader refuses.
         ctl.tb_call_log_clear()
-        self.assertEqual(error_of(TypeError, lambda: mesh.create_polygon("abc")),
-                         ("can't build 'Int32' from 'str'",))
+        self.assertEqual(korvex_testbed.carried_by(lambda: mesh.create_polygon("abc")),
+                         ("TypeError", "can't build 'Int32' from 'str'"))
         self.assertEqual(log("Mesh"),
                          [("call_001_CreatePolygon", "%s, variant(3, <read failed>)" % h)])
         for row, args in enumerate((({1, 2},), ((x for x in [1]),), (1,), (1, 2))):

@@ -347,7 +347,7 @@ class ArrayArguments(LeakFree):
         obj = e.VertexElementPolygonGroup()
         for value in ([1, "2"], (1.5, None), ["x"]):
             with self.subTest(value=value):
-                with self.assertRaises(TypeError):
+                with korvex_testbed.raises_callback_error(self, TypeError):
                     obj.set_data(value)
 
 
@@ -379,8 +379,8 @@ class BoolArrays(LeakFree):
             with self.subTest(value=value):
                 # Taken as an array; its items are refused as they are read.
                 count = sys.getrefcount(value)
-                self.assertEqual(error_of(TypeError, lambda: hole.set_data(value)),
-                                 ("can't build bool from '%s'" % item,))
+                self.assertEqual(korvex_testbed.carried_by(lambda: hole.set_data(value)),
+                                 ("TypeError", "can't build bool from '%s'" % item))
                 self.assertEqual(sys.getrefcount(value), count)
                 self.assertEqual([c[0] for c in logged("VertexElementHole")],
                                  ["call_000_SetData"])
@@ -465,12 +465,16 @@ class AddData(LeakFree):
                              ([None], "can't build Vector2 value from 'NoneType'")):
             with self.subTest(error=error):  # a subtest keeps its values to the end
                 count = sys.getrefcount(value)
-                self.assertEqual(error_of(TypeError, lambda: uv.add_data(value)), (error,))
+                self.assertEqual(korvex_testbed.carried_by(lambda: uv.add_data(value)),
+                                 ("TypeError", error))
                 self.assertEqual(sys.getrefcount(value), count)
                 self.assertEqual([c[0] for c in logged("VertexElementUV")], ["call_000_AddData"])
-        # An iterable's own failure is kept as it is.
-        with self.assertRaises(ZeroDivisionError):
+        # An iterable's own failure reaches the caller through the managed
+        # side, which collects it with its traceback.
+        with korvex_testbed.raises_callback_error(self, ZeroDivisionError,
+                                                  "integer division or modulo by zero") as caught:
             uv.add_data(1 // x for x in [0])
+        self.assertIn("in <genexpr>", str(caught.exception))
 
     def test_a_managed_vector3_array_takes_the_second_form(self):
         uv = e.VertexElementUV()

@@ -754,12 +754,13 @@ class ConverterTest(LeakFree):
                     matrix(value)
                 self.assertIn("can't build Array value from '%s'" % name, caught.exception.args[0])
                 self.assertEqual(calls(MATRIX4, "ctor_003_Matrix4"), [])
-        # An item refused inside the managed call is that call's error.
+        # An item refused inside the managed call is that call's error,
+        # collected by the managed side.
         for value in ("0123456789abcdef", sixteen()[:15] + ["x"], Sized("x", 16)):
             with self.subTest(items=type(value).__name__):
-                with self.assertRaises(TypeError) as caught:
+                with korvex_testbed.raises_callback_error(self, TypeError,
+                                                          "can't build 'Double' from 'str'"):
                     matrix(value)
-                self.assertIsInstance(caught.exception.args[0], str)
 
     def test_string_list_argument(self):
         options = k.ImageRenderOptions()
@@ -803,9 +804,9 @@ class ConverterTest(LeakFree):
                 self.assertEqual(calls(RENDER_OPTIONS, "set_AssetDirectories"), [])
         for value in (range(2), ["a", 5], Sized(5, 1)):
             with self.subTest(items=type(value).__name__):
-                with self.assertRaises(TypeError) as caught:
+                with korvex_testbed.raises_callback_error(self, TypeError,
+                                                          "can't build String from 'int'"):
                     options.asset_directories = value
-                self.assertEqual(str(caught.exception), "can't build String from 'int'")
         with self.assertRaises(TypeError):
             del options.asset_directories
 
@@ -832,9 +833,9 @@ class ConverterTest(LeakFree):
         options = k.ImageRenderOptions()
         options.asset_directories = Sized(text, 3)
         options.asset_directories = [text, text]
-        with self.assertRaises(TypeError):
+        with korvex_testbed.raises_callback_error(self, TypeError):
             options.asset_directories = [text, 5]
-        with self.assertRaises(TypeError):
+        with korvex_testbed.raises_callback_error(self, TypeError):
             k.utilities.Matrix4([item] * 15 + ["x"])
         del options
         self.assertEqual((sys.getrefcount(item), sys.getrefcount(text)), counts)

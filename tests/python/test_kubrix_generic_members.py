@@ -211,7 +211,7 @@ class MatrixArrays(LeakFree):
 
     def test_refusals(self):
         # An item refused inside the managed call is that call's error.
-        with self.assertRaisesRegex(TypeError, "'str'"):
+        with korvex_testbed.raises_callback_error(self, TypeError, "can't build 'Double' from 'str'"):
             u.Matrix4([1.0] * 15 + ["x"])
         with self.assertRaisesRegex(RuntimeError, "ArgumentException"):
             u.Matrix4([1.0] * 3)

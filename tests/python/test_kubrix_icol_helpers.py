@@ -317,7 +317,7 @@ class MergeMeshTest(LeakFree):
         self.assertEqual(self.merged([a, b, None]), "variant(2, [%s, %s, null])" % names)
         self.assertEqual(self.merged((a, b, None)), "variant(3, [%s, %s, null])" % names)
         self.assertEqual([sys.getrefcount(a), sys.getrefcount(b)], before)
-        with self.assertRaisesRegex(TypeError, "^can't build Node value from 'int'$"):
+        with korvex_testbed.raises_callback_error(self, TypeError, "can't build Node value from 'int'"):
             k.entities.PolygonModifier.merge_mesh(nodes=[a, 5])
         self.assertEqual([sys.getrefcount(a), sys.getrefcount(b)], before)
 
@@ -392,7 +392,7 @@ class TriangulateTest(LeakFree):
                 (self.points, [[0, "a"]], "can't build 'Int32' from 'str'"),
                 (self.points, [5], "can't build Array value from 'int'")):
             with self.subTest(text=text):
-                with self.assertRaisesRegex(TypeError, text):
+                with korvex_testbed.raises_callback_error(self, TypeError, text):
                     k.entities.PolygonModifier.triangulate(points, polygons)
 
 

@@ -316,7 +316,8 @@ class ConverterTest(LeakFree):
         for value, name in ((range(2), "int"), (["a", 1], "int"), (("a", b"b"), "bytes")):
             with self.subTest(value=value):
                 CONTROL.tb_call_log_clear()
-                with self.assertRaisesRegex(TypeError, "^can't build String from '%s'$" % name):
+                with korvex_testbed.raises_callback_error(self, TypeError,
+                                                          "can't build String from '%s'" % name):
                     self.options.asset_directories = value
                 self.assertEqual(len(self.logged()), 1)
         self.assertEqual(list(self.options.asset_directories), ["kept"])

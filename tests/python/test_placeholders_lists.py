@@ -10,6 +10,7 @@ import ctypes
 import sys
 import unittest
 
+import korvex_testbed
 from placeholder_testbed import (BAG, CONTROL, INTEROP, SI_COLLECTION, SI_LIST, HandleCase,
                                  Managed, calls, cast, describe, entry_point, ilist,
                                  new_collection, outcome, wrap_ilist)
@@ -356,6 +357,51 @@ class ListBehaviourTest(HandleCase):
             ilist([]).length = 1
 
 
+class ManagedOrderTest(HandleCase):
+    UNORDERED = (r"^Proxy error\(System\.InvalidOperationException\): "
+                 r"Failed to compare two elements in the array\.$")
+    MODIFIED = (r"^Proxy error\(System\.InvalidOperationException\): Collection was modified; "
+                r"enumeration operation may not execute\.$")
+
+    def test_sort_orders_as_the_managed_comparer(self):
+        nan = float("nan")
+        rows = [([2.0, nan, 1, None], False, [None, nan, 1, 2.0]),
+                ([2.0, nan, 1], True, [2.0, 1, nan]),
+                (["b", "B", None, "a"], False, [None, "B", "a", "b"]),
+                ([True, False], False, [False, True])]
+        for values, reverse, expected in rows:
+            with self.subTest(values=values, reverse=reverse):
+                x = ilist(values)
+                x.sort(reverse=reverse)
+                got = list(x)
+                self.assertEqual([repr(v) for v in got], [repr(v) for v in expected])
+        # Values of different kinds, and objects, have no order: the sort
+        # fails and changes nothing.
+        inner = [new_collection([1]), new_collection([2])]
+        for values in ([1, "a"], [True, 1], [Managed(inner[0]), None, Managed(inner[1])]):
+            with self.subTest(values=values):
+                x = ilist(values)
+                shape = [type(v) for v in x]
+                with self.assertRaisesRegex(RuntimeError, self.UNORDERED):
+                    x.sort()
+                self.assertEqual([type(v) for v in x], shape)
+        del x
+        for handle in inner:
+            CONTROL.tb_handle_free(handle)
+
+    def test_a_change_during_iteration_ends_it(self):
+        for name, change in (("sort", lambda x: x.sort()), ("reverse", lambda x: x.reverse()),
+                             ("same element set", lambda x: x.__setitem__(0, x[0]))):
+            with self.subTest(name):
+                x = ilist([3, 1, 2])
+                seen = []
+                with self.assertRaisesRegex(RuntimeError, self.MODIFIED):
+                    for item in x:
+                        seen.append(item)
+                        change(x)
+                self.assertEqual(seen, [3])
+
+
 class FailureStatusTest(HandleCase):
     """Failure statuses of the managed side are never read as success."""
 
@@ -490,7 +536,7 @@ class ManagedReadsPythonTest(HandleCase):
         for helper, method, source in rows:
             with self.subTest(method=method):
                 create = entry_point(helper, method, ctypes.c_void_p, ctypes.py_object)
-                with self.assertRaisesRegex(TypeError, "unknown variant type"):
+                with korvex_testbed.raises_callback_error(self, TypeError, "unknown variant type"):
                     create(source)
 
 

@@ -769,7 +769,7 @@ class ImageTest(LeakFree):
         self.assertEqual(methods(IMAGE), [])
         # Values the managed side fails to read leave the kept one.
         for value, error in (([1, object()], TypeError), (decimal.Decimal("1e40"), OverflowError)):
-            with self.subTest(value=value), self.assertRaises(error):
+            with self.subTest(value=value), korvex_testbed.raises_callback_error(self, error):
                 image.tag = value
         self.assertEqual(image.tag, "kept")
         self.assertEqual(methods(IMAGE), ["set_Tag", "set_Tag", "get_Tag"])

@@ -115,6 +115,11 @@ TB_API const uint16_t* tb_prop_string16(void* handle, const char* name, int32_t*
 TB_API void* tb_prop_object(void* handle, const char* name);
 TB_API int tb_prop_count(void* handle);
 TB_API const char* tb_prop_name(void* handle, int index); /* in name order */
+/* The version of an object's elements (the properties whose names start
+ * with '#': a collection's "#count" and "#<i>"), bumped by every set or
+ * removal of one, as a managed collection bumps its version on every
+ * change; -1 when the handle is not alive. */
+TB_API int64_t tb_elements_version(void* handle);
 
 /* Type table. interfaces: ';'-separated full names, or NULL. Registering a
  * name again replaces its entry. Type keys are FNV-1a 64 of the full name. */

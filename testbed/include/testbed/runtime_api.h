@@ -35,8 +35,12 @@ typedef int (*tbrt_is_domain_initialized_fn)(void);
 typedef int (*tbrt_shutdown_fn)(void);
 
 /* Interop assembly -> runtime. */
-TB_API void tbrt_call_log_append(const char* assembly, const char* type, const char* method,
-                                 const char* arguments);
+/* Appends an entry to the call log and answers its id, by which
+ * tbrt_call_log_amend replaces the entry's arguments while it is still in
+ * the log (not cleared since). */
+TB_API int64_t tbrt_call_log_append(const char* assembly, const char* type, const char* method,
+                                    const char* arguments);
+TB_API void tbrt_call_log_amend(int64_t id, const char* arguments);
 /* 1 when a throw is pending for (type, method): it is consumed and its texts
  * (NULL when absent) stay valid until the next call on the same thread. */
 TB_API int tbrt_take_throw(const char* type, const char* method, const char** exception_type,

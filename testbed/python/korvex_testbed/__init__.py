@@ -329,6 +329,72 @@ def check_sequence_reader(test, read, element, value, refused):
         read(seq, 2, ctypes.byref(item), ctypes.byref(out))
 
 
+# How the user sees a Python error that one of the product's callbacks left
+# for managed code: the interop side takes it as text (the formatted
+# traceback) through the catch-and-clear callback and throws a managed
+# exception carrying it, which the product reports as its RuntimeError.
+CALLBACK_ERROR = "Proxy error(System.Exception): "
+
+
+def carried_error(error):
+    """(type name, message) of the Python error whose formatted traceback a
+    callback error carries (its last line), or None for any other error."""
+    text = str(error)
+    if not isinstance(error, RuntimeError) or not text.startswith(CALLBACK_ERROR):
+        return None
+    last = text[len(CALLBACK_ERROR):].rstrip("\n").rsplit("\n", 1)[-1]
+    name, _, message = last.partition(": ")
+    return name, message
+
+
+def carried_by(call):
+    """carried_error() of what call() raises; AssertionError when it raises
+    no callback error."""
+    try:
+        call()
+    except Exception as error:
+        carried = carried_error(error)
+        if carried is None:
+            raise AssertionError("%s: %s is no callback error" % (type(error).__name__, error))
+        return carried
+    raise AssertionError("no error raised")
+
+
+class CallbackErrorCheck(object):
+    """The context manager of `raises_callback_error`: checks the error
+    raised in its block, kept as `exception`."""
+
+    def __init__(self, test, error_type, message):
+        self.test, self.error_type, self.message = test, error_type, message
+        self.exception = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, tb):
+        self.test.assertIsNotNone(kind, "no error raised")
+        self.exception = value
+        carried = carried_error(value)
+        self.test.assertIsNotNone(carried, "%s: %s is no callback error" % (kind.__name__, value))
+        name = self.error_type.__qualname__
+        if self.error_type.__module__ not in ("builtins", "__main__"):
+            name = self.error_type.__module__ + "." + name
+        self.test.assertEqual(carried[0], name, str(value))
+        if self.message is not None:
+            if hasattr(self.message, "search"):
+                self.test.assertRegex(carried[1], self.message)
+            else:
+                self.test.assertEqual(carried[1], self.message)
+        return True
+
+
+def raises_callback_error(test, error_type, message=None):
+    """Asserts that its block raises the callback error (CALLBACK_ERROR)
+    carrying a Python error of `error_type` and, unless None, `message` (a
+    text, or a compiled pattern searched for)."""
+    return CallbackErrorCheck(test, error_type, message)
+
+
 def error_chain(error):
     """[type name, text] of an exception and of each of its causes in turn
     (for snippets to print as JSON)."""
