@@ -176,7 +176,7 @@ class Iteration(LeakFree):
                 self.assertIsNot(iter(material), iter(material))
                 with self.assertRaises(AttributeError):
                     slots[0].texture = None
-        self.assertIs(type(list(S.PhongMaterial())[0].texture), S.TextureBase)
+        self.assertIsNone(list(S.PhongMaterial())[0].texture)  # an empty slot
 
 
 class CompletedMembers(LeakFree):
