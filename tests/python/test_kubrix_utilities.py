@@ -699,7 +699,19 @@ class Integers(LeakFree):
         field = decl.add_field(u.VertexFieldDataType.FLOAT, u.VertexFieldSemantic.POSITION, 0, None)
         self.assertIs(type(field), u.VertexField)
         self.assertIs(type(field.data_type), int)
-        del decl, field
+        ctl.tb_script_result(B["VertexDeclaration"], "btp_SqGetItem#code", None)
+        ctl.tb_script_result(B["VertexDeclaration"], "btp_SqGetItem#despite_throw", None)
+        self.assertEqual((decl.count, decl[0].data_type, decl[0].alias),
+                         (1, u.VertexFieldDataType.FLOAT, None))
+        with self.assertRaises(IndexError):
+            decl[1]
+        # A wrapper without a managed object: the runtime's null reference.
+        bare = u.VertexDeclaration.__new__(u.VertexDeclaration)
+        with self.assertRaisesRegex(RuntimeError, "NullReferenceException"):
+            bare[0]
+        with self.assertRaisesRegex(RuntimeError, "NullReferenceException"):
+            bare.count
+        del decl, field, bare
 
 
 class FileSystems(LeakFree):
