@@ -521,7 +521,8 @@ def tb_optional_struct_stub(kind, fn, name):
 
 
 def tb_object_indexer(item):
-    """The stub of an indexer over objects of the class `item`."""
+    """The stub of an indexer over objects of the class `item`: the
+    elements the object holds (stubs.hpp: indexer_object)."""
     return ["int32_t btp_SqGetItem(void* self, int32_t index, void** out) {",
             "    tbm::Call call(kType, \"btp_SqGetItem\", self, static_cast<int64_t>(index));",
             "    if (call.threw() && !tbs::despite_throw(kType, \"btp_SqGetItem\")) return 1;",
