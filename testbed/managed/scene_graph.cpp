@@ -22,14 +22,13 @@
 // - the enumerable collections hold their elements as the generic arrays
 //   do ("#count", "#<i>"), which their enumerators walk: a property
 //   collection its properties, a vertex declaration the fields `add_field`
-//   makes (`clear` empties it); an animation channel keeps the keyframe
-//   sequences added to it in its keyframe_sequences, a keyframe sequence the
-//   key frames its `add` makes in its key_frames, in time order (a frame
-//   goes after those of an earlier or the same time), and their enumerators
-//   walk those;
-// - a property collection's count and indexer read the properties it holds
-//   (stubs.hpp: indexer_object); find_property finds the first of a name,
-//   remove_property removes one by name or as the object it is;
+//   makes (`clear` empties it), which their counts and indexers
+//   (stubs.hpp: indexer_object) read too; find_property finds the first
+//   property of a name, remove_property removes one by name or as the
+//   object it is; an animation channel keeps the keyframe sequences added
+//   to it in its keyframe_sequences, a keyframe sequence the key frames its
+//   `add` makes in its key_frames, in time order (a frame goes after those
+//   of an earlier or the same time), and their enumerators walk those;
 // - a node keeps its entities in its entities collection and its materials
 //   in its materials: its entity (its material) is the first of them (null
 //   when there is none), setting it makes it the only one (none for null),
