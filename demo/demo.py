@@ -381,9 +381,10 @@ def show_shading():
     wood.file_name = "wood.png"
     phong.set_texture(s.Material.MAP_DIFFUSE, wood)
     colour = phong.diffuse_color
-    print("  %s %r: diffuse (%.1f, %.1f, %.1f), shininess %.1f; texture slots %s"
+    held = s.Texture._cast_as(phong.get_texture(s.Material.MAP_DIFFUSE)).value
+    print("  %s %r: diffuse (%.1f, %.1f, %.1f), shininess %.1f; texture slots %s; %s holds %r"
           % (type(phong).__name__, phong.name, colour.x, colour.y, colour.z, phong.shininess,
-             [slot.slot_name for slot in phong]))
+             [slot.slot_name for slot in phong], s.Material.MAP_DIFFUSE, held.name))
     scene = k.Scene()
     crate = scene.root_node.create_child_node("crate", k.entities.Box(), phong)
     print("  node %r made with its material: %s %r"

@@ -3,6 +3,7 @@
 #include "core.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -99,7 +100,14 @@ OverrideRegistration::OverrideRegistration(const char* type,
 OverrideRegistration::OverrideRegistration(const char* type, const Method* methods,
                                            std::size_t count) {
     auto& cls = registry().overrides[type];
-    for (std::size_t i = 0; i < count; ++i) cls[methods[i].name] = methods[i].fn;
+    for (std::size_t i = 0; i < count; ++i) {
+        // One entry point has one hand-written body: a second one would
+        // silently win or lose by link order.
+        if (!cls.emplace(methods[i].name, methods[i].fn).second) {
+            std::fprintf(stderr, "testbed: %s::%s is overridden twice\n", type, methods[i].name);
+            std::abort();
+        }
+    }
 }
 
 TypeRegistration::TypeRegistration(const char* type, const char* base, const char* interfaces,

@@ -24,7 +24,8 @@
 //
 // - Scene.Save writes the scene to a file or, through the product's raw IO
 //   callbacks, to a Python stream (a managed stream as it is); the format or
-//   options given are named on the "saved-with" line. Scene.Open reads such
+//   options given are named on the "saved-with" line; save options holding
+//   a file system write the file into it. Scene.Open reads such
 //   a file or stream into the scene: its properties are replaced by the
 //   saved ones, and every object below it is a new one.
 // - FileFormat.CreateLoadOptions and CreateSaveOptions answer a new object
@@ -56,6 +57,7 @@
 #include <vector>
 
 #include "core.hpp"
+#include "file_systems.hpp"
 #include "generic_control.h"
 #include "generic_lists.hpp"
 #include "scene_graph.hpp"
@@ -380,8 +382,20 @@ void save_stream(void* self, const void* stream, void* choice) {
     tbio::write(stream, write_graph(self, saved_with(choice)));
 }
 
+// Save options with a file system ("FileSystem") write the main file into
+// it; otherwise the file is written at its path.
 void save_file(void* self, const void* file_name, void* choice) {
-    write_file(file_name, write_graph(self, saved_with(choice)));
+    void* file_system = choice && tb_handle_is_live(choice) &&
+                                tb_prop_kind(choice, "FileSystem") == TB_VAL_OBJECT
+                            ? tb_prop_object(choice, "FileSystem")
+                            : nullptr;
+    if (!file_system) {
+        write_file(file_name, write_graph(self, saved_with(choice)));
+        return;
+    }
+    std::string name;
+    if (named(file_name, &name)) tbfs::write_file(file_system, name, write_graph(self, saved_with(choice)));
+    tb_handle_free(file_system);
 }
 
 void call_000_Save(void* self, const void* a0, void* a1) {

@@ -9,7 +9,9 @@
 // - MemoryFileSystem keeps its files in memory, each a MemoryStream kept
 //   under "File:<name>": write_file makes the file anew and answers a stream
 //   writing into it; read_file answers a new read-only stream of its bytes
-//   (FileNotFoundException for a name never written);
+//   (FileNotFoundException for a name never written); get_file_content its
+//   bytes as the product builds a byte[] (None for a name never written);
+//   file_names is the list of its names, in the order first written;
 // - LocalFileSystem keeps its directory ("Directory"), and opens the file
 //   under it (streams.hpp: file_stream);
 // - ZipArchiveFileSystem keeps its archive: a Python file object (held until
@@ -18,12 +20,18 @@
 //   file object as the object it is, and write_file refuses (the archive is
 //   read-only);
 // - DummyFileSystem answers no stream (null).
+// Managed code that saves through a file system (tbfs::write_file) writes
+// the file as write_file opens it: DummyFileSystem drops what it is given.
 // The options are logged and otherwise unused.
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core.hpp"
+#include "file_systems.hpp"
+#include "generic_arrays.hpp"
+#include "generic_lists.hpp"
 #include "helper_types.hpp"
 #include "streams.hpp"
 #include "streams_control.h"
@@ -90,23 +98,48 @@ bool file_name(const void* arg, std::string* out) {
 
 std::string file_key(const std::string& name) { return "File:" + name; }
 
+bool memory_content(void* self, const std::string& name, std::string* bytes);
+
 void* memory_read(void* self, const std::string& name) {
-    void* file = tb_prop_object(self, file_key(name).c_str());
-    if (!file) {
+    std::string bytes;
+    if (!memory_content(self, name, &bytes)) {
         tbm::raise("System.IO.FileNotFoundException", ("Could not find file '" + name + "'.").c_str());
         return nullptr;
     }
-    std::string bytes(static_cast<std::size_t>(tbs_stream_size(file)), '\0');
-    tbs_stream_copy(file, &bytes[0], static_cast<int64_t>(bytes.size()));
-    tb_handle_free(file);
     return tbs_memory_stream_new(bytes.data(), static_cast<int64_t>(bytes.size()), TBS_READ | TBS_SEEK);
+}
+
+// The names of the files: the list file_names answers, to which writing a
+// file adds its name (once).
+void name_file(void* self, const std::string& name) {
+    auto names = tbg::own(tbs::kept_collection(self, "FileNames", "CBE911FC", tbs::kIList));
+    if (!names) return;
+    const std::u16string text = testbed::utf8_to_utf16(name);
+    const tbg::Val entry = tbg::bytes_val(text.data(), text.size() * 2);
+    for (int64_t i = 0; i < tbg::count_of(names.get()); ++i) {
+        const tbg::Val v = tbg::load(names.get(), i);
+        if (!v.null && v.bytes == entry.bytes) return;
+    }
+    if (tbm::require_room(tbg::count_of(names.get()) + 1)) tbg::append(names.get(), entry);
 }
 
 void* memory_write(void* self, const std::string& name) {
     void* file = tbs_memory_stream_new(nullptr, 0, TBS_READ | TBS_WRITE | TBS_SEEK);
     tb_prop_set_object(self, file_key(name).c_str(), file);
+    name_file(self, name);
     return file;
 }
+
+// The bytes of a file, or false when it was never written.
+bool memory_content(void* self, const std::string& name, std::string* bytes) {
+    void* file = tb_prop_object(self, file_key(name).c_str());
+    if (!file) return false;
+    bytes->assign(static_cast<std::size_t>(tbs_stream_size(file)), '\0');
+    tbs_stream_copy(file, &(*bytes)[0], static_cast<int64_t>(bytes->size()));
+    tb_handle_free(file);
+    return true;
+}
+
 
 // ---------------------------------------------------------------------------
 // LocalFileSystem
@@ -146,22 +179,26 @@ void zip_read(void* self, void* out) {
 // ---------------------------------------------------------------------------
 // The entry points
 
+// A managed stream over the file `name` of a memory or local file system
+// (a new handle; null after a managed exception); the zip archive reads only
+// as read_file answers it, other file systems open no files.
+void* open_named(void* self, const std::string& name, bool write) {
+    if (is(self, kMemory)) return write ? memory_write(self, name) : memory_read(self, name);
+    if (is(self, kLocal)) return tbio::file_stream(local_path(self, name), write);
+    tbm::raise("System.NotSupportedException",
+               is(self, kZip) ? "The archive is read-only." : "The file system opens no files.");
+    return nullptr;
+}
+
 // Opens `name_arg` on the file system behind `self` for reading or writing.
 void open_file(void* self, const void* name_arg, bool write, void* out) {
     if (is(self, kDummy)) return;
     std::string name;
     if (!file_name(name_arg, &name)) return;
-    if (is(self, kMemory)) {
-        answer_stream(write ? memory_write(self, name) : memory_read(self, name), out);
-    } else if (is(self, kLocal)) {
-        answer_stream(tbio::file_stream(local_path(self, name), write), out);
-    } else if (is(self, kZip) && !write) {
+    if (is(self, kZip) && !write)
         zip_read(self, out);
-    } else if (is(self, kZip)) {
-        tbm::raise("System.NotSupportedException", "The archive is read-only.");
-    } else {
-        tbm::raise("System.NotSupportedException", "The file system opens no files.");
-    }
+    else
+        answer_stream(open_named(self, name, write), out);
 }
 
 const char kReadFile[] = "call_000_ReadFile";
@@ -235,9 +272,24 @@ void* ctor_002_ZipArchiveFileSystem(const void* a0) {
     return self;
 }
 
+const char kGetFileContent[] = "call_000_GetFileContent";
+
+void* call_000_GetFileContent(void* self, const void* a0) {
+    tbm::Call call(kMemoryType, kGetFileContent, self, tbs::StrArg{a0});
+    if (call.threw() || !tbm::require_live(self)) return nullptr;
+    std::string name, bytes;
+    if (!file_name(a0, &name)) return nullptr;
+    auto builder = reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder);
+    if (!memory_content(self, name, &bytes) || !builder) return tbm::py_none();
+    return builder(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+}
+
 TB_BINDING_OVERRIDE(kFbxType, {{"ctor_000_FbxLoadOptions", tbm::entry(&ctor_000_FbxLoadOptions)}});
 TB_BINDING_OVERRIDE(kFileSystemType, {TB_OPEN_ENTRIES(kFileSystemType)});
-TB_BINDING_OVERRIDE(kMemoryType, {TB_OPEN_ENTRIES(kMemoryType)});
+TB_BINDING_OVERRIDE(kMemoryType, {
+    {kGetFileContent, tbm::entry(&call_000_GetFileContent)},
+    TB_OPEN_ENTRIES(kMemoryType),
+});
 TB_BINDING_OVERRIDE(kDummyType, {TB_OPEN_ENTRIES(kDummyType)});
 TB_BINDING_OVERRIDE(kLocalType, {
     {"ctor_000_LocalFileSystem", tbm::entry(&ctor_000_LocalFileSystem)},
@@ -251,3 +303,11 @@ TB_BINDING_OVERRIDE(kZipType, {
 });
 
 }  // namespace
+
+bool tbfs::write_file(void* file_system, const std::string& name, const std::string& data) {
+    if (!tbm::require_live(file_system)) return false;
+    if (is(file_system, kDummy)) return true;
+    auto stream = tbg::own(open_named(file_system, name, true));
+    const VariantArg target{0, stream.get()};
+    return stream && tbio::write(&target, data);
+}

@@ -193,19 +193,6 @@ TB_BINDING_OVERRIDE(kTorusType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kTorusT
 TB_BINDING_OVERRIDE(kPrimitiveType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kPrimitiveType>)}});
 TB_BINDING_OVERRIDE(kConvertibleType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kConvertibleType>)}});
 
-void* ctor_001_Cylinder(double radius, double height) {
-    tbm::Call call(kCylinderType, "ctor_001_Cylinder", radius, height);
-    if (call.threw() && !tbs::despite_throw(kCylinderType, "ctor_001_Cylinder")) return nullptr;
-    void* self = tb_object_new(kCylinder, 0);
-    tbs::put(self, "RadiusTop", radius);
-    tbs::put(self, "RadiusBottom", radius);
-    tbs::put(self, "Height", height);
-    return self;
-}
-
-TB_BINDING_OVERRIDE(kCylinderType, {
-    {"ctor_001_Cylinder", tbm::entry(&ctor_001_Cylinder)},
-    {"call_000_ToMesh", tbm::entry(&to_mesh<kCylinderType>)},
-});
+TB_BINDING_OVERRIDE(kCylinderType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kCylinderType>)}});
 
 }  // namespace

@@ -22,10 +22,13 @@
 // - the enumerable collections hold their elements as the generic arrays
 //   do ("#count", "#<i>"), which their enumerators walk: a property
 //   collection its properties, a vertex declaration the fields `add_field`
-//   makes (`clear` empties it); an animation channel keeps the keyframe
-//   sequences added to it in its keyframe_sequences, a keyframe sequence the
-//   key frames its `add` makes in its key_frames, and their enumerators walk
-//   those;
+//   makes (`clear` empties it), which their counts and indexers
+//   (stubs.hpp: indexer_object) read too; find_property finds the first
+//   property of a name, remove_property removes one by name or as the
+//   object it is; an animation channel keeps the keyframe sequences added
+//   to it in its keyframe_sequences, a keyframe sequence the key frames its
+//   `add` makes in its key_frames, in time order (a frame goes after those
+//   of an earlier or the same time), and their enumerators walk those;
 // - a node keeps its entities in its entities collection and its materials
 //   in its materials: its entity (its material) is the first of them (null
 //   when there is none), setting it makes it the only one (none for null),
@@ -104,7 +107,7 @@ void* named_in(const Own& list, const std::u16string& wanted) {
 // The elements of an enumerable collection, kept as the generic arrays keep
 // theirs.
 std::string element_key(int64_t index) { return "#" + std::to_string(index); }
-int64_t element_count(void* self) { return tbs::get_int(self, "#count"); }
+using tbs::element_count;
 
 void append_element(void* self, void* element) {
     const int64_t count = element_count(self);
@@ -544,6 +547,71 @@ TB_BINDING_OVERRIDE(kObjectType, {
     {"call_000_SetProperty", tbm::entry(&call_000_SetProperty)},
 });
 
+// A property collection finds and removes its properties by name or as
+// objects; what it holds is what its indexer, count and enumerator read.
+const char kCollectionType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Property_751C85F6";
+
+// The index of the first element of `self` that `matches`, or -1.
+template <typename Match>
+int64_t element_index(void* self, Match matches) {
+    for (int64_t i = 0; i < element_count(self); ++i) {
+        auto element = tbg::own(tb_prop_object(self, element_key(i).c_str()));
+        if (element && matches(element.get())) return i;
+    }
+    return -1;
+}
+
+int64_t named_property(void* self, const void* name) {
+    const std::u16string wanted = text_of(name);
+    return element_index(self, [&](void* property) {
+        int32_t count = 0;
+        const uint16_t* units = tb_prop_string16(property, "Name", &count);
+        return units && std::u16string(reinterpret_cast<const char16_t*>(units), count) == wanted;
+    });
+}
+
+// Removes the element at `index`, the later ones moving down by one.
+bool remove_element(void* self, int64_t index) {
+    if (index < 0) return false;
+    const int64_t count = element_count(self);
+    for (int64_t i = index; i + 1 < count; ++i) {
+        auto next = tbg::own(tb_prop_object(self, element_key(i + 1).c_str()));
+        tbs::put_object(self, element_key(i).c_str(), next.get());
+    }
+    tb_prop_remove(self, element_key(count - 1).c_str());
+    tbs::put(self, "#count", count - 1);
+    return true;
+}
+
+bool call_000_RemoveProperty(void* self, void* a0) {
+    tbm::Call call(kCollectionType, "call_000_RemoveProperty", self, a0);
+    if (call.threw() || !tbm::require_live(self)) return false;
+    if (!a0) return false;
+    return remove_element(self, element_index(self, [&](void* property) {
+        return tb_handle_same_object(property, a0) != 0;
+    }));
+}
+
+bool call_001_RemoveProperty(void* self, const void* a0) {
+    tbm::Call call(kCollectionType, "call_001_RemoveProperty", self, tbs::StrArg{a0});
+    if (call.threw() || !tbm::require_live(self) || is_null(a0)) return false;
+    return remove_element(self, named_property(self, a0));
+}
+
+void* call_000_FindProperty(void* self, const void* a0) {
+    tbm::Call call(kCollectionType, "call_000_FindProperty", self, tbs::StrArg{a0});
+    if (!entered<kCollectionType>(call, "call_000_FindProperty", self) || is_null(a0))
+        return nullptr;
+    const int64_t index = named_property(self, a0);
+    return index < 0 ? nullptr : tb_prop_object(self, element_key(index).c_str());
+}
+
+TB_BINDING_OVERRIDE(kCollectionType, {
+    {"call_000_RemoveProperty", tbm::entry(&call_000_RemoveProperty)},
+    {"call_001_RemoveProperty", tbm::entry(&call_001_RemoveProperty)},
+    {"call_000_FindProperty", tbm::entry(&call_000_FindProperty)},
+});
+
 // Enumerable collections.
 const char kChannelType[] =
     "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_498B9B5A";
@@ -565,7 +633,18 @@ void add_key_frame(void* self, double time, float value, int64_t interpolation) 
     tbs::put(frame.get(), "Time", time);
     tbs::put(frame.get(), "Value", static_cast<double>(value));
     tbs::put(frame.get(), "Interpolation", interpolation);
-    append_object(tbg::own(kSequenceFrames.of(self)), frame.get());
+    // The frames stay in time order: a new frame goes after those of an
+    // earlier or the same time.
+    const Own list = tbg::own(kSequenceFrames.of(self));
+    if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return;
+    std::vector<tbg::Val> frames;
+    for (int64_t i = 0; i < tbg::count_of(list.get()); ++i) frames.push_back(tbg::load(list.get(), i));
+    auto later = frames.begin();
+    while (later != frames.end() &&
+           (later->null || !later->obj || tbs::get_double(later->obj.get(), "Time") <= time))
+        ++later;
+    frames.insert(later, tbg::Obj::from_arg(frame.get()));
+    tbg::store_all(list.get(), frames);
 }
 
 void call_000_Add(void* self, double a0, float a1) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,51 @@ std::string arg_text(ColorArg c) {
     if (!color) return "null";
     return "color(" + std::to_string(color->a) + ", " + std::to_string(color->r) + ", " +
            std::to_string(color->g) + ", " + std::to_string(color->b) + ")";
+}
+
+namespace {
+
+template <typename T>
+std::string fields(const char* name, std::initializer_list<T> values) {
+    std::string text = std::string(name) + "(";
+    bool first = true;
+    for (T value : values) {
+        text += (first ? "" : ", ") + tbm::arg_text(value);
+        first = false;
+    }
+    return text + ")";
+}
+
+}  // namespace
+
+std::string arg_text(RecArg r) {
+    if (!r.record) return "null";
+    const std::string type = r.record_type;
+    if (type == "ShlPointObject") {
+        const auto* p = static_cast<const tbrec::Point*>(r.record);
+        return fields("point", {p->x, p->y});
+    }
+    if (type == "ShlPointFObject") {
+        const auto* p = static_cast<const tbrec::PointF*>(r.record);
+        return fields("pointf", {p->x, p->y});
+    }
+    if (type == "ShlSizeObject") {
+        const auto* s = static_cast<const tbrec::Size*>(r.record);
+        return fields("size", {s->width, s->height});
+    }
+    if (type == "ShlSizeFObject") {
+        const auto* s = static_cast<const tbrec::SizeF*>(r.record);
+        return fields("sizef", {s->width, s->height});
+    }
+    if (type == "ShlRectangleObject") {
+        const auto* b = static_cast<const tbrec::Rect*>(r.record);
+        return fields("rectangle", {b->x, b->y, b->width, b->height});
+    }
+    if (type == "ShlRectangleFObject") {
+        const auto* b = static_cast<const tbrec::RectF*>(r.record);
+        return fields("rectanglef", {b->x, b->y, b->width, b->height});
+    }
+    return tbm::arg_text(tbm::Ptr{r.record});
 }
 
 std::string byte_data(const void* py_bytes_arg) {
@@ -289,14 +335,18 @@ void* result_py_string(const char* type, const char* method) {
     return tbm::py_str(testbed::utf8_to_utf16(scripted ? scripted : ""));
 }
 
-int32_t indexer_object(const char* type, const char* item_type, int32_t index, void** out) {
+int64_t element_count(void* self) { return tb_prop_int(self, "#count"); }
+
+int32_t indexer_object(const char* type, void* self, const char* item_type, int32_t index,
+                       void** out) {
     const char* code = tb_scripted_result(type, "btp_SqGetItem#code");
     if (code != nullptr) {
         *out = tb_object_new(item_type, 0);
         return static_cast<int32_t>(std::strtol(code, nullptr, 0));
     }
-    if (index < 0 || index >= result_int(type, "btp_SqGetItem#count", 3)) return 2;
-    *out = tb_object_new(item_type, 0);
+    if (!tbm::require_live(self)) return 1;
+    if (index < 0 || index >= element_count(self)) return 2;
+    *out = tb_prop_object(self, ("#" + std::to_string(index)).c_str());
     return 0;
 }
 

@@ -43,6 +43,16 @@ struct ColorArg {
     const void* record;  // the drawing Color record
 };
 std::string arg_text(ColorArg c);  // "color(<a>, <r>, <g>, <b>)", or null
+// A drawing value record passed by pointer (a Point, PointF, Size, SizeF,
+// Rectangle or RectangleF, named by its native record type): its fields in
+// declaration order, "size(<width>, <height>)", "rectangle(<x>, <y>,
+// <width>, <height>)", ...; null for a null record, "ptr" for a record type
+// it does not know.
+struct RecArg {
+    const char* record_type;  // "ShlSizeObject", ...
+    const void* record;
+};
+std::string arg_text(RecArg r);
 // The text of a string argument (PyStringArg); none for the null string.
 std::optional<std::u16string> string_text(const void* py_string_arg);
 
@@ -294,11 +304,16 @@ int32_t collection_add_string(void* self, const void* py_string_arg);
 void* seeded_collection(const char* type, const char* method, const char* collection_type,
                         const char* element_type);
 
-// The item entry point of a managed indexer over objects: a new object of
-// `item_type` for an index from 0 below the scripted count (result
-// "btp_SqGetItem#count" of `type`, default 3), code 2 for any other index; a
-// scripted code ("btp_SqGetItem#code") is answered instead, with an item.
-int32_t indexer_object(const char* type, const char* item_type, int32_t index, void** out);
+// The item entry point of a managed indexer over objects: the element of
+// `self` at the index (a new handle, null for a null element) from the
+// elements the object keeps as an enumerable does ("#count", "#<i>"), code
+// 2 for any other index; NullReferenceException (code 1) on a null or dead
+// handle. A scripted code ("btp_SqGetItem#code" of `type`) is answered
+// instead, with a new item of `item_type`.
+int32_t indexer_object(const char* type, void* self, const char* item_type, int32_t index,
+                       void** out);
+// The number of elements an object keeps as an enumerable does.
+int64_t element_count(void* self);
 
 // The item entry points of a writable managed indexer of doubles, over the
 // object's store of items (the properties "Item.Count" and "Item.<index>"):

@@ -2,7 +2,8 @@
 // Point and Size arithmetic and rounding, Rectangle geometry (offset,
 // inflate, intersect, union, containment, ceiling, round, truncate) and
 // Color (components, named and system colours with their known-colour
-// numbers, names, hue, saturation, brightness and the queries). Each
+// numbers, names, hue, saturation, brightness and the queries), and the
+// colour translations of ColorTranslator. Each
 // function overrides the generated stub of its entry point; the stubs'
 // type helpers stay.
 //
@@ -804,6 +805,119 @@ TB_BINDING_OVERRIDE(kColor, {
     {"get_IsSystemColor", tbm::entry(&color_is_system)},
     {"get_Name", tbm::entry(&color_name)},
 });
+
+// ColorTranslator: the Win32 and OLE forms are 0x00BBGGRR (a colour read
+// from one is opaque and plain); the HTML form is the name of a known colour
+// (a system colour's in lower case), "#RRGGBB" for any other, "" for the
+// empty colour, and reads back "#RRGGBB", "#RGB" or a known colour's name in
+// any case (null or "" the empty colour; another text is refused, as the
+// library's converter refuses it). Graphics.GetNearestColor answers the
+// colour's own value on the stand-ins' 32-bit surfaces.
+const char kTranslator[] = "WrpNs_System.WrpNs_Drawing.WrpCs_ColorTra_634B8567";
+const char kGraphics[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Graphics_8D427901";
+
+int32_t win32_of(const Color& c) { return c.r | (c.g << 8) | (c.b << 16); }
+Color from_win32(int32_t value) {
+    return Color{255, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                 static_cast<uint8_t>(value >> 16), kStatePlain};
+}
+
+int32_t translator_to_win32(const Color* c) {
+    tbm::Call call(kTranslator, "call_000_ToWin32", tbs::ColorArg{c});
+    return call.threw() ? 0 : win32_of(*c);
+}
+int32_t translator_to_ole(const Color* c) {
+    tbm::Call call(kTranslator, "call_000_ToOle", tbs::ColorArg{c});
+    return call.threw() ? 0 : win32_of(*c);
+}
+void translator_from_ole(int32_t value, Color* out) {
+    tbm::Call call(kTranslator, "call_000_FromOle", static_cast<int64_t>(value), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof *out);
+    if (!call.threw()) *out = from_win32(value);
+}
+void translator_from_win32(int32_t value, Color* out) {
+    tbm::Call call(kTranslator, "call_000_FromWin32", static_cast<int64_t>(value), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof *out);
+    if (!call.threw()) *out = from_win32(value);
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+void translator_from_html(const StringArg* html, Color* out) {
+    tbm::Call call(kTranslator, "call_000_FromHtml", tbs::StrArg{html}, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof *out);
+    if (call.threw()) return;
+    const std::string text = html && html->length >= 0 ? ascii_lower(*html) : std::string();
+    if (text.empty()) {
+        *out = Color{0, 0, 0, 0, kStateEmpty};
+        return;
+    }
+    if (text[0] == '#' && (text.size() == 7 || text.size() == 4)) {
+        const bool short_form = text.size() == 4;
+        int parts[3];
+        bool ok = true;
+        for (int i = 0; i < 3 && ok; ++i) {
+            const int high = hex_digit(text[short_form ? 1 + i : 1 + 2 * i]);
+            const int low = hex_digit(text[short_form ? 1 + i : 2 + 2 * i]);
+            ok = high >= 0 && low >= 0;
+            parts[i] = high * 16 + low;
+        }
+        if (ok) {
+            *out = Color{255, static_cast<uint8_t>(parts[0]), static_cast<uint8_t>(parts[1]),
+                         static_cast<uint8_t>(parts[2]), kStatePlain};
+            return;
+        }
+    }
+    const std::string wanted = text == "lightgrey" ? "lightgray" : text;
+    for (int i = 0; i < kKnownCount; ++i) {
+        std::string known = kKnown[i].name;
+        for (char& ch : known) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+        if (known == wanted) {
+            *out = known_color(i + 1);
+            return;
+        }
+    }
+    tbm::raise("System.Exception", (text + " is not a valid value for Int32.").c_str());
+}
+
+void* translator_to_html(const Color* c) {
+    tbm::Call call(kTranslator, "call_000_ToHtml", tbs::ColorArg{c});
+    if (call.threw()) return nullptr;
+    const int known = known_number(*c);
+    std::string html;
+    if (c->state == kStateEmpty) {
+    } else if (known != 0) {
+        html = kKnown[known - 1].name;
+        if (is_system(known))
+            for (char& ch : html) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+    } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c->r, c->g, c->b);
+        html = hex;
+    }
+    return tbm::py_str(std::u16string(html.begin(), html.end()));
+}
+
+void graphics_nearest_color(void* self, const Color* c, Color* out) {
+    tbm::Call call(kGraphics, "call_000_GetNearestColor", self, tbs::ColorArg{c}, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof *out);
+    if (call.threw() || !tbm::require_live(self)) return;
+    *out = from_argb_value(argb_of(*c), kStatePlain);
+}
+
+TB_BINDING_OVERRIDE(kTranslator, {
+    {"call_000_ToWin32", tbm::entry(&translator_to_win32)},
+    {"call_000_ToOle", tbm::entry(&translator_to_ole)},
+    {"call_000_FromOle", tbm::entry(&translator_from_ole)},
+    {"call_000_FromWin32", tbm::entry(&translator_from_win32)},
+    {"call_000_FromHtml", tbm::entry(&translator_from_html)},
+    {"call_000_ToHtml", tbm::entry(&translator_to_html)},
+});
+TB_BINDING_OVERRIDE(kGraphics, {{"call_000_GetNearestColor", tbm::entry(&graphics_nearest_color)}});
 
 TB_BINDING_OVERRIDE(kColor, kNamedGetters.data(), kNamedGetters.size());
 TB_BINDING_OVERRIDE(kSystemColors, kSystemGetters.data(), kSystemGetters.size());

@@ -49,7 +49,7 @@ class DemoTest(unittest.TestCase):
                          "push constants chain their writes: True",
                          "leaving the with block disposed the renderer: True",
                          "PhongMaterial 'varnish': diffuse (0.8, 0.5, 0.2), shininess 12.5;"
-                         " texture slots ['Diffuse', 'Specular', 'Normal']",
+                         " texture slots ['Diffuse', 'Specular', 'Normal']; Diffuse holds 'wood'",
                          "node 'crate' made with its material: Material 'varnish'",
                          "the renderer's material: fallback",
                          "of the root, changed in place: ['floor', 'light', 'camera', 'table'];"

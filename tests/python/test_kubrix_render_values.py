@@ -177,10 +177,11 @@ def good_values(kind):
         name = kind[7:]
         return [(struct_value(name, 1), "fields", None), (struct_value(name, -3), "fields", None)]
     if kind == "Size":
-        return [(t.Size(640, 480), "fields", "ptr"), (t.Size(0, -1), "fields", "ptr")]
+        return [(t.Size(640, 480), "fields", "size(640, 480)"),
+                (t.Size(0, -1), "fields", "size(0, -1)")]
     if kind == "Rectangle":
-        return [(t.Rectangle(10, 20, 300, 200), "fields", "ptr"),
-                (t.Rectangle(-1, 0, 0, 7), "fields", "ptr")]
+        return [(t.Rectangle(10, 20, 300, 200), "fields", "rectangle(10, 20, 300, 200)"),
+                (t.Rectangle(-1, 0, 0, 7), "fields", "rectangle(-1, 0, 0, 7)")]
     raise AssertionError("no good values of " + kind)
 
 

@@ -658,10 +658,15 @@ def handle_text(obj):
 class Collection(LeakFree):
     def setUp(self):
         super().setUp()
-        self.collection = wrap("PropertyCollection")
+        # An object's properties, three of them set: what the indexer, the
+        # count and the finders read.
+        self.owner = k.Node("owner")
+        for name, value in (("a", 1), ("b", 2.5), ("c", "three")):
+            self.owner.set_property(name, value)
+        self.collection = self.owner.properties
 
     def tearDown(self):
-        del self.collection
+        del self.collection, self.owner
         super().tearDown()
 
     def test_items(self):
@@ -702,13 +707,23 @@ class Collection(LeakFree):
 
     def test_members(self):
         ctl.tb_call_log_clear()
-        self.collection.remove_property(None)
-        self.collection.remove_property("p")
-        self.assertIs(type(self.collection.find_property("p")), k.Property)
-        self.assertEqual(self.collection.count, 0)
+        self.assertFalse(self.collection.remove_property(None))
+        self.assertFalse(self.collection.remove_property("p"))
+        self.assertIsNone(self.collection.find_property("p"))
+        self.assertEqual(self.collection.count, 3)
         self.assertEqual([c[0] for c in calls(COLLECTION)], [
             "call_000_RemoveProperty", "call_001_RemoveProperty", "call_000_FindProperty",
             "get_Count"])
+        # The indexer, the count, the finders and the enumerator read one store.
+        found = self.collection.find_property("b")
+        self.assertEqual((type(found), found.name, found.value), (k.Property, "b", 2.5))
+        self.assertEqual([self.collection[i].name for i in range(3)], ["a", "b", "c"])
+        self.assertTrue(self.collection.remove_property("a"))
+        self.assertTrue(self.collection.remove_property(self.collection[1]))
+        self.assertEqual((self.collection.count, [p.name for p in self.collection]), (1, ["b"]))
+        with self.assertRaises(IndexError):
+            self.collection[1]
+        del found
 
 
 if __name__ == "__main__":

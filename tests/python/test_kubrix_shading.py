@@ -147,6 +147,35 @@ class Values(LeakFree):
                          ["call_000_SetTexture", "call_000_GetTexture"])
         self.assertTrue(calls(BINDING["Material"])[-1][1].endswith(", null"))
 
+    def test_slots_by_their_field_names(self):
+        # Each field names a slot; a texture set under it is the one read
+        # back from it, the slot name and the texture crossing in their order.
+        material = S.PbrSpecularMaterial()
+        h = handle_text(material)
+        for owner, field, name in ((S.Material, "MAP_SPECULAR", "Specular"),
+                                   (S.Material, "MAP_DIFFUSE", "Diffuse"),
+                                   (S.Material, "MAP_EMISSIVE", "Emissive"),
+                                   (S.Material, "MAP_AMBIENT", "Ambient"),
+                                   (S.PhongMaterial, "MAP_NORMAL", "Normal"),
+                                   (S.PbrSpecularMaterial, "MAP_SPECULAR_GLOSSINESS",
+                                    "SpecularGlossiness")):
+            with self.subTest(field=field):
+                slot = getattr(owner, field)
+                self.assertEqual(slot, name)
+                texture = S.Texture(name.lower())
+                ctl.tb_call_log_clear()
+                self.assertIsNone(material.set_texture(slot_name=slot, texture=texture))
+                got = material.get_texture(slot)
+                self.assertIs(type(got), S.TextureBase)
+                self.assertEqual(S.Texture._cast_as(got).value.name, name.lower())
+                self.assertEqual(calls(BINDING["Material"]), [
+                    ("call_000_SetTexture", '%s, "%s", %s' % (h, name, handle_text(texture))),
+                    ("call_000_GetTexture", '%s, "%s"' % (h, name))])
+        self.assertIsNone(material.get_texture("Glow"))
+        with self.assertRaisesRegex(RuntimeError, "ArgumentNullException"):
+            material.set_texture(None, None)
+        del material, texture, got
+
     def test_static_fields_read_afresh(self):
         for owner in (S.Material, S.PhongMaterial, S.LambertMaterial()):
             with self.subTest(owner=repr(owner)):
@@ -176,7 +205,7 @@ class Iteration(LeakFree):
                 self.assertIsNot(iter(material), iter(material))
                 with self.assertRaises(AttributeError):
                     slots[0].texture = None
-        self.assertIs(type(list(S.PhongMaterial())[0].texture), S.TextureBase)
+        self.assertIsNone(list(S.PhongMaterial())[0].texture)  # an empty slot
 
 
 class CompletedMembers(LeakFree):

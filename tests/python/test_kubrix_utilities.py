@@ -685,7 +685,8 @@ class Integers(LeakFree):
         decl = u.VertexDeclaration()
         h = handle_text(decl)
         ctl.tb_call_log_clear()
-        self.assertIs(type(decl[0]), u.VertexField)
+        with self.assertRaises(IndexError):
+            decl[0]  # an empty declaration
         with self.assertRaises(IndexError):
             decl[-1]
         with self.assertRaises(IndexError):
@@ -702,7 +703,19 @@ class Integers(LeakFree):
         field = decl.add_field(u.VertexFieldDataType.FLOAT, u.VertexFieldSemantic.POSITION, 0, None)
         self.assertIs(type(field), u.VertexField)
         self.assertIs(type(field.data_type), int)
-        del decl, field
+        ctl.tb_script_result(B["VertexDeclaration"], "btp_SqGetItem#code", None)
+        ctl.tb_script_result(B["VertexDeclaration"], "btp_SqGetItem#despite_throw", None)
+        self.assertEqual((decl.count, decl[0].data_type, decl[0].alias),
+                         (1, u.VertexFieldDataType.FLOAT, None))
+        with self.assertRaises(IndexError):
+            decl[1]
+        # A wrapper without a managed object: the runtime's null reference.
+        bare = u.VertexDeclaration.__new__(u.VertexDeclaration)
+        with self.assertRaisesRegex(RuntimeError, "NullReferenceException"):
+            bare[0]
+        with self.assertRaisesRegex(RuntimeError, "NullReferenceException"):
+            bare.count
+        del decl, field, bare
 
 
 class FileSystems(LeakFree):
@@ -764,11 +777,27 @@ class FileSystems(LeakFree):
         self.assertEqual(error_of(TypeError, u.IOUtils), ("type has no available constructor",))
         del caught
 
-    def test_unwritten_record_reads_zeros(self):
-        r = u.RelativeRectangle()
-        for arg in (t.Size(1, 2), t.Rectangle(1, 2, 3, 4)):
-            rect = r.to_absolute(rect=arg)
-            self.assertEqual((rect.x, rect.y, rect.width, rect.height), (0, 0, 0, 0))
+    def test_to_absolute(self):
+        # The library places the relative rectangle in the outer one: the
+        # outer record's fields and the result's are read in their order.
+        r = u.RelativeRectangle.from_scale(0.5, 0.25, 0.125, 0.75)
+        r.offset_x, r.offset_y, r.offset_width, r.offset_height = 1, -2, 3, 4
+        h = handle_text(r)
+        for arg, logged, expected in (
+                (t.Size(80, 400), "size(80, 400)", (41, 98, 13, 304)),
+                (t.Rectangle(10, 20, 80, 400), "rectangle(10, 20, 80, 400)", (51, 118, 13, 304)),
+                (t.Size(0, 0), "size(0, 0)", (1, -2, 3, 4))):
+            with self.subTest(arg=logged):
+                ctl.tb_call_log_clear()
+                rect = r.to_absolute(rect=arg)
+                self.assertIs(type(rect), t.Rectangle)
+                self.assertEqual((rect.x, rect.y, rect.width, rect.height), expected)
+                entry = "call_000_ToAbsolute" if isinstance(arg, t.Size) else "call_001_ToAbsolute"
+                self.assertEqual(log("RelativeRectangle"), [(entry, "%s, %s, ptr" % (h, logged))])
+        self.assertEqual((r.scale_x, r.scale_y, r.scale_width, r.scale_height),
+                         (0.5, 0.25, 0.125, 0.75))
+        rect = u.RelativeRectangle().to_absolute(t.Size(1, 2))
+        self.assertEqual((rect.x, rect.y, rect.width, rect.height), (0, 0, 0, 0))
         self.assertEqual(error_of(TypeError, lambda: r.to_absolute(None))[0], [
             "argument should be Size, not 'NoneType'", "argument should be Rectangle, not 'NoneType'"])
         del r

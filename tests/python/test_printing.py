@@ -417,6 +417,32 @@ class DispatchTest(LeakFree):
         graphics(None)
         self.assertEqual(calls(binding)[0][1], handle_text(ps) + ", null")
 
+    def test_convert_values(self):
+        # Each form converts through the units' counts per inch, its fields
+        # in their order (integers rounded, halves to even).
+        convert, unit = p.PrinterUnitConvert.convert, p.PrinterUnit
+        fields = {t.Point: "x y", t.Size: "width height", t.Rectangle: "x y width height",
+                  p.Margins: "left right top bottom"}
+        rows = [
+            ((100, unit.DISPLAY, unit.HUNDREDTHS_OF_A_MILLIMETER), 2540.0),
+            ((2540.0, unit.HUNDREDTHS_OF_A_MILLIMETER, unit.THOUSANDTHS_OF_AN_INCH), 1000.0),
+            ((decimal.Decimal(100), unit.DISPLAY, unit.TENTHS_OF_A_MILLIMETER), 254),
+            ((t.Point(10, 25), unit.THOUSANDTHS_OF_AN_INCH, unit.DISPLAY), (1, 2)),
+            ((t.Size(30, 5), unit.DISPLAY, unit.THOUSANDTHS_OF_AN_INCH), (300, 50)),
+            ((t.Rectangle(1, 2, 3, 4), unit.DISPLAY, unit.TENTHS_OF_A_MILLIMETER),
+             (3, 5, 8, 10)),
+            ((p.Margins(100, 200, 300, 400), unit.DISPLAY, unit.TENTHS_OF_A_MILLIMETER),
+             (254, 508, 762, 1016)),
+        ]
+        for args, expected in rows:
+            with self.subTest(args=repr(args[0])):
+                got = convert(*args)
+                if type(got) in fields:
+                    got = tuple(getattr(got, n) for n in fields[type(got)].split())
+                self.assertEqual(got, expected)
+        with self.assertRaisesRegex(RuntimeError, "InvalidEnumArgumentException"):
+            convert(1.0, 9, unit.DISPLAY)
+
     def test_convert_routing(self):
         convert = p.PrinterUnitConvert.convert
         binding = PR + "WrpCs_PrinterU_A0C2CDC5"
@@ -425,8 +451,7 @@ class DispatchTest(LeakFree):
                 (1.5, "call_000_Convert", float), (decimal.Decimal(100), "call_001_Convert", int),
                 (point, "call_002_Convert", t.Point), (size, "call_003_Convert", t.Size),
                 (rect, "call_004_Convert", t.Rectangle),
-                (p.Margins(1, 2, 3, 4), "call_005_Convert", p.Margins),
-                (None, "call_005_Convert", p.Margins)]
+                (p.Margins(1, 2, 3, 4), "call_005_Convert", p.Margins)]
         for value, entry, result_type in rows:
             with self.subTest(entry=entry, value=repr(value)):
                 ctl.tb_call_log_clear()
@@ -435,6 +460,10 @@ class DispatchTest(LeakFree):
                 self.assertIsNot(result, value) if value is not None else None
                 self.assertEqual(entries(binding), [entry])
         self.assertEqual((point.x, point.y, size.width, rect.height), (10, 20, 1, 4))
+        ctl.tb_call_log_clear()
+        with self.assertRaisesRegex(RuntimeError, "NullReferenceException"):
+            convert(None, p.PrinterUnit.DISPLAY, to_unit=1)  # null margins
+        self.assertEqual(entries(binding), ["call_005_Convert"])
         ctl.tb_call_log_clear()
         convert(value=1.5, from_unit=0.9, to_unit=1)
         self.assertEqual(calls(binding)[0][1], "1.5, 0, 1")

@@ -440,6 +440,30 @@ class ColorTest(LeakFree):
         entries = [ctl.tb_call_log_entry(i).split("\t") for i in range(ctl.tb_call_log_count())]
         self.assertIn([ASSEMBLY, COLOR, "call_000_FromName", "null"], entries)
 
+    def test_translations(self):
+        # Each form carries the components in its own order (0x00BBGGRR for
+        # Win32 and OLE), so a record read in the wrong order shows.
+        c = t.Color(0x12, 0x34, 0x56)
+        tr = t.ColorTranslator
+        rows = [
+            (lambda: tr.to_win32(c), 0x563412), (lambda: tr.to_ole(c), 0x563412),
+            (lambda: fields(tr.from_win32(0x563412)), (255, 0x12, 0x34, 0x56)),
+            (lambda: fields(tr.from_ole(0x0000FF)), (255, 255, 0, 0)),
+            (lambda: tr.to_html(c), "#123456"), (lambda: tr.to_html(t.Color.alice_blue), "AliceBlue"),
+            (lambda: tr.to_html(t.SystemColors.window), "window"), (lambda: tr.to_html(t.Color()), ""),
+            (lambda: fields(tr.from_html("#123456")), (255, 0x12, 0x34, 0x56)),
+            (lambda: fields(tr.from_html("#abc")), (255, 0xAA, 0xBB, 0xCC)),
+            (lambda: tr.from_html("alicebluE") == t.Color.alice_blue, True),
+            (lambda: tr.from_html(None).is_empty, True),
+            (lambda: fields(t.Graphics.from_image(t.Bitmap(1, 1)).get_nearest_color(c)),
+             (255, 0x12, 0x34, 0x56)),
+        ]
+        for index, (call, expected) in enumerate(rows):
+            with self.subTest(index=index):
+                self.assertEqual(call(), expected)
+        with self.assertRaisesRegex(RuntimeError, "not a valid value"):
+            tr.from_html("no such colour")
+
 
 class ConverterTest(LeakFree):
     CASES = [  # (type, capsule suffix, value, record)

@@ -67,7 +67,7 @@ def tb_arg_expr(kind, name):
     if tb == "record" and kind.spec.get("record") == "ShlColorObject":
         return "tbs::ColorArg{%s}" % name
     if tb == "record":
-        return "tbm::Ptr{%s}" % name
+        return "tbs::RecArg{%s, %s}" % (c_string(kind.spec["record"]), name)
     if tb == "guid":
         return "tbs::GuidArg{%s}" % name
     if tb == "double":
@@ -312,6 +312,9 @@ def testbed_unit(module, ns):
                 how, what = kept[fn]
                 u.add("    return tbs::%s(kType, %s);" % (how, ", ".join(
                     [c_string(fn), "self", c_string(fn[len("get_"):])] + ([c_string(what)] if what else []))))
+            elif fn == "get_Count" and instance and cls.indexer_form == "item":
+                # An indexed collection counts the elements its indexer reads.
+                u.add("    return static_cast<int32_t>(tbs::element_count(self));")
             elif fn.startswith("get_") and instance:
                 name = fn[len("get_"):]
                 u.add("    " + tb_load(overload.result, name, ret))
@@ -518,11 +521,12 @@ def tb_optional_struct_stub(kind, fn, name):
 
 
 def tb_object_indexer(item):
-    """The stub of an indexer over objects of the class `item`."""
+    """The stub of an indexer over objects of the class `item`: the
+    elements the object holds (stubs.hpp: indexer_object)."""
     return ["int32_t btp_SqGetItem(void* self, int32_t index, void** out) {",
             "    tbm::Call call(kType, \"btp_SqGetItem\", self, static_cast<int64_t>(index));",
             "    if (call.threw() && !tbs::despite_throw(kType, \"btp_SqGetItem\")) return 1;",
-            "    return tbs::indexer_object(kType, %s, index, out);" % c_string(item.managed),
+            "    return tbs::indexer_object(kType, self, %s, index, out);" % c_string(item.managed),
             "}", ""]
 
 
