@@ -10,7 +10,7 @@ stand-in runtime's live-handle count is back where it was.
 
     ./kx py tests/fuzz/korvex_fuzz.py [--seed N] [--calls N | --seconds S]
             [--subset REGEX] [--faults] [--queries] [--call K] [--list]
-    ./kx py tests/fuzz/korvex_fuzz.py --leak N
+    ./kx py tests/fuzz/korvex_fuzz.py --leak N [--leak-seconds S]
 
 Call K of a run depends only on the seed, K, the subset and --faults, so a
 failure prints one command line that replays that call alone. The calls run
@@ -25,7 +25,8 @@ more (--queries runs that pass alone). The worker caps its address space, so
 a hostile repetition ends in MemoryError.
 --leak N repeats a table of representative calls N times and fails when the
 process's memory, the live-handle count or the interpreter's allocated-block
-count keeps growing. Works on CPython 3.6 and later, standard library only
+count keeps growing, or when the rounds run over their time bound
+(--leak-seconds). Works on CPython 3.6 and later, standard library only
 (plus the testbed's own helpers).
 """
 
@@ -1605,32 +1606,89 @@ def rss_bytes():
         return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
-def leak_loop(iterations):
+# The leak loop's time bound, per round (warm-up rounds included). A normal
+# round takes about 2 ms (CPython 3.10, optimised build) and about 9 ms under
+# the sanitizers; the bound leaves room for a loaded two-core machine running
+# other tests beside it, while a seeded fault that makes every round slower
+# (a wrapper that is never released, a table that keeps growing) fails in a
+# few minutes instead of running until the test's own timeout.
+LEAK_ROUND_SECONDS = 0.06
+LEAK_WARM_ROUNDS = 2000
+
+
+class LeakClock(object):
+    """The time each row of the leak loop took, against the bound."""
+
+    def __init__(self, names, bound):
+        self.names, self.bound = names, bound
+        self.spent = [0.0] * len(names)
+        self.calls = [0] * len(names)
+        self.start = time.monotonic()
+
+    def add(self, row, seconds):
+        self.spent[row] += seconds
+        self.calls[row] += 1
+
+    def over(self):
+        return time.monotonic() - self.start > self.bound
+
+    def report(self, row, rounds):
+        """The failure text: the row that crossed the bound and the rows that
+        took the most time."""
+        lines = ["FAIL the leak loop ran over its time bound: %.1f s after %d rounds "
+                 "(bound %.1f s; --leak-seconds sets it)" % (
+                     time.monotonic() - self.start, rounds, self.bound),
+                 "  the bound passed during row %r" % self.names[row],
+                 "  slowest rows (total, mean per call):"]
+        order = sorted(range(len(self.names)), key=lambda i: -self.spent[i])
+        for i in order[:5]:
+            lines.append("    %8.2f s %9.3f ms  %s" % (
+                self.spent[i], 1000.0 * self.spent[i] / max(self.calls[i], 1), self.names[i]))
+        return "\n".join(lines)
+
+
+def leak_loop(iterations, bound=None):
     import korvex_testbed
     rows = leak_rows()
     control = korvex_testbed.control()
+    if bound is None:
+        bound = (LEAK_WARM_ROUNDS + iterations) * LEAK_ROUND_SECONDS
+    clock = LeakClock([name for name, _ in rows], bound)
+    # A row that never returns cannot be timed from here: past the bound and
+    # a margin, the fault handler prints every thread's stack (the row's
+    # function is on it) and ends the process.
+    faulthandler.dump_traceback_later(bound * 1.5 + 60, exit=True)
 
-    def round_():
-        for _, function in rows:
+    def round_(done):
+        for row, (_, function) in enumerate(rows):
+            began = time.monotonic()
             try:
                 function()
             except ALLOWED:
                 pass
+            clock.add(row, time.monotonic() - began)
+            if clock.over():
+                raise LeakTimeout(clock.report(row, done))
         control.tb_call_log_clear()
 
     def snapshot():
         gc.collect()
         return rss_bytes(), control.tb_live_handles(), sys.getallocatedblocks()
 
-    # The warm-up lets the stand-in runtime's quarantine of released handle
-    # records fill (some 1500 rounds) and the allocators settle.
-    warm = 2000
-    for _ in range(warm):
-        round_()
-    start = snapshot()
-    for _ in range(iterations):
-        round_()
-    end = snapshot()
+    try:
+        # The warm-up lets the stand-in runtime's quarantine of released
+        # handle records fill (some 1500 rounds) and the allocators settle.
+        for done in range(LEAK_WARM_ROUNDS):
+            round_(done)
+        start = snapshot()
+        for done in range(iterations):
+            round_(LEAK_WARM_ROUNDS + done)
+        end = snapshot()
+    except LeakTimeout as timeout:
+        print(timeout, flush=True)
+        return 1
+    finally:
+        faulthandler.cancel_dump_traceback_later()
     # Bounds: some memory for the allocators' own growth, no handle, and a
     # few hundred blocks for the interpreter's caches.
     limits = (2 ** 19, 0, 500)
@@ -1640,8 +1698,14 @@ def leak_loop(iterations):
         grew = b - a
         print("%-24s %12d -> %12d  (%+d, limit %+d)" % (name, a, b, grew, limit))
         failed |= grew > limit
-    print("%d rounds of %d calls: %s" % (iterations, len(rows), "FAIL" if failed else "ok"))
+    print("%d rounds of %d calls in %.1f s (bound %.1f s): %s" % (
+        iterations, len(rows), time.monotonic() - clock.start, bound,
+        "FAIL" if failed else "ok"))
     return 1 if failed else 0
+
+
+class LeakTimeout(Exception):
+    pass
 
 
 # ---------------------------------------------------------------------------
@@ -1663,6 +1727,9 @@ def parse(argv):
     parser.add_argument("--list", action="store_true", help="list the members and exit")
     parser.add_argument("--leak", type=int, default=None, metavar="N",
                         help="run the leak loop N rounds instead")
+    parser.add_argument("--leak-seconds", type=float, default=None, metavar="S",
+                        help="the leak loop's time bound (default: %g s a round, warm-up "
+                             "included)" % LEAK_ROUND_SECONDS)
     parser.add_argument("--worker-fd", type=int, default=None, help=argparse.SUPPRESS)
     return parser.parse_args(argv)
 
@@ -1671,7 +1738,7 @@ def main(argv=None):
     argv = list(sys.argv[1:] if argv is None else argv)
     args = parse(argv)
     if args.leak is not None:
-        return leak_loop(args.leak)
+        return leak_loop(args.leak, args.leak_seconds)
     if args.list:
         fuzzer = Fuzzer(0, args.subset)
         for member in fuzzer.members:
