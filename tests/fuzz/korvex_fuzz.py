@@ -1108,9 +1108,14 @@ class Fuzzer(object):
                 self_value = factory()
             else:
                 self_desc, self_value = self.value(rng)
-        # The values that change a list change this one (and read its items
-        # as they are made).
+        # The values that change a list read its items as they are made.
         _CALL["target"] = self_value
+        try:
+            return self._arguments(member, rng, self_desc, self_value)
+        finally:
+            _CALL["target"] = None
+
+    def _arguments(self, member, rng, self_desc, self_value):
         args, kwargs, texts = [], {}, []
         if member.kind == "set" or member.kind == "field":
             desc, value = self.value(rng, member)
@@ -1290,10 +1295,12 @@ class Fuzzer(object):
             control.tb_fault_arm(*fault)
         check = None
         if member.attr == "__getitem__" and member.kind in ("method", "bound") and len(args) == 1:
-            check = getitem_check(self_value, args[0])
+            check = getitem_check(self_value, args[0], control)
         del _CHANGES[:]
+        # The values that change a list change the call's instance.
+        _CALL["target"] = self_value
         outcome = invoke(member, self_value, args, kwargs, check)
-        check = None
+        _CALL["target"] = check = None
         if self.faults:
             control.tb_fault_arm(0, 0)
         problem = check_outcome(outcome) or provoked_problem(outcome)
@@ -1315,7 +1322,6 @@ class Fuzzer(object):
             if sys.getrefcount(self_value) != self_before:
                 problem = "reference count of the instance changed: %s %d -> %d" % (
                     type(self_value).__name__, self_before, sys.getrefcount(self_value))
-        _CALL["target"] = None
         del self_value
         after = [sys.getrefcount(o) for o in tracked]
         if problem is None and after != before:
@@ -1369,8 +1375,8 @@ def invoke(member, self_value, args, kwargs, check=None):
     except Failure as error:
         return error
     except BaseException as error:  # noqa: BLE001 - checked by the caller
-        if isinstance(error, (KeyboardInterrupt, SystemExit)) and \
-                not any(error is raised for raised in _RAISED):
+        # An interrupt in a call that no value provoked is the user's.
+        if isinstance(error, (KeyboardInterrupt, SystemExit)) and not _RAISED:
             raise
         return _Outcome(error)
 
@@ -1423,11 +1429,11 @@ def forget_raised():
     del _RAISED[:]
 
 
-def getitem_check(target, key):
+def getitem_check(target, key, control):
     """For a key or slice with values that change the list: a check that the
     item or items read are those a Python list of the list's final length
     gives for the key the values ended up saying (None when no check
-    applies)."""
+    applies). Its own reads of the list meet no injected failure."""
     parts = [key.start, key.stop, key.step] if isinstance(key, slice) else [key]
     if not is_sequence(target) or not any(isinstance(p, ChangesTarget) for p in parts):
         return None
@@ -1436,6 +1442,7 @@ def getitem_check(target, key):
         return part.__index__() if isinstance(part, ChangesTarget) else part
 
     def check(result):
+        control.tb_fault_arm(0, 0)
         try:
             length = len(target)
             view = list(range(length))
