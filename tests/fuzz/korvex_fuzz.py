@@ -2141,7 +2141,11 @@ def leak_loop(iterations, bound=None):
     # A row that never returns cannot be timed from here: past the bound and
     # a margin, the fault handler prints every thread's stack (the row's
     # function is on it) and ends the process.
-    faulthandler.dump_traceback_later(bound * 1.5 + 60, exit=True)
+    hang = bound * 1.5 + 60
+    print("leak loop: %d rounds (and %d to warm up), bound %.0f s; a row that does not "
+          "return is ended with every thread's stack after %.0f s" % (
+              iterations, LEAK_WARM_ROUNDS, bound, hang), flush=True)
+    faulthandler.dump_traceback_later(hang, exit=True)
 
     def round_(done):
         for row, (_, function) in enumerate(rows):
