@@ -2092,11 +2092,13 @@ def rss_bytes():
 
 # The leak loop's time bound, per round (warm-up rounds included). A normal
 # round takes about 2 ms (CPython 3.10, optimised build) and about 9 ms under
-# the sanitizers; the bound leaves room for a loaded two-core machine running
-# other tests beside it, while a seeded fault that makes every round slower
-# (a wrapper that is never released, a table that keeps growing) fails in a
-# few minutes instead of running until the test's own timeout.
-LEAK_ROUND_SECONDS = 0.06
+# the sanitizers; the bounds leave more than ten times that for a loaded
+# two-core machine running other tests beside it, while a fault that makes
+# every round slower (a list that a broken deletion never empties, a table
+# that keeps growing) fails in about two minutes instead of running until the
+# test's own timeout.
+LEAK_ROUND_SECONDS = 0.025
+LEAK_ROUND_SECONDS_SANITIZED = 0.1
 LEAK_WARM_ROUNDS = 2000
 
 
@@ -2136,7 +2138,9 @@ def leak_loop(iterations, bound=None):
     rows = leak_rows()
     control = korvex_testbed.control()
     if bound is None:
-        bound = (LEAK_WARM_ROUNDS + iterations) * LEAK_ROUND_SECONDS
+        sanitized = "asan" in os.environ.get("LD_PRELOAD", "")
+        bound = (LEAK_WARM_ROUNDS + iterations) * (
+            LEAK_ROUND_SECONDS_SANITIZED if sanitized else LEAK_ROUND_SECONDS)
     clock = LeakClock([name for name, _ in rows], bound)
     # A row that never returns cannot be timed from here: past the bound and
     # a margin, the fault handler prints every thread's stack (the row's
@@ -2217,7 +2221,8 @@ def parse(argv):
                         help="run the leak loop N rounds instead")
     parser.add_argument("--leak-seconds", type=float, default=None, metavar="S",
                         help="the leak loop's time bound (default: %g s a round, warm-up "
-                             "included)" % LEAK_ROUND_SECONDS)
+                             "included; %g s under the sanitizers)" % (
+                                 LEAK_ROUND_SECONDS, LEAK_ROUND_SECONDS_SANITIZED))
     parser.add_argument("--worker-fd", type=int, default=None, help=argparse.SUPPRESS)
     return parser.parse_args(argv)
 
