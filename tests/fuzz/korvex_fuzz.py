@@ -1012,7 +1012,8 @@ class Fuzzer(object):
         self.aimed = self._aimed()
         # The values that change a list or raise on purpose, and the members
         # of lists with items that meet them most.
-        self.list_keys = list_changing_keys() + plain_list_keys() + provoking_values()[:2]
+        self.list_keys = list_changing_keys() + plain_list_keys() + [
+            row for row in provoking_values() if row[0].startswith("ProvokingIndex ")]
         self.list_items = list_changing_items() + plain_list_items() + provoking_values()
         self.list_members = [m for m in self.members if m.kind in ("method", "bound")
                              and m.attr in LIST_MEMBERS and self.recipes.filled.get(m.owner)]
