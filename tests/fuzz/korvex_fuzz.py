@@ -6,11 +6,16 @@ callables by introspection, and calls each member with arguments drawn from a
 table of hostile values. After every call it checks that the outcome is a
 value or an exception a user can meet (never SystemError), that the reference
 counts of the arguments and of the instance are unchanged, and that the
-stand-in runtime's live-handle count is back where it was.
+stand-in runtime's live-handle count is back where it was. Values that change
+the list a call works on (keys, slice bounds, sources, elements) check that an
+item read is the one a Python list gives and that no unchecked element call
+got an index outside the list as they left it (from the stand-ins' call log);
+values that raise KeyboardInterrupt or MemoryError while they convert check
+that the call ends with that very exception.
 
     ./kx py tests/fuzz/korvex_fuzz.py [--seed N] [--calls N | --seconds S]
             [--subset REGEX] [--faults] [--queries] [--call K] [--list]
-    ./kx py tests/fuzz/korvex_fuzz.py --leak N
+    ./kx py tests/fuzz/korvex_fuzz.py --leak N [--leak-seconds S]
 
 Call K of a run depends only on the seed, K, the subset and --faults, so a
 failure prints one command line that replays that call alone. The calls run
@@ -25,7 +30,8 @@ more (--queries runs that pass alone). The worker caps its address space, so
 a hostile repetition ends in MemoryError.
 --leak N repeats a table of representative calls N times and fails when the
 process's memory, the live-handle count or the interpreter's allocated-block
-count keeps growing. Works on CPython 3.6 and later, standard library only
+count keeps growing, or when the rounds run over their time bound
+(--leak-seconds). Works on CPython 3.6 and later, standard library only
 (plus the testbed's own helpers).
 """
 
@@ -318,6 +324,275 @@ class ReinitsTarget(RunsCodeWhenAsked):
                 pass
 
 
+# The call under way: its instance (the list that the values below change)
+# and whether it runs. The values act only while it runs, never while the
+# fuzzer itself looks at them (its isinstance checks ask for __class__).
+_CALL = {"target": None, "running": False, "log": None}
+# What the values did during the call: the changes made to the instance
+# (the call log's length before and after the change, the list's length
+# after it) and the exceptions raised on purpose, in order.
+_CHANGES, _RAISED = [], []
+
+
+def _running_target():
+    return _CALL["target"] if _CALL["running"] else None
+
+
+def _change_target(change):
+    """Runs `change(target)` on the call's instance (a list) and records
+    where the call log stood after it and the length it left. An error of
+    the list's own members (an injected managed failure) goes on into the
+    call, as any error of a value's conversion."""
+    target = _running_target()
+    if target is None or not is_sequence(target):
+        return
+    log = _CALL["log"]
+    start = log.tb_call_log_count()
+    change(target)
+    length = len(target)
+    _CHANGES.append((start, log.tb_call_log_count(), length))
+
+
+def _empty_target(target):
+    target.clear()
+
+
+def _grow_target(target):
+    if len(target):
+        target.append(target[0])
+
+
+def _items_of(target, count=3):
+    """The first items of the instance (while the values are made: a source
+    gives items of the list's own element type)."""
+    try:
+        if is_sequence(target) and len(target):
+            return [target[i] for i in range(min(len(target), count))]
+    except Exception:  # noqa: BLE001 - a sequence that refuses
+        pass
+    return [1, 2, 3][:count]
+
+
+def is_sequence(value):
+    kind = type(value)
+    return (kind.__module__ or "").startswith("korvex.") and all(
+        hasattr(kind, name) for name in ("__len__", "__getitem__", "clear", "append"))
+
+
+class ChangesTarget(object):
+    """A value that changes the call's instance (a list) the first time the
+    call asks it."""
+
+    change = staticmethod(_empty_target)
+    acted = False
+
+    def act(self):
+        if not self.acted and _CALL["running"]:
+            self.acted = True
+            _change_target(self.change)
+
+
+class IndexEmptiesTarget(ChangesTarget):
+    """A key or slice bound whose __index__ empties the list, then says 0."""
+
+    def __index__(self):
+        self.act()
+        return 0
+
+
+class IndexGrowsTarget(ChangesTarget):
+    """A key or slice bound whose __index__ appends the list's first item to
+    it, then says -1 (the new last item)."""
+
+    change = staticmethod(_grow_target)
+
+    def __index__(self):
+        self.act()
+        return -1
+
+
+class SourceEmptiesTarget(ChangesTarget):
+    """A sequence of the list's own first items whose __len__ (or, with
+    `on_item`, __getitem__) empties the list."""
+
+    def __init__(self, on_item=False):
+        self.on_item, self.items = on_item, _items_of(_CALL["target"])
+
+    def __len__(self):
+        if not self.on_item:
+            self.act()
+        return len(self.items)
+
+    def __getitem__(self, index):
+        if self.on_item:
+            self.act()
+        return self.items[index]
+
+
+class ConversionEmptiesTarget(ChangesTarget, RunsCodeWhenAsked):
+    """An element whose conversion (__class__, __index__, __float__) empties
+    the list."""
+
+
+class DecimalEmptiesTarget(ChangesTarget, decimal.Decimal):
+    """A Decimal element whose conversion (as_tuple) empties the list."""
+
+    def as_tuple(self):
+        self.act()
+        return decimal.Decimal.as_tuple(self)
+
+
+def with_item_emptying_target(element):
+    """The list's own first items, the middle one replaced by an element
+    that empties the list when it converts."""
+    items = _items_of(_CALL["target"])
+    items[len(items) // 2] = element
+    return items
+
+
+class Provokes(object):
+    """A value that raises KeyboardInterrupt or MemoryError while the call
+    converts it: the call must end with that very exception."""
+
+    def __init__(self, error):
+        self.error = error
+
+    def provoke(self, where):
+        if _CALL["running"]:
+            error = self.error("provoked by %s.%s" % (type(self).__name__, where))
+            _RAISED.append(error)
+            raise error
+
+
+class ProvokingIndex(Provokes):
+    def __index__(self):
+        self.provoke("__index__")
+        return 0
+
+    def __int__(self):
+        self.provoke("__int__")
+        return 0
+
+
+class ProvokingFloat(Provokes):
+    def __float__(self):
+        self.provoke("__float__")
+        return 0.5
+
+
+class ProvokingClass(Provokes):
+    @property
+    def __class__(self):
+        self.provoke("__class__")
+        return type(self)
+
+
+class ProvokingDecimal(Provokes, decimal.Decimal):
+    def __new__(cls, error):
+        return decimal.Decimal.__new__(cls, 1)
+
+    def as_tuple(self):
+        self.provoke("as_tuple")
+        return decimal.Decimal.as_tuple(self)
+
+
+def list_changing_keys():
+    """(description, factory) rows of keys and slices whose __index__
+    changes the call's instance."""
+    return [
+        ("__index__ that empties the list", IndexEmptiesTarget),
+        ("__index__ that grows the list", IndexGrowsTarget),
+        ("slice whose start empties the list", lambda: slice(IndexEmptiesTarget(), 3)),
+        ("slice whose stop empties the list", lambda: slice(0, IndexEmptiesTarget())),
+        ("slice whose stop grows the list", lambda: slice(0, IndexGrowsTarget())),
+        ("slice whose start grows the list", lambda: slice(IndexGrowsTarget(), None)),
+    ]
+
+
+def list_changing_items():
+    """(description, factory) rows of sources and elements that change the
+    call's instance as they are read or converted."""
+    return [
+        ("source whose __len__ empties the list", SourceEmptiesTarget),
+        ("source whose __getitem__ empties the list", lambda: SourceEmptiesTarget(True)),
+        ("element whose conversion empties the list", ConversionEmptiesTarget),
+        ("Decimal whose as_tuple empties the list", lambda: DecimalEmptiesTarget(7)),
+        ("items with one whose conversion empties the list",
+         lambda: with_item_emptying_target(ConversionEmptiesTarget())),
+        ("items with a Decimal whose as_tuple empties the list",
+         lambda: with_item_emptying_target(DecimalEmptiesTarget(7))),
+    ]
+
+
+def provoking_values():
+    """(description, factory) rows of the values that raise
+    KeyboardInterrupt or MemoryError while they convert."""
+    rows = []
+    for error in (KeyboardInterrupt, MemoryError):
+        for kind in (ProvokingIndex, ProvokingFloat, ProvokingClass, ProvokingDecimal):
+            rows.append(("%s raising %s" % (kind.__name__, error.__name__),
+                         (lambda k, e: lambda: k(e))(kind, error)))
+        rows.append(("items with an __index__ raising %s" % error.__name__,
+                     (lambda e: lambda: [1, ProvokingIndex(e), 2])(error)))
+    return rows
+
+
+def plain_list_keys():
+    """Keys that go with the sources and elements that change a list."""
+    return [("0", lambda: 0), ("-1", lambda: -1), ("slice 0:3", lambda: slice(0, 3)),
+            ("slice ::-1", lambda: slice(None, None, -1))]
+
+
+def plain_list_items():
+    """Items that go with the keys that change a list: its own."""
+    return [("the list's first item", lambda: _items_of(_CALL["target"], 1)[0]),
+            ("the list's first items", lambda: _items_of(_CALL["target"]))]
+
+
+def unchecked_calls_outside(log, end):
+    """The unchecked element calls made after a change of the call's
+    instance, at an index outside the list as that change left it: (entry
+    point, index, length) rows. The length is followed through the calls
+    that change it by a known amount; after any other call on the list it is
+    unknown and the search stops."""
+    found = []
+    for number, (start, after, length) in enumerate(_CHANGES):
+        stop = _CHANGES[number + 1][0] if number + 1 < len(_CHANGES) else end
+        entries = [log.tb_call_log_entry(i).split("\t") for i in range(start, after)]
+        names = [e[3].split(", ", 1)[0] for e in entries if len(e) > 3]
+        if not names:
+            continue
+        handle = names[-1]  # of the length query that ended the change
+        for i in range(after, stop):
+            entry = log.tb_call_log_entry(i).split("\t")
+            if len(entry) < 4:
+                continue
+            args = entry[3].split(", ")
+            if args[0] != handle:
+                continue
+            method = entry[2]
+            if method in UNCHECKED_ELEMENT_CALLS:
+                try:
+                    index = int(args[1])
+                except (IndexError, ValueError):
+                    continue
+                if not 0 <= index < length:
+                    found.append((method, index, length))
+            elif method == "Clear":
+                length = 0
+            elif method in ("Add", "Insert"):
+                length += 1
+            elif method not in LENGTH_KEEPING_CALLS:
+                break
+    return found
+
+
+UNCHECKED_ELEMENT_CALLS = frozenset(("SqGetItemNoCheck", "SqSetItemNoCheck", "SqSetItemNoChek"))
+LENGTH_KEEPING_CALLS = frozenset((
+    "SqLength", "SqGetItem", "SqSetItem", "SqContains", "CountOf", "IndexBy", "btp_TypeOf",
+    "btp_IsAssignable", "btp_CastTo", "btp_CastAs", "btp_AreSameProtoType"))
+
+
 def _int_bounds():
     values = [0, 1, -1, 2 ** 64, -2 ** 64, 10 ** 100, -10 ** 100]
     for bits in (8, 16, 32, 64):
@@ -404,7 +679,7 @@ def base_values():
         ("failing raw io", FailingRawIo),
         ("closed BytesIO", lambda: (lambda f: (f.close(), f)[1])(io.BytesIO())),
     ]
-    return rows
+    return rows + list_changing_keys() + list_changing_items() + provoking_values()
 
 
 # ---------------------------------------------------------------------------
@@ -422,6 +697,7 @@ class Member(object):
         self.keywords = set()
         self.arities = set()
         self.expects = set()
+        self.on_filled_list = False
 
 
 def deliverable_modules():
@@ -515,6 +791,7 @@ class Recipes(object):
 
     def __init__(self):
         self.by_type = {}
+        self.filled = {}  # lists with items, by type
 
     def add(self, description, factory):
         try:
@@ -522,6 +799,17 @@ class Recipes(object):
         except Exception:
             return
         self.by_type.setdefault(type(value), []).append((description, factory))
+
+    def add_filled(self, description, factory):
+        """A recipe of a list that holds items."""
+        try:
+            value = factory()
+            if not is_sequence(value) or len(value) < 2:
+                return
+        except Exception:
+            return
+        self.by_type.setdefault(type(value), []).append((description, factory))
+        self.filled.setdefault(type(value), []).append((description, factory))
 
     def of(self, cls):
         return self.by_type.get(cls, [])
@@ -600,6 +888,34 @@ def _placeholder_recipes(recipes):
         recipes.add("memory stream", lambda: memory(b"ab\ncd\nef"))
     except Exception:
         pass
+    _filled_list_recipes(recipes)
+
+
+def _filled_list_recipes(recipes):
+    """Lists with three distinct items (the values that change a list have
+    something to take away): the 3D module's generic ILists of each element
+    kind, a node's children and a managed List of strings."""
+    try:
+        import korvex.kubrix as k
+        import kubrix_ilist_fixture as f
+    except Exception:
+        return
+    for m8 in (f.INT32, f.DOUBLE, f.STRING, f.VECTOR4, f.INT32_ARRAY, f.TEXTURE_UNIT, f.NODE):
+        recipes.add_filled("%s of %s" % (f.type_name(m8), f.BY_M8[m8].kind),
+                           (lambda m: lambda: f.new_collection(m, f.samples(m)))(m8))
+
+    def children():
+        node = k.Node("parent")
+        for i in range(3):
+            node.child_nodes.append(k.Node("c%d" % i))
+        return node.child_nodes
+
+    def folders():
+        options = k.ImageRenderOptions()
+        options.asset_directories = ["a", "b", "c"]
+        return options.asset_directories
+    recipes.add_filled("a node's three child_nodes", children)
+    recipes.add_filled("asset_directories of three", folders)
 
 
 def _cast_value(kind, value):
@@ -659,6 +975,22 @@ class Failure(Exception):
     pass
 
 
+# Members of lists that take keys, slices, sources or elements, with the
+# argument counts they take (a slot's message names none); a call in
+# LIST_SHARE is one of them on a list with items, without keywords.
+LIST_MEMBERS = {
+    "__getitem__": (1,), "__setitem__": (2,), "__delitem__": (1,), "__add__": (1,),
+    "__iadd__": (1,), "__mul__": (1,), "__imul__": (1,), "__contains__": (1,), "append": (1,),
+    "extend": (1,), "insert": (2,), "pop": (0, 1), "index": (1, 2, 3), "count": (1,),
+    "remove": (1,), "contains": (1,)}
+LIST_SHARE = 0.05
+# The positions of those members' arguments that are keys (the others are
+# items or sources).
+LIST_KEY_POSITIONS = {"__getitem__": (0,), "__setitem__": (0,), "__delitem__": (0,),
+                      "pop": (0,), "insert": (0,), "__mul__": (0,), "__imul__": (0,),
+                      "index": (1, 2)}
+
+
 class Fuzzer(object):
     def __init__(self, seed, subset=None, faults=False):
         import korvex_testbed
@@ -675,8 +1007,19 @@ class Fuzzer(object):
             raise SystemExit("no member matches %r" % subset)
         self.outcomes = {}
         self.progress = None  # a file descriptor that hears of each call first
+        _CALL["log"] = self.control
         self._harvest()
         self.aimed = self._aimed()
+        # The values that change a list or raise on purpose, and the members
+        # of lists with items that meet them most.
+        self.list_keys = list_changing_keys() + plain_list_keys() + [
+            row for row in provoking_values() if row[0].startswith("ProvokingIndex ")]
+        self.list_items = list_changing_items() + plain_list_items() + provoking_values()
+        self.list_members = [m for m in self.members if m.kind in ("method", "bound")
+                             and m.attr in LIST_MEMBERS and self.recipes.filled.get(m.owner)]
+        for member in self.list_members:
+            member.on_filled_list = True
+            member.arities.update(LIST_MEMBERS[member.attr])
 
     def _harvest(self):
         """Keyword names from the messages of calls without arguments."""
@@ -725,7 +1068,12 @@ class Fuzzer(object):
             rows[name] = rows.get("floating", []) + rows.get("integral", [])[:3]
         return rows
 
-    def value(self, rng, member=None):
+    def value(self, rng, member=None, position=None):
+        if member is not None and member.on_filled_list and rng.random() < 0.85:
+            rows = self.list_keys if position in LIST_KEY_POSITIONS.get(member.attr, ()) \
+                else self.list_items
+            description, factory = rows[rng.randrange(len(rows))]
+            return description, factory()
         if member is not None and member.expects and rng.random() < 0.6:
             rows = self.aimed.get(rng.choice(sorted(member.expects)))
             if rows:
@@ -738,6 +1086,8 @@ class Fuzzer(object):
     def plan(self, index):
         """The call `index` of this run: (member, description, thunk maker)."""
         rng = random.Random("%d:%d" % (self.seed, index))
+        if self.list_members and rng.random() < LIST_SHARE:
+            return self.list_members[rng.randrange(len(self.list_members))], rng
         member = self.members[rng.randrange(len(self.members))]
         # Members of types with no known instance mostly meet a wrong one:
         # draw again most of the time.
@@ -752,27 +1102,37 @@ class Fuzzer(object):
         self_desc, self_value = None, None
         if member.kind in ("method", "bound", "get", "set", "del"):
             rows = self.recipes.of(member.owner)
-            if rows and rng.random() < 0.9:
+            if member.on_filled_list and rng.random() < 0.8:
+                rows = self.recipes.filled[member.owner]
+            if rows and rng.random() < (0.97 if member.on_filled_list else 0.9):
                 self_desc, factory = rows[rng.randrange(len(rows))]
                 self_value = factory()
             else:
                 self_desc, self_value = self.value(rng)
+        # The values that change a list read its items as they are made.
+        _CALL["target"] = self_value
+        try:
+            return self._arguments(member, rng, self_desc, self_value)
+        finally:
+            _CALL["target"] = None
+
+    def _arguments(self, member, rng, self_desc, self_value):
         args, kwargs, texts = [], {}, []
         if member.kind == "set" or member.kind == "field":
             desc, value = self.value(rng, member)
             return self_desc, self_value, [value], {}, [desc]
         if member.kind in ("get", "del"):
             return self_desc, self_value, [], {}, []
-        if member.arities and rng.random() < 0.6:
+        if member.arities and rng.random() < (0.9 if member.on_filled_list else 0.6):
             count = rng.choice(sorted(member.arities))
         else:
             count = rng.choice((0, 1, 1, 2, 2, 3, 3, 4, 5))
-        for _ in range(count):
-            desc, value = self.value(rng, member)
+        for position in range(count):
+            desc, value = self.value(rng, member, position)
             args.append(value)
             texts.append(desc)
         names = sorted(member.keywords)
-        for _ in range(rng.choice((0, 0, 0, 1, 1, 2, 3))):
+        for _ in range(0 if member.on_filled_list else rng.choice((0, 0, 0, 1, 1, 2, 3))):
             roll = rng.random()
             if names and roll < 0.6:
                 name = rng.choice(names)
@@ -934,10 +1294,24 @@ class Fuzzer(object):
             fault = (rng.randint(1, 4), rng.choice((FAULT_THROW, FAULT_STATUS)))
             fired = control.tb_fault_fired()
             control.tb_fault_arm(*fault)
-        outcome = invoke(member, self_value, args, kwargs)
+        check = None
+        if member.attr == "__getitem__" and member.kind in ("method", "bound") and len(args) == 1:
+            check = getitem_check(self_value, args[0], control)
+        del _CHANGES[:]
+        # The values that change a list change the call's instance.
+        _CALL["target"] = self_value
+        outcome = invoke(member, self_value, args, kwargs, check)
+        _CALL["target"] = check = None
         if self.faults:
             control.tb_fault_arm(0, 0)
-        problem = check_outcome(outcome)
+        problem = check_outcome(outcome) or provoked_problem(outcome)
+        if problem is None and _CHANGES:
+            outside = unchecked_calls_outside(control, control.tb_call_log_count())
+            if outside:
+                problem = "unchecked element calls outside the list as a value left it: %s" % (
+                    ", ".join("%s at %d of %d" % row for row in outside))
+        del _CHANGES[:]
+        forget_raised()
         if self.faults and problem is None and outcome is None and fault[1] == FAULT_THROW \
                 and control.tb_fault_fired() > fired:
             problem = "a managed exception was lost: the call returned normally"
@@ -984,39 +1358,149 @@ def _trackable(obj):
     return True
 
 
-def invoke(member, self_value, args, kwargs):
-    """None, or the exception raised (the result is consumed and dropped)."""
+def invoke(member, self_value, args, kwargs, check=None):
+    """None, or the exception raised (the result is consumed and dropped);
+    `check(result)` may name a problem of a result."""
+    _CALL["running"] = True
     try:
-        if member.kind == "call":
-            result = member.obj(*args, **kwargs)
-        elif member.kind == "method":
-            result = member.obj(self_value, *args, **kwargs)
-        elif member.kind == "bound":
-            result = member.obj.__get__(self_value, member.owner)(*args, **kwargs)
-        elif member.kind == "get":
-            result = member.obj.__get__(self_value, member.owner)
-        elif member.kind == "set":
-            result = member.obj.__set__(self_value, args[0])
-        elif member.kind == "del":
-            result = member.obj.__delete__(self_value)
-        else:  # field: read, then set and delete through the type
-            result = getattr(member.owner, member.attr)
-            for action in (lambda: setattr(member.owner, member.attr, args[0]),
-                           lambda: delattr(member.owner, member.attr)):
-                try:
-                    action()
-                    return Failure("a static field of an immutable type was changed")
-                except (TypeError, AttributeError):
-                    pass
-        consume(result)
+        try:
+            result = _call(member, self_value, args, kwargs)
+            if isinstance(result, Failure):
+                return result
+            consume(result)
+        finally:
+            _CALL["running"] = False
+        problem = check(result) if check is not None else None
         del result
-        return None
+        return Failure(problem) if problem else None
     except Failure as error:
         return error
     except BaseException as error:  # noqa: BLE001 - checked by the caller
-        if isinstance(error, (KeyboardInterrupt, SystemExit)):
+        # An interrupt in a call that no value provoked is the user's.
+        if isinstance(error, (KeyboardInterrupt, SystemExit)) and not _RAISED:
             raise
         return _Outcome(error)
+
+
+def _call(member, self_value, args, kwargs):
+    """The result of the call (a Failure when a static field changed)."""
+    if member.kind == "call":
+        return member.obj(*args, **kwargs)
+    if member.kind == "method":
+        return member.obj(self_value, *args, **kwargs)
+    if member.kind == "bound":
+        return member.obj.__get__(self_value, member.owner)(*args, **kwargs)
+    if member.kind == "get":
+        return member.obj.__get__(self_value, member.owner)
+    if member.kind == "set":
+        return member.obj.__set__(self_value, args[0])
+    if member.kind == "del":
+        return member.obj.__delete__(self_value)
+    # A static field: read, then set and delete through the type.
+    result = getattr(member.owner, member.attr)
+    for action in (lambda: setattr(member.owner, member.attr, args[0]),
+                   lambda: delattr(member.owner, member.attr)):
+        try:
+            action()
+            return Failure("a static field of an immutable type was changed")
+        except (TypeError, AttributeError):
+            pass
+    return result
+
+
+def provoked_problem(outcome):
+    """The problem of a call in which a value raised KeyboardInterrupt or
+    MemoryError on purpose: the call must end with the first of them, as it
+    is."""
+    if not _RAISED or isinstance(outcome, Failure) or getattr(outcome, "provoked", False):
+        return None
+    if outcome is None:
+        how = "the call returned normally"
+    else:
+        how = "the call raised %s: %s" % (outcome.chain[0][0].__name__, outcome.chain[0][1])
+    return "%s(%r) raised while an argument converted was lost: %s" % (
+        type(_RAISED[0]).__name__, str(_RAISED[0]), how)
+
+
+def forget_raised():
+    """Drops the exceptions raised on purpose, and the frames their
+    tracebacks hold (which hold the arguments)."""
+    for error in _RAISED:
+        error.__traceback__ = None
+    del _RAISED[:]
+
+
+def getitem_check(target, key, control):
+    """For a key or slice with values that change the list: a check that the
+    item or items read are those a Python list of the list's final length
+    gives for the key the values ended up saying (None when no check
+    applies). Its own reads of the list meet no injected failure."""
+    parts = [key.start, key.stop, key.step] if isinstance(key, slice) else [key]
+    if not is_sequence(target) or not any(isinstance(p, ChangesTarget) for p in parts):
+        return None
+
+    def plain(part):
+        return part.__index__() if isinstance(part, ChangesTarget) else part
+
+    def check(result):
+        control.tb_fault_arm(0, 0)
+        try:
+            length = len(target)
+            view = list(range(length))
+            plain_key = slice(*map(plain, parts)) if isinstance(key, slice) else plain(key)
+        except Exception:  # noqa: BLE001 - nothing to compare with
+            return None
+        try:
+            expected = view[plain_key]
+        except IndexError:
+            return "returned %s where a list of %d items raises IndexError" % (
+                _safe_repr(result), length)
+        except Exception:  # noqa: BLE001 - a key a list refuses otherwise
+            return None
+        if isinstance(expected, list):
+            try:
+                got = list(result)
+            except Exception:  # noqa: BLE001 - a result that cannot be read
+                return None
+            if len(got) != len(expected):
+                return "read %d items where a list of %d items gives %d" % (
+                    len(got), length, len(expected))
+            wrong = [i for g, i in zip(got, expected) if not same_item(g, target[i])]
+            if wrong:
+                return "read items other than those at %s of a list of %d items" % (
+                    ", ".join(map(str, wrong)), length)
+        elif not same_item(result, target[expected]):
+            return "read %s where a list of %d items gives the item at %d" % (
+                _safe_repr(result), length, expected)
+        return None
+    return check
+
+
+def same_item(a, b):
+    """Whether two items read from a list are the same: wrappers of one
+    managed object (or equal values), or equal Python values."""
+    if a is b:
+        return True
+    kind = type(a)
+    if kind is type(b) and (kind.__module__ or "").startswith("korvex.") \
+            and kind.__basicsize__ > object.__basicsize__:
+        import korvex_testbed
+        control = korvex_testbed.control()
+        ha, hb = korvex_testbed.wrapper_handle(a), korvex_testbed.wrapper_handle(b)
+        if ha and hb and control.tb_handle_is_live(ha) and control.tb_handle_is_live(hb):
+            return bool(control.tb_handle_same_object(ha, hb)
+                        or control.tb_handle_values_equal(ha, hb))
+    try:
+        return bool(a == b)
+    except Exception:  # noqa: BLE001 - values that cannot be compared
+        return False
+
+
+def _safe_repr(value):
+    try:
+        return repr(value)[:200]
+    except Exception:  # noqa: BLE001 - a value whose repr fails
+        return "<%s>" % type(value).__name__
 
 
 class _Outcome(object):
@@ -1024,6 +1508,8 @@ class _Outcome(object):
     (it references the arguments)."""
 
     def __init__(self, error):
+        # Whether it is the first exception a value raised on purpose.
+        self.provoked = bool(_RAISED) and error is _RAISED[0]
         chain, seen = [], set()
         while error is not None and id(error) not in seen:
             seen.add(id(error))
@@ -1061,7 +1547,7 @@ def check_outcome(outcome):
         if issubclass(kind, SystemError) or "without exception set" in text \
                 or "with an error set" in text:
             return "%s: %s" % (kind.__name__, text)
-    if not issubclass(first_type, ALLOWED):
+    if not issubclass(first_type, ALLOWED) and not outcome.provoked:
         return "unexpected %s: %s" % (first_type.__name__, first_text)
     return None
 
@@ -1606,32 +2092,97 @@ def rss_bytes():
         return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
-def leak_loop(iterations):
+# The leak loop's time bound, per round (warm-up rounds included). A normal
+# round takes about 2 ms (CPython 3.10, optimised build) and about 9 ms under
+# the sanitizers; the bounds leave more than ten times that for a loaded
+# two-core machine running other tests beside it, while a fault that makes
+# every round slower (a list that a broken deletion never empties, a table
+# that keeps growing) fails in about two minutes instead of running until the
+# test's own timeout.
+LEAK_ROUND_SECONDS = 0.025
+LEAK_ROUND_SECONDS_SANITIZED = 0.1
+LEAK_WARM_ROUNDS = 2000
+
+
+class LeakClock(object):
+    """The time each row of the leak loop took, against the bound."""
+
+    def __init__(self, names, bound):
+        self.names, self.bound = names, bound
+        self.spent = [0.0] * len(names)
+        self.calls = [0] * len(names)
+        self.start = time.monotonic()
+
+    def add(self, row, seconds):
+        self.spent[row] += seconds
+        self.calls[row] += 1
+
+    def over(self):
+        return time.monotonic() - self.start > self.bound
+
+    def report(self, row, rounds):
+        """The failure text: the row that crossed the bound and the rows that
+        took the most time."""
+        lines = ["FAIL the leak loop ran over its time bound: %.1f s after %d rounds "
+                 "(bound %.1f s; --leak-seconds sets it)" % (
+                     time.monotonic() - self.start, rounds, self.bound),
+                 "  the bound passed during row %r" % self.names[row],
+                 "  slowest rows (total, mean per call):"]
+        order = sorted(range(len(self.names)), key=lambda i: -self.spent[i])
+        for i in order[:5]:
+            lines.append("    %8.2f s %9.3f ms  %s" % (
+                self.spent[i], 1000.0 * self.spent[i] / max(self.calls[i], 1), self.names[i]))
+        return "\n".join(lines)
+
+
+def leak_loop(iterations, bound=None):
     import korvex_testbed
     rows = leak_rows()
     control = korvex_testbed.control()
+    if bound is None:
+        sanitized = "asan" in os.environ.get("LD_PRELOAD", "")
+        bound = (LEAK_WARM_ROUNDS + iterations) * (
+            LEAK_ROUND_SECONDS_SANITIZED if sanitized else LEAK_ROUND_SECONDS)
+    clock = LeakClock([name for name, _ in rows], bound)
+    # A row that never returns cannot be timed from here: past the bound and
+    # a margin, the fault handler prints every thread's stack (the row's
+    # function is on it) and ends the process.
+    hang = bound * 1.5 + 60
+    print("leak loop: %d rounds (and %d to warm up), bound %.0f s; a row that does not "
+          "return is ended with every thread's stack after %.0f s" % (
+              iterations, LEAK_WARM_ROUNDS, bound, hang), flush=True)
+    faulthandler.dump_traceback_later(hang, exit=True)
 
-    def round_():
-        for _, function in rows:
+    def round_(done):
+        for row, (_, function) in enumerate(rows):
+            began = time.monotonic()
             try:
                 function()
             except ALLOWED:
                 pass
+            clock.add(row, time.monotonic() - began)
+            if clock.over():
+                raise LeakTimeout(clock.report(row, done))
         control.tb_call_log_clear()
 
     def snapshot():
         gc.collect()
         return rss_bytes(), control.tb_live_handles(), sys.getallocatedblocks()
 
-    # The warm-up lets the stand-in runtime's quarantine of released handle
-    # records fill (some 1500 rounds) and the allocators settle.
-    warm = 2000
-    for _ in range(warm):
-        round_()
-    start = snapshot()
-    for _ in range(iterations):
-        round_()
-    end = snapshot()
+    try:
+        # The warm-up lets the stand-in runtime's quarantine of released
+        # handle records fill (some 1500 rounds) and the allocators settle.
+        for done in range(LEAK_WARM_ROUNDS):
+            round_(done)
+        start = snapshot()
+        for done in range(iterations):
+            round_(LEAK_WARM_ROUNDS + done)
+        end = snapshot()
+    except LeakTimeout as timeout:
+        print(timeout, flush=True)
+        return 1
+    finally:
+        faulthandler.cancel_dump_traceback_later()
     # Bounds: some memory for the allocators' own growth, no handle, and a
     # few hundred blocks for the interpreter's caches.
     limits = (2 ** 19, 0, 500)
@@ -1641,8 +2192,14 @@ def leak_loop(iterations):
         grew = b - a
         print("%-24s %12d -> %12d  (%+d, limit %+d)" % (name, a, b, grew, limit))
         failed |= grew > limit
-    print("%d rounds of %d calls: %s" % (iterations, len(rows), "FAIL" if failed else "ok"))
+    print("%d rounds of %d calls in %.1f s (bound %.1f s): %s" % (
+        iterations, len(rows), time.monotonic() - clock.start, bound,
+        "FAIL" if failed else "ok"))
     return 1 if failed else 0
+
+
+class LeakTimeout(Exception):
+    pass
 
 
 # ---------------------------------------------------------------------------
@@ -1664,6 +2221,10 @@ def parse(argv):
     parser.add_argument("--list", action="store_true", help="list the members and exit")
     parser.add_argument("--leak", type=int, default=None, metavar="N",
                         help="run the leak loop N rounds instead")
+    parser.add_argument("--leak-seconds", type=float, default=None, metavar="S",
+                        help="the leak loop's time bound (default: %g s a round, warm-up "
+                             "included; %g s under the sanitizers)" % (
+                                 LEAK_ROUND_SECONDS, LEAK_ROUND_SECONDS_SANITIZED))
     parser.add_argument("--worker-fd", type=int, default=None, help=argparse.SUPPRESS)
     return parser.parse_args(argv)
 
@@ -1672,7 +2233,7 @@ def main(argv=None):
     argv = list(sys.argv[1:] if argv is None else argv)
     args = parse(argv)
     if args.leak is not None:
-        return leak_loop(args.leak)
+        return leak_loop(args.leak, args.leak_seconds)
     if args.list:
         fuzzer = Fuzzer(0, args.subset)
         for member in fuzzer.members:
