@@ -38,7 +38,7 @@ void keep(void* self, const Picture& p);
 std::string encode(const Picture& p);
 bool decode(const void* stream, Picture* p);
 // Decodes the picture of a stream argument into `self`; false, keeping
-// nothing, when the stream failed or holds no picture (the error pending or
+// nothing, when the stream failed or holds no picture (its error
 // reported).
 bool read_picture(const void* stream, void* self);
 // Decodes the picture of the named file (a PyStringArg) into `self`, as a

@@ -1,8 +1,8 @@
 """Pictures through public calls: a bitmap keeps its pixels, is saved to a
 stream or a file and opened again from it by every member that takes a
 stream; the stream is read through the raw IO callbacks whatever its reads
-look like, and a stream that fails hands its error to the caller and leaves
-nothing behind."""
+look like, and a stream that fails gives the caller its error (collected by
+managed code) and leaves nothing behind."""
 
 import gc
 import io
@@ -177,7 +177,8 @@ class RoundTripTest(LeakFree):
                 with self.subTest(after=after):
                     source = FailingFile(data, after)
                     before = sys.getrefcount(source)
-                    with self.assertRaisesRegex(KeyError, "the disk is gone"):
+                    with korvex_testbed.raises_callback_error(self, KeyError,
+                                                              "'the disk is gone'"):
                         open_(source)
                     gc.collect()
                     self.assertEqual(sys.getrefcount(source), before)
@@ -219,24 +220,29 @@ class StreamStateTest(LeakFree):
                         self.assertNotIn("seek", stream.asked)
 
     def test_a_stream_that_cannot_be_read_is_refused_unread(self):
-        # (what the stream answers, the error, its text, what was asked)
-        cases = [({"readable": False}, RuntimeError, self.NOT_READABLE, ["closed", "readable"]),
-                 ({"closed": True}, RuntimeError, self.NOT_READABLE, ["closed"]),
-                 ({"readable": 1}, TypeError, None, ["closed", "readable"]),
-                 ({"readable": KeyError("gone")}, KeyError, "'gone'", ["closed", "readable"]),
-                 ({"seek": OSError("no seek")}, TypeError,
-                  "While calculating the length of the stream, an error occurred.",
+        # (what the stream answers, the error: the text of a managed one, or
+        # the (type, message) of the Python error that managed code collected
+        # from a raw IO callback; what was asked)
+        cases = [({"readable": False}, self.NOT_READABLE, ["closed", "readable"]),
+                 ({"closed": True}, self.NOT_READABLE, ["closed"]),
+                 ({"readable": 1}, ("TypeError", "can't build bool from 'int'"),
+                  ["closed", "readable"]),
+                 ({"readable": KeyError("gone")}, ("KeyError", "'gone'"), ["closed", "readable"]),
+                 ({"seek": OSError("no seek")},
+                  ("TypeError", "While calculating the length of the stream, an error occurred."),
                   ["closed", "readable", "closed", "seekable", "closed", "seekable", "seek"])]
         data = saved(painted(2, 2))
         for name, read in self.READERS:
-            for answers, error, text, asked in cases:
+            for answers, error, asked in cases:
                 with self.subTest(name, answers=answers):
                     stream = AskedStream(data, **answers)
                     before = sys.getrefcount(stream)
-                    with self.assertRaises(error) as caught:
+                    with self.assertRaises(RuntimeError) as caught:
                         read(stream)
-                    if text is not None:
-                        self.assertEqual(str(caught.exception), text)
+                    if isinstance(error, str):
+                        self.assertEqual(str(caught.exception), error)
+                    else:
+                        self.assertEqual(korvex_testbed.carried_error(caught.exception), error)
                     self.assertEqual(stream.asked, asked)
                     del caught  # and the chained error's frames with it
                     self.assertEqual(sys.getrefcount(stream), before)  # lent for the call only
