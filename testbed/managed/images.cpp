@@ -42,6 +42,26 @@ void save(void* self, const void* stream) { tbio::write(stream, encode(load(self
 // ---------------------------------------------------------------------------
 // Bitmap
 
+// A new object of `managed` holding the picture of the named file, or null.
+void* from_file(const char* managed, const void* file_name) {
+    void* self = tb_object_new(managed, 0);
+    if (tbimg::read_picture_file(file_name, self)) return self;
+    tb_handle_free(self);
+    return nullptr;
+}
+
+void* ctor_000_Bitmap(const void* a0) {
+    tbm::Call call(kBitmapType, "ctor_000_Bitmap", tbs::StrArg{a0});
+    if (call.threw()) return nullptr;
+    return from_file(kBitmap, a0);
+}
+
+void* ctor_001_Bitmap(const void* a0, bool a1) {
+    tbm::Call call(kBitmapType, "ctor_001_Bitmap", tbs::StrArg{a0}, a1);
+    if (call.threw()) return nullptr;
+    return from_file(kBitmap, a0);
+}
+
 void* ctor_002_Bitmap(const void* a0) {
     tbm::Call call(kBitmapType, "ctor_002_Bitmap", tbs::VarArg{a0});
     if (call.threw()) return nullptr;
@@ -129,6 +149,8 @@ void call_000_SetPixel(void* self, int32_t a0, int32_t a1, const void* a2) {
 }
 
 TB_BINDING_OVERRIDE(kBitmapType, {
+    {"ctor_000_Bitmap", tbm::entry(&ctor_000_Bitmap)},
+    {"ctor_001_Bitmap", tbm::entry(&ctor_001_Bitmap)},
     {"ctor_002_Bitmap", tbm::entry(&ctor_002_Bitmap)},
     {"ctor_003_Bitmap", tbm::entry(&ctor_003_Bitmap)},
     {"ctor_005_Bitmap", tbm::entry(&ctor_005_Bitmap)},
@@ -140,6 +162,18 @@ TB_BINDING_OVERRIDE(kBitmapType, {
 
 // ---------------------------------------------------------------------------
 // Image
+
+void* call_000_FromFile(const void* a0) {
+    tbm::Call call(kImageType, "call_000_FromFile", tbs::StrArg{a0});
+    if (call.threw()) return nullptr;
+    return from_file(kBitmap, a0);
+}
+
+void* call_001_FromFile(const void* a0, bool a1) {
+    tbm::Call call(kImageType, "call_001_FromFile", tbs::StrArg{a0}, a1);
+    if (call.threw()) return nullptr;
+    return from_file(kBitmap, a0);
+}
 
 void* call_000_FromStream(const void* a0) {
     tbm::Call call(kImageType, "call_000_FromStream", tbs::VarArg{a0});
@@ -203,6 +237,8 @@ void call_000_GetBounds(void* self, int32_t a0, int32_t* a0_out, void* out) {
 
 TB_BINDING_OVERRIDE(kImageType, {
     {"call_000_GetBounds", tbm::entry(&call_000_GetBounds)},
+    {"call_000_FromFile", tbm::entry(&call_000_FromFile)},
+    {"call_001_FromFile", tbm::entry(&call_001_FromFile)},
     {"call_000_FromStream", tbm::entry(&call_000_FromStream)},
     {"call_001_FromStream", tbm::entry(&call_001_FromStream)},
     {"call_002_FromStream", tbm::entry(&call_002_FromStream)},
@@ -235,12 +271,7 @@ void* ctor_006_Icon(const void* a0, const void* a1) {
 
 // An icon of the named file. A file of the stand-ins' picture format holds
 // one picture, so a size asked for chooses that one.
-void* icon_from_file(const void* file_name) {
-    void* self = tb_object_new(kIcon, 0);
-    if (tbimg::read_picture_file(file_name, self)) return self;
-    tb_handle_free(self);
-    return nullptr;
-}
+void* icon_from_file(const void* file_name) { return from_file(kIcon, file_name); }
 
 void* ctor_004_Icon(const void* a0) {
     tbm::Call call(kIconType, "ctor_004_Icon", tbs::StrArg{a0});

@@ -154,11 +154,13 @@ class BitmapTest(Rows):
         handle = self.type_obj.handle
         type_text = "%s#%d" % (ctl.tb_handle_type_name(handle), ctl.tb_handle_object_id(handle))
         stream = lambda: io.BytesIO(self.picture)  # noqa: E731
+        png = korvex_testbed.picture_file("a.png")
         with io.BufferedReader(io.BytesIO(self.picture)) as binary:
             rows = [
-                (lambda: t.Bitmap("a.png"), "ctor_000_Bitmap", '"a.png"'),
-                (lambda: t.Bitmap(None), "ctor_000_Bitmap", "null"),
-                (lambda: t.Bitmap("a.png", True), "ctor_001_Bitmap", '"a.png", true'),
+                (lambda: t.Bitmap(png), "ctor_000_Bitmap", '"%s"' % png),
+                (lambda: self.assertRaises(RuntimeError, t.Bitmap, None), "ctor_000_Bitmap",
+                 "null"),
+                (lambda: t.Bitmap(png, True), "ctor_001_Bitmap", '"%s", true' % png),
                 (lambda: t.Bitmap(binary), "ctor_002_Bitmap", "variant(2)"),
                 (lambda: t.Bitmap(stream()), "ctor_002_Bitmap", "variant(2)"),
                 (lambda: t.Bitmap(640, 480), "ctor_003_Bitmap", "640, 480"),
@@ -223,7 +225,7 @@ class BitmapTest(Rows):
     def test_comparison(self):
         bitmap = self.image
         self.assertEqual(bitmap, bitmap)
-        self.assertIs(bitmap.__eq__(t.Image.from_file("a.png")), NotImplemented)
+        self.assertIs(bitmap.__eq__(t.Image.from_file(korvex_testbed.picture_file("a.png"))), NotImplemented)
         self.assertIs(bitmap._cast_from(bitmap).status, 0)
 
 

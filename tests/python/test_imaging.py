@@ -921,7 +921,7 @@ class RootMembersTest(LeakFree):
     IMAGE = NS + "WrpCs_Image_E71BF8B3"
 
     def test_image_members_route_and_convert(self):
-        image = t.Image.from_file("a.png")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.png"))
         me = handle_text(image)
         png = im.ImageFormat.png
         codec = made("ImageCodecInfo")
@@ -960,7 +960,7 @@ class RootMembersTest(LeakFree):
                           "can't build ImageCodecInfo value from 'str'"])
 
     def test_texture_brush_takes_image_attributes(self):
-        image = t.Image.from_file("a.png")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.png"))
         ia = im.ImageAttributes()
         rows = [(lambda: t.TextureBrush(image, t.RectangleF(0, 0, 1, 1), ia),
                  "ctor_005_TextureBrush"),

@@ -269,7 +269,10 @@ class FileTest(LeakFree):
     """The members that take a file name read the file: its picture, or the
     error of a missing or malformed file."""
 
-    READERS = [("Metafile", lambda f: im.Metafile(f)), ("Icon", lambda f: t.Icon(f)),
+    READERS = [("Bitmap", lambda f: t.Bitmap(f)), ("Bitmap use_icm", lambda f: t.Bitmap(f, True)),
+               ("Image.from_file", t.Image.from_file),
+               ("Image.from_file icm", lambda f: t.Image.from_file(f, False)),
+               ("Metafile", lambda f: im.Metafile(f)), ("Icon", lambda f: t.Icon(f)),
                ("Icon sized", lambda f: t.Icon(f, 8, 4)),
                ("Icon of a Size", lambda f: t.Icon(f, t.Size(8, 4)))]
 
@@ -292,12 +295,16 @@ class FileTest(LeakFree):
                     with self.assertRaises(RuntimeError) as caught:
                         read(file_name)
                     self.assertEqual(str(caught.exception), text)
-        # None is a file name only to the metafile's constructor (an icon
-        # takes it as a null stream or icon).
-        with self.assertRaises(RuntimeError) as caught:
-            im.Metafile(None)
-        self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentNullException): "
-                                                "Value cannot be null. (Parameter 'path')")
+        # None is a file name to the bitmap's and the metafile's first
+        # constructors and to Image.from_file (an icon takes it as a null
+        # stream or icon).
+        for read in (t.Bitmap, im.Metafile, t.Image.from_file):
+            with self.subTest(read=read):
+                with self.assertRaises(RuntimeError) as caught:
+                    read(None)
+                self.assertEqual(str(caught.exception),
+                                 "Proxy error(System.ArgumentNullException): "
+                                 "Value cannot be null. (Parameter 'path')")
         del caught
 
 

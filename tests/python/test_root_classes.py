@@ -645,7 +645,7 @@ class ToolboxBitmapAttributeTest(LeakFree):
 
 class ImageAnimatorTest(LeakFree):
     def test_static_methods(self):
-        image = t.Image.from_file("a.gif")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.gif"))
         ctl.tb_call_log_clear()
         image_text = handle_text(handle_of(image))
         rows = [(lambda: t.ImageAnimator.update_frames(), "call_000_UpdateFrames", ""),
@@ -684,8 +684,11 @@ class ImageAnimatorTest(LeakFree):
 class ImageTest(LeakFree):
     def test_dispatch(self):
         ctl.tb_call_log_clear()
-        self.assertIs(type(t.Image.from_file("a.png")), t.Image)
-        t.Image.from_file(None)
+        self.assertIs(type(t.Image.from_file(korvex_testbed.picture_file("a.png"))), t.Image)
+        with self.assertRaises(RuntimeError) as caught:
+            t.Image.from_file(None)
+        self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentNullException): "
+                                                "Value cannot be null. (Parameter 'path')")
         picture = korvex_testbed.picture(1, 1)
         t.Image.from_stream(io.BytesIO(picture))
         t.Image.from_stream(io.BytesIO(picture), True, False)
@@ -709,7 +712,7 @@ class ImageTest(LeakFree):
         self.assertIs(t.Image.is_alpha_pixel_format(2498570), True)
         self.assertIs(t.Image.is_canonical_pixel_format(1), False)
         self.assertEqual(t.Image.get_pixel_format_size(2498570), 32)
-        image = t.Image.from_file("a.png")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.png"))
         self.assertIs(type(image.pixel_format), int)
         self.assertIsInstance(image.size, t.Size)
         self.assertIsInstance(image.physical_dimension, t.SizeF)
@@ -722,7 +725,7 @@ class ImageTest(LeakFree):
         self.assertIs(type(page_unit[0]), int)
 
     def test_tag_round_trips(self):
-        image = t.Image.from_file("a.png")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.png"))
         pen = t.Pens.red
         aware = datetime.datetime(2024, 2, 29, 23, 59, 58, 123456,
                                   datetime.timezone(datetime.timedelta(hours=-5)))
