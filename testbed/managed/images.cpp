@@ -250,6 +250,55 @@ TB_BINDING_OVERRIDE(kImageType, {
 // ---------------------------------------------------------------------------
 // Icon
 
+// An icon is drawn at the size asked for: the library picks the icon file's
+// image nearest that size and scales it to the size. A file of the
+// stand-ins' picture format holds one picture, so that one is scaled
+// (tbimg::scale); a size below 1 keeps the picture's own, where the library
+// would take the system's icon size. `self`, an icon just made, at that
+// size, or null (self freed) after the scale's error.
+void* at_size(void* self, int32_t width, int32_t height) {
+    if (!self) return nullptr;
+    Picture p = load(self);
+    if (tbimg::scale(&p, width, height)) {
+        keep(self, p);
+        return self;
+    }
+    tb_handle_free(self);
+    return nullptr;
+}
+
+// The width and height of a Size record.
+tbrec::Size size_of(const void* record) {
+    tbrec::Size size{};
+    if (record) std::memcpy(&size, record, sizeof size);
+    return size;
+}
+
+// A new icon of another icon's picture, at the size asked for.
+void* icon_of_icon(void* original, int32_t width, int32_t height) {
+    if (!original) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'original')");
+        return nullptr;
+    }
+    if (!tbm::require_live(original)) return nullptr;
+    void* self = tb_object_new(kIcon, 0);
+    keep(self, load(original));
+    return at_size(self, width, height);
+}
+
+void* ctor_000_Icon(void* a0, int32_t a1, int32_t a2) {
+    tbm::Call call(kIconType, "ctor_000_Icon", a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+    if (call.threw()) return nullptr;
+    return icon_of_icon(a0, a1, a2);
+}
+
+void* ctor_001_Icon(void* a0, const void* a1) {
+    tbm::Call call(kIconType, "ctor_001_Icon", a0, tbs::RecArg{"ShlSizeObject", a1});
+    if (call.threw()) return nullptr;
+    const tbrec::Size size = size_of(a1);
+    return icon_of_icon(a0, size.width, size.height);
+}
+
 void* ctor_002_Icon(const void* a0) {
     tbm::Call call(kIconType, "ctor_002_Icon", tbs::VarArg{a0});
     if (call.threw()) return nullptr;
@@ -260,36 +309,34 @@ void* ctor_003_Icon(const void* a0, int32_t a1, int32_t a2) {
     tbm::Call call(kIconType, "ctor_003_Icon", tbs::VarArg{a0}, static_cast<int64_t>(a1),
                    static_cast<int64_t>(a2));
     if (call.threw()) return nullptr;
-    return from_stream(kIcon, a0);
+    return at_size(from_stream(kIcon, a0), a1, a2);
 }
 
 void* ctor_006_Icon(const void* a0, const void* a1) {
-    tbm::Call call(kIconType, "ctor_006_Icon", tbs::VarArg{a0}, tbm::Ptr{a1});
+    tbm::Call call(kIconType, "ctor_006_Icon", tbs::VarArg{a0}, tbs::RecArg{"ShlSizeObject", a1});
     if (call.threw()) return nullptr;
-    return from_stream(kIcon, a0);
+    const tbrec::Size size = size_of(a1);
+    return at_size(from_stream(kIcon, a0), size.width, size.height);
 }
-
-// An icon of the named file. A file of the stand-ins' picture format holds
-// one picture, so a size asked for chooses that one.
-void* icon_from_file(const void* file_name) { return from_file(kIcon, file_name); }
 
 void* ctor_004_Icon(const void* a0) {
     tbm::Call call(kIconType, "ctor_004_Icon", tbs::StrArg{a0});
     if (call.threw()) return nullptr;
-    return icon_from_file(a0);
+    return from_file(kIcon, a0);
 }
 
 void* ctor_007_Icon(const void* a0, int32_t a1, int32_t a2) {
     tbm::Call call(kIconType, "ctor_007_Icon", tbs::StrArg{a0}, static_cast<int64_t>(a1),
                    static_cast<int64_t>(a2));
     if (call.threw()) return nullptr;
-    return icon_from_file(a0);
+    return at_size(from_file(kIcon, a0), a1, a2);
 }
 
 void* ctor_008_Icon(const void* a0, const void* a1) {
-    tbm::Call call(kIconType, "ctor_008_Icon", tbs::StrArg{a0}, tbm::Ptr{a1});
+    tbm::Call call(kIconType, "ctor_008_Icon", tbs::StrArg{a0}, tbs::RecArg{"ShlSizeObject", a1});
     if (call.threw()) return nullptr;
-    return icon_from_file(a0);
+    const tbrec::Size size = size_of(a1);
+    return at_size(from_file(kIcon, a0), size.width, size.height);
 }
 
 void icon_Save(void* self, const void* a0) {
@@ -316,6 +363,8 @@ void icon_get_Size(void* self, void* out) {
 }
 
 TB_BINDING_OVERRIDE(kIconType, {
+    {"ctor_000_Icon", tbm::entry(&ctor_000_Icon)},
+    {"ctor_001_Icon", tbm::entry(&ctor_001_Icon)},
     {"ctor_002_Icon", tbm::entry(&ctor_002_Icon)},
     {"ctor_003_Icon", tbm::entry(&ctor_003_Icon)},
     {"ctor_004_Icon", tbm::entry(&ctor_004_Icon)},

@@ -111,8 +111,8 @@ class RoundTripTest(LeakFree):
                  ("Image.from_stream 3",
                   lambda s: t.Bitmap(t.Image.from_stream(s, False, True))),
                  ("Icon", lambda s: t.Icon(s).to_bitmap()),
-                 ("Icon size", lambda s: t.Icon(s, 16, 16).to_bitmap()),
-                 ("Icon Size", lambda s: t.Icon(s, t.Size(16, 16)).to_bitmap()),
+                 ("Icon size", lambda s: t.Icon(s, 4, 3).to_bitmap()),
+                 ("Icon Size", lambda s: t.Icon(s, t.Size(4, 3)).to_bitmap()),
                  ("Metafile", lambda s: t.Bitmap(im.Metafile(s)))]
         for name, open_ in opens:
             with self.subTest(name):
@@ -265,6 +265,48 @@ class StreamStateTest(LeakFree):
         del caught
 
 
+class IconSizeTest(LeakFree):
+    """An icon's size arguments choose its size: the picture scaled to it."""
+
+    def test_the_size_asked_for_is_the_icons(self):
+        data = saved(painted(4, 2))
+        path = korvex_testbed.picture_file("sized.tbim")
+        with open(path, "wb") as f:
+            f.write(data)
+        original = t.Icon(io.BytesIO(data))
+        makers = [("stream", lambda w, h: t.Icon(io.BytesIO(data), w, h)),
+                  ("stream Size", lambda w, h: t.Icon(io.BytesIO(data), t.Size(w, h))),
+                  ("file", lambda w, h: t.Icon(path, w, h)),
+                  ("file Size", lambda w, h: t.Icon(path, t.Size(w, h))),
+                  ("icon", lambda w, h: t.Icon(original, w, h)),
+                  ("icon Size", lambda w, h: t.Icon(original, t.Size(w, h)))]
+        # (size asked for, size got, its corner pixels: the picture's
+        # first and last pixels at their scaled places)
+        rows = [((8, 2), (8, 2), [RED, 0, 0, HALF]),
+                ((2, 6), (2, 6), [RED, 0, 0, HALF]),
+                ((4, 2), (4, 2), [RED, 0, 0, HALF]),
+                ((0, 4), (4, 4), [RED, 0, 0, HALF]),  # below 1: the picture's own
+                ((-1, 0), (4, 2), [RED, 0, 0, HALF])]
+        for name, make in makers:
+            for asked, size, corners in rows:
+                with self.subTest(name, asked=asked):
+                    icon = make(*asked)
+                    self.assertEqual((icon.width, icon.height), size)
+                    self.assertEqual((icon.size.width, icon.size.height), size)
+                    w, h = size
+                    self.assertEqual(pixels(icon.to_bitmap(), (0, 0), (w - 1, 0), (0, h - 1),
+                                            (w - 1, h - 1)),
+                                     [c if c == 0 else c.to_argb() for c in corners])
+        for make in (lambda: t.Icon(None, 2, 2), lambda: t.Icon(None, t.Size(2, 2))):
+            with self.assertRaises(RuntimeError) as caught:
+                make()
+            self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentNullException): "
+                                                    "Value cannot be null. (Parameter 'original')")
+        with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(System.OutOfMemoryException\)"):
+            t.Icon(original, 1 << 15, 1 << 15)
+        del caught
+
+
 class FileTest(LeakFree):
     """The members that take a file name read the file: its picture, or the
     error of a missing or malformed file."""
@@ -273,8 +315,8 @@ class FileTest(LeakFree):
                ("Image.from_file", t.Image.from_file),
                ("Image.from_file icm", lambda f: t.Image.from_file(f, False)),
                ("Metafile", lambda f: im.Metafile(f)), ("Icon", lambda f: t.Icon(f)),
-               ("Icon sized", lambda f: t.Icon(f, 8, 4)),
-               ("Icon of a Size", lambda f: t.Icon(f, t.Size(8, 4)))]
+               ("Icon sized", lambda f: t.Icon(f, 3, 2)),
+               ("Icon of a Size", lambda f: t.Icon(f, t.Size(3, 2)))]
 
     def test_the_file_is_read(self):
         path = korvex_testbed.picture_file("p.tbim", 3, 2)

@@ -263,7 +263,9 @@ class IconTest(LeakFree):
             (lambda: t.Icon(b, t.Size(32, 32)), "ctor_008_Icon", None),
             (lambda: t.Icon(icon, 16, 16), "ctor_000_Icon",
              handle_text(handle_of(icon)) + ", 16, 16"),
-            (lambda: t.Icon(None, 16, 16), "ctor_000_Icon", "null, 16, 16"),
+            (lambda: self.assertRaisesRegex(RuntimeError, r"ArgumentNullException",
+                                            t.Icon, None, 16, 16),
+             "ctor_000_Icon", "null, 16, 16"),
             (lambda: t.Icon(stream(), 48, 48.9), "ctor_003_Icon", None),
             (lambda: t.Icon(b, 32, 32), "ctor_007_Icon", '"%s", 32, 32' % b),
             (lambda: t.Icon(file_name=b, size=t.Size(1, 2)), "ctor_008_Icon", None),
@@ -281,8 +283,8 @@ class IconTest(LeakFree):
         self.assertEqual(methods(ICON), [])
 
     def test_members(self):
-        icon = t.Icon(korvex_testbed.picture_file("a.ico", 32, 48), 16, 16)
-        self.assertEqual((icon.width, icon.height), (32, 48))  # the file's one picture
+        icon = t.Icon(korvex_testbed.picture_file("a.ico", 32, 48), 16, 8)
+        self.assertEqual((icon.width, icon.height), (16, 8))  # the file's picture scaled
         self.assertIsInstance(icon.size, t.Size)
         self.assertIsNot(icon.size, icon.size)
         self.assertIs(type(icon.to_bitmap()), t.Bitmap)
