@@ -505,14 +505,14 @@ class FontTest(LeakFree):
             (lambda: t.Font("Sans", 9.5, pixel), 9.5, 0, pixel, "Sans", 1, False),
             (lambda: t.Font(family, 11), 11, 0, 3, "Serif", 1, False),
             (lambda: t.Font(family, 11, style=under), 11, under, 3, "Serif", 1, False),
-            (lambda: t.Font(family, 12, italic, pixel), 12, italic, pixel, "Serif", 1, False),
+            (lambda: t.Font(family, 12, bold, pixel), 12, bold, pixel, "Serif", 1, False),
             (lambda: t.Font(family, 12, italic, pixel, 4), 12, italic, pixel, "Serif", 4, False),
             (lambda: t.Font(family, 12, bold, pixel, 4, True), 12, bold, pixel, "Serif", 4, True),
             (lambda: t.Font("Sans", 13), 13, 0, 3, "Sans", 1, False),
             # Three arguments reach the unit's form first: the style is named.
             (lambda: t.Font("Sans", 13, style=bold), 13, bold, 3, "Sans", 1, False),
             (lambda: t.Font("Sans", 13, bold), 13, 0, bold, "Sans", 1, False),
-            (lambda: t.Font("Sans", 14, italic, pixel), 14, italic, pixel, "Sans", 1, False),
+            (lambda: t.Font("Sans", 14, bold, pixel), 14, bold, pixel, "Sans", 1, False),
             (lambda: t.Font("Sans", 14, under, pixel, 5), 14, under, pixel, "Sans", 5, False),
             (lambda: t.Font("Sans", 15, bold, 6, 5, True), 15, bold, 6, "Sans", 5, True),
         ]
