@@ -716,6 +716,13 @@ class MetafileTest(LeakFree):
         m.get_metafile_header()
         self.assertEqual(ref().reads, read + 1)
         f = ref()
+        # A read that fails gives the caller the error managed code collects.
+        f.readinto = lambda buffer: 1 // 0
+        for member in (lambda: m.get_metafile_header(), lambda: m.play_record(1, 0, 0, None)):
+            with korvex_testbed.raises_callback_error(self, ZeroDivisionError,
+                                                      "integer division or modulo by zero"):
+                member()
+        del f.readinto
         del m
         gc.collect()
         self.assertEqual(sys.getrefcount(f), before)
