@@ -131,7 +131,8 @@ FontArgs args(float em_size, int32_t style = 0, int32_t unit = 3, uint8_t char_s
 }
 
 void* ctor_001_Font(void* a0, float a1, int32_t a2) {
-    tbm::Call call(kFontType, "ctor_001_Font", a0, static_cast<double>(a1), static_cast<int64_t>(a2));
+    tbm::Call call(kFontType, "ctor_001_Font", a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2));
     return started(call, "ctor_001_Font") ? family_font(a0, args(a1, 0, a2)) : nullptr;
 }
 
@@ -147,25 +148,27 @@ void* ctor_003_Font(void* a0, float a1) {
 }
 
 void* ctor_004_Font(void* a0, float a1, int32_t a2) {
-    tbm::Call call(kFontType, "ctor_004_Font", a0, static_cast<double>(a1), static_cast<int64_t>(a2));
+    tbm::Call call(kFontType, "ctor_004_Font", a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2));
     return started(call, "ctor_004_Font") ? family_font(a0, args(a1, a2)) : nullptr;
 }
 
 void* ctor_005_Font(void* a0, float a1, int32_t a2, int32_t a3) {
-    tbm::Call call(kFontType, "ctor_005_Font", a0, static_cast<double>(a1), static_cast<int64_t>(a2),
-                   static_cast<int64_t>(a3));
+    tbm::Call call(kFontType, "ctor_005_Font", a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3));
     return started(call, "ctor_005_Font") ? family_font(a0, args(a1, a2, a3)) : nullptr;
 }
 
 void* ctor_006_Font(void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4) {
-    tbm::Call call(kFontType, "ctor_006_Font", a0, static_cast<double>(a1), static_cast<int64_t>(a2),
-                   static_cast<int64_t>(a3), static_cast<int64_t>(a4));
+    tbm::Call call(kFontType, "ctor_006_Font", a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4));
     return started(call, "ctor_006_Font") ? family_font(a0, args(a1, a2, a3, a4)) : nullptr;
 }
 
 void* ctor_007_Font(void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4, bool a5) {
-    tbm::Call call(kFontType, "ctor_007_Font", a0, static_cast<double>(a1), static_cast<int64_t>(a2),
-                   static_cast<int64_t>(a3), static_cast<int64_t>(a4), a5);
+    tbm::Call call(kFontType, "ctor_007_Font", a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4),
+                   a5);
     return started(call, "ctor_007_Font") ? family_font(a0, args(a1, a2, a3, a4, a5)) : nullptr;
 }
 
@@ -194,7 +197,8 @@ void* ctor_011_Font(const void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4
 
 void* ctor_012_Font(const void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4, bool a5) {
     tbm::Call call(kFontType, "ctor_012_Font", tbs::StrArg{a0}, static_cast<double>(a1),
-                   static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4), a5);
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4),
+                   a5);
     return started(call, "ctor_012_Font") ? named_font(a0, args(a1, a2, a3, a4, a5)) : nullptr;
 }
 
@@ -329,7 +333,8 @@ void call_003_MeasureString(void* self, const void* a0, void* a1, const void* a2
 }
 
 void call_004_MeasureString(void* self, const void* a0, void* a1, void* out) {
-    tbm::Call call(kGraphicsType, "call_004_MeasureString", self, tbs::StrArg{a0}, a1, tbm::Ptr{out});
+    tbm::Call call(kGraphicsType, "call_004_MeasureString", self, tbs::StrArg{a0}, a1,
+                   tbm::Ptr{out});
     tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
     Measured m;
     if (!call.threw() && measured(self, a0, a1, 0, &m)) answer(m, out);

@@ -287,7 +287,8 @@ void* icon_of_icon(void* original, int32_t width, int32_t height) {
 }
 
 void* ctor_000_Icon(void* a0, int32_t a1, int32_t a2) {
-    tbm::Call call(kIconType, "ctor_000_Icon", a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+    tbm::Call call(kIconType, "ctor_000_Icon", a0, static_cast<int64_t>(a1),
+                   static_cast<int64_t>(a2));
     if (call.threw()) return nullptr;
     return icon_of_icon(a0, a1, a2);
 }

@@ -47,9 +47,9 @@ bool read_picture(const void* stream, void* self);
 // file that is not there, or the decoder's error.
 bool read_picture_file(const void* file_name, void* self);
 // The picture at `width` x `height`, scaled to it by taking a source pixel
-// for each new one (the corners' for the corners); a dimension below 1 keeps the picture's own. False, the picture
-// unchanged, after OutOfMemoryException for more pixels than a stand-in
-// keeps.
+// for each new one (the corners' for the corners); a dimension below 1
+// keeps the picture's own. False, the picture unchanged, after
+// OutOfMemoryException for more pixels than a stand-in keeps.
 bool scale(Picture* p, int32_t width, int32_t height);
 // The pixels as 32-bit ARGB words, little-endian, row by row.
 std::string pixel_bytes(const Picture& p);

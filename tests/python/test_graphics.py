@@ -225,7 +225,8 @@ class BitmapTest(Rows):
     def test_comparison(self):
         bitmap = self.image
         self.assertEqual(bitmap, bitmap)
-        self.assertIs(bitmap.__eq__(t.Image.from_file(korvex_testbed.picture_file("a.png"))), NotImplemented)
+        other = t.Image.from_file(korvex_testbed.picture_file("a.png"))
+        self.assertIs(bitmap.__eq__(other), NotImplemented)
         self.assertIs(bitmap._cast_from(bitmap).status, 0)
 
 

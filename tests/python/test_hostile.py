@@ -98,8 +98,8 @@ except Exception as error:
     # text shows it was raised while handling.
     carried = carried_error(error)
     if carried:
-        blocks = str(error)[len(CALLBACK_ERROR):].split("\n\nDuring handling of the above exception, "
-                                  "another exception occurred:\n\n")
+        blocks = str(error)[len(CALLBACK_ERROR):].split(
+            "\n\nDuring handling of the above exception, another exception occurred:\n\n")
         context = blocks[-2].rsplit("\n", 1)[-1].partition(":")[0] if len(blocks) > 1 else None
     outcome = ["error", "carried " + carried[0] if carried else type(error).__name__, context]
 gc.collect()

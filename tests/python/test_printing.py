@@ -407,7 +407,8 @@ class DispatchTest(LeakFree):
         self.assertIs(type(graphics()), t.Graphics)
         supported = ps.is_direct_printing_supported
         self.run_rows(binding, [
-            (lambda: supported(t.Image.from_file(korvex_testbed.picture_file("a"))), "call_000_IsDirectPrintingSupported"),
+            (lambda: supported(t.Image.from_file(korvex_testbed.picture_file("a"))),
+             "call_000_IsDirectPrintingSupported"),
             (lambda: supported(None), "call_000_IsDirectPrintingSupported"),
             (lambda: supported(image_format=t.imaging.ImageFormat.png),
              "call_001_IsDirectPrintingSupported"),
