@@ -42,6 +42,26 @@ void save(void* self, const void* stream) { tbio::write(stream, encode(load(self
 // ---------------------------------------------------------------------------
 // Bitmap
 
+// A new object of `managed` holding the picture of the named file, or null.
+void* from_file(const char* managed, const void* file_name) {
+    void* self = tb_object_new(managed, 0);
+    if (tbimg::read_picture_file(file_name, self)) return self;
+    tb_handle_free(self);
+    return nullptr;
+}
+
+void* ctor_000_Bitmap(const void* a0) {
+    tbm::Call call(kBitmapType, "ctor_000_Bitmap", tbs::StrArg{a0});
+    if (call.threw()) return nullptr;
+    return from_file(kBitmap, a0);
+}
+
+void* ctor_001_Bitmap(const void* a0, bool a1) {
+    tbm::Call call(kBitmapType, "ctor_001_Bitmap", tbs::StrArg{a0}, a1);
+    if (call.threw()) return nullptr;
+    return from_file(kBitmap, a0);
+}
+
 void* ctor_002_Bitmap(const void* a0) {
     tbm::Call call(kBitmapType, "ctor_002_Bitmap", tbs::VarArg{a0});
     if (call.threw()) return nullptr;
@@ -129,6 +149,8 @@ void call_000_SetPixel(void* self, int32_t a0, int32_t a1, const void* a2) {
 }
 
 TB_BINDING_OVERRIDE(kBitmapType, {
+    {"ctor_000_Bitmap", tbm::entry(&ctor_000_Bitmap)},
+    {"ctor_001_Bitmap", tbm::entry(&ctor_001_Bitmap)},
     {"ctor_002_Bitmap", tbm::entry(&ctor_002_Bitmap)},
     {"ctor_003_Bitmap", tbm::entry(&ctor_003_Bitmap)},
     {"ctor_005_Bitmap", tbm::entry(&ctor_005_Bitmap)},
@@ -140,6 +162,18 @@ TB_BINDING_OVERRIDE(kBitmapType, {
 
 // ---------------------------------------------------------------------------
 // Image
+
+void* call_000_FromFile(const void* a0) {
+    tbm::Call call(kImageType, "call_000_FromFile", tbs::StrArg{a0});
+    if (call.threw()) return nullptr;
+    return from_file(kBitmap, a0);
+}
+
+void* call_001_FromFile(const void* a0, bool a1) {
+    tbm::Call call(kImageType, "call_001_FromFile", tbs::StrArg{a0}, a1);
+    if (call.threw()) return nullptr;
+    return from_file(kBitmap, a0);
+}
 
 void* call_000_FromStream(const void* a0) {
     tbm::Call call(kImageType, "call_000_FromStream", tbs::VarArg{a0});
@@ -203,6 +237,8 @@ void call_000_GetBounds(void* self, int32_t a0, int32_t* a0_out, void* out) {
 
 TB_BINDING_OVERRIDE(kImageType, {
     {"call_000_GetBounds", tbm::entry(&call_000_GetBounds)},
+    {"call_000_FromFile", tbm::entry(&call_000_FromFile)},
+    {"call_001_FromFile", tbm::entry(&call_001_FromFile)},
     {"call_000_FromStream", tbm::entry(&call_000_FromStream)},
     {"call_001_FromStream", tbm::entry(&call_001_FromStream)},
     {"call_002_FromStream", tbm::entry(&call_002_FromStream)},
@@ -214,6 +250,56 @@ TB_BINDING_OVERRIDE(kImageType, {
 // ---------------------------------------------------------------------------
 // Icon
 
+// An icon is drawn at the size asked for: the library picks the icon file's
+// image nearest that size and scales it to the size. A file of the
+// stand-ins' picture format holds one picture, so that one is scaled
+// (tbimg::scale); a size below 1 keeps the picture's own, where the library
+// would take the system's icon size. `self`, an icon just made, at that
+// size, or null (self freed) after the scale's error.
+void* at_size(void* self, int32_t width, int32_t height) {
+    if (!self) return nullptr;
+    Picture p = load(self);
+    if (tbimg::scale(&p, width, height)) {
+        keep(self, p);
+        return self;
+    }
+    tb_handle_free(self);
+    return nullptr;
+}
+
+// The width and height of a Size record.
+tbrec::Size size_of(const void* record) {
+    tbrec::Size size{};
+    if (record) std::memcpy(&size, record, sizeof size);
+    return size;
+}
+
+// A new icon of another icon's picture, at the size asked for.
+void* icon_of_icon(void* original, int32_t width, int32_t height) {
+    if (!original) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'original')");
+        return nullptr;
+    }
+    if (!tbm::require_live(original)) return nullptr;
+    void* self = tb_object_new(kIcon, 0);
+    keep(self, load(original));
+    return at_size(self, width, height);
+}
+
+void* ctor_000_Icon(void* a0, int32_t a1, int32_t a2) {
+    tbm::Call call(kIconType, "ctor_000_Icon", a0, static_cast<int64_t>(a1),
+                   static_cast<int64_t>(a2));
+    if (call.threw()) return nullptr;
+    return icon_of_icon(a0, a1, a2);
+}
+
+void* ctor_001_Icon(void* a0, const void* a1) {
+    tbm::Call call(kIconType, "ctor_001_Icon", a0, tbs::RecArg{"ShlSizeObject", a1});
+    if (call.threw()) return nullptr;
+    const tbrec::Size size = size_of(a1);
+    return icon_of_icon(a0, size.width, size.height);
+}
+
 void* ctor_002_Icon(const void* a0) {
     tbm::Call call(kIconType, "ctor_002_Icon", tbs::VarArg{a0});
     if (call.threw()) return nullptr;
@@ -224,41 +310,34 @@ void* ctor_003_Icon(const void* a0, int32_t a1, int32_t a2) {
     tbm::Call call(kIconType, "ctor_003_Icon", tbs::VarArg{a0}, static_cast<int64_t>(a1),
                    static_cast<int64_t>(a2));
     if (call.threw()) return nullptr;
-    return from_stream(kIcon, a0);
+    return at_size(from_stream(kIcon, a0), a1, a2);
 }
 
 void* ctor_006_Icon(const void* a0, const void* a1) {
-    tbm::Call call(kIconType, "ctor_006_Icon", tbs::VarArg{a0}, tbm::Ptr{a1});
+    tbm::Call call(kIconType, "ctor_006_Icon", tbs::VarArg{a0}, tbs::RecArg{"ShlSizeObject", a1});
     if (call.threw()) return nullptr;
-    return from_stream(kIcon, a0);
-}
-
-// An icon of the named file. A file of the stand-ins' picture format holds
-// one picture, so a size asked for chooses that one.
-void* icon_from_file(const void* file_name) {
-    void* self = tb_object_new(kIcon, 0);
-    if (tbimg::read_picture_file(file_name, self)) return self;
-    tb_handle_free(self);
-    return nullptr;
+    const tbrec::Size size = size_of(a1);
+    return at_size(from_stream(kIcon, a0), size.width, size.height);
 }
 
 void* ctor_004_Icon(const void* a0) {
     tbm::Call call(kIconType, "ctor_004_Icon", tbs::StrArg{a0});
     if (call.threw()) return nullptr;
-    return icon_from_file(a0);
+    return from_file(kIcon, a0);
 }
 
 void* ctor_007_Icon(const void* a0, int32_t a1, int32_t a2) {
     tbm::Call call(kIconType, "ctor_007_Icon", tbs::StrArg{a0}, static_cast<int64_t>(a1),
                    static_cast<int64_t>(a2));
     if (call.threw()) return nullptr;
-    return icon_from_file(a0);
+    return at_size(from_file(kIcon, a0), a1, a2);
 }
 
 void* ctor_008_Icon(const void* a0, const void* a1) {
-    tbm::Call call(kIconType, "ctor_008_Icon", tbs::StrArg{a0}, tbm::Ptr{a1});
+    tbm::Call call(kIconType, "ctor_008_Icon", tbs::StrArg{a0}, tbs::RecArg{"ShlSizeObject", a1});
     if (call.threw()) return nullptr;
-    return icon_from_file(a0);
+    const tbrec::Size size = size_of(a1);
+    return at_size(from_file(kIcon, a0), size.width, size.height);
 }
 
 void icon_Save(void* self, const void* a0) {
@@ -285,6 +364,8 @@ void icon_get_Size(void* self, void* out) {
 }
 
 TB_BINDING_OVERRIDE(kIconType, {
+    {"ctor_000_Icon", tbm::entry(&ctor_000_Icon)},
+    {"ctor_001_Icon", tbm::entry(&ctor_001_Icon)},
     {"ctor_002_Icon", tbm::entry(&ctor_002_Icon)},
     {"ctor_003_Icon", tbm::entry(&ctor_003_Icon)},
     {"ctor_004_Icon", tbm::entry(&ctor_004_Icon)},

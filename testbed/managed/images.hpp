@@ -38,7 +38,7 @@ void keep(void* self, const Picture& p);
 std::string encode(const Picture& p);
 bool decode(const void* stream, Picture* p);
 // Decodes the picture of a stream argument into `self`; false, keeping
-// nothing, when the stream failed or holds no picture (the error pending or
+// nothing, when the stream failed or holds no picture (its error
 // reported).
 bool read_picture(const void* stream, void* self);
 // Decodes the picture of the named file (a PyStringArg) into `self`, as a
@@ -46,6 +46,11 @@ bool read_picture(const void* stream, void* self);
 // ArgumentNullException for the null name, FileNotFoundException for a
 // file that is not there, or the decoder's error.
 bool read_picture_file(const void* file_name, void* self);
+// The picture at `width` x `height`, scaled to it by taking a source pixel
+// for each new one (the corners' for the corners); a dimension below 1
+// keeps the picture's own. False, the picture unchanged, after
+// OutOfMemoryException for more pixels than a stand-in keeps.
+bool scale(Picture* p, int32_t width, int32_t height);
 // The pixels as 32-bit ARGB words, little-endian, row by row.
 std::string pixel_bytes(const Picture& p);
 

@@ -37,13 +37,15 @@ RawRead raw_read() {
 }
 
 // Reads a few bytes of the metafile's file object, if it has one; false
-// with the Python error pending when the file failed.
+// when the file failed, its Python error reported as managed code reports
+// it (tbm::report_python_error).
 bool read_some(void* self) {
     void* file = tbs::held_python(self);
     if (!file) return true;
     char buffer[4];
     RawRead read = raw_read();
-    return read && read(file, buffer, sizeof buffer) >= 0;
+    if (!read) return false;
+    return read(file, buffer, sizeof buffer) >= 0 || tbm::report_python_error();
 }
 
 // A metafile of the named file.

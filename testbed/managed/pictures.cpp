@@ -119,6 +119,37 @@ bool read_picture_file(const void* file_name, void* self) {
     return read;
 }
 
+bool scale(Picture* p, int32_t width, int32_t height) {
+    if (width < 1) width = p->width;
+    if (height < 1) height = p->height;
+    if (width == p->width && height == p->height) return true;
+    const int64_t count = pixel_count(width, height);
+    if (count > kMaxPixels) {
+        tbm::raise("System.OutOfMemoryException", "Out of memory.");
+        return false;
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(count), 0);
+    const int64_t source_count = pixel_count(p->width, p->height);
+    if (source_count > 0 && static_cast<int64_t>(p->pixels.size()) == source_count) {
+        // Corners go to corners, the pixels between to the nearest below.
+        const auto from = [](int64_t at, int64_t source, int64_t target) {
+            return target > 1 ? at * (source - 1) / (target - 1) : 0;
+        };
+        for (int64_t y = 0; y < height; ++y) {
+            const int64_t from_y = from(y, p->height, height);
+            for (int64_t x = 0; x < width; ++x) {
+                const int64_t from_x = from(x, p->width, width);
+                pixels[static_cast<size_t>(y * width + x)] =
+                    p->pixels[static_cast<size_t>(from_y * p->width + from_x)];
+            }
+        }
+    }
+    p->width = width;
+    p->height = height;
+    p->pixels.swap(pixels);
+    return true;
+}
+
 std::string pixel_bytes(const Picture& p) {
     std::string out;
     for (uint32_t pixel : p.pixels) put_word(&out, pixel);

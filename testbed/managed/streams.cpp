@@ -127,9 +127,15 @@ Fn rawio(int entry) {
     return tables ? reinterpret_cast<Fn>(tables[kRawIo - 1][entry - 1]) : nullptr;
 }
 
-// A Python error is pending when a callback reports failure; the managed
-// wrapper passes it on as it is.
-bool failed(int64_t result) { return result < 0; }
+// A callback's failure result leaves a Python error pending; as the managed
+// stream wrapper of the real runtime, the failure is then taken as a managed
+// exception carrying that error (tbm::report_python_error). True after a
+// failure.
+bool failed(int64_t result) {
+    if (result >= 0) return false;
+    tbm::report_python_error();
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // SiApiStream
@@ -141,7 +147,7 @@ uint8_t ability(void* h, const char* method, int flag, int rawio_entry) {
     if (!s) return 0;
     if (s->file) {
         const int32_t answer = rawio<int32_t (*)(void*)>(rawio_entry)(s->file);
-        return answer > 0 ? 1 : 0;
+        return !failed(answer) && answer > 0 ? 1 : 0;
     }
     return !s->closed && (s->abilities & flag) != 0 ? 1 : 0;
 }
@@ -157,8 +163,12 @@ int64_t Length(void* h) {
     if (!s) return 0;
     if (s->file) {
         const int64_t length = rawio<int64_t (*)(void*)>(12)(s->file);
-        if (length == -3) tbm::raise("System.ObjectDisposedException", "Cannot access a closed Stream.");
-        if (length == -2) tbm::raise("System.NotSupportedException", "Stream does not support seeking.");
+        if (length == -3)
+            tbm::raise("System.ObjectDisposedException", "Cannot access a closed Stream.");
+        else if (length == -2)
+            tbm::raise("System.NotSupportedException", "Stream does not support seeking.");
+        else if (failed(length))
+            return 0;
         return length < 0 ? 0 : length;
     }
     if (!able(s, TBS_SEEK, "Stream does not support seeking.")) return 0;
@@ -207,14 +217,15 @@ void Flush(void* h) {
     if (call.threw()) return;
     StreamState* s = require(h);
     if (s && s->file) {
-        rawio<int32_t (*)(void*)>(6)(s->file);
+        failed(rawio<int32_t (*)(void*)>(6)(s->file));
         return;
     }
     if (open(s)) saved(s);
 }
 
 // Up to `count` bytes of the stream into `data`: the count read, or -1
-// after a failure (a Python error pending, or a managed exception).
+// after a failure (a callback's Python error or a managed exception
+// reported).
 int32_t read_into(StreamState* s, void* data, int32_t count) {
     if (s->file) {
         // The managed buffer lives only for this call.
@@ -382,12 +393,12 @@ enum class Use { kRead, kWrite };
 // The bytes left in a stream whose length is not known.
 constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max();
 
-// The answer of a raw IO ability query (entries 8 to 10): 1 or 0, or -1 with
-// the Python error pending (the call then reads nothing more from Python).
+// The answer of a raw IO ability query (entries 8 to 10): 1 or 0, or -1
+// after its Python error was reported (the call then reads nothing more from
+// Python).
 int32_t file_ability(void* file, int entry) {
     const int32_t answer = rawio<int32_t (*)(void*)>(entry)(file);
-    if (failed(answer)) tbm::callback_failed() = true;
-    return answer;
+    return failed(answer) ? -1 : answer;
 }
 
 // Asks a stream what a decoder or an encoder of the library asks before it
@@ -423,11 +434,8 @@ bool ready(StreamState* s, Use use, int64_t* remaining) {
         return false;
     }
     if (length == -2) return true;  // it stopped seeking meanwhile: read to its end
-    const int64_t at = length < 0 ? -1 : rawio<int64_t (*)(void*)>(11)(s->file);
-    if (failed(at)) {
-        tbm::callback_failed() = true;
-        return false;
-    }
+    const int64_t at = length < 0 ? length : rawio<int64_t (*)(void*)>(11)(s->file);
+    if (failed(at)) return false;
     *remaining = std::max<int64_t>(0, length - at);
     return true;
 }

@@ -14,8 +14,9 @@ namespace tbio {
 constexpr int32_t kChunk = 64 * 1024;
 
 // Appends up to `count` bytes read from the stream at its position to `out`,
-// in pieces, stopping early at its end; a failed read stops at once (its
-// Python error pending, or a managed exception reported). A null stream
+// in pieces, stopping early at its end; a failed read stops at once (a
+// callback's Python error taken and reported as a managed exception carrying
+// it, or a managed exception reported). A null stream
 // raises ArgumentNullException. The stream is asked first, as a decoder of
 // the library asks it: CanRead (a stream that cannot read raises
 // ArgumentException "Stream was not readable.", a closed one

@@ -258,7 +258,7 @@ class ByReferenceTest(LeakFree):
     ]
 
     def test_the_list_carries_the_value_in_and_out(self):
-        image = t.Image.from_file("a.png")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.png"))
         me = handle_text(image)
         for passed, scripted, decoded, after in self.ROWS:
             with self.subTest(passed=passed):
@@ -274,7 +274,7 @@ class ByReferenceTest(LeakFree):
         ctl.tb_script_result(IMAGE, "call_000_GetBounds.page_unit", None)
 
     def test_refusals_and_failures_leave_the_list(self):
-        image = t.Image.from_file("a.png")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.png"))
         rows = [((), r"^argument should be empty list or list contains default value, not 'tuple'$"),
                 (5.0, r"^argument should be empty list or list contains default value, not 'float'$"),
                 (type("L", (list,), {})(), "not 'L'$"),
@@ -325,8 +325,9 @@ class BaseFormTest(LeakFree):
             bitmap.clone()
 
     def test_image_clone_alone(self):
-        image = t.Image.from_file("a.png")
-        self.assertIs(type(image.clone()), t.Image)
+        image = t.Image.from_file(korvex_testbed.picture_file("a.png"))
+        # The picture of a file is a managed Bitmap, and so is its copy.
+        self.assertIs(type(image.clone()), t.Bitmap)
         self.assertIn("clone", vars(t.Image))
 
 

@@ -154,11 +154,13 @@ class BitmapTest(Rows):
         handle = self.type_obj.handle
         type_text = "%s#%d" % (ctl.tb_handle_type_name(handle), ctl.tb_handle_object_id(handle))
         stream = lambda: io.BytesIO(self.picture)  # noqa: E731
+        png = korvex_testbed.picture_file("a.png")
         with io.BufferedReader(io.BytesIO(self.picture)) as binary:
             rows = [
-                (lambda: t.Bitmap("a.png"), "ctor_000_Bitmap", '"a.png"'),
-                (lambda: t.Bitmap(None), "ctor_000_Bitmap", "null"),
-                (lambda: t.Bitmap("a.png", True), "ctor_001_Bitmap", '"a.png", true'),
+                (lambda: t.Bitmap(png), "ctor_000_Bitmap", '"%s"' % png),
+                (lambda: self.assertRaises(RuntimeError, t.Bitmap, None), "ctor_000_Bitmap",
+                 "null"),
+                (lambda: t.Bitmap(png, True), "ctor_001_Bitmap", '"%s", true' % png),
                 (lambda: t.Bitmap(binary), "ctor_002_Bitmap", "variant(2)"),
                 (lambda: t.Bitmap(stream()), "ctor_002_Bitmap", "variant(2)"),
                 (lambda: t.Bitmap(640, 480), "ctor_003_Bitmap", "640, 480"),
@@ -223,7 +225,8 @@ class BitmapTest(Rows):
     def test_comparison(self):
         bitmap = self.image
         self.assertEqual(bitmap, bitmap)
-        self.assertIs(bitmap.__eq__(t.Image.from_file("a.png")), NotImplemented)
+        other = t.Image.from_file(korvex_testbed.picture_file("a.png"))
+        self.assertIs(bitmap.__eq__(other), NotImplemented)
         self.assertIs(bitmap._cast_from(bitmap).status, 0)
 
 
@@ -616,10 +619,11 @@ class MeasureStringTest(Rows):
         return self.g.measure_string("abc", self.font, self.area, self.fmt, fitted, filled)
 
     def test_the_lists_carry_both_values(self):
-        # (lists passed, scripted outs, decoded in values, lists after)
-        rows = [(([], []), (None, None), ("0", "0"), ([0], [0])),
+        # (lists passed, scripted outs, decoded in values, lists after: what
+        # was scripted, else the characters and lines of "abc")
+        rows = [(([], []), (None, None), ("0", "0"), ([3], [1])),
                 (([None], [None, "kept"]), ("7", "2"), ("0", "0"), ([7], [2, "kept"])),
-                (([5], [3.9]), ("8", None), ("5", "3"), ([8], [3]))]
+                (([5], [3.9]), ("8", None), ("5", "3"), ([8], [1]))]
         for (fitted, filled), (out1, out2), (in1, in2), after in rows:
             with self.subTest(fitted=fitted, filled=filled):
                 ctl.tb_script_result(GRAPHICS, self.FITTED, out1)
@@ -632,6 +636,42 @@ class MeasureStringTest(Rows):
                 # record follow natively.
                 args = calls(GRAPHICS)[0][1].split(", ")
                 self.assertEqual(args[-3:], [in1, in2, "ptr"])
+
+    def test_the_size_follows_the_text_the_font_and_the_width(self):
+        # The stand-ins lay a character out half an em wide and a line 1.25 em
+        # high; a width above 0 wraps a line after the characters that fit.
+        g, area = self.g, t.SizeF(20, 100)
+        small, big = t.Font("n", 10), t.Font(t.FontFamily("n"), 20.0, t.GraphicsUnit.PIXEL)
+        rows = [  # (measure, width, height)
+            (lambda: g.measure_string("hello", small), 25, 12.5),
+            (lambda: g.measure_string("hello", big), 50, 25),
+            (lambda: g.measure_string("ab\ncdef", small), 20, 25),
+            (lambda: g.measure_string("", small), 0, 0),
+            (lambda: g.measure_string(None, small), 0, 0),
+            (lambda: g.measure_string("abcdef", small, area), 20, 25),
+            (lambda: g.measure_string("abcdef", small, t.SizeF(0, 5)), 30, 12.5),
+            (lambda: g.measure_string("abcdef", small, area, self.fmt), 20, 25),
+            (lambda: g.measure_string("abcdef", small, t.PointF(20, 100), self.fmt), 30, 12.5),
+            (lambda: g.measure_string("abcdef", small, 10), 10, 37.5),
+            (lambda: g.measure_string("abcdef", small, 10, self.fmt), 10, 37.5),
+            (lambda: g.measure_string("abcdef", big, 25, self.fmt), 20, 75),
+        ]
+        for index, (measure, width, height) in enumerate(rows):
+            with self.subTest(index=index):
+                size = measure()
+                self.assertEqual((size.width, size.height), (width, height))
+        fitted, filled = [], []
+        size = g.measure_string("abcdef", small, area, self.fmt, fitted, filled)
+        self.assertEqual((size.width, size.height, fitted, filled), (20, 25, [6], [2]))
+        disposed = t.Font("n", 10)
+        disposed.__exit__(None, None, None)
+        for font, error in ((None, "System.ArgumentNullException): Value cannot be null. "
+                                   "(Parameter 'font')"),
+                            (disposed, "System.ObjectDisposedException")):
+            with self.subTest(error=error), self.assertRaises(RuntimeError) as caught:
+                g.measure_string("abc", font)
+            self.assertIn(error, str(caught.exception))
+        del caught
 
     def test_refusals_and_failures_leave_the_lists(self):
         fitted, filled = [1], [2]

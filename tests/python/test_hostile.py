@@ -22,7 +22,7 @@ import korvex_testbed as tb
 PRELUDE = r'''
 import ctypes, decimal, gc, io, json, sys, uuid, weakref
 import korvex.tessaline as t
-from korvex_testbed import carried_error, control
+from korvex_testbed import CALLBACK_ERROR, carried_error, control
 
 C = control()
 MADE = weakref.WeakSet()  # every hostile object of the row
@@ -92,12 +92,16 @@ live, watched = C.tb_live_handles(), counts()
 try:
     outcome = ["result", run()]
 except Exception as error:
-    context = error.__context__
+    context = type(error.__context__).__name__ if error.__context__ is not None else None
     # A Python error that managed code collected from a callback is named
-    # by the error it carries.
+    # by the error it carries, and its context by the one its traceback
+    # text shows it was raised while handling.
     carried = carried_error(error)
-    outcome = ["error", "carried " + carried[0] if carried else type(error).__name__,
-               type(context).__name__ if context is not None else None]
+    if carried:
+        blocks = str(error)[len(CALLBACK_ERROR):].split(
+            "\n\nDuring handling of the above exception, another exception occurred:\n\n")
+        context = blocks[-2].rsplit("\n", 1)[-1].partition(":")[0] if len(blocks) > 1 else None
+    outcome = ["error", "carried " + carried[0] if carried else type(error).__name__, context]
 gc.collect()
 gc.collect()
 print(json.dumps({"outcome": outcome, "handles": C.tb_live_handles() - live,
@@ -465,7 +469,7 @@ ROWS = [
             return [bitmap.width, [call.startswith("<") for call in log("set_Tag")]]
     ''', (RESULT, [2, [False]])),
 
-    # -- raw IO: the method's own error stands
+    # -- raw IO: the method's own error stands, as managed code collects it
     ("raw IO write raises holding a view", STREAMS, r'''
         class Broken(RawIo, Hostile):
             def write(self, b):
@@ -473,7 +477,7 @@ ROWS = [
                 raise BrokenPipeError("pipe closed")
         def run():
             on_stream(Broken(b"xyz"), lambda stream: stream.write(b"abc"))
-    ''', (ERROR, "BrokenPipeError", "BufferError")),
+    ''', (ERROR, "carried BrokenPipeError", "BufferError")),
     ("raw IO readinto raises holding a view", STREAMS, r'''
         class Broken(RawIo, Hostile):
             def readinto(self, b):
@@ -481,7 +485,7 @@ ROWS = [
                 raise ConnectionResetError("reset")
         def run():
             on_stream(Broken(b"xyz"), lambda stream: stream.read(4))
-    ''', (ERROR, "ConnectionResetError", "BufferError")),
+    ''', (ERROR, "carried ConnectionResetError", "BufferError")),
     ("raw IO readinto raises after releasing its view", STREAMS, r'''
         class Broken(RawIo, Hostile):
             def readinto(self, b):
@@ -490,14 +494,14 @@ ROWS = [
                 raise ConnectionResetError("reset")
         def run():
             on_stream(Broken(b"xyz"), lambda stream: stream.read(4))
-    ''', (ERROR, "ConnectionResetError")),
+    ''', (ERROR, "carried ConnectionResetError", None)),
     ("raw IO seek raises", STREAMS, r'''
         class Broken(RawIo, Hostile):
             def seek(self, offset, whence=0):
                 raise OSError("no seek")
         def run():
             on_stream(Broken(b"xyz"), lambda stream: stream.seek(1))
-    ''', (ERROR, "OSError")),
+    ''', (ERROR, "carried OSError", None)),
 ]
 
 

@@ -716,6 +716,13 @@ class MetafileTest(LeakFree):
         m.get_metafile_header()
         self.assertEqual(ref().reads, read + 1)
         f = ref()
+        # A read that fails gives the caller the error managed code collects.
+        f.readinto = lambda buffer: 1 // 0
+        for member in (lambda: m.get_metafile_header(), lambda: m.play_record(1, 0, 0, None)):
+            with korvex_testbed.raises_callback_error(self, ZeroDivisionError,
+                                                      "integer division or modulo by zero"):
+                member()
+        del f.readinto
         del m
         gc.collect()
         self.assertEqual(sys.getrefcount(f), before)
@@ -921,7 +928,7 @@ class RootMembersTest(LeakFree):
     IMAGE = NS + "WrpCs_Image_E71BF8B3"
 
     def test_image_members_route_and_convert(self):
-        image = t.Image.from_file("a.png")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.png"))
         me = handle_text(image)
         png = im.ImageFormat.png
         codec = made("ImageCodecInfo")
@@ -960,7 +967,7 @@ class RootMembersTest(LeakFree):
                           "can't build ImageCodecInfo value from 'str'"])
 
     def test_texture_brush_takes_image_attributes(self):
-        image = t.Image.from_file("a.png")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.png"))
         ia = im.ImageAttributes()
         rows = [(lambda: t.TextureBrush(image, t.RectangleF(0, 0, 1, 1), ia),
                  "ctor_005_TextureBrush"),

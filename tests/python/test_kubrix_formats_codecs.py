@@ -6,6 +6,7 @@ with the same tree. The call log is the oracle of overload choice."""
 
 import io
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -210,7 +211,7 @@ class SceneFiles(Files):
             def write(self, data):
                 raise OSError("disk full")
 
-        with self.assertRaises(OSError):
+        with korvex_testbed.raises_callback_error(self, OSError, "disk full"):
             sample_scene().save(Failing(), FF.PLY)
 
     def test_python_streams_that_misbehave(self):
@@ -243,12 +244,16 @@ class SceneFiles(Files):
 
         saved = io.BytesIO()
         sample_scene().save(saved, FF.PLY)
-        rows = [  # operation, misbehaviour, error, message
-            ("save", poke, TypeError, r"^cannot modify read-only memory$"),
+        # (operation, misbehaviour, the error that managed code collects,
+        # its message)
+        rows = [
+            ("save", poke, TypeError, "cannot modify read-only memory"),
             ("save", lambda b: -1, ValueError,
-             r"^write\(\) returned -1 for a buffer of %d bytes$" % len(saved.getvalue())),
-            ("save", lambda b: size(b) + 1, ValueError, r"^write\(\) returned \d+ for a buffer"),
-            ("open", lambda b: -1, ValueError, r"^readinto\(\) returned -1 for a buffer of "),
+             "write() returned -1 for a buffer of %d bytes" % len(saved.getvalue())),
+            ("save", lambda b: size(b) + 1, ValueError,
+             re.compile(r"^write\(\) returned \d+ for a buffer")),
+            ("open", lambda b: -1, ValueError,
+             re.compile(r"^readinto\(\) returned -1 for a buffer of ")),
         ]
         for operation, misbehave, error, message in rows:
             with self.subTest(operation=operation, message=message):
@@ -256,7 +261,7 @@ class SceneFiles(Files):
                     call = lambda: sample_scene().save(Odd(misbehave), FF.PLY)
                 else:
                     call = lambda: k.Scene().open(Odd(misbehave, saved.getvalue()))
-                with self.assertRaisesRegex(error, message):
+                with korvex_testbed.raises_callback_error(self, error, message):
                     call()
 
 
@@ -582,23 +587,28 @@ class StreamState(LeakFree):
                         self.assertNotIn("seek", stream.asked)
 
     def test_a_stream_that_cannot_be_read_is_refused_unread(self):
-        # (what the stream answers, the error, its text, what was asked)
-        cases = [({"readable": False}, RuntimeError, self.NOT_READABLE, ["closed", "readable"]),
-                 ({"closed": True}, RuntimeError, self.NOT_READABLE, ["closed"]),
-                 ({"readable": 1}, TypeError, None, ["closed", "readable"]),
-                 ({"readable": KeyError("gone")}, KeyError, "'gone'", ["closed", "readable"]),
-                 ({"seek": OSError("no seek")}, TypeError,
-                  "While calculating the length of the stream, an error occurred.",
+        # (what the stream answers, the error: the text of a managed one, or
+        # the (type, message) of the Python error that managed code collected
+        # from a raw IO callback; what was asked)
+        cases = [({"readable": False}, self.NOT_READABLE, ["closed", "readable"]),
+                 ({"closed": True}, self.NOT_READABLE, ["closed"]),
+                 ({"readable": 1}, ("TypeError", "can't build bool from 'int'"),
+                  ["closed", "readable"]),
+                 ({"readable": KeyError("gone")}, ("KeyError", "'gone'"), ["closed", "readable"]),
+                 ({"seek": OSError("no seek")},
+                  ("TypeError", "While calculating the length of the stream, an error occurred."),
                   ["closed", "readable", "closed", "seekable", "closed", "seekable", "seek"])]
         for name, data, read, _ in self.readers():
-            for answers, error, text, asked in cases:
+            for answers, error, asked in cases:
                 with self.subTest(name, answers=answers):
                     stream = AskedStream(data, **answers)
                     before = sys.getrefcount(stream)
-                    with self.assertRaises(error) as caught:
+                    with self.assertRaises(RuntimeError) as caught:
                         read(stream)
-                    if text is not None:
-                        self.assertEqual(str(caught.exception), text)
+                    if isinstance(error, str):
+                        self.assertEqual(str(caught.exception), error)
+                    else:
+                        self.assertEqual(korvex_testbed.carried_error(caught.exception), error)
                     self.assertEqual(stream.asked, asked)
                     del caught  # and the chained error's frames with it
                     self.assertEqual(sys.getrefcount(stream), before)  # lent for the call only

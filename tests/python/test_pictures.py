@@ -1,8 +1,8 @@
 """Pictures through public calls: a bitmap keeps its pixels, is saved to a
 stream or a file and opened again from it by every member that takes a
 stream; the stream is read through the raw IO callbacks whatever its reads
-look like, and a stream that fails hands its error to the caller and leaves
-nothing behind."""
+look like, and a stream that fails gives the caller its error (collected by
+managed code) and leaves nothing behind."""
 
 import gc
 import io
@@ -111,8 +111,8 @@ class RoundTripTest(LeakFree):
                  ("Image.from_stream 3",
                   lambda s: t.Bitmap(t.Image.from_stream(s, False, True))),
                  ("Icon", lambda s: t.Icon(s).to_bitmap()),
-                 ("Icon size", lambda s: t.Icon(s, 16, 16).to_bitmap()),
-                 ("Icon Size", lambda s: t.Icon(s, t.Size(16, 16)).to_bitmap()),
+                 ("Icon size", lambda s: t.Icon(s, 4, 3).to_bitmap()),
+                 ("Icon Size", lambda s: t.Icon(s, t.Size(4, 3)).to_bitmap()),
                  ("Metafile", lambda s: t.Bitmap(im.Metafile(s)))]
         for name, open_ in opens:
             with self.subTest(name):
@@ -177,7 +177,8 @@ class RoundTripTest(LeakFree):
                 with self.subTest(after=after):
                     source = FailingFile(data, after)
                     before = sys.getrefcount(source)
-                    with self.assertRaisesRegex(KeyError, "the disk is gone"):
+                    with korvex_testbed.raises_callback_error(self, KeyError,
+                                                              "'the disk is gone'"):
                         open_(source)
                     gc.collect()
                     self.assertEqual(sys.getrefcount(source), before)
@@ -219,24 +220,29 @@ class StreamStateTest(LeakFree):
                         self.assertNotIn("seek", stream.asked)
 
     def test_a_stream_that_cannot_be_read_is_refused_unread(self):
-        # (what the stream answers, the error, its text, what was asked)
-        cases = [({"readable": False}, RuntimeError, self.NOT_READABLE, ["closed", "readable"]),
-                 ({"closed": True}, RuntimeError, self.NOT_READABLE, ["closed"]),
-                 ({"readable": 1}, TypeError, None, ["closed", "readable"]),
-                 ({"readable": KeyError("gone")}, KeyError, "'gone'", ["closed", "readable"]),
-                 ({"seek": OSError("no seek")}, TypeError,
-                  "While calculating the length of the stream, an error occurred.",
+        # (what the stream answers, the error: the text of a managed one, or
+        # the (type, message) of the Python error that managed code collected
+        # from a raw IO callback; what was asked)
+        cases = [({"readable": False}, self.NOT_READABLE, ["closed", "readable"]),
+                 ({"closed": True}, self.NOT_READABLE, ["closed"]),
+                 ({"readable": 1}, ("TypeError", "can't build bool from 'int'"),
+                  ["closed", "readable"]),
+                 ({"readable": KeyError("gone")}, ("KeyError", "'gone'"), ["closed", "readable"]),
+                 ({"seek": OSError("no seek")},
+                  ("TypeError", "While calculating the length of the stream, an error occurred."),
                   ["closed", "readable", "closed", "seekable", "closed", "seekable", "seek"])]
         data = saved(painted(2, 2))
         for name, read in self.READERS:
-            for answers, error, text, asked in cases:
+            for answers, error, asked in cases:
                 with self.subTest(name, answers=answers):
                     stream = AskedStream(data, **answers)
                     before = sys.getrefcount(stream)
-                    with self.assertRaises(error) as caught:
+                    with self.assertRaises(RuntimeError) as caught:
                         read(stream)
-                    if text is not None:
-                        self.assertEqual(str(caught.exception), text)
+                    if isinstance(error, str):
+                        self.assertEqual(str(caught.exception), error)
+                    else:
+                        self.assertEqual(korvex_testbed.carried_error(caught.exception), error)
                     self.assertEqual(stream.asked, asked)
                     del caught  # and the chained error's frames with it
                     self.assertEqual(sys.getrefcount(stream), before)  # lent for the call only
@@ -259,13 +265,58 @@ class StreamStateTest(LeakFree):
         del caught
 
 
+class IconSizeTest(LeakFree):
+    """An icon's size arguments choose its size: the picture scaled to it."""
+
+    def test_the_size_asked_for_is_the_icons(self):
+        data = saved(painted(4, 2))
+        path = korvex_testbed.picture_file("sized.tbim")
+        with open(path, "wb") as f:
+            f.write(data)
+        original = t.Icon(io.BytesIO(data))
+        makers = [("stream", lambda w, h: t.Icon(io.BytesIO(data), w, h)),
+                  ("stream Size", lambda w, h: t.Icon(io.BytesIO(data), t.Size(w, h))),
+                  ("file", lambda w, h: t.Icon(path, w, h)),
+                  ("file Size", lambda w, h: t.Icon(path, t.Size(w, h))),
+                  ("icon", lambda w, h: t.Icon(original, w, h)),
+                  ("icon Size", lambda w, h: t.Icon(original, t.Size(w, h)))]
+        # (size asked for, size got, its corner pixels: the picture's
+        # first and last pixels at their scaled places)
+        rows = [((8, 2), (8, 2), [RED, 0, 0, HALF]),
+                ((2, 6), (2, 6), [RED, 0, 0, HALF]),
+                ((4, 2), (4, 2), [RED, 0, 0, HALF]),
+                ((0, 4), (4, 4), [RED, 0, 0, HALF]),  # below 1: the picture's own
+                ((-1, 0), (4, 2), [RED, 0, 0, HALF])]
+        for name, make in makers:
+            for asked, size, corners in rows:
+                with self.subTest(name, asked=asked):
+                    icon = make(*asked)
+                    self.assertEqual((icon.width, icon.height), size)
+                    self.assertEqual((icon.size.width, icon.size.height), size)
+                    w, h = size
+                    self.assertEqual(pixels(icon.to_bitmap(), (0, 0), (w - 1, 0), (0, h - 1),
+                                            (w - 1, h - 1)),
+                                     [c if c == 0 else c.to_argb() for c in corners])
+        for make in (lambda: t.Icon(None, 2, 2), lambda: t.Icon(None, t.Size(2, 2))):
+            with self.assertRaises(RuntimeError) as caught:
+                make()
+            self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentNullException): "
+                                                    "Value cannot be null. (Parameter 'original')")
+        with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(System.OutOfMemoryException\)"):
+            t.Icon(original, 1 << 15, 1 << 15)
+        del caught
+
+
 class FileTest(LeakFree):
     """The members that take a file name read the file: its picture, or the
     error of a missing or malformed file."""
 
-    READERS = [("Metafile", lambda f: im.Metafile(f)), ("Icon", lambda f: t.Icon(f)),
-               ("Icon sized", lambda f: t.Icon(f, 8, 4)),
-               ("Icon of a Size", lambda f: t.Icon(f, t.Size(8, 4)))]
+    READERS = [("Bitmap", lambda f: t.Bitmap(f)), ("Bitmap use_icm", lambda f: t.Bitmap(f, True)),
+               ("Image.from_file", t.Image.from_file),
+               ("Image.from_file icm", lambda f: t.Image.from_file(f, False)),
+               ("Metafile", lambda f: im.Metafile(f)), ("Icon", lambda f: t.Icon(f)),
+               ("Icon sized", lambda f: t.Icon(f, 3, 2)),
+               ("Icon of a Size", lambda f: t.Icon(f, t.Size(3, 2)))]
 
     def test_the_file_is_read(self):
         path = korvex_testbed.picture_file("p.tbim", 3, 2)
@@ -286,12 +337,16 @@ class FileTest(LeakFree):
                     with self.assertRaises(RuntimeError) as caught:
                         read(file_name)
                     self.assertEqual(str(caught.exception), text)
-        # None is a file name only to the metafile's constructor (an icon
-        # takes it as a null stream or icon).
-        with self.assertRaises(RuntimeError) as caught:
-            im.Metafile(None)
-        self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentNullException): "
-                                                "Value cannot be null. (Parameter 'path')")
+        # None is a file name to the bitmap's and the metafile's first
+        # constructors and to Image.from_file (an icon takes it as a null
+        # stream or icon).
+        for read in (t.Bitmap, im.Metafile, t.Image.from_file):
+            with self.subTest(read=read):
+                with self.assertRaises(RuntimeError) as caught:
+                    read(None)
+                self.assertEqual(str(caught.exception),
+                                 "Proxy error(System.ArgumentNullException): "
+                                 "Value cannot be null. (Parameter 'path')")
         del caught
 
 

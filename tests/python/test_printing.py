@@ -324,7 +324,7 @@ class ShapeTest(LeakFree):
         for name in ("PrintController", "PrinterUnitConvert"):
             self.assertIsNotNone(capsule("_C_APIT_" + name))
         # The managed side names the nested type by its types-map key.
-        image = t.Image.from_file("a")
+        image = t.Image.from_file(korvex_testbed.picture_file("a"))
         managed = ctl.tb_object_new("System.Drawing.Printing.PrinterSettings+StringCollection", 0)
         ctl.tb_prop_set_object(cr_handle(image), "Tag", managed)
         ctl.tb_handle_free(managed)
@@ -407,7 +407,8 @@ class DispatchTest(LeakFree):
         self.assertIs(type(graphics()), t.Graphics)
         supported = ps.is_direct_printing_supported
         self.run_rows(binding, [
-            (lambda: supported(t.Image.from_file("a")), "call_000_IsDirectPrintingSupported"),
+            (lambda: supported(t.Image.from_file(korvex_testbed.picture_file("a"))),
+             "call_000_IsDirectPrintingSupported"),
             (lambda: supported(None), "call_000_IsDirectPrintingSupported"),
             (lambda: supported(image_format=t.imaging.ImageFormat.png),
              "call_001_IsDirectPrintingSupported"),

@@ -263,7 +263,9 @@ class IconTest(LeakFree):
             (lambda: t.Icon(b, t.Size(32, 32)), "ctor_008_Icon", None),
             (lambda: t.Icon(icon, 16, 16), "ctor_000_Icon",
              handle_text(handle_of(icon)) + ", 16, 16"),
-            (lambda: t.Icon(None, 16, 16), "ctor_000_Icon", "null, 16, 16"),
+            (lambda: self.assertRaisesRegex(RuntimeError, r"ArgumentNullException",
+                                            t.Icon, None, 16, 16),
+             "ctor_000_Icon", "null, 16, 16"),
             (lambda: t.Icon(stream(), 48, 48.9), "ctor_003_Icon", None),
             (lambda: t.Icon(b, 32, 32), "ctor_007_Icon", '"%s", 32, 32' % b),
             (lambda: t.Icon(file_name=b, size=t.Size(1, 2)), "ctor_008_Icon", None),
@@ -281,8 +283,8 @@ class IconTest(LeakFree):
         self.assertEqual(methods(ICON), [])
 
     def test_members(self):
-        icon = t.Icon(korvex_testbed.picture_file("a.ico", 32, 48), 16, 16)
-        self.assertEqual((icon.width, icon.height), (32, 48))  # the file's one picture
+        icon = t.Icon(korvex_testbed.picture_file("a.ico", 32, 48), 16, 8)
+        self.assertEqual((icon.width, icon.height), (16, 8))  # the file's picture scaled
         self.assertIsInstance(icon.size, t.Size)
         self.assertIsNot(icon.size, icon.size)
         self.assertIs(type(icon.to_bitmap()), t.Bitmap)
@@ -462,20 +464,77 @@ class FontTest(LeakFree):
             (lambda: t.Font(font, 2.9), "ctor_000_Font", handle_text(handle_of(font)) + ", 2"),
             (lambda: t.Font(family_name="n", em_size=12, style=1, unit=3), "ctor_010_Font",
              '"n", 12, 1, 3'),
-            (lambda: t.Font(None, 12), "ctor_000_Font", "null, 12"),
-            (lambda: t.Font(None, 12, 1), "ctor_001_Font", "null, 12, 1"),
-            (lambda: t.Font(None, 12, 1, 3), "ctor_005_Font", "null, 12, 1, 3"),
-            (lambda: t.Font(None, 12, 1, 3, 0), "ctor_006_Font", None),
-            (lambda: t.Font(None, 12, 1, 3, 0, True), "ctor_007_Font", None),
             (lambda: t.Font("n", 10, 1, 3, 255, False), "ctor_012_Font", None),
         ]
-        for make, entry, args in rows:
+        # None reaches the prototype's and the family's forms, which refuse it.
+        no_family = ("Proxy error(System.ArgumentNullException): Value cannot be null. "
+                     "(Parameter 'family')")
+        refused = [
+            (lambda: t.Font(None, 12), "ctor_000_Font", "null, 12",
+             "Proxy error(System.NullReferenceException): "
+             "Object reference not set to an instance of an object."),
+            (lambda: t.Font(None, 12, 1), "ctor_001_Font", "null, 12, 1", no_family),
+            (lambda: t.Font(None, 12, 1, 3), "ctor_005_Font", "null, 12, 1, 3", no_family),
+            (lambda: t.Font(None, 12, 1, 3, 0), "ctor_006_Font", None, no_family),
+            (lambda: t.Font(None, 12, 1, 3, 0, True), "ctor_007_Font", None, no_family),
+        ]
+        for make, entry, args, error in [row + (None,) for row in rows] + refused:
             with self.subTest(entry=entry, args=args):
                 ctl.tb_call_log_clear()
-                self.assertIs(type(make()), t.Font)
+                if error is None:
+                    self.assertIs(type(make()), t.Font)
+                else:
+                    with self.assertRaises(RuntimeError) as caught:
+                        make()
+                    self.assertEqual(str(caught.exception), error)
+                    del caught
                 self.assertEqual(methods(FONT), [entry])
                 if args is not None:
                     self.assertEqual(args_of(FONT, entry), args)
+
+    def test_every_form_keeps_what_it_is_made_of(self):
+        family = t.FontFamily("Serif")
+        bold, italic, pixel = t.FontStyle.BOLD, t.FontStyle.ITALIC, t.GraphicsUnit.PIXEL
+        under = t.FontStyle.UNDERLINE | t.FontStyle.STRIKEOUT
+        prototype = t.Font("Mono", 7.5, italic, pixel, 2, True)
+        # (font, em size, style, unit, name, character set, vertical); the
+        # library's defaults: a regular style, the point unit, character set 1
+        rows = [
+            (lambda: t.Font(prototype, bold), 7.5, bold, pixel, "Mono", 2, True),
+            (lambda: t.Font(family, 9.5, pixel), 9.5, 0, pixel, "Serif", 1, False),
+            (lambda: t.Font("Sans", 9.5, pixel), 9.5, 0, pixel, "Sans", 1, False),
+            (lambda: t.Font(family, 11), 11, 0, 3, "Serif", 1, False),
+            (lambda: t.Font(family, 11, style=under), 11, under, 3, "Serif", 1, False),
+            (lambda: t.Font(family, 12, bold, pixel), 12, bold, pixel, "Serif", 1, False),
+            (lambda: t.Font(family, 12, italic, pixel, 4), 12, italic, pixel, "Serif", 4, False),
+            (lambda: t.Font(family, 12, bold, pixel, 4, True), 12, bold, pixel, "Serif", 4, True),
+            (lambda: t.Font("Sans", 13), 13, 0, 3, "Sans", 1, False),
+            # Three arguments reach the unit's form first: the style is named.
+            (lambda: t.Font("Sans", 13, style=bold), 13, bold, 3, "Sans", 1, False),
+            (lambda: t.Font("Sans", 13, bold), 13, 0, bold, "Sans", 1, False),
+            (lambda: t.Font("Sans", 14, bold, pixel), 14, bold, pixel, "Sans", 1, False),
+            (lambda: t.Font("Sans", 14, under, pixel, 5), 14, under, pixel, "Sans", 5, False),
+            (lambda: t.Font("Sans", 15, bold, 6, 5, True), 15, bold, 6, "Sans", 5, True),
+        ]
+        for index, (make, size, style, unit, name, char_set, vertical) in enumerate(rows):
+            with self.subTest(index=index):
+                font = make()
+                self.assertEqual((font.size, font.style, font.unit, font.name, font.gdi_char_set,
+                                  font.gdi_vertical_font),
+                                 (size, style, unit, name, char_set, vertical))
+                self.assertEqual([font.bold, font.italic, font.underline, font.strikeout],
+                                 [bool(style & flag) for flag in (1, 2, 4, 8)])
+        for size, text in ((0, "0"), (-2.5, "-2.5"), (float("nan"), "NaN"),
+                           (float("inf"), "\u221e")):
+            for make in (lambda: t.Font("Sans", size), lambda: t.Font(family, size, bold)):
+                with self.subTest(size=size), self.assertRaises(RuntimeError) as caught:
+                    make()
+                self.assertEqual(str(caught.exception),
+                                 "Proxy error(System.ArgumentException): Value of '%s' is not "
+                                 "valid for 'emSize'. 'emSize' should be greater than 0 and less "
+                                 "than or equal to System.Single.MaxValue. (Parameter 'emSize')"
+                                 % text)
+        del caught
 
     def test_failed_thrown_and_repeated_construction(self):
         font = t.Font("n", 10)
@@ -490,7 +549,7 @@ class FontTest(LeakFree):
         self.assertEqual(methods(FONT)[-1], "ctor_008_Font")
         with self.assertRaises(TypeError):
             font.__init__()
-        self.assertEqual(font.name, None)
+        self.assertEqual((font.name, font.size), ("m", 11.0))  # the old handle kept
 
     def test_no_form_fits(self):
         texts = messages(self, lambda: t.Font(), 13)
@@ -645,7 +704,7 @@ class ToolboxBitmapAttributeTest(LeakFree):
 
 class ImageAnimatorTest(LeakFree):
     def test_static_methods(self):
-        image = t.Image.from_file("a.gif")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.gif"))
         ctl.tb_call_log_clear()
         image_text = handle_text(handle_of(image))
         rows = [(lambda: t.ImageAnimator.update_frames(), "call_000_UpdateFrames", ""),
@@ -684,8 +743,11 @@ class ImageAnimatorTest(LeakFree):
 class ImageTest(LeakFree):
     def test_dispatch(self):
         ctl.tb_call_log_clear()
-        self.assertIs(type(t.Image.from_file("a.png")), t.Image)
-        t.Image.from_file(None)
+        self.assertIs(type(t.Image.from_file(korvex_testbed.picture_file("a.png"))), t.Image)
+        with self.assertRaises(RuntimeError) as caught:
+            t.Image.from_file(None)
+        self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentNullException): "
+                                                "Value cannot be null. (Parameter 'path')")
         picture = korvex_testbed.picture(1, 1)
         t.Image.from_stream(io.BytesIO(picture))
         t.Image.from_stream(io.BytesIO(picture), True, False)
@@ -709,7 +771,7 @@ class ImageTest(LeakFree):
         self.assertIs(t.Image.is_alpha_pixel_format(2498570), True)
         self.assertIs(t.Image.is_canonical_pixel_format(1), False)
         self.assertEqual(t.Image.get_pixel_format_size(2498570), 32)
-        image = t.Image.from_file("a.png")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.png"))
         self.assertIs(type(image.pixel_format), int)
         self.assertIsInstance(image.size, t.Size)
         self.assertIsInstance(image.physical_dimension, t.SizeF)
@@ -722,7 +784,7 @@ class ImageTest(LeakFree):
         self.assertIs(type(page_unit[0]), int)
 
     def test_tag_round_trips(self):
-        image = t.Image.from_file("a.png")
+        image = t.Image.from_file(korvex_testbed.picture_file("a.png"))
         pen = t.Pens.red
         aware = datetime.datetime(2024, 2, 29, 23, 59, 58, 123456,
                                   datetime.timezone(datetime.timedelta(hours=-5)))

@@ -412,7 +412,9 @@ class FileObjectTest(HandleCase):
         holder = []
         exporter = RawIo(readinto_result=lambda b: holder.append(memoryview(b)) or 0)
         other = wrap(managed_over(exporter))
-        with self.assertRaises(BufferError):
+        # Managed code collects the callback's error.
+        with korvex_testbed.raises_callback_error(self, BufferError,
+                                                  "a view of the lent memory is still in use"):
             other.read(4)
         for view in holder:
             view.release()
@@ -429,13 +431,47 @@ class FileObjectTest(HandleCase):
             return 2
 
         stream = wrap(managed_over(RawIo(readinto_result=keep)))
-        with self.assertRaises(BufferError):
+        with korvex_testbed.raises_callback_error(self, BufferError):
             stream.read(4)
         self.assertEqual(bytes(holder[0]), b"ab\0\0")
         holder[0][:2] = b"xy"
         self.assertEqual(bytes(holder[0]), b"xy\0\0")
         holder[0].release()
         stream.close()
+
+    def test_a_failing_file_object_gives_the_error_managed_code_collects(self):
+        length = entry_point(SI_STREAM, "Length", ctypes.c_int64, ctypes.c_void_p)
+        # (the file object's method that raises, the operation on the
+        # managed stream over it, the error carried: the method's own, or
+        # the raw IO callback's error chained to it)
+        gone = (KeyError, "'gone'")
+        rows = [("readable", lambda s: s.readable(), gone),
+                ("writable", lambda s: s.writable(), gone),
+                ("seekable", lambda s: s.seekable(), gone),
+                ("tell", lambda s: s.tell(), gone),
+                ("flush", lambda s: s.flush(), gone),
+                ("readinto", lambda s: s.read(4), gone),
+                ("readinto", lambda s: s.readinto(bytearray(2)), gone),
+                ("seek", lambda s: s.seek(1), gone),
+                ("write", lambda s: s.write(b"x"), gone),
+                ("seek", lambda s: length(handle_of_stream(s)),
+                 (TypeError, "While calculating the length of the stream, an error occurred."))]
+        for method, operation, (error, message) in rows:
+            with self.subTest(method, operation=operation):
+                file_object = RawIo(DATA)
+                before = sys.getrefcount(file_object)
+                stream = wrap(managed_over(file_object))
+
+                def fail(*args):
+                    raise KeyError("gone")
+
+                setattr(file_object, method, fail)
+                with korvex_testbed.raises_callback_error(self, error, message):
+                    operation(stream)
+                delattr(file_object, method)
+                stream.close()
+                del stream
+                self.assertEqual(sys.getrefcount(file_object), before)
 
     def test_length(self):
         length = entry_point(SI_STREAM, "Length", ctypes.c_int64, ctypes.c_void_p)

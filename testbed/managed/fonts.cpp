@@ -1,0 +1,369 @@
+// Fonts of the drawing interop assembly and the text measurement of a
+// Graphics: a font keeps its em size, style, unit, name and character set,
+// and Graphics.MeasureString lays text out with a fixed advance per
+// character proportional to the em size (measure() below).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "core.hpp"
+#include "drawing_records.hpp"
+#include "stubs.hpp"
+
+namespace {
+
+const char kFontType[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Font_238358F8";
+const char kFont[] = "System.Drawing.Font";
+const char kGraphicsType[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Graphics_8D427901";
+
+// What a font is made of; the defaults are the library's: a regular style,
+// the point unit and the default character set.
+struct FontArgs {
+    float em_size = 0;
+    int32_t style = 0;
+    int32_t unit = 3;  // GraphicsUnit.Point
+    uint8_t char_set = 1;  // DEFAULT_CHARSET
+    bool vertical = false;
+};
+
+// FontStyle flags.
+enum { kBold = 1, kItalic = 2, kUnderline = 4, kStrikeout = 8 };
+
+// The text of a float in the library's messages.
+std::string number_text(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "\xe2\x88\x9e" : "-\xe2\x88\x9e";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+    return buffer;
+}
+
+// An em size above 0 and finite, or ArgumentException.
+bool valid_em_size(float em_size) {
+    if (em_size > 0 && em_size <= std::numeric_limits<float>::max()) return true;
+    const std::string message = "Value of '" + number_text(em_size) +
+                                "' is not valid for 'emSize'. 'emSize' should be greater than 0 "
+                                "and less than or equal to System.Single.MaxValue. (Parameter "
+                                "'emSize')";
+    tbm::raise("System.ArgumentException", message.c_str());
+    return false;
+}
+
+void keep(void* self, const FontArgs& a) {
+    tbs::put(self, "Size", static_cast<double>(a.em_size));
+    tbs::put(self, "Style", static_cast<int64_t>(a.style));
+    tbs::put(self, "Bold", (a.style & kBold) != 0);
+    tbs::put(self, "Italic", (a.style & kItalic) != 0);
+    tbs::put(self, "Underline", (a.style & kUnderline) != 0);
+    tbs::put(self, "Strikeout", (a.style & kStrikeout) != 0);
+    tbs::put(self, "Unit", static_cast<int64_t>(a.unit));
+    tbs::put(self, "GdiCharSet", static_cast<int64_t>(a.char_set));
+    tbs::put(self, "GdiVerticalFont", a.vertical);
+}
+
+// A font of the named family (a PyStringArg), or null after the em size's
+// ArgumentException.
+void* named_font(const void* family_name, const FontArgs& a) {
+    if (!valid_em_size(a.em_size)) return nullptr;
+    void* self = tb_object_new(kFont, 0);
+    keep(self, a);
+    tbs::put_string(self, "Name", family_name);
+    return self;
+}
+
+// A font of a FontFamily: its name is the family's. A null family raises
+// ArgumentNullException.
+void* family_font(void* family, const FontArgs& a) {
+    if (!family) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'family')");
+        return nullptr;
+    }
+    if (!tbm::require_live(family) || !valid_em_size(a.em_size)) return nullptr;
+    void* self = tb_object_new(kFont, 0);
+    keep(self, a);
+    tbs::put_object(self, "FontFamily", family);
+    int32_t count = 0;
+    if (const uint16_t* name = tb_prop_string16(family, "Name", &count))
+        tb_prop_set_string16(self, "Name", name, count);
+    return self;
+}
+
+bool started(tbm::Call& call, const char* method) {
+    return !call.threw() || tbs::despite_throw(kFontType, method);
+}
+
+// A prototype's font in a new style.
+void* ctor_000_Font(void* a0, int32_t a1) {
+    tbm::Call call(kFontType, "ctor_000_Font", a0, static_cast<int64_t>(a1));
+    if (!started(call, "ctor_000_Font") || !tbm::require_live(a0)) return nullptr;
+    FontArgs a;
+    a.em_size = static_cast<float>(tbs::get_double(a0, "Size"));
+    a.style = a1;
+    a.unit = static_cast<int32_t>(tbs::get_int(a0, "Unit"));
+    a.char_set = static_cast<uint8_t>(tbs::get_int(a0, "GdiCharSet"));
+    a.vertical = tbs::get_bool(a0, "GdiVerticalFont");
+    void* self = tb_object_new(kFont, 0);
+    keep(self, a);
+    if (void* family = tb_prop_object(a0, "FontFamily")) {
+        tbs::put_object(self, "FontFamily", family);
+        tb_handle_free(family);
+    }
+    int32_t count = 0;
+    if (const uint16_t* name = tb_prop_string16(a0, "Name", &count))
+        tb_prop_set_string16(self, "Name", name, count);
+    return self;
+}
+
+FontArgs args(float em_size, int32_t style = 0, int32_t unit = 3, uint8_t char_set = 1,
+              bool vertical = false) {
+    FontArgs a;
+    a.em_size = em_size;
+    a.style = style;
+    a.unit = unit;
+    a.char_set = char_set;
+    a.vertical = vertical;
+    return a;
+}
+
+void* ctor_001_Font(void* a0, float a1, int32_t a2) {
+    tbm::Call call(kFontType, "ctor_001_Font", a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2));
+    return started(call, "ctor_001_Font") ? family_font(a0, args(a1, 0, a2)) : nullptr;
+}
+
+void* ctor_002_Font(const void* a0, float a1, int32_t a2) {
+    tbm::Call call(kFontType, "ctor_002_Font", tbs::StrArg{a0}, static_cast<double>(a1),
+                   static_cast<int64_t>(a2));
+    return started(call, "ctor_002_Font") ? named_font(a0, args(a1, 0, a2)) : nullptr;
+}
+
+void* ctor_003_Font(void* a0, float a1) {
+    tbm::Call call(kFontType, "ctor_003_Font", a0, static_cast<double>(a1));
+    return started(call, "ctor_003_Font") ? family_font(a0, args(a1)) : nullptr;
+}
+
+void* ctor_004_Font(void* a0, float a1, int32_t a2) {
+    tbm::Call call(kFontType, "ctor_004_Font", a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2));
+    return started(call, "ctor_004_Font") ? family_font(a0, args(a1, a2)) : nullptr;
+}
+
+void* ctor_005_Font(void* a0, float a1, int32_t a2, int32_t a3) {
+    tbm::Call call(kFontType, "ctor_005_Font", a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3));
+    return started(call, "ctor_005_Font") ? family_font(a0, args(a1, a2, a3)) : nullptr;
+}
+
+void* ctor_006_Font(void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4) {
+    tbm::Call call(kFontType, "ctor_006_Font", a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4));
+    return started(call, "ctor_006_Font") ? family_font(a0, args(a1, a2, a3, a4)) : nullptr;
+}
+
+void* ctor_007_Font(void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4, bool a5) {
+    tbm::Call call(kFontType, "ctor_007_Font", a0, static_cast<double>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4),
+                   a5);
+    return started(call, "ctor_007_Font") ? family_font(a0, args(a1, a2, a3, a4, a5)) : nullptr;
+}
+
+void* ctor_008_Font(const void* a0, float a1) {
+    tbm::Call call(kFontType, "ctor_008_Font", tbs::StrArg{a0}, static_cast<double>(a1));
+    return started(call, "ctor_008_Font") ? named_font(a0, args(a1)) : nullptr;
+}
+
+void* ctor_009_Font(const void* a0, float a1, int32_t a2) {
+    tbm::Call call(kFontType, "ctor_009_Font", tbs::StrArg{a0}, static_cast<double>(a1),
+                   static_cast<int64_t>(a2));
+    return started(call, "ctor_009_Font") ? named_font(a0, args(a1, a2)) : nullptr;
+}
+
+void* ctor_010_Font(const void* a0, float a1, int32_t a2, int32_t a3) {
+    tbm::Call call(kFontType, "ctor_010_Font", tbs::StrArg{a0}, static_cast<double>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3));
+    return started(call, "ctor_010_Font") ? named_font(a0, args(a1, a2, a3)) : nullptr;
+}
+
+void* ctor_011_Font(const void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4) {
+    tbm::Call call(kFontType, "ctor_011_Font", tbs::StrArg{a0}, static_cast<double>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4));
+    return started(call, "ctor_011_Font") ? named_font(a0, args(a1, a2, a3, a4)) : nullptr;
+}
+
+void* ctor_012_Font(const void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4, bool a5) {
+    tbm::Call call(kFontType, "ctor_012_Font", tbs::StrArg{a0}, static_cast<double>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4),
+                   a5);
+    return started(call, "ctor_012_Font") ? named_font(a0, args(a1, a2, a3, a4, a5)) : nullptr;
+}
+
+TB_BINDING_OVERRIDE(kFontType, {
+    {"ctor_000_Font", tbm::entry(&ctor_000_Font)},
+    {"ctor_001_Font", tbm::entry(&ctor_001_Font)},
+    {"ctor_002_Font", tbm::entry(&ctor_002_Font)},
+    {"ctor_003_Font", tbm::entry(&ctor_003_Font)},
+    {"ctor_004_Font", tbm::entry(&ctor_004_Font)},
+    {"ctor_005_Font", tbm::entry(&ctor_005_Font)},
+    {"ctor_006_Font", tbm::entry(&ctor_006_Font)},
+    {"ctor_007_Font", tbm::entry(&ctor_007_Font)},
+    {"ctor_008_Font", tbm::entry(&ctor_008_Font)},
+    {"ctor_009_Font", tbm::entry(&ctor_009_Font)},
+    {"ctor_010_Font", tbm::entry(&ctor_010_Font)},
+    {"ctor_011_Font", tbm::entry(&ctor_011_Font)},
+    {"ctor_012_Font", tbm::entry(&ctor_012_Font)},
+});
+
+// ---------------------------------------------------------------------------
+// Graphics.MeasureString
+
+// Text as the stand-ins lay it out, kept simple where a real library
+// measures each glyph of the font: every character (UTF-16 unit) advances
+// half the font's em size and a line is 1.25 em high, in the font's own
+// unit whatever the page unit, with no padding. Lines end at '\n'; a layout
+// width above 0 breaks a longer line after the characters that fit (at
+// least one), whatever the words; the layout height clips nothing.
+struct Measured {
+    double width = 0;
+    double height = 0;
+    int32_t characters = 0;
+    int32_t lines = 0;
+};
+
+constexpr double kAdvance = 0.5;
+constexpr double kLineHeight = 1.25;
+
+Measured measure(const std::u16string& text, double em_size, double layout_width) {
+    Measured m;
+    if (text.empty()) return m;
+    const double advance = kAdvance * em_size;
+    int64_t per_line = std::numeric_limits<int64_t>::max();
+    if (layout_width > 0 && advance > 0)
+        per_line = std::max<int64_t>(1, static_cast<int64_t>(std::floor(layout_width / advance)));
+    int64_t longest = 0;
+    int64_t lines = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(text.find(u'\n', start), text.size());
+        const int64_t length = static_cast<int64_t>(end - start);
+        const int64_t wrapped = length <= per_line ? 1 : (length - 1) / per_line + 1;
+        lines += wrapped;
+        longest = std::max(longest, std::min(length, per_line));
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    m.width = static_cast<double>(longest) * advance;
+    m.height = static_cast<double>(lines) * kLineHeight * em_size;
+    m.characters = static_cast<int32_t>(text.size());
+    m.lines = static_cast<int32_t>(lines);
+    return m;
+}
+
+// Measures the text (a PyStringArg) in the font: false after
+// ArgumentNullException for a null font or the error of a disposed one. A
+// null text measures as empty.
+bool measured(void* self, const void* text, void* font, double layout_width, Measured* m) {
+    if (!tbm::require_live(self)) return false;
+    if (!font) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'font')");
+        return false;
+    }
+    if (!tbm::require_live(font)) return false;
+    const std::optional<std::u16string> chars = tbs::string_text(text);
+    *m = measure(chars ? *chars : std::u16string(), tbs::get_double(font, "Size"), layout_width);
+    return true;
+}
+
+void answer(const Measured& m, void* out) {
+    const tbrec::SizeF size{m.width, m.height};
+    std::memcpy(out, &size, sizeof size);
+}
+
+double width_of(const void* size_record) {
+    tbrec::SizeF size{};
+    std::memcpy(&size, size_record, sizeof size);
+    return size.width;
+}
+
+void call_000_MeasureString(void* self, const void* a0, void* a1, const void* a2, void* a3,
+                            int32_t a4, int32_t* a4_out, int32_t a5, int32_t* a5_out, void* out) {
+    tbm::Call call(kGraphicsType, "call_000_MeasureString", self, tbs::StrArg{a0}, a1,
+                   tbs::RecArg{"ShlSizeFObject", a2}, a3, static_cast<int64_t>(a4),
+                   static_cast<int64_t>(a5), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
+    tbs::expect_zeroed(a4_out, sizeof *a4_out);
+    tbs::expect_zeroed(a5_out, sizeof *a5_out);
+    Measured m;
+    if (call.threw() || !measured(self, a0, a1, width_of(a2), &m)) return;
+    *a4_out = static_cast<int32_t>(
+        tbs::result_int(kGraphicsType, "call_000_MeasureString.characters_fitted", m.characters));
+    *a5_out = static_cast<int32_t>(
+        tbs::result_int(kGraphicsType, "call_000_MeasureString.lines_filled", m.lines));
+    answer(m, out);
+}
+
+void call_001_MeasureString(void* self, const void* a0, void* a1, const void* a2, void* a3,
+                            void* out) {
+    tbm::Call call(kGraphicsType, "call_001_MeasureString", self, tbs::StrArg{a0}, a1,
+                   tbs::RecArg{"ShlPointFObject", a2}, a3, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
+    Measured m;
+    if (!call.threw() && measured(self, a0, a1, 0, &m)) answer(m, out);
+}
+
+void call_002_MeasureString(void* self, const void* a0, void* a1, const void* a2, void* out) {
+    tbm::Call call(kGraphicsType, "call_002_MeasureString", self, tbs::StrArg{a0}, a1,
+                   tbs::RecArg{"ShlSizeFObject", a2}, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
+    Measured m;
+    if (!call.threw() && measured(self, a0, a1, width_of(a2), &m)) answer(m, out);
+}
+
+void call_003_MeasureString(void* self, const void* a0, void* a1, const void* a2, void* a3,
+                            void* out) {
+    tbm::Call call(kGraphicsType, "call_003_MeasureString", self, tbs::StrArg{a0}, a1,
+                   tbs::RecArg{"ShlSizeFObject", a2}, a3, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
+    Measured m;
+    if (!call.threw() && measured(self, a0, a1, width_of(a2), &m)) answer(m, out);
+}
+
+void call_004_MeasureString(void* self, const void* a0, void* a1, void* out) {
+    tbm::Call call(kGraphicsType, "call_004_MeasureString", self, tbs::StrArg{a0}, a1,
+                   tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
+    Measured m;
+    if (!call.threw() && measured(self, a0, a1, 0, &m)) answer(m, out);
+}
+
+void call_005_MeasureString(void* self, const void* a0, void* a1, int32_t a2, void* out) {
+    tbm::Call call(kGraphicsType, "call_005_MeasureString", self, tbs::StrArg{a0}, a1,
+                   static_cast<int64_t>(a2), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
+    Measured m;
+    if (!call.threw() && measured(self, a0, a1, a2, &m)) answer(m, out);
+}
+
+void call_006_MeasureString(void* self, const void* a0, void* a1, int32_t a2, void* a3, void* out) {
+    tbm::Call call(kGraphicsType, "call_006_MeasureString", self, tbs::StrArg{a0}, a1,
+                   static_cast<int64_t>(a2), a3, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
+    Measured m;
+    if (!call.threw() && measured(self, a0, a1, a2, &m)) answer(m, out);
+}
+
+TB_BINDING_OVERRIDE(kGraphicsType, {
+    {"call_000_MeasureString", tbm::entry(&call_000_MeasureString)},
+    {"call_001_MeasureString", tbm::entry(&call_001_MeasureString)},
+    {"call_002_MeasureString", tbm::entry(&call_002_MeasureString)},
+    {"call_003_MeasureString", tbm::entry(&call_003_MeasureString)},
+    {"call_004_MeasureString", tbm::entry(&call_004_MeasureString)},
+    {"call_005_MeasureString", tbm::entry(&call_005_MeasureString)},
+    {"call_006_MeasureString", tbm::entry(&call_006_MeasureString)},
+});
+
+}  // namespace
