@@ -1414,12 +1414,22 @@ def provoked_problem(outcome):
     is."""
     if not _RAISED or isinstance(outcome, Failure) or getattr(outcome, "provoked", False):
         return None
+    if collected_by_managed_code(outcome):
+        return None
     if outcome is None:
         how = "the call returned normally"
     else:
         how = "the call raised %s: %s" % (outcome.chain[0][0].__name__, outcome.chain[0][1])
     return "%s(%r) raised while an argument converted was lost: %s" % (
         type(_RAISED[0]).__name__, str(_RAISED[0]), how)
+
+
+def collected_by_managed_code(outcome):
+    """Whether the value raised inside a callback that managed code made
+    (comparing or reading elements of its own), which takes the pending
+    error as text and reports a managed exception carrying it: the error
+    ends the call, in the managed exception's RuntimeError."""
+    return getattr(outcome, "carries_provoked", False)
 
 
 def forget_raised():
@@ -1510,6 +1520,11 @@ class _Outcome(object):
     def __init__(self, error):
         # Whether it is the first exception a value raised on purpose.
         self.provoked = bool(_RAISED) and error is _RAISED[0]
+        # A managed exception whose text carries that exception's traceback.
+        self.carries_provoked = (
+            bool(_RAISED) and isinstance(error, RuntimeError)
+            and _safe_str(error, None).startswith("Proxy error(")
+            and ("%s: %s" % (type(_RAISED[0]).__name__, _RAISED[0])) in _safe_str(error, None))
         chain, seen = [], set()
         while error is not None and id(error) not in seen:
             seen.add(id(error))
@@ -1518,9 +1533,9 @@ class _Outcome(object):
         self.chain = chain
 
 
-def _safe_str(error):
+def _safe_str(error, limit=300):
     try:
-        return str(error)[:300]
+        return str(error)[:limit]
     except Exception:
         return "<unprintable>"
 

@@ -8,14 +8,13 @@ import io
 import os
 import re
 import shutil
-import sys
 import tempfile
 import unittest
 
 import korvex.kubrix as k
 import korvex_testbed
 
-from korvex_testbed import ASKED_BEFORE_READING, AskedStream, LeakFree, calls, handle_text
+from korvex_testbed import LeakFree, calls, handle_text
 
 F = k.formats
 FF = k.FileFormat
@@ -544,13 +543,10 @@ class Codecs(Files):
 
 
 
-class StreamState(LeakFree):
+class StreamState(korvex_testbed.StreamStateChecks, LeakFree):
     """The whole-stream members ask a Python stream what it can do through
     the raw IO callbacks before they read or write it, and refuse one that
     cannot do the work without reading or writing it."""
-
-    NOT_READABLE = "Proxy error(System.ArgumentException): Stream was not readable."
-    NOT_WRITABLE = "Proxy error(System.ArgumentException): Stream was not writable."
 
     def readers(self):
         """(what, the bytes it reads, a read of a stream, a check of what it made)"""
@@ -570,66 +566,11 @@ class StreamState(LeakFree):
 
     def writers(self):
         scene, entity = sample_scene(), box()
-        return [("Scene.save", lambda s: scene.save(s, FF.PLY)),
-                ("PlyFormat.encode", lambda s: FF.PLY.encode(entity, s, None)),
-                ("DracoFormat.encode", lambda s: FF.DRACO.encode(entity, s, None))]
+        starts = lambda written: self.assertTrue(written.startswith(MAGIC))
+        return [("Scene.save", lambda s: scene.save(s, FF.PLY), starts),
+                ("PlyFormat.encode", lambda s: FF.PLY.encode(entity, s, None), starts),
+                ("DracoFormat.encode", lambda s: FF.DRACO.encode(entity, s, None), starts)]
 
-    def test_readers_ask_first_then_read_from_the_position(self):
-        for name, data, read, check in self.readers():
-            for answers, asked in (({}, ASKED_BEFORE_READING),
-                                   ({"seekable": False},
-                                    ["closed", "readable", "closed", "seekable", "readinto"])):
-                with self.subTest(name, answers=answers):
-                    stream = AskedStream(b"pad" + data, 3, **answers)
-                    check(read(stream))
-                    self.assertEqual(stream.asked[:len(asked)], asked)
-                    if answers:  # a stream that cannot seek is read to its end, never sought
-                        self.assertNotIn("seek", stream.asked)
-
-    def test_a_stream_that_cannot_be_read_is_refused_unread(self):
-        # (what the stream answers, the error: the text of a managed one, or
-        # the (type, message) of the Python error that managed code collected
-        # from a raw IO callback; what was asked)
-        cases = [({"readable": False}, self.NOT_READABLE, ["closed", "readable"]),
-                 ({"closed": True}, self.NOT_READABLE, ["closed"]),
-                 ({"readable": 1}, ("TypeError", "can't build bool from 'int'"),
-                  ["closed", "readable"]),
-                 ({"readable": KeyError("gone")}, ("KeyError", "'gone'"), ["closed", "readable"]),
-                 ({"seek": OSError("no seek")},
-                  ("TypeError", "While calculating the length of the stream, an error occurred."),
-                  ["closed", "readable", "closed", "seekable", "closed", "seekable", "seek"])]
-        for name, data, read, _ in self.readers():
-            for answers, error, asked in cases:
-                with self.subTest(name, answers=answers):
-                    stream = AskedStream(data, **answers)
-                    before = sys.getrefcount(stream)
-                    with self.assertRaises(RuntimeError) as caught:
-                        read(stream)
-                    if isinstance(error, str):
-                        self.assertEqual(str(caught.exception), error)
-                    else:
-                        self.assertEqual(korvex_testbed.carried_error(caught.exception), error)
-                    self.assertEqual(stream.asked, asked)
-                    del caught  # and the chained error's frames with it
-                    self.assertEqual(sys.getrefcount(stream), before)  # lent for the call only
-
-    def test_a_stream_that_cannot_be_written_is_refused_unwritten(self):
-        for name, write in self.writers():
-            for answers, asked in (({"writable": False}, ["closed", "writable"]),
-                                   ({"closed": True}, ["closed"])):
-                with self.subTest(name, answers=answers):
-                    stream = AskedStream(**answers)
-                    with self.assertRaises(RuntimeError) as caught:
-                        write(stream)
-                    self.assertEqual(str(caught.exception), self.NOT_WRITABLE)
-                    self.assertEqual(stream.asked, asked)
-                    self.assertEqual(stream.getvalue(), b"")
-            with self.subTest(name, answers="none"):
-                stream = AskedStream()
-                write(stream)
-                self.assertEqual(stream.asked[:3], ["closed", "writable", "write"])
-                self.assertTrue(stream.getvalue().startswith(MAGIC))
-        del caught
 
 if __name__ == "__main__":
     unittest.main()

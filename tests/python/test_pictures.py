@@ -13,7 +13,7 @@ import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
-from korvex_testbed import ASKED_BEFORE_READING, AskedStream, LeakFree
+from korvex_testbed import LeakFree
 
 ctl = korvex_testbed.control()
 im = t.imaging
@@ -193,77 +193,23 @@ class RoundTripTest(LeakFree):
 
 
 
-class StreamStateTest(LeakFree):
+class StreamStateTest(korvex_testbed.StreamStateChecks, LeakFree):
     """The whole-stream members ask a Python stream what it can do through
     the raw IO callbacks before they read or write it, and refuse one that
     cannot do the work without reading or writing it."""
 
-    READERS = [("Bitmap", lambda s: t.Bitmap(s)), ("Image.from_stream", t.Image.from_stream),
-               ("Icon", lambda s: t.Icon(s)), ("Metafile", lambda s: im.Metafile(s))]
-    WRITERS = [("Image.save", lambda s: painted(2, 2).save(s, im.ImageFormat.png)),
-               ("Icon.save", lambda s: t.Icon(io.BytesIO(saved(painted(2, 2)))).save(s))]
-    NOT_READABLE = "Proxy error(System.ArgumentException): Stream was not readable."
-    NOT_WRITABLE = "Proxy error(System.ArgumentException): Stream was not writable."
+    def readers(self):
+        """(what, the bytes it reads, a read of a stream, a check of what it made)"""
+        size = lambda image: self.assertEqual((image.width, image.height), (2, 3))
+        data = saved(painted(2, 3))
+        return [("Bitmap", data, lambda s: t.Bitmap(s), size),
+                ("Image.from_stream", data, t.Image.from_stream, size),
+                ("Icon", data, lambda s: t.Icon(s), size),
+                ("Metafile", data, lambda s: im.Metafile(s), size)]
 
-    def test_readers_ask_first_then_read_from_the_position(self):
-        data = b"pad" + saved(painted(2, 3))
-        for name, read in self.READERS:
-            for answers, asked in (({}, ASKED_BEFORE_READING),
-                                   ({"seekable": False},
-                                    ["closed", "readable", "closed", "seekable", "readinto"])):
-                with self.subTest(name, answers=answers):
-                    stream = AskedStream(data, 3, **answers)
-                    image = read(stream)
-                    self.assertEqual(stream.asked[:len(asked)], asked)
-                    self.assertEqual((image.width, image.height), (2, 3))
-                    if answers:  # a stream that cannot seek is read to its end, never sought
-                        self.assertNotIn("seek", stream.asked)
-
-    def test_a_stream_that_cannot_be_read_is_refused_unread(self):
-        # (what the stream answers, the error: the text of a managed one, or
-        # the (type, message) of the Python error that managed code collected
-        # from a raw IO callback; what was asked)
-        cases = [({"readable": False}, self.NOT_READABLE, ["closed", "readable"]),
-                 ({"closed": True}, self.NOT_READABLE, ["closed"]),
-                 ({"readable": 1}, ("TypeError", "can't build bool from 'int'"),
-                  ["closed", "readable"]),
-                 ({"readable": KeyError("gone")}, ("KeyError", "'gone'"), ["closed", "readable"]),
-                 ({"seek": OSError("no seek")},
-                  ("TypeError", "While calculating the length of the stream, an error occurred."),
-                  ["closed", "readable", "closed", "seekable", "closed", "seekable", "seek"])]
-        data = saved(painted(2, 2))
-        for name, read in self.READERS:
-            for answers, error, asked in cases:
-                with self.subTest(name, answers=answers):
-                    stream = AskedStream(data, **answers)
-                    before = sys.getrefcount(stream)
-                    with self.assertRaises(RuntimeError) as caught:
-                        read(stream)
-                    if isinstance(error, str):
-                        self.assertEqual(str(caught.exception), error)
-                    else:
-                        self.assertEqual(korvex_testbed.carried_error(caught.exception), error)
-                    self.assertEqual(stream.asked, asked)
-                    del caught  # and the chained error's frames with it
-                    self.assertEqual(sys.getrefcount(stream), before)  # lent for the call only
-
-    def test_a_stream_that_cannot_be_written_is_refused_unwritten(self):
-        for name, write in self.WRITERS:
-            for answers, asked in (({"writable": False}, ["closed", "writable"]),
-                                   ({"closed": True}, ["closed"])):
-                with self.subTest(name, answers=answers):
-                    stream = AskedStream(**answers)
-                    with self.assertRaises(RuntimeError) as caught:
-                        write(stream)
-                    self.assertEqual(str(caught.exception), self.NOT_WRITABLE)
-                    self.assertEqual(stream.asked, asked)
-                    self.assertEqual(stream.getvalue(), b"")
-            with self.subTest(name, answers="none"):
-                stream = AskedStream()
-                write(stream)
-                self.assertEqual(stream.asked[:3], ["closed", "writable", "write"])
-        del caught
-
+    def writers(self):
+        return [("Image.save", lambda s: painted(2, 2).save(s, im.ImageFormat.png), None),
+                ("Icon.save", lambda s: t.Icon(io.BytesIO(saved(painted(2, 2)))).save(s), None)]
 
 class IconSizeTest(LeakFree):
     """An icon's size arguments choose its size: the picture scaled to it."""

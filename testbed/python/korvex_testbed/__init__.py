@@ -534,6 +534,76 @@ ASKED_BEFORE_READING = ["closed", "readable", "closed", "seekable", "closed", "s
                         "seek", "seek", "seek", "tell", "readinto"]
 
 
+class StreamStateChecks(object):
+    """Tests of whole-stream members, which ask a Python stream what it can
+    do through the raw IO callbacks before they read or write it, and refuse
+    one that cannot do the work without reading or writing it. A test case
+    mixing this in lists them: `readers()` gives (what, the bytes it reads,
+    a read of a stream, a check of what the read made), `writers()` (what,
+    a write to a stream, a check of the bytes written or None)."""
+
+    NOT_READABLE = "Proxy error(System.ArgumentException): Stream was not readable."
+    NOT_WRITABLE = "Proxy error(System.ArgumentException): Stream was not writable."
+
+    def test_readers_ask_first_then_read_from_the_position(self):
+        for name, data, read, check in self.readers():
+            for answers, asked in (({}, ASKED_BEFORE_READING),
+                                   ({"seekable": False},
+                                    ["closed", "readable", "closed", "seekable", "readinto"])):
+                with self.subTest(name, answers=answers):
+                    stream = AskedStream(b"pad" + data, 3, **answers)
+                    check(read(stream))
+                    self.assertEqual(stream.asked[:len(asked)], asked)
+                    if answers:  # a stream that cannot seek is read to its end, never sought
+                        self.assertNotIn("seek", stream.asked)
+
+    def test_a_stream_that_cannot_be_read_is_refused_unread(self):
+        # (what the stream answers, the error: the text of a managed one, or
+        # the (type, message) of the Python error that managed code collected
+        # from a raw IO callback; what was asked)
+        cases = [({"readable": False}, self.NOT_READABLE, ["closed", "readable"]),
+                 ({"closed": True}, self.NOT_READABLE, ["closed"]),
+                 ({"readable": 1}, ("TypeError", "can't build bool from 'int'"),
+                  ["closed", "readable"]),
+                 ({"readable": KeyError("gone")}, ("KeyError", "'gone'"), ["closed", "readable"]),
+                 ({"seek": OSError("no seek")},
+                  ("TypeError", "While calculating the length of the stream, an error occurred."),
+                  ["closed", "readable", "closed", "seekable", "closed", "seekable", "seek"])]
+        for name, data, read, _ in self.readers():
+            for answers, error, asked in cases:
+                with self.subTest(name, answers=answers):
+                    stream = AskedStream(data, **answers)
+                    before = sys.getrefcount(stream)
+                    with self.assertRaises(RuntimeError) as caught:
+                        read(stream)
+                    if isinstance(error, str):
+                        self.assertEqual(str(caught.exception), error)
+                    else:
+                        self.assertEqual(carried_error(caught.exception), error)
+                    self.assertEqual(stream.asked, asked)
+                    del caught  # and the chained error's frames with it
+                    self.assertEqual(sys.getrefcount(stream), before)  # lent for the call only
+
+    def test_a_stream_that_cannot_be_written_is_refused_unwritten(self):
+        for name, write, check in self.writers():
+            for answers, asked in (({"writable": False}, ["closed", "writable"]),
+                                   ({"closed": True}, ["closed"])):
+                with self.subTest(name, answers=answers):
+                    stream = AskedStream(**answers)
+                    with self.assertRaises(RuntimeError) as caught:
+                        write(stream)
+                    self.assertEqual(str(caught.exception), self.NOT_WRITABLE)
+                    self.assertEqual(stream.asked, asked)
+                    self.assertEqual(stream.getvalue(), b"")
+                    del caught
+            with self.subTest(name, answers="none"):
+                stream = AskedStream()
+                write(stream)
+                self.assertEqual(stream.asked[:3], ["closed", "writable", "write"])
+                if check is not None:
+                    check(stream.getvalue())
+
+
 def calls(binding_class):
     """(method, arguments) of the call-log lines of one binding class."""
     ctl = control()
