@@ -2,8 +2,11 @@
 // generated stubs:
 // - a node keeps its children in order in its child_nodes collection:
 //   create_child_node makes a named child (with its entity and material),
-//   add_child_node appends a node, get_child finds one by index or by name
-//   (null when there is none), whatever added them;
+//   add_child_node moves a node to the end of them, get_child finds one by
+//   index or by name (null when there is none), whatever added them; a
+//   node's parent_node is the node whose children hold it (see ParentLink),
+//   and setting it moves the node to the end of the new parent's children
+//   (null: out of its parent's);
 // - a scene object's scene and a keyframe sequence's bind point are what was
 //   stored (null for an object outside any scene, a sequence bound nowhere);
 // - a scene keeps the animation clips it creates in its animation_clips,
@@ -39,6 +42,7 @@
 //   each time;
 // - select_objects lists, in a new List of objects, the node's children
 //   whose name is the path ("*" selects every child).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,7 +79,13 @@ Own kept(void* self, const char* name, const char* m8) {
 }
 
 const char kNodes[] = "F44BC945";
-Own children(void* self) { return kept(self, "ChildNodes", kNodes); }
+void take_children(void* owner, void* list, const std::vector<Own>& stored);
+// The children of a node, followed (take_children) whatever changes them.
+Own children(void* self) {
+    Own list = kept(self, "ChildNodes", kNodes);
+    if (list) tbg::follow_elements(list.get(), self, &take_children);
+    return list;
+}
 
 // The objects of a kept collection, each a new handle (null elements left
 // out).
@@ -115,7 +125,82 @@ void append_element(void* self, void* element) {
     tbs::put(self, "#count", count + 1);
 }
 
-void append_child(void* self, void* child) { append_object(children(self), child); }
+// A node's parent: its node's children are the one record of it. The
+// child keeps (weakly: the heap counts references, so a parent nobody holds
+// goes away) the node whose children last took it, which is its parent only
+// while those children still hold it. Whatever changes a node's children
+// (add_child_node, create_child_node, setting parent_node or any write of
+// the child_nodes list) leaves a node among the children of one parent:
+// children that take a node from another parent take it out of that one's
+// children. Within one parent's children the list writes are those of a
+// plain list (a slice written element by element may hold a node twice for
+// a while); add_child_node and parent_node move a node, never copy it.
+struct ParentLink {
+    void* weak;
+    ~ParentLink() { tb_weak_free(weak); }
+};
+
+bool is_node(void* object) { return tb_type_is_assignable(kNode, tb_handle_type_name(object)); }
+
+void link(void* child, void* parent) {
+    tbrt_attach(child, new ParentLink{tb_weak_new(parent)},
+                [](void* p) { delete static_cast<ParentLink*>(p); });
+}
+
+// Whether a kept collection holds `object`.
+bool lists(const Own& list, void* object) {
+    for (const Own& held : objects_of(list))
+        if (tb_handle_same_object(held.get(), object)) return true;
+    return false;
+}
+
+// The node whose children last took `node` (a new handle), or none.
+Own linked(void* node) {
+    const auto* link = is_node(node) ? static_cast<const ParentLink*>(tbrt_attached(node)) : nullptr;
+    return link ? tbg::own(tb_weak_handle(link->weak)) : Own();
+}
+
+bool linked_to(void* node, void* parent) {
+    const Own last = linked(node);
+    return last && tb_handle_same_object(last.get(), parent);
+}
+
+// The node's parent (a new handle), or none.
+Own parent_of(void* node) {
+    Own parent = linked(node);
+    return parent && lists(children(parent.get()), node) ? parent : Own();
+}
+
+// `object` taken out of a kept collection.
+void remove_object(const Own& list, void* object) {
+    std::vector<tbg::Val> left;
+    for (int64_t i = 0; i < tbg::count_of(list.get()); ++i) {
+        const tbg::Val v = tbg::load(list.get(), i);
+        if (v.null || !v.obj || !tb_handle_same_object(v.obj.get(), object)) left.push_back(v);
+    }
+    tbg::store_all(list.get(), left);
+}
+
+void detach(void* node) {
+    if (const Own parent = parent_of(node)) remove_object(children(parent.get()), node);
+}
+
+void take_children(void* owner, void*, const std::vector<Own>& stored) {
+    for (const Own& node : stored) {
+        if (!is_node(node.get()) || linked_to(node.get(), owner)) continue;
+        if (const Own old = parent_of(node.get())) remove_object(children(old.get()), node.get());
+        link(node.get(), owner);
+    }
+}
+
+// `child` moved to the end of the node's children.
+void append_child(void* self, void* child) {
+    detach(child);
+    const Own list = children(self);
+    if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return;
+    tbg::append(list.get(), tbg::Obj::from_arg(child));
+    link(child, self);
+}
 
 // The nodes holding an entity, as weak references (attached to the entity).
 struct Holders {
@@ -249,6 +334,32 @@ void call_000_AddChildNode(void* self, void* a0) {
     if (tbm::require_live(a0)) append_child(self, a0);
 }
 
+void* get_ParentNode(void* self) {
+    tbm::Call call(kNodeType, "get_ParentNode", self);
+    if (!entered<kNodeType>(call, "get_ParentNode", self)) return nullptr;
+    const Own parent = parent_of(self);
+    return parent ? tb_handle_dup(parent.get()) : nullptr;
+}
+
+void set_ParentNode(void* self, void* a0) {
+    tbm::Call call(kNodeType, "set_ParentNode", self, a0);
+    if (call.threw() || !tbm::require_live(self) || (a0 && !tbm::require_live(a0))) return;
+    if (a0)
+        append_child(a0, self);
+    else
+        detach(self);
+}
+
+void get_ChildNodes(void* self, void* out) {
+    tbm::Call call(kNodeType, "get_ChildNodes", self, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
+    if ((call.threw() && !tbs::despite_throw(kNodeType, "get_ChildNodes")) ||
+        !tbm::require_live(self))
+        return;
+    children(self);
+    tbs::kept_list(kNodeType, "get_ChildNodes", self, "ChildNodes", kNodes, out, tbs::kIList);
+}
+
 void* ctor_001_Node(const void* a0, void* a1) {
     tbm::Call call(kNodeType, "ctor_001_Node", tbs::StrArg{a0}, a1);
     if (call.threw() && !tbs::despite_throw(kNodeType, "ctor_001_Node")) return nullptr;
@@ -333,6 +444,9 @@ TB_BINDING_OVERRIDE(kNodeType, {
     {"call_000_GetChild", tbm::entry(&call_000_GetChild)},
     {"call_001_GetChild", tbm::entry(&call_001_GetChild)},
     {"call_000_AddChildNode", tbm::entry(&call_000_AddChildNode)},
+    {"get_ParentNode", tbm::entry(&get_ParentNode)},
+    {"set_ParentNode", tbm::entry(&set_ParentNode)},
+    {"get_ChildNodes", tbm::entry(&get_ChildNodes)},
 });
 
 const char kEntityType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Entity_4F4F4155";
@@ -705,8 +819,14 @@ TB_TO_STRING(kNode, &node_text);
 
 }  // namespace
 
-void tbsg::hold_entities(void* node) {
+void tbsg::restore_links(void* node) {
     for (const Own& entity : objects_of(entities(node))) hold(node, entity.get());
+    if (const Own list = ::children(node)) take_children(node, list.get(), objects_of(list));
+}
+
+void* tbsg::parent(void* node) {
+    const Own parent = parent_of(node);
+    return parent ? tb_handle_dup(parent.get()) : nullptr;
 }
 
 std::vector<std::shared_ptr<void>> tbsg::children(void* node) {

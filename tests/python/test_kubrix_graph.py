@@ -111,6 +111,95 @@ class NodeTest(LeakFree):
         self.assertEqual(first, second)
 
 
+def set_item(nodes, index, value):
+    nodes[index] = value
+
+
+def del_item(nodes, index):
+    del nodes[index]
+
+
+class ParentTest(LeakFree):
+    # p starts with children a and b (made by create_child_node), q with none,
+    # c belongs to nobody. Each row changes the graph through one path; then
+    # every node's parent_node must agree with every node's child_nodes.
+    ROWS = [
+        ("made", lambda p, q, a, b, c: None, "pp-", "ab", ""),
+        ("add_child_node", lambda p, q, a, b, c: q.add_child_node(a), "qp-", "b", "a"),
+        ("add_child_node again", lambda p, q, a, b, c: p.add_child_node(a), "pp-", "ba", ""),
+        ("parent_node", lambda p, q, a, b, c: setattr(a, "parent_node", q), "qp-", "b", "a"),
+        ("parent_node of a free node", lambda p, q, a, b, c: setattr(c, "parent_node", p),
+         "ppp", "abc", ""),
+        ("parent_node None", lambda p, q, a, b, c: setattr(a, "parent_node", None), "-p-", "b",
+         ""),
+        ("append", lambda p, q, a, b, c: q.child_nodes.append(b), "pq-", "a", "b"),
+        ("insert", lambda p, q, a, b, c: q.child_nodes.insert(0, a), "qp-", "b", "a"),
+        ("extend", lambda p, q, a, b, c: q.child_nodes.extend([c, a]), "qpq", "b", "ca"),
+        ("concatenate", lambda p, q, a, b, c: q.child_nodes.__iadd__([b]), "pq-", "a", "b"),
+        ("set item", lambda p, q, a, b, c: set_item(p.child_nodes, 0, c), "-pp", "cb", ""),
+        ("set item from another parent", lambda p, q, a, b, c: set_item(q.child_nodes, 0, a)
+         if q.child_nodes.append(c) is None else None, "qp-", "b", "a"),
+        ("set slice", lambda p, q, a, b, c: set_item(p.child_nodes, slice(0, 1), [c]),
+         "-pp", "cb", ""),
+        ("reversed slice", lambda p, q, a, b, c: set_item(p.child_nodes, slice(None, None),
+                                                          p.child_nodes[::-1]), "pp-", "ba", ""),
+        ("delete item", lambda p, q, a, b, c: del_item(p.child_nodes, 0), "-p-", "b", ""),
+        ("delete slice", lambda p, q, a, b, c: del_item(p.child_nodes, slice(0, 2)), "---", "",
+         ""),
+        ("remove", lambda p, q, a, b, c: p.child_nodes.remove(b), "p--", "a", ""),
+        ("pop", lambda p, q, a, b, c: p.child_nodes.pop(0), "-p-", "b", ""),
+        ("clear", lambda p, q, a, b, c: p.child_nodes.clear(), "---", "", ""),
+    ]
+
+    def test_parent_follows_children(self):
+        for row, change, parents, p_names, q_names in self.ROWS:
+            with self.subTest(row=row):
+                p, q, c = k.Node("p"), k.Node("q"), k.Node("c")
+                a, b = p.create_child_node("a"), p.create_child_node("b")
+                change(p, q, a, b, c)
+                got = "".join("-" if n.parent_node is None else n.parent_node.name
+                              for n in (a, b, c))
+                self.assertEqual(got, parents)
+                self.assertEqual("".join(n.name for n in p.child_nodes), p_names)
+                self.assertEqual("".join(n.name for n in q.child_nodes), q_names)
+                for node in (a, b, c):
+                    if node.parent_node is not None:
+                        self.assertIs(type(node.parent_node), k.Node)
+                        self.assertIn(node, list(node.parent_node.child_nodes))
+                del p, q, a, b, c
+
+    def test_global_transform_of_a_child(self):
+        root = k.Scene().root_node
+        arm = root.create_child_node("arm")
+        hand = arm.create_child_node("hand")
+        arm.transform.translation = k.utilities.Vector3(1, 2, 3)
+        hand.transform.translation = k.utilities.Vector3(10, 0, 0)
+        self.assertEqual(hand.parent_node, arm)
+        moved = hand.global_transform.translation
+        self.assertEqual((moved.x, moved.y, moved.z), (11, 2, 3))
+        hand.parent_node = None
+        moved = hand.global_transform.translation
+        self.assertEqual((moved.x, moved.y, moved.z), (10, 0, 0))
+        del root, arm, hand, moved
+
+    def test_parents_read_from_a_file(self):
+        scene = k.Scene()
+        arm = scene.root_node.create_child_node("arm")
+        arm.create_child_node("hand")
+        stream = io.BytesIO()
+        scene.save(stream, k.FileFormat.WAVEFRONT_OBJ)
+        stream.seek(0)
+        again = k.Scene()
+        again.open(stream)
+        arm = again.root_node.get_child("arm")
+        hand = arm.get_child("hand")
+        self.assertEqual(arm.parent_node, again.root_node)
+        self.assertEqual(hand.parent_node, arm)
+        k.Node("other").add_child_node(hand)
+        self.assertEqual(len(arm.child_nodes), 0)
+        del scene, arm, stream, again, hand
+
+
 class EntityRendererKeyTest(LeakFree):
     # Each class's own entry: entities, curves, point clouds and profiles.
     ROWS = [
