@@ -178,12 +178,9 @@ void* to_mesh(void* self) {
     if ((call.threw() && !tbs::despite_throw(Type, "call_000_ToMesh")) || !tbm::require_live(self))
         return nullptr;
     if (tb_scripted_result(Type, "ToMesh") != nullptr) return tbs::result_object(Type, "ToMesh", kMesh);
-    void* mesh = tb_object_new(kMesh, 0);
-    if (call.threw()) return mesh;
-    const char* type = tb_handle_type_name(self);
-    for (const Shape& shape : kShapes)
-        if (std::strcmp(type, shape.managed) == 0) shape.build(self, mesh);
-    return mesh;
+    if (call.threw()) return tb_object_new(kMesh, 0);
+    void* mesh = tbmesh::primitive_mesh(self);
+    return mesh ? mesh : tb_object_new(kMesh, 0);
 }
 
 TB_BINDING_OVERRIDE(kBoxType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kBoxType>)}});
@@ -196,3 +193,15 @@ TB_BINDING_OVERRIDE(kConvertibleType, {{"call_000_ToMesh", tbm::entry(&to_mesh<k
 TB_BINDING_OVERRIDE(kCylinderType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kCylinderType>)}});
 
 }  // namespace
+
+void* tbmesh::primitive_mesh(void* entity) {
+    const char* type = tb_handle_type_name(entity);
+    for (const Shape& shape : kShapes) {
+        if (type && std::strcmp(type, shape.managed) == 0) {
+            void* mesh = tb_object_new(kMesh, 0);
+            shape.build(entity, mesh);
+            return mesh;
+        }
+    }
+    return nullptr;
+}

@@ -437,7 +437,7 @@ M4 local_matrix(void* node, bool geometric) {
 
 // The node's matrix followed by its ancestors' (a parent chain that comes
 // back to a node already met ends there).
-M4 world_matrix(void* node, bool geometric) {
+M4 node_world_matrix(void* node, bool geometric) {
     M4 m = local_matrix(node, geometric);
     std::vector<int64_t> met{tb_handle_object_id(node)};
     void* parent = tbsg::parent(node);
@@ -457,7 +457,7 @@ void* call_000_EvaluateGlobalTransform(void* self, bool geometric) {
     if (!go(call, kNode, "call_000_EvaluateGlobalTransform", self, true)) return nullptr;
     if (tb_scripted_result(kNode, "EvaluateGlobalTransform"))
         return tbs::result_object(kNode, "EvaluateGlobalTransform", tbk::kMatrix4);
-    return tbk::new_m4(tbk::kMatrix4, world_matrix(self, geometric));
+    return tbk::new_m4(tbk::kMatrix4, node_world_matrix(self, geometric));
 }
 
 void* get_GlobalTransform(void* self) {
@@ -466,7 +466,7 @@ void* get_GlobalTransform(void* self) {
     if (tb_scripted_result(kNode, "get_GlobalTransform"))
         return tbs::result_object(kNode, "get_GlobalTransform", kGlobalType);
     void* global = tb_object_new(kGlobalType, 0);
-    keep(global, "Matrix", tbk::new_m4(tbk::kMatrix4, world_matrix(self, false)));
+    keep(global, "Matrix", tbk::new_m4(tbk::kMatrix4, node_world_matrix(self, false)));
     return global;
 }
 
@@ -510,3 +510,5 @@ TB_BINDING_OVERRIDE(kGlobal, {
 });
 
 }  // namespace
+
+tbk::M4 tbk::world_matrix(void* node) { return node_world_matrix(node, false); }

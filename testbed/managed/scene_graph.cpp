@@ -41,7 +41,9 @@
 //   parent_nodes lists those still alive that still hold it, in a new List
 //   each time;
 // - select_objects lists, in a new List of objects, the node's children
-//   whose name is the path ("*" selects every child).
+//   whose name is the path ("*" selects every child);
+// - an entity's bounding box is around the points it is made of, a node's
+//   around those of its entities and its descendants' in the scene's space.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -51,6 +53,8 @@
 #include "core.hpp"
 #include "generic_arrays.hpp"
 #include "generic_lists.hpp"
+#include "kubrix_maths.hpp"
+#include "kubrix_meshes.hpp"
 #include "scene_graph.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
@@ -61,6 +65,7 @@ const char kNodeType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945";
 const char kNode[] = "Korvex.Kubrix.Node";
 const char kObjectType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_A3DObjec_37375028";
 const char kSceneObjectType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_SceneObj_7F751523";
+const char kBoxType[] = "Korvex.Kubrix.Utilities.BoundingBox";
 const char kSequenceType[] =
     "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Keyframe_29AF0C10";
 
@@ -467,7 +472,46 @@ void get_ParentNodes(void* self, void* out) {
     tbs::return_list(tbs::new_list("F44BC945", nodes), out);
 }
 
-TB_BINDING_OVERRIDE(kEntityType, {{"get_ParentNodes", tbm::entry(&get_ParentNodes)}});
+// Bounding boxes: an entity's around the points it is made of, in its own
+// space; a node's around the points of its entities and of its children's,
+// each placed by its node's world matrix (so in the scene's space), a node
+// met again on the way counted once.
+void* call_000_GetBoundingBox_entity(void* self) {
+    tbm::Call call(kEntityType, "call_000_GetBoundingBox", self);
+    if (!entered<kEntityType>(call, "call_000_GetBoundingBox", self)) return nullptr;
+    if (tb_scripted_result(kEntityType, "GetBoundingBox"))
+        return tbs::result_object(kEntityType, "GetBoundingBox", kBoxType);
+    return tbk::new_bounding_box(tbmesh::entity_points(self));
+}
+
+void node_points(void* node, std::vector<int64_t>* met, std::vector<tbk::V3>* points) {
+    const int64_t id = tb_handle_object_id(node);
+    if (std::find(met->begin(), met->end(), id) != met->end()) return;
+    met->push_back(id);
+    const tbk::M4 world = tbk::world_matrix(node);
+    for (const Own& entity : objects_of(entities(node)))
+        for (const tbk::V3& p : tbmesh::entity_points(entity.get()))
+            points->push_back(tbk::transform_point(p, world));
+    for (const Own& child : objects_of(children(node))) node_points(child.get(), met, points);
+}
+
+void* call_000_GetBoundingBox_node(void* self) {
+    tbm::Call call(kNodeType, "call_000_GetBoundingBox", self);
+    if (!entered<kNodeType>(call, "call_000_GetBoundingBox", self)) return nullptr;
+    if (tb_scripted_result(kNodeType, "GetBoundingBox"))
+        return tbs::result_object(kNodeType, "GetBoundingBox", kBoxType);
+    std::vector<int64_t> met;
+    std::vector<tbk::V3> points;
+    node_points(self, &met, &points);
+    return tbk::new_bounding_box(points);
+}
+
+TB_BINDING_OVERRIDE(kEntityType, {
+    {"get_ParentNodes", tbm::entry(&get_ParentNodes)},
+    {"call_000_GetBoundingBox", tbm::entry(&call_000_GetBoundingBox_entity)},
+});
+TB_BINDING_OVERRIDE(kNodeType,
+                    {{"call_000_GetBoundingBox", tbm::entry(&call_000_GetBoundingBox_node)}});
 
 // Stored object references, null until something sets them.
 template <const char* Type, const char* Getter, const char* Name>

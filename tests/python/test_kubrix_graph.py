@@ -200,6 +200,54 @@ class ParentTest(LeakFree):
         del scene, arm, stream, again, hand
 
 
+def mesh_of(*points):
+    mesh = k.entities.Mesh()
+    mesh.control_points.extend(k.utilities.Vector4(x, y, z, 1) for x, y, z in points)
+    return mesh
+
+
+def placed(entity, at, *children):
+    node = k.Node("n", entity)
+    node.transform.translation = k.utilities.Vector3(*at)
+    for child in children:
+        node.add_child_node(child)
+    return node
+
+
+class BoundsTest(LeakFree):
+    e = k.entities
+    # What get_bounding_box answers: the corners, or None for the null box.
+    ROWS = [
+        ("box", lambda e: e.Box(2, 4, 6), ((-1, -3, -2), (1, 3, 2))),
+        ("sphere", lambda e: e.Sphere(2), ((-2, -2, -2), (2, 2, 2))),
+        ("mesh", lambda e: mesh_of((1, 2, 3), (-1, 0, 5), (0, 7, 4)), ((-1, 0, 3), (1, 7, 5))),
+        ("empty mesh", lambda e: e.Mesh(), None),
+        ("camera", lambda e: e.Camera(), None),
+        ("node of a moved mesh", lambda e: placed(mesh_of((1, 2, 3)), (10, 0, 0)),
+         ((11, 2, 3), (11, 2, 3))),
+        ("node with a child", lambda e: placed(e.Box(2, 2, 2), (10, 0, 0),
+                                               placed(mesh_of((0, 0, 0)), (0, 5, 0))),
+         ((9, -1, -1), (11, 5, 1))),
+        ("empty node", lambda e: k.Node(), None),
+    ]
+
+    def test_boxes(self):
+        u = k.utilities
+        for row, make, corners in self.ROWS:
+            with self.subTest(row=row):
+                box = make(self.e).get_bounding_box()
+                self.assertIs(type(box), u.BoundingBox)
+                if corners is None:
+                    self.assertEqual(box.extent, u.BoundingBoxExtent.NULL)
+                    continue
+                self.assertEqual(box.extent, u.BoundingBoxExtent.FINITE)
+                got = [(v.x, v.y, v.z) for v in (box.minimum, box.maximum)]
+                for corner, want in zip(got, corners):
+                    for value, expected in zip(corner, want):
+                        self.assertAlmostEqual(value, expected)
+                del box
+
+
 class EntityRendererKeyTest(LeakFree):
     # Each class's own entry: entities, curves, point clouds and profiles.
     ROWS = [
