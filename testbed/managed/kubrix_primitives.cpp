@@ -18,6 +18,18 @@
 //   circle of Radius over Arc (2 pi when not above 0), each of
 //   RadialSegments points (at least 3; 12 when not set) on a tube of radius
 //   Tube, quads between them (closed round when the arc is whole).
+// - Pyramid: the bottom area (x by z, moved by BottomOffset) at
+//   y = -height/2 and the top area at +height/2, a quad at each end and one
+//   per side; a top of 0 by 0 is an apex, the sides then triangles;
+// - Dish: the cap of a sphere of Radius at its rim and Height from the rim
+//   (rim at y = -height/2), its top point and HeightSegments rings (at least
+//   1; 8 when not set) of WidthSegments points (at least 3; 16 when not set),
+//   triangles at the top and quads between the rings, open at the rim; no
+//   points unless both dimensions are above 0;
+// - RectangularTorus: RadialSegments (at least 3; 24 when not set) steps
+//   over Arc (2 pi when not above 0) from AngleStart round the y axis, each
+//   a rectangle between InnerRadius and OuterRadius of Height, four quads
+//   per step and, when the arc is not whole, a quad closing each end.
 // The shape follows the primitive's run-time type, whichever class's entry
 // point is called (Primitive.ToMesh and IMeshConvertible.ToMesh are
 // virtual); other primitives give an empty mesh. The Cylinder constructor of
@@ -25,9 +37,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core.hpp"
+#include "kubrix_maths.hpp"
 #include "kubrix_meshes.hpp"
 #include "stubs.hpp"
 
@@ -41,9 +55,13 @@ const char kCylinderType[] = TB_ENTITIES "WrpCs_Cylinder_45F5AAB9";
 const char kTorusType[] = TB_ENTITIES "WrpCs_Torus_F87D6364";
 const char kPrimitiveType[] = TB_ENTITIES "WrpCs_Primitiv_7E5C378B";
 const char kConvertibleType[] = TB_ENTITIES "WrpCs_IMeshCon_A0744624";
+const char kPyramidType[] = TB_ENTITIES "WrpCs_Pyramid_0D2F4947";
+const char kDishType[] = TB_ENTITIES "WrpCs_Dish_F92DF2B2";
+const char kRectangularTorusType[] = TB_ENTITIES "WrpCs_Rectangu_DA954B21";
 #undef TB_ENTITIES
 const char kMesh[] = "Korvex.Kubrix.Entities.Mesh";
 const char kCylinder[] = "Korvex.Kubrix.Entities.Cylinder";
+const char kPyramid[] = "Korvex.Kubrix.Entities.Pyramid";
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -159,6 +177,97 @@ void torus(void* self, void* mesh) {
     }
 }
 
+// A vector property (a Vector2's y as y), zero when none was kept.
+tbk::V3 kept_vector(void* self, const char* name) {
+    void* value = tb_prop_object(self, name);
+    if (!value) return {};
+    const tbk::V3 v = tbk::v3(value);
+    tb_handle_free(value);
+    return v;
+}
+
+void pyramid(void* self, void* mesh) {
+    const double half = tbs::get_double(self, "Height") / 2;
+    const tbk::V3 bottom = kept_vector(self, "BottomArea"), top = kept_vector(self, "TopArea");
+    const tbk::V3 offset = kept_vector(self, "BottomOffset");
+    // Corner i of a face has bit 0 for +x, bit 1 for +z, going round the face.
+    const int round[4] = {0, 1, 3, 2};
+    for (int i : round)
+        tbmesh::keep_point(mesh, offset.x + ((i & 1) ? bottom.x : -bottom.x) / 2, offset.y - half,
+                           offset.z + ((i & 2) ? bottom.y : -bottom.y) / 2);
+    const bool apex = top.x == 0 && top.y == 0;
+    if (apex) {
+        tbmesh::keep_point(mesh, 0.0, half, 0.0);
+    } else {
+        for (int i : round)
+            tbmesh::keep_point(mesh, ((i & 1) ? top.x : -top.x) / 2, half,
+                               ((i & 2) ? top.y : -top.y) / 2);
+    }
+    tbmesh::keep_polygon(mesh, {3, 2, 1, 0});
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t next = (i + 1) % 4;
+        if (apex)
+            tbmesh::keep_polygon(mesh, {i, next, 4});
+        else
+            tbmesh::keep_polygon(mesh, {i, next, 4 + next, 4 + i});
+    }
+    if (!apex) tbmesh::keep_polygon(mesh, {4, 5, 6, 7});
+}
+
+void dish(void* self, void* mesh) {
+    const double r = tbs::get_double(self, "Radius"), h = tbs::get_double(self, "Height");
+    if (!(r > 0) || !(h > 0)) return;
+    const int32_t around = segments(self, "WidthSegments", 16, 3);
+    const int32_t rings = segments(self, "HeightSegments", 8, 1);
+    // The cap of the sphere through the rim and the top.
+    const double sphere = (r * r + h * h) / (2 * h), widest = 2 * std::atan2(h, r);
+    tbmesh::keep_point(mesh, 0.0, h / 2, 0.0);
+    for (int32_t ring = 1; ring <= rings; ++ring) {
+        const double theta = widest * ring / rings;
+        for (int32_t i = 0; i < around; ++i) {
+            const double phi = 2 * kPi * i / around;
+            tbmesh::keep_point(mesh, sphere * std::sin(theta) * std::cos(phi),
+                               h / 2 - sphere * (1 - std::cos(theta)),
+                               sphere * std::sin(theta) * std::sin(phi));
+        }
+    }
+    auto at = [&](int32_t ring, int32_t i) { return 1 + (ring - 1) * around + i % around; };
+    for (int32_t i = 0; i < around; ++i) tbmesh::keep_polygon(mesh, {0, at(1, i + 1), at(1, i)});
+    for (int32_t ring = 1; ring < rings; ++ring)
+        for (int32_t i = 0; i < around; ++i)
+            tbmesh::keep_polygon(mesh, {at(ring, i), at(ring, i + 1), at(ring + 1, i + 1),
+                                        at(ring + 1, i)});
+}
+
+void rectangular_torus(void* self, void* mesh) {
+    const double inner = tbs::get_double(self, "InnerRadius");
+    const double outer = tbs::get_double(self, "OuterRadius");
+    const double half = tbs::get_double(self, "Height") / 2;
+    const double start = tbs::get_double(self, "AngleStart");
+    const double kept_arc = tbs::get_double(self, "Arc");
+    const bool whole = !(kept_arc > 0) || kept_arc >= 2 * kPi;
+    const double arc = whole ? 2 * kPi : kept_arc;
+    const int32_t steps = segments(self, "RadialSegments", 24, 3);
+    const int32_t rings = whole ? steps : steps + 1;
+    // Each ring: inner bottom, outer bottom, outer top, inner top.
+    const double radius[4] = {inner, outer, outer, inner}, y[4] = {-half, -half, half, half};
+    for (int32_t j = 0; j < rings; ++j) {
+        const double u = start + arc * j / steps;
+        for (int c = 0; c < 4; ++c)
+            tbmesh::keep_point(mesh, radius[c] * std::cos(u), y[c], radius[c] * std::sin(u));
+    }
+    for (int32_t j = 0; j < steps; ++j) {
+        const int32_t next = (j + 1) % rings;
+        for (int32_t c = 0; c < 4; ++c) {
+            const int32_t d = (c + 1) % 4;
+            tbmesh::keep_polygon(mesh, {j * 4 + c, next * 4 + c, next * 4 + d, j * 4 + d});
+        }
+    }
+    if (whole) return;
+    tbmesh::keep_polygon(mesh, {3, 2, 1, 0});
+    tbmesh::keep_polygon(mesh, {steps * 4, steps * 4 + 1, steps * 4 + 2, steps * 4 + 3});
+}
+
 struct Shape {
     const char* managed;
     void (*build)(void* self, void* mesh);
@@ -170,6 +279,9 @@ const Shape kShapes[] = {
     {"Korvex.Kubrix.Entities.Sphere", &sphere},
     {kCylinder, &cylinder},
     {"Korvex.Kubrix.Entities.Torus", &torus},
+    {"Korvex.Kubrix.Entities.Pyramid", &pyramid},
+    {"Korvex.Kubrix.Entities.Dish", &dish},
+    {"Korvex.Kubrix.Entities.RectangularTorus", &rectangular_torus},
 };
 
 template <const char* Type>
@@ -191,6 +303,49 @@ TB_BINDING_OVERRIDE(kPrimitiveType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kPr
 TB_BINDING_OVERRIDE(kConvertibleType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kConvertibleType>)}});
 
 TB_BINDING_OVERRIDE(kCylinderType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kCylinderType>)}});
+TB_BINDING_OVERRIDE(kPyramidType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kPyramidType>)}});
+TB_BINDING_OVERRIDE(kDishType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kDishType>)}});
+TB_BINDING_OVERRIDE(kRectangularTorusType,
+                    {{"call_000_ToMesh", tbm::entry(&to_mesh<kRectangularTorusType>)}});
+
+// The Pyramid constructors keep the bottom and top areas as Vector2s (a top
+// of 0 by 0, an apex, for the form without one) and the height.
+void* new_pyramid(const void* name, double xb, double yb, double xt, double yt, double height) {
+    void* self = tb_object_new(kPyramid, 0);
+    if (name) tbs::put_string(self, "Name", name);
+    for (const auto& area : {std::make_pair("BottomArea", tbk::V3{xb, yb, 0}),
+                             std::make_pair("TopArea", tbk::V3{xt, yt, 0})}) {
+        void* value = tbk::new_v2(tbk::kVector2, area.second.x, area.second.y);
+        tb_prop_set_object(self, area.first, value);
+        tb_handle_free(value);
+    }
+    tbs::put(self, "Height", height);
+    return self;
+}
+
+void* ctor_001_Pyramid(double a0, double a1, double a2) {
+    tbm::Call call(kPyramidType, "ctor_001_Pyramid", a0, a1, a2);
+    if (call.threw() && !tbs::despite_throw(kPyramidType, "ctor_001_Pyramid")) return nullptr;
+    return new_pyramid(nullptr, a0, a1, 0.0, 0.0, a2);
+}
+
+void* ctor_002_Pyramid(double a0, double a1, double a2, double a3, double a4) {
+    tbm::Call call(kPyramidType, "ctor_002_Pyramid", a0, a1, a2, a3, a4);
+    if (call.threw() && !tbs::despite_throw(kPyramidType, "ctor_002_Pyramid")) return nullptr;
+    return new_pyramid(nullptr, a0, a1, a2, a3, a4);
+}
+
+void* ctor_003_Pyramid(const void* a0, double a1, double a2, double a3, double a4, double a5) {
+    tbm::Call call(kPyramidType, "ctor_003_Pyramid", tbs::StrArg{a0}, a1, a2, a3, a4, a5);
+    if (call.threw() && !tbs::despite_throw(kPyramidType, "ctor_003_Pyramid")) return nullptr;
+    return new_pyramid(a0, a1, a2, a3, a4, a5);
+}
+
+TB_BINDING_OVERRIDE(kPyramidType, {
+    {"ctor_001_Pyramid", tbm::entry(&ctor_001_Pyramid)},
+    {"ctor_002_Pyramid", tbm::entry(&ctor_002_Pyramid)},
+    {"ctor_003_Pyramid", tbm::entry(&ctor_003_Pyramid)},
+});
 
 }  // namespace
 

@@ -3,6 +3,7 @@ dispatch and property values with the call log as oracle, the interface
 views, the members of other namespaces that take these types, and the
 faults mended on their paths (casts, markers, assignability, handles)."""
 
+import math
 import unittest
 
 import korvex.kubrix as k
@@ -324,6 +325,12 @@ class Values(LeakFree):
         self.assertEqual([m for m, _ in calls(BINDINGS["Primitive"])], ["call_000_ToMesh"])
 
     def test_meshes_have_the_shape_and_its_dimensions(self):
+        def ring(arc):
+            torus = e.RectangularTorus()
+            torus.inner_radius, torus.outer_radius, torus.height = 1.0, 2.0, 0.5
+            torus.radial_segments, torus.arc = 8, arc
+            return torus
+
         # (a primitive, control points, polygons by size, extents of x, y and z)
         cases = [
             (lambda: e.Box(1.0, 2.0, 3.0), 8, {4: 6}, (1.0, 3.0, 2.0)),
@@ -335,7 +342,11 @@ class Values(LeakFree):
             (lambda: e.Cylinder(0.5, 2.0, 3.0), 32, {4: 16, 16: 2}, (4.0, 3.0, 4.0)),
             (lambda: e.Cylinder(1.0, 1.0, 2.0, 8, 1, True), 16, {4: 8}, (2.0, 2.0, 2.0)),
             (lambda: e.Torus(3.0, 1.0), 24 * 12, {4: 288}, (8.0, 2.0, 8.0)),
-            (lambda: e.Dish(1.0, 2.0), 0, {}, None),  # a shape the stand-ins do not cut
+            (lambda: e.Pyramid(2.0, 4.0, 3.0), 5, {4: 1, 3: 4}, (2.0, 3.0, 4.0)),
+            (lambda: e.Pyramid("p", 2.0, 4.0, 1.0, 1.0, 3.0), 8, {4: 6}, (2.0, 3.0, 4.0)),
+            (lambda: e.Dish(2.0, 1.0), 1 + 8 * 16, {3: 16, 4: 112}, (4.0, 1.0, 4.0)),
+            (lambda: ring(2 * math.pi), 32, {4: 32}, (4.0, 0.5, 4.0)),
+            (lambda: ring(math.pi / 2), 36, {4: 34}, (2.0, 0.5, 2.0)),
         ]
         for make, points, sizes, extents in cases:
             primitive = make()
@@ -357,6 +368,14 @@ class Values(LeakFree):
                                     for a in range(3))
                         self.assertEqual(got, extents)
                         self.assertEqual({p[3] for p in at}, {1.0})
+        # A pyramid keeps its areas and height; its top is at +height/2.
+        pyramid = e.Pyramid(2.0, 4.0, 1.0, 3.0, 5.0)
+        self.assertEqual([(v.x, v.y) for v in (pyramid.bottom_area, pyramid.top_area)],
+                         [(2.0, 4.0), (1.0, 3.0)])
+        self.assertEqual(pyramid.height, 5.0)
+        top = {(p.x, p.z) for p in pyramid.to_mesh().control_points if p.y == 2.5}
+        self.assertEqual(top, {(-0.5, -1.5), (0.5, -1.5), (-0.5, 1.5), (0.5, 1.5)})
+        del pyramid
         # The cylinder's radii are those of its ends: the bottom at -height/2.
         mesh = e.Cylinder(0.5, 2.0, 3.0).to_mesh()
         radii = {round(p.y, 9): round((p.x ** 2 + p.z ** 2) ** 0.5, 9) for p in mesh.control_points}
