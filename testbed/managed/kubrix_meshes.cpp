@@ -94,7 +94,7 @@ std::vector<tbk::V3> points_of(void* geometry) {
 }
 
 std::vector<tbk::V3> entity_points(void* entity) {
-    const auto shape = tbg::own(primitive_mesh(entity));
+    const auto shape = tbg::own(shape_mesh(entity));
     return points_of(shape ? shape.get() : entity);
 }
 

@@ -1,5 +1,5 @@
-// The primitives' ToMesh in the 3D interop assembly: a new mesh whose control
-// points and polygons are the primitive's shape at its kept dimensions,
+// The primitives' and solids' ToMesh in the 3D interop assembly: a new mesh
+// whose control points and polygons are the shape at its kept dimensions,
 // centred on the origin with y up. The library's own tessellation is not
 // known here, so each shape is cut in the plainest way, one control point
 // per corner shared by the polygons that meet there:
@@ -30,10 +30,21 @@
 //   over Arc (2 pi when not above 0) from AngleStart round the y axis, each
 //   a rectangle between InnerRadius and OuterRadius of Height, four quads
 //   per step and, when the arc is not whole, a quad closing each end.
+// - LinearExtrusion: its profile's outline (see `outline`) in the x-y
+//   plane moved along Direction ((0, 0, 1) when not set) over Height, from
+//   0 (from -height/2 when Center), in Slices steps (1 when not above 0), a
+//   quad per step and outline edge and the outline closing both ends (the
+//   twist is not used);
+// - RevolvedAreaSolid: the outline turned about Axis ((0, 1, 0) when not
+//   set) through Origin from AngleStart to AngleEnd (radians; a whole turn
+//   when the sweep is not above 0), in 16 steps a whole turn, quads between
+//   the steps and, unless the turn is whole, the outline closing each end.
+// SweptAreaSolid, which follows a directrix curve, gives an empty mesh.
 // The shape follows the primitive's run-time type, whichever class's entry
 // point is called (Primitive.ToMesh and IMeshConvertible.ToMesh are
 // virtual); other primitives give an empty mesh. The Cylinder constructor of
 // one radius keeps it as both radii.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +69,8 @@ const char kConvertibleType[] = TB_ENTITIES "WrpCs_IMeshCon_A0744624";
 const char kPyramidType[] = TB_ENTITIES "WrpCs_Pyramid_0D2F4947";
 const char kDishType[] = TB_ENTITIES "WrpCs_Dish_F92DF2B2";
 const char kRectangularTorusType[] = TB_ENTITIES "WrpCs_Rectangu_DA954B21";
+const char kExtrusionType[] = TB_ENTITIES "WrpCs_LinearEx_D7B4A41B";
+const char kRevolvedType[] = TB_ENTITIES "WrpCs_Revolved_50A5B884";
 #undef TB_ENTITIES
 const char kMesh[] = "Korvex.Kubrix.Entities.Mesh";
 const char kCylinder[] = "Korvex.Kubrix.Entities.Cylinder";
@@ -268,6 +281,102 @@ void rectangular_torus(void* self, void* mesh) {
     tbmesh::keep_polygon(mesh, {steps * 4, steps * 4 + 1, steps * 4 + 2, steps * 4 + 3});
 }
 
+// The outline of a profile in its x-y plane, counter-clockwise: a circle
+// of Radius and an ellipse of SemiAxis1 (x) and SemiAxis2 (y) as 16 points,
+// a rectangle of XDim by YDim as its 4 corners (the rounding radius is not
+// used); none for any other profile.
+std::vector<tbk::V3> outline(void* solid) {
+    std::vector<tbk::V3> points;
+    void* profile = tb_prop_object(solid, "Shape");
+    if (!profile) return points;
+    const char* type = tb_handle_type_name(profile);
+    const bool circle = type && std::strcmp(type, "Korvex.Kubrix.Profiles.CircleShape") == 0;
+    const bool ellipse = type && std::strcmp(type, "Korvex.Kubrix.Profiles.EllipseShape") == 0;
+    if (circle || ellipse) {
+        const double rx = tbs::get_double(profile, circle ? "Radius" : "SemiAxis1");
+        const double ry = circle ? rx : tbs::get_double(profile, "SemiAxis2");
+        for (int i = 0; i < 16; ++i)
+            points.push_back({rx * std::cos(2 * kPi * i / 16), ry * std::sin(2 * kPi * i / 16), 0.0});
+    } else if (type && std::strcmp(type, "Korvex.Kubrix.Profiles.RectangleShape") == 0) {
+        const double x = tbs::get_double(profile, "XDim") / 2, y = tbs::get_double(profile, "YDim") / 2;
+        points = {{-x, -y, 0.0}, {x, -y, 0.0}, {x, y, 0.0}, {-x, y, 0.0}};
+    }
+    tb_handle_free(profile);
+    return points;
+}
+
+// A vector property, `fallback` when none was kept.
+tbk::V3 kept_vector_or(void* self, const char* name, tbk::V3 fallback) {
+    return tb_prop_kind(self, name) == TB_VAL_OBJECT ? kept_vector(self, name) : fallback;
+}
+
+// Rings of the outline's points, each ring a copy of the outline, joined by
+// quads; with the outline itself closing both ends unless `closed` (the
+// rings come round to the first).
+void join_rings(void* mesh, const std::vector<std::vector<tbk::V3>>& rings, bool closed) {
+    const int32_t n = rings.empty() ? 0 : static_cast<int32_t>(rings[0].size());
+    if (n < 3) return;
+    for (const auto& ring : rings)
+        for (const tbk::V3& p : ring) tbmesh::keep_point(mesh, p.x, p.y, p.z);
+    const int32_t count = static_cast<int32_t>(rings.size());
+    const int32_t joins = closed ? count : count - 1;
+    for (int32_t j = 0; j < joins; ++j) {
+        const int32_t next = (j + 1) % count;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t k = (i + 1) % n;
+            tbmesh::keep_polygon(mesh, {j * n + i, j * n + k, next * n + k, next * n + i});
+        }
+    }
+    if (closed) return;
+    Indices first, last;
+    for (int32_t i = 0; i < n; ++i) {
+        first.push_back(n - 1 - i);
+        last.push_back((count - 1) * n + i);
+    }
+    tbmesh::keep_polygon(mesh, first);
+    tbmesh::keep_polygon(mesh, last);
+}
+
+void linear_extrusion(void* self, void* mesh) {
+    const std::vector<tbk::V3> shape = outline(self);
+    const tbk::V3 direction = tbk::normalized(kept_vector_or(self, "Direction", {0.0, 0.0, 1.0}));
+    const double height = tbs::get_double(self, "Height");
+    const double from = tbs::get_bool(self, "Center") ? -height / 2 : 0.0;
+    const int32_t slices = segments(self, "Slices", 1, 1);
+    std::vector<std::vector<tbk::V3>> rings;
+    for (int32_t j = 0; j <= slices; ++j) {
+        const tbk::V3 step = tbk::mul(direction, from + height * j / slices);
+        std::vector<tbk::V3> ring;
+        for (const tbk::V3& p : shape) ring.push_back(tbk::add(p, step));
+        rings.push_back(ring);
+    }
+    join_rings(mesh, rings, false);
+}
+
+void revolved_solid(void* self, void* mesh) {
+    const std::vector<tbk::V3> shape = outline(self);
+    const tbk::V3 axis = tbk::normalized(kept_vector_or(self, "Axis", {0.0, 1.0, 0.0}));
+    const tbk::V3 origin = kept_vector_or(self, "Origin", {});
+    const double start = tbs::get_double(self, "AngleStart");
+    const double sweep = tbs::get_double(self, "AngleEnd") - start;
+    const bool whole = !(sweep > 0) || sweep >= 2 * kPi;
+    const double arc = whole ? 2 * kPi : sweep;
+    const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil(16 * arc / (2 * kPi))));
+    std::vector<std::vector<tbk::V3>> rings;
+    for (int32_t j = 0; j < (whole ? steps : steps + 1); ++j) {
+        const double t = start + arc * j / steps, c = std::cos(t), sn = std::sin(t);
+        std::vector<tbk::V3> ring;
+        for (const tbk::V3& p : shape) {
+            const tbk::V3 v = tbk::sub(p, origin);
+            const tbk::V3 turned = tbk::add(tbk::add(tbk::mul(v, c), tbk::mul(tbk::cross(axis, v), sn)),
+                                            tbk::mul(axis, tbk::dot(axis, v) * (1 - c)));
+            ring.push_back(tbk::add(turned, origin));
+        }
+        rings.push_back(ring);
+    }
+    join_rings(mesh, rings, whole);
+}
+
 struct Shape {
     const char* managed;
     void (*build)(void* self, void* mesh);
@@ -282,6 +391,8 @@ const Shape kShapes[] = {
     {"Korvex.Kubrix.Entities.Pyramid", &pyramid},
     {"Korvex.Kubrix.Entities.Dish", &dish},
     {"Korvex.Kubrix.Entities.RectangularTorus", &rectangular_torus},
+    {"Korvex.Kubrix.Entities.LinearExtrusion", &linear_extrusion},
+    {"Korvex.Kubrix.Entities.RevolvedAreaSolid", &revolved_solid},
 };
 
 template <const char* Type>
@@ -291,7 +402,7 @@ void* to_mesh(void* self) {
         return nullptr;
     if (tb_scripted_result(Type, "ToMesh") != nullptr) return tbs::result_object(Type, "ToMesh", kMesh);
     if (call.threw()) return tb_object_new(kMesh, 0);
-    void* mesh = tbmesh::primitive_mesh(self);
+    void* mesh = tbmesh::shape_mesh(self);
     return mesh ? mesh : tb_object_new(kMesh, 0);
 }
 
@@ -307,6 +418,8 @@ TB_BINDING_OVERRIDE(kPyramidType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kPyra
 TB_BINDING_OVERRIDE(kDishType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kDishType>)}});
 TB_BINDING_OVERRIDE(kRectangularTorusType,
                     {{"call_000_ToMesh", tbm::entry(&to_mesh<kRectangularTorusType>)}});
+TB_BINDING_OVERRIDE(kExtrusionType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kExtrusionType>)}});
+TB_BINDING_OVERRIDE(kRevolvedType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kRevolvedType>)}});
 
 // The Pyramid constructors keep the bottom and top areas as Vector2s (a top
 // of 0 by 0, an apex, for the form without one) and the height.
@@ -349,7 +462,7 @@ TB_BINDING_OVERRIDE(kPyramidType, {
 
 }  // namespace
 
-void* tbmesh::primitive_mesh(void* entity) {
+void* tbmesh::shape_mesh(void* entity) {
     const char* type = tb_handle_type_name(entity);
     for (const Shape& shape : kShapes) {
         if (type && std::strcmp(type, shape.managed) == 0) {

@@ -324,6 +324,61 @@ class Values(LeakFree):
         self.assertIs(type(e.Primitive.to_mesh(box)), e.Mesh)
         self.assertEqual([m for m, _ in calls(BINDINGS["Primitive"])], ["call_000_ToMesh"])
 
+    def check_mesh(self, mesh, points, sizes, extents):
+        """The mesh has `points` control points, polygons of each size as
+        counted in `sizes`, and spans `extents` in x, y and z."""
+        at = [(p.x, p.y, p.z, p.w) for p in mesh.control_points]
+        polygons = [list(p) for p in mesh.polygons]
+        self.assertEqual(len(at), points)
+        counted = {}
+        for polygon in polygons:
+            counted[len(polygon)] = counted.get(len(polygon), 0) + 1
+            self.assertTrue(all(0 <= i < points for i in polygon), polygon)
+            self.assertEqual(len(set(polygon)), len(polygon), polygon)
+        self.assertEqual(counted, sizes)
+        self.assertEqual(mesh.polygon_count, len(polygons))
+        if extents is not None:
+            got = tuple(round(max(p[a] for p in at) - min(p[a] for p in at), 9)
+                        for a in range(3))
+            self.assertEqual(got, extents)
+            self.assertEqual({p[3] for p in at}, {1.0})
+
+    def test_solids_sweep_their_profile(self):
+        p, u = k.profiles, k.utilities
+        rectangle = p.RectangleShape()
+        rectangle.x_dim, rectangle.y_dim = 2.0, 4.0
+
+        def extrusion(**values):
+            solid = e.LinearExtrusion(rectangle, 3.0)
+            for name, value in values.items():
+                setattr(solid, name, value)
+            return solid
+
+        def revolved(**values):
+            solid = e.RevolvedAreaSolid()
+            solid.shape, solid.origin = p.CircleShape(0.5), u.Vector3(-2, 0, 0)
+            for name, value in values.items():
+                setattr(solid, name, value)
+            return solid
+
+        cases = [  # (a solid, control points, polygons by size, extents of x, y and z)
+            (lambda: extrusion(), 8, {4: 6}, (2.0, 4.0, 3.0)),
+            (lambda: extrusion(slices=3, direction=u.Vector3(1, 0, 0)), 16, {4: 14},
+             (5.0, 4.0, 0.0)),
+            (lambda: revolved(), 16 * 16, {4: 256}, (5.0, 1.0, 5.0)),
+            (lambda: revolved(angle_end=math.pi / 2), 5 * 16, {4: 64, 16: 2}, (2.5, 1.0, 2.5)),
+            (lambda: e.LinearExtrusion(), 0, {}, None),  # no profile
+            (lambda: e.SweptAreaSolid(), 0, {}, None),  # a sweep the stand-ins do not cut
+        ]
+        for make, points, sizes, extents in cases:
+            solid = make()
+            with self.subTest(solid=str(solid), points=points):
+                self.check_mesh(solid.to_mesh(), points, sizes, extents)
+        # A centred extrusion spans -height/2 to +height/2 along its direction.
+        zs = {pt.z for pt in extrusion(center=True).to_mesh().control_points}
+        self.assertEqual(zs, {-1.5, 1.5})
+        del rectangle, solid
+
     def test_meshes_have_the_shape_and_its_dimensions(self):
         def ring(arc):
             torus = e.RectangularTorus()
@@ -352,22 +407,7 @@ class Values(LeakFree):
             primitive = make()
             for to_mesh in (primitive.to_mesh, lambda: e.Primitive.to_mesh(primitive)):
                 with self.subTest(primitive=str(primitive), points=points):
-                    mesh = to_mesh()
-                    at = [(p.x, p.y, p.z, p.w) for p in mesh.control_points]
-                    polygons = [list(p) for p in mesh.polygons]
-                    self.assertEqual(len(at), points)
-                    counted = {}
-                    for polygon in polygons:
-                        counted[len(polygon)] = counted.get(len(polygon), 0) + 1
-                        self.assertTrue(all(0 <= i < points for i in polygon), polygon)
-                        self.assertEqual(len(set(polygon)), len(polygon), polygon)
-                    self.assertEqual(counted, sizes)
-                    self.assertEqual(mesh.polygon_count, len(polygons))
-                    if extents is not None:
-                        got = tuple(round(max(p[a] for p in at) - min(p[a] for p in at), 9)
-                                    for a in range(3))
-                        self.assertEqual(got, extents)
-                        self.assertEqual({p[3] for p in at}, {1.0})
+                    self.check_mesh(to_mesh(), points, sizes, extents)
         # A pyramid keeps its areas and height; its top is at +height/2.
         pyramid = e.Pyramid(2.0, 4.0, 1.0, 3.0, 5.0)
         self.assertEqual([(v.x, v.y) for v in (pyramid.bottom_area, pyramid.top_area)],
