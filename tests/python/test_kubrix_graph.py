@@ -168,6 +168,27 @@ class ParentTest(LeakFree):
                         self.assertIn(node, list(node.parent_node.child_nodes))
                 del p, q, a, b, c
 
+    def test_hostile_graphs(self):
+        # A node under itself, or two nodes under each other, end the walks
+        # up and down the graph; a list outliving its node still takes writes.
+        p, q = k.Node("p"), k.Node("q")
+        p.transform.translation = k.utilities.Vector3(1, 0, 0)
+        p.add_child_node(p)
+        self.assertEqual(p.parent_node, p)
+        self.assertEqual(p.global_transform.translation.x, 1)
+        self.assertEqual(p.get_bounding_box().extent, k.utilities.BoundingBoxExtent.NULL)
+        q.add_child_node(p)
+        self.assertEqual((p.parent_node, len(p.child_nodes)), (q, 0))
+        p.add_child_node(q)
+        self.assertEqual((q.parent_node, p.parent_node), (p, q))
+        self.assertEqual(p.global_transform.translation.x, 1)
+        p.child_nodes.clear()
+        self.assertIsNone(q.parent_node)
+        orphan = k.Node("o").child_nodes
+        orphan.append(q)
+        self.assertEqual(list(orphan), [q])
+        del p, q, orphan
+
     def test_global_transform_of_a_child(self):
         root = k.Scene().root_node
         arm = root.create_child_node("arm")
