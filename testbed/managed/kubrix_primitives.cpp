@@ -39,7 +39,11 @@
 //   set) through Origin from AngleStart to AngleEnd (radians; a whole turn
 //   when the sweep is not above 0), in 16 steps a whole turn, quads between
 //   the steps and, unless the turn is whole, the outline closing each end.
-// SweptAreaSolid, which follows a directrix curve, gives an empty mesh.
+// - SweptAreaSolid: the outline carried round its directrix when that is a
+//   Circle (16 points round its radius in the x-y plane; no points for
+//   another curve), standing across the path at each point (its x along a
+//   normal of the path's tangent, its y along the binormal), quads between
+//   the points (the start and end points are not used).
 // The shape follows the primitive's run-time type, whichever class's entry
 // point is called (Primitive.ToMesh and IMeshConvertible.ToMesh are
 // virtual); other primitives give an empty mesh. The Cylinder constructor of
@@ -71,6 +75,7 @@ const char kDishType[] = TB_ENTITIES "WrpCs_Dish_F92DF2B2";
 const char kRectangularTorusType[] = TB_ENTITIES "WrpCs_Rectangu_DA954B21";
 const char kExtrusionType[] = TB_ENTITIES "WrpCs_LinearEx_D7B4A41B";
 const char kRevolvedType[] = TB_ENTITIES "WrpCs_Revolved_50A5B884";
+const char kSweptType[] = TB_ENTITIES "WrpCs_SweptAre_08A2969B";
 #undef TB_ENTITIES
 const char kMesh[] = "Korvex.Kubrix.Entities.Mesh";
 const char kCylinder[] = "Korvex.Kubrix.Entities.Cylinder";
@@ -377,6 +382,48 @@ void revolved_solid(void* self, void* mesh) {
     join_rings(mesh, rings, whole);
 }
 
+// The path of a directrix: a circle of Radius in the x-y plane as 16
+// points (closed); none for any other curve.
+std::vector<tbk::V3> directrix_path(void* solid, bool* closed) {
+    *closed = true;
+    void* curve = tb_prop_object(solid, "Directrix");
+    if (!curve) return {};
+    std::vector<tbk::V3> path;
+    const char* type = tb_handle_type_name(curve);
+    if (type && std::strcmp(type, "Korvex.Kubrix.Entities.Circle") == 0) {
+        const double r = tbs::get_double(curve, "Radius");
+        for (int i = 0; i < 16; ++i)
+            path.push_back({r * std::cos(2 * kPi * i / 16), r * std::sin(2 * kPi * i / 16), 0.0});
+    }
+    tb_handle_free(curve);
+    return path;
+}
+
+void swept_solid(void* self, void* mesh) {
+    const std::vector<tbk::V3> shape = outline(self);
+    bool closed = false;
+    const std::vector<tbk::V3> path = directrix_path(self, &closed);
+    const std::size_t n = path.size();
+    if (n < 2) return;
+    std::vector<std::vector<tbk::V3>> rings;
+    for (std::size_t j = 0; j < n; ++j) {
+        // The outline stands across the path: its x along a normal of the
+        // tangent, its y along the binormal.
+        const tbk::V3 before = path[j == 0 ? (closed ? n - 1 : 0) : j - 1];
+        const tbk::V3 after = path[j + 1 == n ? (closed ? 0 : n - 1) : j + 1];
+        const tbk::V3 tangent = tbk::normalized(tbk::sub(after, before));
+        tbk::V3 normal = tbk::cross(tangent, {0.0, 0.0, 1.0});
+        if (tbk::length(normal) < 1e-9) normal = tbk::cross(tangent, {0.0, 1.0, 0.0});
+        normal = tbk::normalized(normal);
+        const tbk::V3 binormal = tbk::cross(tangent, normal);
+        std::vector<tbk::V3> ring;
+        for (const tbk::V3& p : shape)
+            ring.push_back(tbk::add(path[j], tbk::add(tbk::mul(normal, p.x), tbk::mul(binormal, p.y))));
+        rings.push_back(ring);
+    }
+    join_rings(mesh, rings, closed);
+}
+
 struct Shape {
     const char* managed;
     void (*build)(void* self, void* mesh);
@@ -393,6 +440,7 @@ const Shape kShapes[] = {
     {"Korvex.Kubrix.Entities.RectangularTorus", &rectangular_torus},
     {"Korvex.Kubrix.Entities.LinearExtrusion", &linear_extrusion},
     {"Korvex.Kubrix.Entities.RevolvedAreaSolid", &revolved_solid},
+    {"Korvex.Kubrix.Entities.SweptAreaSolid", &swept_solid},
 };
 
 template <const char* Type>
@@ -420,6 +468,7 @@ TB_BINDING_OVERRIDE(kRectangularTorusType,
                     {{"call_000_ToMesh", tbm::entry(&to_mesh<kRectangularTorusType>)}});
 TB_BINDING_OVERRIDE(kExtrusionType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kExtrusionType>)}});
 TB_BINDING_OVERRIDE(kRevolvedType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kRevolvedType>)}});
+TB_BINDING_OVERRIDE(kSweptType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kSweptType>)}});
 
 // The Pyramid constructors keep the bottom and top areas as Vector2s (a top
 // of 0 by 0, an apex, for the form without one) and the height.

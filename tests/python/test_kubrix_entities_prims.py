@@ -361,6 +361,11 @@ class Values(LeakFree):
                 setattr(solid, name, value)
             return solid
 
+        def swept(directrix):
+            solid = e.SweptAreaSolid()
+            solid.shape, solid.directrix = p.CircleShape(0.5), directrix
+            return solid
+
         cases = [  # (a solid, control points, polygons by size, extents of x, y and z)
             (lambda: extrusion(), 8, {4: 6}, (2.0, 4.0, 3.0)),
             (lambda: extrusion(slices=3, direction=u.Vector3(1, 0, 0)), 16, {4: 14},
@@ -368,7 +373,9 @@ class Values(LeakFree):
             (lambda: revolved(), 16 * 16, {4: 256}, (5.0, 1.0, 5.0)),
             (lambda: revolved(angle_end=math.pi / 2), 5 * 16, {4: 64, 16: 2}, (2.5, 1.0, 2.5)),
             (lambda: e.LinearExtrusion(), 0, {}, None),  # no profile
-            (lambda: e.SweptAreaSolid(), 0, {}, None),  # a sweep the stand-ins do not cut
+            (lambda: swept(e.Circle(3.0)), 16 * 16, {4: 256}, (7.0, 7.0, 1.0)),
+            (lambda: swept(e.Line()), 0, {}, None),  # a path the stand-ins do not follow
+            (lambda: e.SweptAreaSolid(), 0, {}, None),
         ]
         for make, points, sizes, extents in cases:
             solid = make()
