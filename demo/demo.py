@@ -13,6 +13,7 @@ Run with ./kx demo [--py X.Y].
 """
 
 import io
+import math
 import os
 import tempfile
 
@@ -192,6 +193,19 @@ def show_transform():
     moved.x = 10
     print("  a vector read from the transform is a copy: after changing it to x=%.1f"
           " the node stays at x=%.1f" % (moved.x, transform.translation.x))
+    hand = node.create_child_node("hand")
+    hand.transform.translation = u.Vector3(0.5, 0, 0)
+    world = hand.global_transform.translation
+    print("  child %r of %r: global translation (%.1f, %.1f, %.1f), its parent's scale and"
+          " translation applied" % (hand.name, hand.parent_node.name, world.x, world.y, world.z))
+    a, b = u.Vector3(1, 2, 3), u.Vector3(4, 5, 6)
+    c = a.cross(b)
+    print("  (1, 2, 3) . (4, 5, 6) = %.1f; cross (%.1f, %.1f, %.1f); |(3, 4, 0)| = %.1f"
+          % (a.dot(b), c.x, c.y, c.z, u.Vector3(3, 4, 0).length))
+    quarter = u.Quaternion.from_angle_axis(math.pi / 2, u.Vector3(0, 0, 1))
+    half = quarter.concat(quarter).euler_angles()
+    print("  a quarter turn about z: w=%.4f z=%.4f; twice: euler angles (%.1f, %.1f, %.4f)"
+          % (quarter.w, quarter.z, half.x, half.y, half.z))
 
 
 section("korvex.kubrix: transforms with vectors")

@@ -266,9 +266,10 @@ void* read_graph(const std::string& text, void* into) {
             default: tb_prop_set_object(self, name, nullptr); break;
         }
     }
-    // A node read with its entities is one of their holders.
+    // A node read with its entities and children is one of the entities'
+    // holders and the children's parent.
     for (std::size_t i = 0; i < objects.size(); ++i)
-        if (types[i] == kNode) tbsg::hold_entities(objects[i]);
+        if (types[i] == kNode) tbsg::restore_links(objects[i]);
     for (std::size_t i = 1; i < objects.size(); ++i) tb_handle_free(objects[i]);
     return objects[0];
 }

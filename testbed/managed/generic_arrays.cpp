@@ -1,6 +1,8 @@
 #include "generic_arrays.hpp"
 
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "generic_control.h"
 #include "generic_lists.hpp"
@@ -302,6 +304,7 @@ Val load(void* array, int64_t index) {
 }
 
 void store(void* array, int64_t index, const Val& v) {
+    Changes::stored(array, v);
     const std::string name = item_name(index);
     if (v.null)
         tb_prop_remove(array, name.c_str());
@@ -316,6 +319,74 @@ void* new_array(const char* type, const std::vector<Val>& items) {
     tb_prop_set_int(array, "#count", static_cast<int64_t>(items.size()));
     for (std::size_t i = 0; i < items.size(); ++i) store(array, static_cast<int64_t>(i), items[i]);
     return array;
+}
+
+// ---------------------------------------------------------------------------
+// Followed collections: the follower and a weak reference to the owner are
+// attached to the collection; the object ids of the followed collections
+// (ids are never reused) tell which attachments are followers.
+
+namespace {
+
+struct Following {
+    Follower follower;
+    void* owner;  // weak
+    int64_t id;   // the collection's
+};
+
+std::mutex followed_lock;
+std::set<int64_t> followed_ids;
+
+bool is_followed(int64_t id) {
+    const std::lock_guard<std::mutex> hold(followed_lock);
+    return followed_ids.count(id) != 0;
+}
+
+void mark_followed(int64_t id, bool followed) {
+    const std::lock_guard<std::mutex> hold(followed_lock);
+    if (followed)
+        followed_ids.insert(id);
+    else
+        followed_ids.erase(id);
+}
+
+}  // namespace
+
+void follow_elements(void* collection, void* owner, Follower follower) {
+    const int64_t id = tb_handle_object_id(collection);
+    if (is_followed(id)) return;
+    auto* following = new Following{follower, tb_weak_new(owner), id};
+    if (!tbrt_attach(collection, following, [](void* p) {
+            auto* f = static_cast<Following*>(p);
+            mark_followed(f->id, false);
+            tb_weak_free(f->owner);
+            delete f;
+        }))
+        return;
+    mark_followed(id, true);
+}
+
+namespace {
+thread_local Changes* current_changes = nullptr;
+}  // namespace
+
+Changes::Changes(void* collection) : collection_(collection), outer_(current_changes) {
+    if (collection && is_followed(tb_handle_object_id(collection))) current_changes = this;
+}
+
+Changes::~Changes() {
+    if (current_changes != this) return;
+    current_changes = outer_;
+    if (stored_.empty()) return;
+    const auto* following = static_cast<const Following*>(tbrt_attached(collection_));
+    if (!following) return;
+    auto owner = own(tb_weak_handle(following->owner));
+    if (owner) following->follower(owner.get(), collection_, stored_);
+}
+
+void Changes::stored(void* collection, const Val& v) {
+    if (current_changes && current_changes->collection_ == collection && !v.null && v.obj)
+        current_changes->stored_.push_back(v.obj);
 }
 
 namespace {

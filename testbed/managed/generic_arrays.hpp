@@ -264,6 +264,33 @@ Val load(void* array, int64_t index);
 void store(void* array, int64_t index, const Val& v);
 void* new_array(const char* type, const std::vector<Val>& items);
 
+// Collections whose owner follows their elements (a node's children): once
+// an entry point of the array and list helpers has stored elements into
+// such a collection, its follower runs with the owner (while it lives), the
+// collection (which then holds the whole new contents) and the objects
+// stored (those the entry point moved within the collection among them).
+// follow_elements (again for the same collection: nothing more) makes a
+// collection followed; the collection refers to its owner weakly.
+using Follower = void (*)(void* owner, void* collection,
+                          const std::vector<std::shared_ptr<void>>& stored);
+void follow_elements(void* collection, void* owner, Follower follower);
+// Declared in each helper entry point that may store elements: it collects
+// what `store` puts into its collection meanwhile.
+class Changes {
+public:
+    explicit Changes(void* collection);
+    ~Changes();
+    Changes(const Changes&) = delete;
+    Changes& operator=(const Changes&) = delete;
+    // Called by `store`.
+    static void stored(void* collection, const Val& v);
+
+private:
+    void* collection_;
+    Changes* outer_;
+    std::vector<std::shared_ptr<void>> stored_;
+};
+
 // The elements of a VariantArg argument of an array type: kind 0 reads the
 // managed array (a null handle gives no array: *is_null set), kinds 2 and 3
 // the Python list or sequence through the row's readers, once (the call
@@ -397,6 +424,7 @@ struct ArrayHelper {
     static int32_t SqSetItem(void* a, int32_t i, Arg e) {
         const Val v = T::from_arg(e);
         tbm::Call call(Helper, "SqSetItem", [&] { return tbm::args(a, i) + ", " + T::text(v); });
+        const Changes changes(a);
         if (!enter(call, a)) return 1;
         if (i < 0 || i >= count_of(a)) return 2;
         store(a, i, v);
@@ -406,6 +434,7 @@ struct ArrayHelper {
         const Val v = T::from_arg(e);
         tbm::Call call(Helper, "SqSetItemNoChek",
                        [&] { return tbm::args(a, i) + ", " + T::text(v); });
+        const Changes changes(a);
         if (!enter(call, a)) return;
         store(a, i, v);
     }
@@ -414,6 +443,7 @@ struct ArrayHelper {
         tbm::Call call(Helper, "MpSetItems", [&] {
             return tbm::args(a) + ", " + variant_text(source) + ", " + tbm::args(start, count, step);
         });
+        const Changes changes(a);
         if (!enter(call, a)) return 0;
         int32_t status = 0;
         if (scripted(Helper, "MpSetItems", &status)) return status;
@@ -436,12 +466,14 @@ struct ArrayHelper {
     }
     static void Reverse(void* a) {
         tbm::Call call(Helper, "Reverse", a);
+        const Changes changes(a);
         if (!enter(call, a)) return;
         std::vector<Val> items = all(a);
         put_all(a, std::vector<Val>(items.rbegin(), items.rend()));
     }
     static void Sort(void* a, int32_t descending) {
         tbm::Call call(Helper, "Sort", a, descending);
+        const Changes changes(a);
         if (!enter(call, a)) return;
         std::vector<Val> items = all(a);
         if (!sortable(items, [](const Val& v) { return v.null; },

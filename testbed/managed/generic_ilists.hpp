@@ -59,6 +59,7 @@ struct CntHelper : ListHelper<Helper, Type, T> {
     }
     static void MpRemoveItems(void* l, int32_t start, int32_t count, int32_t step) {
         tbm::Call call(Helper, "MpRemoveItems", l, start, count, step);
+        const Changes changes(l);
         if (!enter(call, l)) return;
         std::vector<Val> items = Base::all(l);
         std::vector<int64_t> at;

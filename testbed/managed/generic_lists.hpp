@@ -79,12 +79,14 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     static void Add(void* l, Arg e) {
         const Val v = T::from_arg(e);
         tbm::Call call(Helper, "Add", [&] { return tbm::args(l) + ", " + T::text(v); });
+        const Changes changes(l);
         if (!enter(call, l)) return;
         if (tbm::require_room(count_of(l) + 1)) append(l, v);
     }
     static int32_t Remove(void* l, Arg e) {
         const Val v = T::from_arg(e);
         tbm::Call call(Helper, "Remove", [&] { return tbm::args(l) + ", " + T::text(v); });
+        const Changes changes(l);
         if (!enter(call, l)) return 0;
         const int64_t at = Base::find(l, v, 0, count_of(l));
         if (at < 0) return 0;
@@ -95,11 +97,13 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     }
     static void Clear(void* l) {
         tbm::Call call(Helper, "Clear", l);
+        const Changes changes(l);
         if (enter(call, l)) store_all(l, {});
     }
     static void Insert(void* l, int32_t i, Arg e) {
         const Val v = T::from_arg(e);
         tbm::Call call(Helper, "Insert", [&] { return tbm::args(l, i) + ", " + T::text(v); });
+        const Changes changes(l);
         if (!enter(call, l)) return;
         std::vector<Val> items = Base::all(l);
         if (!tbm::require_room(static_cast<int64_t>(items.size()) + 1)) return;
@@ -108,6 +112,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     }
     static int32_t RemoveAt(void* l, int32_t i) {
         tbm::Call call(Helper, "RemoveAt", l, i);
+        const Changes changes(l);
         if (!enter(call, l)) return 1;
         int32_t status = 0;
         if (scripted(Helper, "RemoveAt", &status)) return status;
@@ -119,6 +124,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     }
     static int32_t Pop(void* l, int32_t has_index, int32_t i, Out* out) {
         tbm::Call call(Helper, "Pop", l, has_index, i, tbm::Ptr{out});
+        const Changes changes(l);
         if (!enter(call, l)) return 3;
         int32_t status = 0;
         if (scripted(Helper, "Pop", &status)) return status;
@@ -145,6 +151,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     static int32_t SqInplaceConcat(void* l, VariantArg* source) {
         tbm::Call call(Helper, "SqInplaceConcat",
                        [&] { return tbm::args(l) + ", " + variant_text(source); });
+        const Changes changes(l);
         if (!enter(call, l)) return 0;
         int32_t status = 0;
         if (scripted(Helper, "SqInplaceConcat", &status)) return status;
@@ -158,6 +165,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     }
     static void SqInplaceRepeat(void* l, int32_t times) {
         tbm::Call call(Helper, "SqInplaceRepeat", l, times);
+        const Changes changes(l);
         if (!enter(call, l)) return;
         const std::vector<Val> items = Base::all(l);
         if (times > 0 && !tbm::require_room(static_cast<int64_t>(items.size()) * times)) return;
@@ -172,6 +180,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
             return tbm::args(l) + ", " + variant_text(source) + ", " +
                    tbm::args(start, count, step);
         });
+        const Changes changes(l);
         if (!enter(call, l)) return 0;
         int32_t status = 0;
         if (scripted(Helper, "MpSetItems", &status)) return status;
@@ -184,6 +193,7 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
     // otherwise the elements at start, start + step, ... from the highest.
     static void MpRemoveItems(void* l, int32_t start, int32_t count, int32_t step) {
         tbm::Call call(Helper, "MpRemoveItems", l, start, count, step);
+        const Changes changes(l);
         if (!enter(call, l)) return;
         std::vector<Val> items = Base::all(l);
         const int64_t first = step == -1 ? static_cast<int64_t>(start) + count - 1 : start;

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace tbk {
 
@@ -70,6 +71,11 @@ M4 euler_rotation(V3 radians);
 // value (its members' managed values).
 M4 ordered_rotation(V3 radians, int order);
 V3 transform_point(V3 p, const M4& m);
+// A node's world matrix (kubrix_transforms.cpp).
+M4 world_matrix(void* node);
+// A new BoundingBox around `points`, the null box for none
+// (kubrix_utilities.cpp).
+void* new_bounding_box(const std::vector<V3>& points);
 // Translation, scaling and rotation of a matrix made of them
 // (scaling * rotation * translation); false when a scale is zero.
 bool decompose(const M4& m, V3* t, V3* s, Q* r);

@@ -82,6 +82,22 @@ void keep_point(void* self, double x, double y, double z) {
     tb_handle_free(point);
 }
 
+std::vector<tbk::V3> points_of(void* geometry) {
+    std::vector<tbk::V3> points;
+    if (tb_prop_kind(geometry, "ControlPoints") != TB_VAL_OBJECT) return points;
+    const auto list = tbg::own(tbs::kept_collection(geometry, "ControlPoints", kVector4s, tbs::kIList));
+    for (int64_t i = 0; list && i < tbg::count_of(list.get()); ++i) {
+        const tbg::Val point = tbg::load(list.get(), i);
+        if (!point.null && point.obj) points.push_back(tbk::v3(point.obj.get()));
+    }
+    return points;
+}
+
+std::vector<tbk::V3> entity_points(void* entity) {
+    const auto shape = tbg::own(shape_mesh(entity));
+    return points_of(shape ? shape.get() : entity);
+}
+
 }  // namespace tbmesh
 
 namespace {

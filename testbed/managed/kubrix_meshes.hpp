@@ -6,12 +6,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "kubrix_maths.hpp"
+
 namespace tbmesh {
 
 // A polygon of control-point indices added to the mesh's polygons.
 void keep_polygon(void* mesh, const std::vector<int32_t>& indices);
 // A control point (x, y, z, 1) added to the mesh's control points.
 void keep_point(void* mesh, double x, double y, double z);
+// The x, y and z of a geometry's control points (none when it keeps none).
+std::vector<tbk::V3> points_of(void* geometry);
+// The shape of a primitive or a solid (kubrix_primitives.cpp) as a new
+// mesh, or null for an entity of any other type.
+void* shape_mesh(void* entity);
+// The points an entity is made of: its shape's for a primitive or a solid,
+// its control points for any other.
+std::vector<tbk::V3> entity_points(void* entity);
 
 }  // namespace tbmesh
 

@@ -1,5 +1,5 @@
-// The primitives' ToMesh in the 3D interop assembly: a new mesh whose control
-// points and polygons are the primitive's shape at its kept dimensions,
+// The primitives' and solids' ToMesh in the 3D interop assembly: a new mesh
+// whose control points and polygons are the shape at its kept dimensions,
 // centred on the origin with y up. The library's own tessellation is not
 // known here, so each shape is cut in the plainest way, one control point
 // per corner shared by the polygons that meet there:
@@ -18,16 +18,45 @@
 //   circle of Radius over Arc (2 pi when not above 0), each of
 //   RadialSegments points (at least 3; 12 when not set) on a tube of radius
 //   Tube, quads between them (closed round when the arc is whole).
+// - Pyramid: the bottom area (x by z, moved by BottomOffset) at
+//   y = -height/2 and the top area at +height/2, a quad at each end and one
+//   per side; a top of 0 by 0 is an apex, the sides then triangles;
+// - Dish: the cap of a sphere of Radius at its rim and Height from the rim
+//   (rim at y = -height/2), its top point and HeightSegments rings (at least
+//   1; 8 when not set) of WidthSegments points (at least 3; 16 when not set),
+//   triangles at the top and quads between the rings, open at the rim; no
+//   points unless both dimensions are above 0;
+// - RectangularTorus: RadialSegments (at least 3; 24 when not set) steps
+//   over Arc (2 pi when not above 0) from AngleStart round the y axis, each
+//   a rectangle between InnerRadius and OuterRadius of Height, four quads
+//   per step and, when the arc is not whole, a quad closing each end.
+// - LinearExtrusion: its profile's outline (see `outline`) in the x-y
+//   plane moved along Direction ((0, 0, 1) when not set) over Height, from
+//   0 (from -height/2 when Center), in Slices steps (1 when not above 0), a
+//   quad per step and outline edge and the outline closing both ends (the
+//   twist is not used);
+// - RevolvedAreaSolid: the outline turned about Axis ((0, 1, 0) when not
+//   set) through Origin from AngleStart to AngleEnd (radians; a whole turn
+//   when the sweep is not above 0), in 16 steps a whole turn, quads between
+//   the steps and, unless the turn is whole, the outline closing each end.
+// - SweptAreaSolid: the outline carried round its directrix when that is a
+//   Circle (16 points round its radius in the x-y plane; no points for
+//   another curve), standing across the path at each point (its x along a
+//   normal of the path's tangent, its y along the binormal), quads between
+//   the points (the start and end points are not used).
 // The shape follows the primitive's run-time type, whichever class's entry
 // point is called (Primitive.ToMesh and IMeshConvertible.ToMesh are
 // virtual); other primitives give an empty mesh. The Cylinder constructor of
 // one radius keeps it as both radii.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core.hpp"
+#include "kubrix_maths.hpp"
 #include "kubrix_meshes.hpp"
 #include "stubs.hpp"
 
@@ -41,9 +70,16 @@ const char kCylinderType[] = TB_ENTITIES "WrpCs_Cylinder_45F5AAB9";
 const char kTorusType[] = TB_ENTITIES "WrpCs_Torus_F87D6364";
 const char kPrimitiveType[] = TB_ENTITIES "WrpCs_Primitiv_7E5C378B";
 const char kConvertibleType[] = TB_ENTITIES "WrpCs_IMeshCon_A0744624";
+const char kPyramidType[] = TB_ENTITIES "WrpCs_Pyramid_0D2F4947";
+const char kDishType[] = TB_ENTITIES "WrpCs_Dish_F92DF2B2";
+const char kRectangularTorusType[] = TB_ENTITIES "WrpCs_Rectangu_DA954B21";
+const char kExtrusionType[] = TB_ENTITIES "WrpCs_LinearEx_D7B4A41B";
+const char kRevolvedType[] = TB_ENTITIES "WrpCs_Revolved_50A5B884";
+const char kSweptType[] = TB_ENTITIES "WrpCs_SweptAre_08A2969B";
 #undef TB_ENTITIES
 const char kMesh[] = "Korvex.Kubrix.Entities.Mesh";
 const char kCylinder[] = "Korvex.Kubrix.Entities.Cylinder";
+const char kPyramid[] = "Korvex.Kubrix.Entities.Pyramid";
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -159,6 +195,235 @@ void torus(void* self, void* mesh) {
     }
 }
 
+// A vector property (a Vector2's y as y), zero when none was kept.
+tbk::V3 kept_vector(void* self, const char* name) {
+    void* value = tb_prop_object(self, name);
+    if (!value) return {};
+    const tbk::V3 v = tbk::v3(value);
+    tb_handle_free(value);
+    return v;
+}
+
+void pyramid(void* self, void* mesh) {
+    const double half = tbs::get_double(self, "Height") / 2;
+    const tbk::V3 bottom = kept_vector(self, "BottomArea"), top = kept_vector(self, "TopArea");
+    const tbk::V3 offset = kept_vector(self, "BottomOffset");
+    // Corner i of a face has bit 0 for +x, bit 1 for +z, going round the face.
+    const int round[4] = {0, 1, 3, 2};
+    for (int i : round)
+        tbmesh::keep_point(mesh, offset.x + ((i & 1) ? bottom.x : -bottom.x) / 2, offset.y - half,
+                           offset.z + ((i & 2) ? bottom.y : -bottom.y) / 2);
+    const bool apex = top.x == 0 && top.y == 0;
+    if (apex) {
+        tbmesh::keep_point(mesh, 0.0, half, 0.0);
+    } else {
+        for (int i : round)
+            tbmesh::keep_point(mesh, ((i & 1) ? top.x : -top.x) / 2, half,
+                               ((i & 2) ? top.y : -top.y) / 2);
+    }
+    tbmesh::keep_polygon(mesh, {3, 2, 1, 0});
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t next = (i + 1) % 4;
+        if (apex)
+            tbmesh::keep_polygon(mesh, {i, next, 4});
+        else
+            tbmesh::keep_polygon(mesh, {i, next, 4 + next, 4 + i});
+    }
+    if (!apex) tbmesh::keep_polygon(mesh, {4, 5, 6, 7});
+}
+
+void dish(void* self, void* mesh) {
+    const double r = tbs::get_double(self, "Radius"), h = tbs::get_double(self, "Height");
+    if (!(r > 0) || !(h > 0)) return;
+    const int32_t around = segments(self, "WidthSegments", 16, 3);
+    const int32_t rings = segments(self, "HeightSegments", 8, 1);
+    // The cap of the sphere through the rim and the top.
+    const double sphere = (r * r + h * h) / (2 * h), widest = 2 * std::atan2(h, r);
+    tbmesh::keep_point(mesh, 0.0, h / 2, 0.0);
+    for (int32_t ring = 1; ring <= rings; ++ring) {
+        const double theta = widest * ring / rings;
+        for (int32_t i = 0; i < around; ++i) {
+            const double phi = 2 * kPi * i / around;
+            tbmesh::keep_point(mesh, sphere * std::sin(theta) * std::cos(phi),
+                               h / 2 - sphere * (1 - std::cos(theta)),
+                               sphere * std::sin(theta) * std::sin(phi));
+        }
+    }
+    auto at = [&](int32_t ring, int32_t i) { return 1 + (ring - 1) * around + i % around; };
+    for (int32_t i = 0; i < around; ++i) tbmesh::keep_polygon(mesh, {0, at(1, i + 1), at(1, i)});
+    for (int32_t ring = 1; ring < rings; ++ring)
+        for (int32_t i = 0; i < around; ++i)
+            tbmesh::keep_polygon(mesh, {at(ring, i), at(ring, i + 1), at(ring + 1, i + 1),
+                                        at(ring + 1, i)});
+}
+
+void rectangular_torus(void* self, void* mesh) {
+    const double inner = tbs::get_double(self, "InnerRadius");
+    const double outer = tbs::get_double(self, "OuterRadius");
+    const double half = tbs::get_double(self, "Height") / 2;
+    const double start = tbs::get_double(self, "AngleStart");
+    const double kept_arc = tbs::get_double(self, "Arc");
+    const bool whole = !(kept_arc > 0) || kept_arc >= 2 * kPi;
+    const double arc = whole ? 2 * kPi : kept_arc;
+    const int32_t steps = segments(self, "RadialSegments", 24, 3);
+    const int32_t rings = whole ? steps : steps + 1;
+    // Each ring: inner bottom, outer bottom, outer top, inner top.
+    const double radius[4] = {inner, outer, outer, inner}, y[4] = {-half, -half, half, half};
+    for (int32_t j = 0; j < rings; ++j) {
+        const double u = start + arc * j / steps;
+        for (int c = 0; c < 4; ++c)
+            tbmesh::keep_point(mesh, radius[c] * std::cos(u), y[c], radius[c] * std::sin(u));
+    }
+    for (int32_t j = 0; j < steps; ++j) {
+        const int32_t next = (j + 1) % rings;
+        for (int32_t c = 0; c < 4; ++c) {
+            const int32_t d = (c + 1) % 4;
+            tbmesh::keep_polygon(mesh, {j * 4 + c, next * 4 + c, next * 4 + d, j * 4 + d});
+        }
+    }
+    if (whole) return;
+    tbmesh::keep_polygon(mesh, {3, 2, 1, 0});
+    tbmesh::keep_polygon(mesh, {steps * 4, steps * 4 + 1, steps * 4 + 2, steps * 4 + 3});
+}
+
+// The outline of a profile in its x-y plane, counter-clockwise: a circle
+// of Radius and an ellipse of SemiAxis1 (x) and SemiAxis2 (y) as 16 points,
+// a rectangle of XDim by YDim as its 4 corners (the rounding radius is not
+// used); none for any other profile.
+std::vector<tbk::V3> outline(void* solid) {
+    std::vector<tbk::V3> points;
+    void* profile = tb_prop_object(solid, "Shape");
+    if (!profile) return points;
+    const char* type = tb_handle_type_name(profile);
+    const bool circle = type && std::strcmp(type, "Korvex.Kubrix.Profiles.CircleShape") == 0;
+    const bool ellipse = type && std::strcmp(type, "Korvex.Kubrix.Profiles.EllipseShape") == 0;
+    if (circle || ellipse) {
+        const double rx = tbs::get_double(profile, circle ? "Radius" : "SemiAxis1");
+        const double ry = circle ? rx : tbs::get_double(profile, "SemiAxis2");
+        for (int i = 0; i < 16; ++i)
+            points.push_back({rx * std::cos(2 * kPi * i / 16), ry * std::sin(2 * kPi * i / 16), 0.0});
+    } else if (type && std::strcmp(type, "Korvex.Kubrix.Profiles.RectangleShape") == 0) {
+        const double x = tbs::get_double(profile, "XDim") / 2, y = tbs::get_double(profile, "YDim") / 2;
+        points = {{-x, -y, 0.0}, {x, -y, 0.0}, {x, y, 0.0}, {-x, y, 0.0}};
+    }
+    tb_handle_free(profile);
+    return points;
+}
+
+// A vector property, `fallback` when none was kept.
+tbk::V3 kept_vector_or(void* self, const char* name, tbk::V3 fallback) {
+    return tb_prop_kind(self, name) == TB_VAL_OBJECT ? kept_vector(self, name) : fallback;
+}
+
+// Rings of the outline's points, each ring a copy of the outline, joined by
+// quads; with the outline itself closing both ends unless `closed` (the
+// rings come round to the first).
+void join_rings(void* mesh, const std::vector<std::vector<tbk::V3>>& rings, bool closed) {
+    const int32_t n = rings.empty() ? 0 : static_cast<int32_t>(rings[0].size());
+    if (n < 3) return;
+    for (const auto& ring : rings)
+        for (const tbk::V3& p : ring) tbmesh::keep_point(mesh, p.x, p.y, p.z);
+    const int32_t count = static_cast<int32_t>(rings.size());
+    const int32_t joins = closed ? count : count - 1;
+    for (int32_t j = 0; j < joins; ++j) {
+        const int32_t next = (j + 1) % count;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t k = (i + 1) % n;
+            tbmesh::keep_polygon(mesh, {j * n + i, j * n + k, next * n + k, next * n + i});
+        }
+    }
+    if (closed) return;
+    Indices first, last;
+    for (int32_t i = 0; i < n; ++i) {
+        first.push_back(n - 1 - i);
+        last.push_back((count - 1) * n + i);
+    }
+    tbmesh::keep_polygon(mesh, first);
+    tbmesh::keep_polygon(mesh, last);
+}
+
+void linear_extrusion(void* self, void* mesh) {
+    const std::vector<tbk::V3> shape = outline(self);
+    const tbk::V3 direction = tbk::normalized(kept_vector_or(self, "Direction", {0.0, 0.0, 1.0}));
+    const double height = tbs::get_double(self, "Height");
+    const double from = tbs::get_bool(self, "Center") ? -height / 2 : 0.0;
+    const int32_t slices = segments(self, "Slices", 1, 1);
+    std::vector<std::vector<tbk::V3>> rings;
+    for (int32_t j = 0; j <= slices; ++j) {
+        const tbk::V3 step = tbk::mul(direction, from + height * j / slices);
+        std::vector<tbk::V3> ring;
+        for (const tbk::V3& p : shape) ring.push_back(tbk::add(p, step));
+        rings.push_back(ring);
+    }
+    join_rings(mesh, rings, false);
+}
+
+void revolved_solid(void* self, void* mesh) {
+    const std::vector<tbk::V3> shape = outline(self);
+    const tbk::V3 axis = tbk::normalized(kept_vector_or(self, "Axis", {0.0, 1.0, 0.0}));
+    const tbk::V3 origin = kept_vector_or(self, "Origin", {});
+    const double start = tbs::get_double(self, "AngleStart");
+    const double sweep = tbs::get_double(self, "AngleEnd") - start;
+    const bool whole = !(sweep > 0) || sweep >= 2 * kPi;
+    const double arc = whole ? 2 * kPi : sweep;
+    const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil(16 * arc / (2 * kPi))));
+    std::vector<std::vector<tbk::V3>> rings;
+    for (int32_t j = 0; j < (whole ? steps : steps + 1); ++j) {
+        const double t = start + arc * j / steps, c = std::cos(t), sn = std::sin(t);
+        std::vector<tbk::V3> ring;
+        for (const tbk::V3& p : shape) {
+            const tbk::V3 v = tbk::sub(p, origin);
+            const tbk::V3 turned = tbk::add(tbk::add(tbk::mul(v, c), tbk::mul(tbk::cross(axis, v), sn)),
+                                            tbk::mul(axis, tbk::dot(axis, v) * (1 - c)));
+            ring.push_back(tbk::add(turned, origin));
+        }
+        rings.push_back(ring);
+    }
+    join_rings(mesh, rings, whole);
+}
+
+// The path of a directrix: a circle of Radius in the x-y plane as 16
+// points (closed); none for any other curve.
+std::vector<tbk::V3> directrix_path(void* solid, bool* closed) {
+    *closed = true;
+    void* curve = tb_prop_object(solid, "Directrix");
+    if (!curve) return {};
+    std::vector<tbk::V3> path;
+    const char* type = tb_handle_type_name(curve);
+    if (type && std::strcmp(type, "Korvex.Kubrix.Entities.Circle") == 0) {
+        const double r = tbs::get_double(curve, "Radius");
+        for (int i = 0; i < 16; ++i)
+            path.push_back({r * std::cos(2 * kPi * i / 16), r * std::sin(2 * kPi * i / 16), 0.0});
+    }
+    tb_handle_free(curve);
+    return path;
+}
+
+void swept_solid(void* self, void* mesh) {
+    const std::vector<tbk::V3> shape = outline(self);
+    bool closed = false;
+    const std::vector<tbk::V3> path = directrix_path(self, &closed);
+    const std::size_t n = path.size();
+    if (n < 2) return;
+    std::vector<std::vector<tbk::V3>> rings;
+    for (std::size_t j = 0; j < n; ++j) {
+        // The outline stands across the path: its x along a normal of the
+        // tangent, its y along the binormal.
+        const tbk::V3 before = path[j == 0 ? (closed ? n - 1 : 0) : j - 1];
+        const tbk::V3 after = path[j + 1 == n ? (closed ? 0 : n - 1) : j + 1];
+        const tbk::V3 tangent = tbk::normalized(tbk::sub(after, before));
+        tbk::V3 normal = tbk::cross(tangent, {0.0, 0.0, 1.0});
+        if (tbk::length(normal) < 1e-9) normal = tbk::cross(tangent, {0.0, 1.0, 0.0});
+        normal = tbk::normalized(normal);
+        const tbk::V3 binormal = tbk::cross(tangent, normal);
+        std::vector<tbk::V3> ring;
+        for (const tbk::V3& p : shape)
+            ring.push_back(tbk::add(path[j], tbk::add(tbk::mul(normal, p.x), tbk::mul(binormal, p.y))));
+        rings.push_back(ring);
+    }
+    join_rings(mesh, rings, closed);
+}
+
 struct Shape {
     const char* managed;
     void (*build)(void* self, void* mesh);
@@ -170,6 +435,12 @@ const Shape kShapes[] = {
     {"Korvex.Kubrix.Entities.Sphere", &sphere},
     {kCylinder, &cylinder},
     {"Korvex.Kubrix.Entities.Torus", &torus},
+    {"Korvex.Kubrix.Entities.Pyramid", &pyramid},
+    {"Korvex.Kubrix.Entities.Dish", &dish},
+    {"Korvex.Kubrix.Entities.RectangularTorus", &rectangular_torus},
+    {"Korvex.Kubrix.Entities.LinearExtrusion", &linear_extrusion},
+    {"Korvex.Kubrix.Entities.RevolvedAreaSolid", &revolved_solid},
+    {"Korvex.Kubrix.Entities.SweptAreaSolid", &swept_solid},
 };
 
 template <const char* Type>
@@ -178,12 +449,9 @@ void* to_mesh(void* self) {
     if ((call.threw() && !tbs::despite_throw(Type, "call_000_ToMesh")) || !tbm::require_live(self))
         return nullptr;
     if (tb_scripted_result(Type, "ToMesh") != nullptr) return tbs::result_object(Type, "ToMesh", kMesh);
-    void* mesh = tb_object_new(kMesh, 0);
-    if (call.threw()) return mesh;
-    const char* type = tb_handle_type_name(self);
-    for (const Shape& shape : kShapes)
-        if (std::strcmp(type, shape.managed) == 0) shape.build(self, mesh);
-    return mesh;
+    if (call.threw()) return tb_object_new(kMesh, 0);
+    void* mesh = tbmesh::shape_mesh(self);
+    return mesh ? mesh : tb_object_new(kMesh, 0);
 }
 
 TB_BINDING_OVERRIDE(kBoxType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kBoxType>)}});
@@ -194,5 +462,63 @@ TB_BINDING_OVERRIDE(kPrimitiveType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kPr
 TB_BINDING_OVERRIDE(kConvertibleType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kConvertibleType>)}});
 
 TB_BINDING_OVERRIDE(kCylinderType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kCylinderType>)}});
+TB_BINDING_OVERRIDE(kPyramidType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kPyramidType>)}});
+TB_BINDING_OVERRIDE(kDishType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kDishType>)}});
+TB_BINDING_OVERRIDE(kRectangularTorusType,
+                    {{"call_000_ToMesh", tbm::entry(&to_mesh<kRectangularTorusType>)}});
+TB_BINDING_OVERRIDE(kExtrusionType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kExtrusionType>)}});
+TB_BINDING_OVERRIDE(kRevolvedType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kRevolvedType>)}});
+TB_BINDING_OVERRIDE(kSweptType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kSweptType>)}});
+
+// The Pyramid constructors keep the bottom and top areas as Vector2s (a top
+// of 0 by 0, an apex, for the form without one) and the height.
+void* new_pyramid(const void* name, double xb, double yb, double xt, double yt, double height) {
+    void* self = tb_object_new(kPyramid, 0);
+    if (name) tbs::put_string(self, "Name", name);
+    for (const auto& area : {std::make_pair("BottomArea", tbk::V3{xb, yb, 0}),
+                             std::make_pair("TopArea", tbk::V3{xt, yt, 0})}) {
+        void* value = tbk::new_v2(tbk::kVector2, area.second.x, area.second.y);
+        tb_prop_set_object(self, area.first, value);
+        tb_handle_free(value);
+    }
+    tbs::put(self, "Height", height);
+    return self;
+}
+
+void* ctor_001_Pyramid(double a0, double a1, double a2) {
+    tbm::Call call(kPyramidType, "ctor_001_Pyramid", a0, a1, a2);
+    if (call.threw() && !tbs::despite_throw(kPyramidType, "ctor_001_Pyramid")) return nullptr;
+    return new_pyramid(nullptr, a0, a1, 0.0, 0.0, a2);
+}
+
+void* ctor_002_Pyramid(double a0, double a1, double a2, double a3, double a4) {
+    tbm::Call call(kPyramidType, "ctor_002_Pyramid", a0, a1, a2, a3, a4);
+    if (call.threw() && !tbs::despite_throw(kPyramidType, "ctor_002_Pyramid")) return nullptr;
+    return new_pyramid(nullptr, a0, a1, a2, a3, a4);
+}
+
+void* ctor_003_Pyramid(const void* a0, double a1, double a2, double a3, double a4, double a5) {
+    tbm::Call call(kPyramidType, "ctor_003_Pyramid", tbs::StrArg{a0}, a1, a2, a3, a4, a5);
+    if (call.threw() && !tbs::despite_throw(kPyramidType, "ctor_003_Pyramid")) return nullptr;
+    return new_pyramid(a0, a1, a2, a3, a4, a5);
+}
+
+TB_BINDING_OVERRIDE(kPyramidType, {
+    {"ctor_001_Pyramid", tbm::entry(&ctor_001_Pyramid)},
+    {"ctor_002_Pyramid", tbm::entry(&ctor_002_Pyramid)},
+    {"ctor_003_Pyramid", tbm::entry(&ctor_003_Pyramid)},
+});
 
 }  // namespace
+
+void* tbmesh::shape_mesh(void* entity) {
+    const char* type = tb_handle_type_name(entity);
+    for (const Shape& shape : kShapes) {
+        if (type && std::strcmp(type, shape.managed) == 0) {
+            void* mesh = tb_object_new(kMesh, 0);
+            shape.build(entity, mesh);
+            return mesh;
+        }
+    }
+    return nullptr;
+}

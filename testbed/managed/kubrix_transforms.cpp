@@ -19,7 +19,8 @@
 //   and the geometric values are kept and read back, but do not enter the
 //   matrix.
 // - A node's world matrix is its transform's matrix followed by its parent
-//   node's world matrix (the parent_node it was given), up to the root;
+//   node's world matrix (scene_graph.cpp: the node whose children hold it), up
+//   to the root;
 //   Node.EvaluateGlobalTransform answers it, with the geometric transform
 //   (geometric scaling * rotation * translation) first when asked, and
 //   Node.GlobalTransform a new GlobalTransform of it on each read, whose
@@ -32,6 +33,7 @@
 
 #include "core.hpp"
 #include "kubrix_maths.hpp"
+#include "scene_graph.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -435,14 +437,14 @@ M4 local_matrix(void* node, bool geometric) {
 
 // The node's matrix followed by its ancestors' (a parent chain that comes
 // back to a node already met ends there).
-M4 world_matrix(void* node, bool geometric) {
+M4 node_world_matrix(void* node, bool geometric) {
     M4 m = local_matrix(node, geometric);
     std::vector<int64_t> met{tb_handle_object_id(node)};
-    void* parent = tb_prop_object(node, "ParentNode");
+    void* parent = tbsg::parent(node);
     while (parent && std::find(met.begin(), met.end(), tb_handle_object_id(parent)) == met.end()) {
         met.push_back(tb_handle_object_id(parent));
         m = tbk::mul(m, local_matrix(parent, false));
-        void* next = tb_prop_object(parent, "ParentNode");
+        void* next = tbsg::parent(parent);
         tb_handle_free(parent);
         parent = next;
     }
@@ -455,7 +457,7 @@ void* call_000_EvaluateGlobalTransform(void* self, bool geometric) {
     if (!go(call, kNode, "call_000_EvaluateGlobalTransform", self, true)) return nullptr;
     if (tb_scripted_result(kNode, "EvaluateGlobalTransform"))
         return tbs::result_object(kNode, "EvaluateGlobalTransform", tbk::kMatrix4);
-    return tbk::new_m4(tbk::kMatrix4, world_matrix(self, geometric));
+    return tbk::new_m4(tbk::kMatrix4, node_world_matrix(self, geometric));
 }
 
 void* get_GlobalTransform(void* self) {
@@ -464,7 +466,7 @@ void* get_GlobalTransform(void* self) {
     if (tb_scripted_result(kNode, "get_GlobalTransform"))
         return tbs::result_object(kNode, "get_GlobalTransform", kGlobalType);
     void* global = tb_object_new(kGlobalType, 0);
-    keep(global, "Matrix", tbk::new_m4(tbk::kMatrix4, world_matrix(self, false)));
+    keep(global, "Matrix", tbk::new_m4(tbk::kMatrix4, node_world_matrix(self, false)));
     return global;
 }
 
@@ -508,3 +510,5 @@ TB_BINDING_OVERRIDE(kGlobal, {
 });
 
 }  // namespace
+
+tbk::M4 tbk::world_matrix(void* node) { return node_world_matrix(node, false); }

@@ -30,6 +30,7 @@
 #include "drawing_records.hpp"
 #include "generic_arrays.hpp"
 #include "kubrix_maths.hpp"
+#include "kubrix_meshes.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
 
@@ -57,7 +58,6 @@ const char kBox2[] = UT "Bounding_0DB21DE4";
 const char kBoxType[] = "Korvex.Kubrix.Utilities.BoundingBox";
 const char kBox2Type[] = "Korvex.Kubrix.Utilities.BoundingBox2D";
 const char kExtent[] = "Korvex.Kubrix.Utilities.BoundingBoxExtent";
-const char kVector4Row[] = "29B75A02";  // Vector4 elements
 
 // The generated stubs' checks on entry: a scripted exception ends the call
 // (a handle result may still come back when so scripted); an instance
@@ -1145,17 +1145,7 @@ void* call_000_FromGeometry(void* geometry) {
         return nullptr;
     }
     if (!tbm::require_live(geometry)) return nullptr;
-    auto points =
-        tbg::own(tbs::kept_collection(geometry, "ControlPoints", kVector4Row, tbs::kIList));
-    const int64_t count = points ? tbg::count_of(points.get()) : 0;
-    if (count == 0) return new_box(kBoxType, null_extent(), {}, {});
-    V3 lo, hi;
-    for (int64_t i = 0; i < count; ++i) {
-        const V3 p = tbk::v3(tbg::load(points.get(), i).obj.get());
-        lo = i == 0 ? p : lower(lo, p);
-        hi = i == 0 ? p : upper(hi, p);
-    }
-    return finite_box(kBoxType, lo, hi);
+    return tbk::new_bounding_box(tbmesh::points_of(geometry));
 }
 
 void* ctor_000_BoundingBox2D(const void* lo, const void* hi) {
@@ -1248,3 +1238,13 @@ TB_TO_STRING(tbk::kMatrix4, &matrix_text);
 TB_TO_STRING(tbk::kFMatrix4, &matrix_text);
 
 }  // namespace
+
+void* tbk::new_bounding_box(const std::vector<V3>& points) {
+    if (points.empty()) return new_box(kBoxType, null_extent(), {}, {});
+    V3 lo = points[0], hi = points[0];
+    for (const V3& p : points) {
+        lo = lower(lo, p);
+        hi = upper(hi, p);
+    }
+    return finite_box(kBoxType, lo, hi);
+}

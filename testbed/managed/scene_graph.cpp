@@ -2,8 +2,11 @@
 // generated stubs:
 // - a node keeps its children in order in its child_nodes collection:
 //   create_child_node makes a named child (with its entity and material),
-//   add_child_node appends a node, get_child finds one by index or by name
-//   (null when there is none), whatever added them;
+//   add_child_node moves a node to the end of them, get_child finds one by
+//   index or by name (null when there is none), whatever added them; a
+//   node's parent_node is the node whose children hold it (see WeakLink),
+//   and setting it moves the node to the end of the new parent's children
+//   (null: out of its parent's);
 // - a scene object's scene and a keyframe sequence's bind point are what was
 //   stored (null for an object outside any scene, a sequence bound nowhere);
 // - a scene keeps the animation clips it creates in its animation_clips,
@@ -38,7 +41,10 @@
 //   parent_nodes lists those still alive that still hold it, in a new List
 //   each time;
 // - select_objects lists, in a new List of objects, the node's children
-//   whose name is the path ("*" selects every child).
+//   whose name is the path ("*" selects every child);
+// - an entity's bounding box is around the points it is made of, a node's
+//   around those of its entities and its descendants' in the scene's space.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +53,8 @@
 #include "core.hpp"
 #include "generic_arrays.hpp"
 #include "generic_lists.hpp"
+#include "kubrix_maths.hpp"
+#include "kubrix_meshes.hpp"
 #include "scene_graph.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
@@ -57,6 +65,7 @@ const char kNodeType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945";
 const char kNode[] = "Korvex.Kubrix.Node";
 const char kObjectType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_A3DObjec_37375028";
 const char kSceneObjectType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_SceneObj_7F751523";
+const char kBoxType[] = "Korvex.Kubrix.Utilities.BoundingBox";
 const char kSequenceType[] =
     "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Keyframe_29AF0C10";
 
@@ -75,7 +84,13 @@ Own kept(void* self, const char* name, const char* m8) {
 }
 
 const char kNodes[] = "F44BC945";
-Own children(void* self) { return kept(self, "ChildNodes", kNodes); }
+void take_children(void* owner, void* list, const std::vector<Own>& stored);
+// The children of a node, followed (take_children) whatever changes them.
+Own children(void* self) {
+    Own list = kept(self, "ChildNodes", kNodes);
+    if (list) tbg::follow_elements(list.get(), self, &take_children);
+    return list;
+}
 
 // The objects of a kept collection, each a new handle (null elements left
 // out).
@@ -115,7 +130,88 @@ void append_element(void* self, void* element) {
     tbs::put(self, "#count", count + 1);
 }
 
-void append_child(void* self, void* child) { append_object(children(self), child); }
+// A node's parent: its parent's children are the one record of it. The
+// child keeps (weakly: the heap counts references, so a parent nobody holds
+// goes away) the node whose children last took it, which is its parent only
+// while those children still hold it. Whatever changes a node's children
+// (add_child_node, create_child_node, setting parent_node or any write of
+// the child_nodes list) leaves a node among the children of one parent:
+// children that take a node from another parent take it out of that one's
+// children. Within one parent's children the list writes are those of a
+// plain list (a slice written element by element may hold a node twice for
+// a while); add_child_node and parent_node move a node, never copy it.
+struct WeakLink {
+    void* weak;
+    ~WeakLink() { tb_weak_free(weak); }
+};
+
+// `from` refers to `to` weakly (replacing what it referred to), kept native
+// beside its object.
+void link_weakly(void* from, void* to) {
+    tbrt_attach(from, new WeakLink{tb_weak_new(to)}, [](void* p) { delete static_cast<WeakLink*>(p); });
+}
+
+// What link_weakly made `from` refer to, while it lives (a new handle).
+Own weak_target(void* from) {
+    const auto* link = static_cast<const WeakLink*>(tbrt_attached(from));
+    return link ? tbg::own(tb_weak_handle(link->weak)) : Own();
+}
+
+bool is_node(void* object) { return tb_type_is_assignable(kNode, tb_handle_type_name(object)); }
+
+void link(void* child, void* parent) { link_weakly(child, parent); }
+
+// Whether a kept collection holds `object`.
+bool lists(const Own& list, void* object) {
+    for (const Own& held : objects_of(list))
+        if (tb_handle_same_object(held.get(), object)) return true;
+    return false;
+}
+
+// The node whose children last took `node` (a new handle), or none.
+Own linked(void* node) { return is_node(node) ? weak_target(node) : Own(); }
+
+bool linked_to(void* node, void* parent) {
+    const Own last = linked(node);
+    return last && tb_handle_same_object(last.get(), parent);
+}
+
+// The node's parent (a new handle), or none.
+Own parent_of(void* node) {
+    Own parent = linked(node);
+    return parent && lists(children(parent.get()), node) ? parent : Own();
+}
+
+// `object` taken out of a kept collection.
+void remove_object(const Own& list, void* object) {
+    std::vector<tbg::Val> left;
+    for (int64_t i = 0; i < tbg::count_of(list.get()); ++i) {
+        const tbg::Val v = tbg::load(list.get(), i);
+        if (v.null || !v.obj || !tb_handle_same_object(v.obj.get(), object)) left.push_back(v);
+    }
+    tbg::store_all(list.get(), left);
+}
+
+void detach(void* node) {
+    if (const Own parent = parent_of(node)) remove_object(children(parent.get()), node);
+}
+
+void take_children(void* owner, void*, const std::vector<Own>& stored) {
+    for (const Own& node : stored) {
+        if (!is_node(node.get()) || linked_to(node.get(), owner)) continue;
+        if (const Own old = parent_of(node.get())) remove_object(children(old.get()), node.get());
+        link(node.get(), owner);
+    }
+}
+
+// `child` moved to the end of the node's children.
+void append_child(void* self, void* child) {
+    detach(child);
+    const Own list = children(self);
+    if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return;
+    tbg::append(list.get(), tbg::Obj::from_arg(child));
+    link(child, self);
+}
 
 // The nodes holding an entity, as weak references (attached to the entity).
 struct Holders {
@@ -249,6 +345,32 @@ void call_000_AddChildNode(void* self, void* a0) {
     if (tbm::require_live(a0)) append_child(self, a0);
 }
 
+void* get_ParentNode(void* self) {
+    tbm::Call call(kNodeType, "get_ParentNode", self);
+    if (!entered<kNodeType>(call, "get_ParentNode", self)) return nullptr;
+    const Own parent = parent_of(self);
+    return parent ? tb_handle_dup(parent.get()) : nullptr;
+}
+
+void set_ParentNode(void* self, void* a0) {
+    tbm::Call call(kNodeType, "set_ParentNode", self, a0);
+    if (call.threw() || !tbm::require_live(self) || (a0 && !tbm::require_live(a0))) return;
+    if (a0)
+        append_child(a0, self);
+    else
+        detach(self);
+}
+
+void get_ChildNodes(void* self, void* out) {
+    tbm::Call call(kNodeType, "get_ChildNodes", self, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
+    if ((call.threw() && !tbs::despite_throw(kNodeType, "get_ChildNodes")) ||
+        !tbm::require_live(self))
+        return;
+    children(self);
+    tbs::kept_list(kNodeType, "get_ChildNodes", self, "ChildNodes", kNodes, out, tbs::kIList);
+}
+
 void* ctor_001_Node(const void* a0, void* a1) {
     tbm::Call call(kNodeType, "ctor_001_Node", tbs::StrArg{a0}, a1);
     if (call.threw() && !tbs::despite_throw(kNodeType, "ctor_001_Node")) return nullptr;
@@ -333,6 +455,9 @@ TB_BINDING_OVERRIDE(kNodeType, {
     {"call_000_GetChild", tbm::entry(&call_000_GetChild)},
     {"call_001_GetChild", tbm::entry(&call_001_GetChild)},
     {"call_000_AddChildNode", tbm::entry(&call_000_AddChildNode)},
+    {"get_ParentNode", tbm::entry(&get_ParentNode)},
+    {"set_ParentNode", tbm::entry(&set_ParentNode)},
+    {"get_ChildNodes", tbm::entry(&get_ChildNodes)},
 });
 
 const char kEntityType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Entity_4F4F4155";
@@ -353,7 +478,46 @@ void get_ParentNodes(void* self, void* out) {
     tbs::return_list(tbs::new_list("F44BC945", nodes), out);
 }
 
-TB_BINDING_OVERRIDE(kEntityType, {{"get_ParentNodes", tbm::entry(&get_ParentNodes)}});
+// Bounding boxes: an entity's around the points it is made of, in its own
+// space; a node's around the points of its entities and of its children's,
+// each placed by its node's world matrix (so in the scene's space), a node
+// met again on the way counted once.
+void* call_000_GetBoundingBox_entity(void* self) {
+    tbm::Call call(kEntityType, "call_000_GetBoundingBox", self);
+    if (!entered<kEntityType>(call, "call_000_GetBoundingBox", self)) return nullptr;
+    if (tb_scripted_result(kEntityType, "GetBoundingBox"))
+        return tbs::result_object(kEntityType, "GetBoundingBox", kBoxType);
+    return tbk::new_bounding_box(tbmesh::entity_points(self));
+}
+
+void node_points(void* node, std::vector<int64_t>* met, std::vector<tbk::V3>* points) {
+    const int64_t id = tb_handle_object_id(node);
+    if (std::find(met->begin(), met->end(), id) != met->end()) return;
+    met->push_back(id);
+    const tbk::M4 world = tbk::world_matrix(node);
+    for (const Own& entity : objects_of(entities(node)))
+        for (const tbk::V3& p : tbmesh::entity_points(entity.get()))
+            points->push_back(tbk::transform_point(p, world));
+    for (const Own& child : objects_of(children(node))) node_points(child.get(), met, points);
+}
+
+void* call_000_GetBoundingBox_node(void* self) {
+    tbm::Call call(kNodeType, "call_000_GetBoundingBox", self);
+    if (!entered<kNodeType>(call, "call_000_GetBoundingBox", self)) return nullptr;
+    if (tb_scripted_result(kNodeType, "GetBoundingBox"))
+        return tbs::result_object(kNodeType, "GetBoundingBox", kBoxType);
+    std::vector<int64_t> met;
+    std::vector<tbk::V3> points;
+    node_points(self, &met, &points);
+    return tbk::new_bounding_box(points);
+}
+
+TB_BINDING_OVERRIDE(kEntityType, {
+    {"get_ParentNodes", tbm::entry(&get_ParentNodes)},
+    {"call_000_GetBoundingBox", tbm::entry(&call_000_GetBoundingBox_entity)},
+});
+TB_BINDING_OVERRIDE(kNodeType,
+                    {{"call_000_GetBoundingBox", tbm::entry(&call_000_GetBoundingBox_node)}});
 
 // Stored object references, null until something sets them.
 template <const char* Type, const char* Getter, const char* Name>
@@ -367,12 +531,22 @@ void* stored(void* self) {
 const char kGetScene[] = "get_Scene";
 const char kScene[] = "Scene";
 const char kGetBindPoint[] = "get_BindPoint";
-const char kBindPoint[] = "BindPoint";
 
 TB_BINDING_OVERRIDE(kSceneObjectType,
                     {{kGetScene, tbm::entry(&stored<kSceneObjectType, kGetScene, kScene>)}});
-TB_BINDING_OVERRIDE(kSequenceType, {{kGetBindPoint, tbm::entry(
-                                                        &stored<kSequenceType, kGetBindPoint, kBindPoint>)}});
+// A keyframe sequence's bind point: the one that made it or had it bound to
+// one of its channels, referred to weakly (the bind point holds the
+// sequence through its channel).
+void* get_BindPoint(void* self) {
+    tbm::Call call(kSequenceType, kGetBindPoint, self);
+    if ((call.threw() && !tbs::despite_throw(kSequenceType, kGetBindPoint)) ||
+        !tbm::require_live(self))
+        return nullptr;
+    const Own point = weak_target(self);
+    return point ? tb_handle_dup(point.get()) : nullptr;
+}
+
+TB_BINDING_OVERRIDE(kSequenceType, {{kGetBindPoint, tbm::entry(&get_BindPoint)}});
 
 // Animation: objects created and kept by name.
 const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
@@ -691,6 +865,157 @@ TB_BINDING_OVERRIDE(kDeclarationType, {
     {"call_000_Clear", tbm::entry(&call_000_Clear)},
 });
 
+// Bind points: a bind point keeps its channels in the order they were added
+// ("Channel.<i>", counted in "ChannelsCount", which channels_count reads),
+// each with its name, its default value, the component type it was given
+// (none when it was added by its value alone: the stand-ins do not infer a
+// type from a value) and its keyframe sequences. add_channel adds a channel
+// of a new name (false for a null name or one already there); get_channel
+// finds one by name (null when there is none); reset_channels removes them
+// all. create_keyframe_sequence makes a sequence of that name belonging to
+// the bind point; bind_keyframe_sequence adds a sequence to a channel's
+// sequences (nothing for a channel not there), which then belongs to the
+// bind point; get_keyframe_sequences answers a channel's sequences (the
+// collection itself: a new empty one for a channel not there) and
+// get_keyframe_sequence the first of them (null for none). The constructor
+// keeps its property.
+const char kBindPointType[] =
+    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_BindPoin_E9794787";
+const char kBindPointManaged[] = "Korvex.Kubrix.Animation.BindPoint";
+const char kChannel[] = "Korvex.Kubrix.Animation.AnimationChannel";
+const char kSequences[] = "29AF0C10";
+
+std::string channel_key(int64_t index) { return "Channel." + std::to_string(index); }
+
+// The channel of that name (a new handle), or none.
+Own channel_named(void* self, const void* name) {
+    if (is_null(name)) return {};
+    const std::u16string wanted = text_of(name);
+    for (int64_t i = 0; i < tbs::get_int(self, "ChannelsCount"); ++i) {
+        Own channel = tbg::own(tbs::get_object(self, channel_key(i).c_str()));
+        int32_t length = 0;
+        const uint16_t* units = channel ? tb_prop_string16(channel.get(), "Name", &length) : nullptr;
+        if (units && std::u16string(reinterpret_cast<const char16_t*>(units), length) == wanted)
+            return channel;
+    }
+    return {};
+}
+
+bool add_channel(void* self, const void* name, void* type, const void* value) {
+    if (is_null(name) || channel_named(self, name)) return false;
+    const int64_t count = tbs::get_int(self, "ChannelsCount");
+    if (!tbm::require_room(count + 1)) return false;
+    const Own channel = tbg::own(tb_object_new(kChannel, 0));
+    tbs::put_string(channel.get(), "Name", name);
+    if (!tbs::put_variant(channel.get(), "DefaultValue", value)) return false;
+    if (type) tbs::put_object(channel.get(), "ComponentType", type);
+    tbs::put_object(self, channel_key(count).c_str(), channel.get());
+    tbs::put(self, "ChannelsCount", count + 1);
+    return true;
+}
+
+void* ctor_000_BindPoint(void* a0, void* a1) {
+    tbm::Call call(kBindPointType, "ctor_000_BindPoint", a0, a1);
+    if (call.threw() && !tbs::despite_throw(kBindPointType, "ctor_000_BindPoint")) return nullptr;
+    if ((a0 && !tbm::require_live(a0)) || (a1 && !tbm::require_live(a1))) return nullptr;
+    void* self = tb_object_new(kBindPointManaged, 0);
+    if (a1) tbs::put_object(self, "Property", a1);
+    return self;
+}
+
+bool call_000_AddChannel(void* self, const void* a0, const void* a1) {
+    tbm::Call call(kBindPointType, "call_000_AddChannel", self, tbs::StrArg{a0}, tbs::VarArg{a1});
+    if (call.threw() || !tbm::require_live(self)) return false;
+    const bool added = add_channel(self, a0, nullptr, a1);
+    return tbs::result_int(kBindPointType, "AddChannel", added) != 0;
+}
+
+bool call_001_AddChannel(void* self, const void* a0, void* a1, const void* a2) {
+    tbm::Call call(kBindPointType, "call_001_AddChannel", self, tbs::StrArg{a0}, a1,
+                   tbs::VarArg{a2});
+    if (call.threw() || !tbm::require_live(self) || (a1 && !tbm::require_live(a1))) return false;
+    const bool added = add_channel(self, a0, a1, a2);
+    return tbs::result_int(kBindPointType, "AddChannel", added) != 0;
+}
+
+void* call_000_GetChannel(void* self, const void* a0) {
+    tbm::Call call(kBindPointType, "call_000_GetChannel", self, tbs::StrArg{a0});
+    if (!entered<kBindPointType>(call, "call_000_GetChannel", self)) return nullptr;
+    if (tb_scripted_result(kBindPointType, "GetChannel"))
+        return tbs::result_object(kBindPointType, "GetChannel", kChannel);
+    const Own channel = channel_named(self, a0);
+    return channel ? tb_handle_dup(channel.get()) : nullptr;
+}
+
+void call_000_ResetChannels(void* self) {
+    tbm::Call call(kBindPointType, "call_000_ResetChannels", self);
+    if (call.threw() || !tbm::require_live(self)) return;
+    for (int64_t i = 0; i < tbs::get_int(self, "ChannelsCount"); ++i)
+        tb_prop_remove(self, channel_key(i).c_str());
+    tbs::put(self, "ChannelsCount", int64_t{0});
+}
+
+Own sequences_of(const Own& channel) {
+    return channel ? tbg::own(kChannelSequences.of(channel.get())) : Own();
+}
+
+void* call_000_CreateKeyframeSequence(void* self, const void* a0) {
+    tbm::Call call(kBindPointType, "call_000_CreateKeyframeSequence", self, tbs::StrArg{a0});
+    if (!entered<kBindPointType>(call, "call_000_CreateKeyframeSequence", self)) return nullptr;
+    void* sequence = named_object(kSequence, a0);
+    link_weakly(sequence, self);
+    return sequence;
+}
+
+void call_000_BindKeyframeSequence(void* self, const void* a0, void* a1) {
+    tbm::Call call(kBindPointType, "call_000_BindKeyframeSequence", self, tbs::StrArg{a0}, a1);
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (!a1) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'sequence')");
+        return;
+    }
+    if (!tbm::require_live(a1)) return;
+    const Own list = sequences_of(channel_named(self, a0));
+    if (!list) return;
+    append_object(list, a1);
+    link_weakly(a1, self);
+}
+
+void* point_sequence(void* self, const void* a0) {
+    tbm::Call call(kBindPointType, "call_000_GetKeyframeSequence", self, tbs::StrArg{a0});
+    if (!entered<kBindPointType>(call, "call_000_GetKeyframeSequence", self)) return nullptr;
+    if (tb_scripted_result(kBindPointType, "GetKeyframeSequence"))
+        return tbs::result_object(kBindPointType, "GetKeyframeSequence", kSequence);
+    return first_of(sequences_of(channel_named(self, a0)));
+}
+
+void call_000_GetKeyframeSequences(void* self, const void* a0, void* out) {
+    tbm::Call call(kBindPointType, "call_000_GetKeyframeSequences", self, tbs::StrArg{a0},
+                   tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
+    if ((call.threw() && !tbs::despite_throw(kBindPointType, "call_000_GetKeyframeSequences")) ||
+        !tbm::require_live(self))
+        return;
+    const Own list = sequences_of(channel_named(self, a0));
+    if (!list) {
+        tbs::result_list(kBindPointType, "GetKeyframeSequences", kSequences, out, tbs::kIList);
+        return;
+    }
+    tbs::return_list(tb_handle_dup(list.get()), out);
+}
+
+TB_BINDING_OVERRIDE(kBindPointType, {
+    {"ctor_000_BindPoint", tbm::entry(&ctor_000_BindPoint)},
+    {"call_000_AddChannel", tbm::entry(&call_000_AddChannel)},
+    {"call_001_AddChannel", tbm::entry(&call_001_AddChannel)},
+    {"call_000_GetChannel", tbm::entry(&call_000_GetChannel)},
+    {"call_000_ResetChannels", tbm::entry(&call_000_ResetChannels)},
+    {"call_000_CreateKeyframeSequence", tbm::entry(&call_000_CreateKeyframeSequence)},
+    {"call_000_BindKeyframeSequence", tbm::entry(&call_000_BindKeyframeSequence)},
+    {"call_000_GetKeyframeSequence", tbm::entry(&point_sequence)},
+    {"call_000_GetKeyframeSequences", tbm::entry(&call_000_GetKeyframeSequences)},
+});
+
 // ToString of a node: "Node(<its name>)".
 std::u16string node_text(void* self) {
     int32_t count = 0;
@@ -705,8 +1030,14 @@ TB_TO_STRING(kNode, &node_text);
 
 }  // namespace
 
-void tbsg::hold_entities(void* node) {
+void tbsg::restore_links(void* node) {
     for (const Own& entity : objects_of(entities(node))) hold(node, entity.get());
+    if (const Own list = ::children(node)) take_children(node, list.get(), objects_of(list));
+}
+
+void* tbsg::parent(void* node) {
+    const Own parent = parent_of(node);
+    return parent ? tb_handle_dup(parent.get()) : nullptr;
 }
 
 std::vector<std::shared_ptr<void>> tbsg::children(void* node) {

@@ -11,8 +11,12 @@ namespace tbsg {
 // elements left out).
 std::vector<std::shared_ptr<void>> children(void* node);
 
-// Records `node` among the nodes holding each of its entities (as a node
-// given them does).
-void hold_entities(void* node);
+// A node read from a file: recorded among the nodes holding each of its
+// entities and as the parent of each of its children (as a node given them
+// is).
+void restore_links(void* node);
+
+// The node's parent node (a new handle), or null.
+void* parent(void* node);
 
 }  // namespace tbsg

@@ -48,6 +48,10 @@ class DemoTest(unittest.TestCase):
                          "stencil mask 0xffffffff, depth function L_EQUAL",
                          "push constants chain their writes: True",
                          "leaving the with block disposed the renderer: True",
+                         "child 'hand' of 'body': global translation (2.0, 2.0, 3.5)",
+                         "(1, 2, 3) . (4, 5, 6) = 32.0; cross (-3.0, 6.0, -3.0); |(3, 4, 0)| = 5.0",
+                         "a quarter turn about z: w=0.7071 z=0.7071; twice: euler angles"
+                         " (0.0, 0.0, 3.1416)",
                          "PhongMaterial 'varnish': diffuse (0.8, 0.5, 0.2), shininess 12.5;"
                          " texture slots ['Diffuse', 'Specular', 'Normal']; Diffuse holds 'wood'",
                          "node 'crate' made with its material: Material 'varnish'",

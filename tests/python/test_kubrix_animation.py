@@ -83,6 +83,13 @@ def setUpModule():
     test_kubrix_root.setUpModule()
 
 
+def new_channel(name):
+    """A channel of a new bind point, added to it by its default value."""
+    point = a.BindPoint(None, None)
+    point.add_channel(name, 0.0)
+    return point.get_channel(name)
+
+
 def logged(binding):
     """(entry point, arguments after the receiver) of each call logged."""
     return [(m, args.split(", ", 1)[1] if ", " in args else "") for m, args in calls(binding)]
@@ -347,6 +354,7 @@ class Dispatch(LeakFree):
     def test_keywords(self):
         # Every parameter by its keyword, out of order, lands in its place.
         clip, node, bp = a.AnimationClip(), a.AnimationNode(), a.BindPoint(None, None)
+        bp.add_channel("c", 0.0)
         seq, channel = a.KeyframeSequence(), bp.get_channel("c")
         s = handle_text(seq)
         rows = [  # (call, binding, entry point, arguments logged after the receiver)
@@ -376,17 +384,21 @@ class Dispatch(LeakFree):
 
     def test_single_form_methods(self):
         bp, seq = a.BindPoint(None, None), a.KeyframeSequence()
+        bp.add_channel("c", 0.0)
         s = handle_text(seq)
         rows = [
             (lambda: bp.get_keyframe_sequence("c"), "call_000_GetKeyframeSequence", '"c"',
-             a.KeyframeSequence),
+             type(None)),
             (lambda: bp.create_keyframe_sequence(None), "call_000_CreateKeyframeSequence", "null",
              a.KeyframeSequence),
             (lambda: bp.bind_keyframe_sequence("c", seq), "call_000_BindKeyframeSequence",
              '"c", ' + s, type(None)),
+            (lambda: bp.get_keyframe_sequence("c"), "call_000_GetKeyframeSequence", '"c"',
+             a.KeyframeSequence),
             (lambda: bp.get_channel(channel_name="c"), "call_000_GetChannel", '"c"',
              a.AnimationChannel),
             (lambda: bp.reset_channels(), "call_000_ResetChannels", "", type(None)),
+            (lambda: bp.get_channel("c"), "call_000_GetChannel", '"c"', type(None)),
         ]
         for call, entry, args, result in rows:
             with self.subTest(entry=entry):
@@ -399,7 +411,7 @@ class Dispatch(LeakFree):
                           "'korvex.kubrix.animation.BindPoint'",))
         self.assertEqual(type_error(lambda: bp.get_channel(1)), ("can't build String from 'int'",))
         self.assertEqual(calls(BIND_POINT), [])
-        channel = bp.get_channel("c")
+        channel = new_channel("c")
         ctl.tb_call_log_clear()
         channel.add_keyframe_sequence(None)
         self.assertEqual(logged(CHANNEL), [("call_000_AddKeyframeSequence", "null")])
@@ -421,21 +433,27 @@ class ChannelsWithType(LeakFree):
         super().tearDown()
 
     def test_forms(self):
-        rows = [  # (arguments, keywords, entry point, arguments logged after the receiver)
-            (("X", 0.0), {}, "call_000_AddChannel", '"X", variant(7)'),
-            ((), {"name": "X", "value": None}, "call_000_AddChannel", '"X", variant(0, <invalid>)'),
+        # A channel of a new name is added (True), a name already there or a
+        # null one is refused (False).
+        rows = [  # (arguments, keywords, entry point, arguments logged after the receiver, added)
+            (("X", 0.0), {}, "call_000_AddChannel", '"X", variant(7)', True),
+            ((), {"name": "X", "value": None}, "call_000_AddChannel", '"X", variant(0, <invalid>)',
+             False),
+            (("Y", self.type, 0.0), {}, "call_001_AddChannel",
+             '"Y", %s, variant(7)' % self.type_text, True),
             (("X", self.type, 0.0), {}, "call_001_AddChannel",
-             '"X", %s, variant(7)' % self.type_text),
+             '"X", %s, variant(7)' % self.type_text, False),
             ((None,), {"type": self.type, "value": [1]}, "call_001_AddChannel",
-             "null, %s, variant(15)" % self.type_text),
+             "null, %s, variant(15)" % self.type_text, False),
         ]
-        for args, kwargs, entry, text in rows:
+        for args, kwargs, entry, text, added in rows:
             with self.subTest(entry=entry, text=text):
                 before = sys.getrefcount(self.type)
                 ctl.tb_call_log_clear()
-                self.assertIs(self.bp.add_channel(*args, **kwargs), False)
+                self.assertIs(self.bp.add_channel(*args, **kwargs), added)
                 self.assertEqual(logged(BIND_POINT), [(entry, text)])
                 self.assertEqual(sys.getrefcount(self.type), before)
+        self.assertEqual(self.bp.channels_count, 2)
         ctl.tb_script_result(BIND_POINT, "AddChannel", "1")
         self.assertIs(self.bp.add_channel("X", self.type, 1), True)
 
@@ -465,6 +483,54 @@ class ChannelsWithType(LeakFree):
         self.assertIn("bad", str(caught.exception))
         del caught
         self.assertEqual(sys.getrefcount(self.type), before)
+
+
+class BindPointChannels(LeakFree):
+    """A bind point keeps its channels, and each channel its sequences."""
+
+    def test_channels(self):
+        node = k.Node("leg")
+        node.set_property("speed", 1)
+        point = a.BindPoint(None, next(iter(node.properties)))
+        self.assertIs(type(point.property), k.Property)
+        self.assertEqual(point.property.name, "speed")
+        ty = k.Scene._type_of()
+        self.assertEqual([point.add_channel("X", 1.5), point.add_channel("Y", ty, [1, 2]),
+                          point.add_channel("X", 0.0)], [True, True, False])
+        self.assertEqual(point.channels_count, 2)
+        x, y = point.get_channel("X"), point.get_channel("Y")
+        rows = [  # (what, got, expected)
+            ("names", (x.name, y.name), ("X", "Y")),
+            ("default values", (x.default_value, list(y.default_value)), (1.5, [1, 2])),
+            ("component types", (x.component_type, y.component_type.handle is not None),
+             (None, True)),
+            ("unknown channel", (point.get_channel("Z"), point.get_keyframe_sequence("Z")),
+             (None, None)),
+        ]
+        for what, got, expected in rows:
+            with self.subTest(what=what):
+                self.assertEqual(got, expected)
+        kept_type = y.component_type
+        self.assertEqual(ctl.tb_handle_object_id(kept_type.handle),
+                         ctl.tb_handle_object_id(ty.handle))
+        del kept_type
+        made = point.create_keyframe_sequence("walk")
+        self.assertEqual((made.name, made.bind_point), ("walk", point))
+        self.assertIsNone(point.get_keyframe_sequence("Y"))
+        point.bind_keyframe_sequence("Y", made)
+        other = a.KeyframeSequence("run")
+        # The list answered is the channel's own: a write through it is the
+        # channel's.
+        point.get_keyframe_sequences("Y").append(other)
+        self.assertEqual([s.name for s in y.keyframe_sequences], ["walk", "run"])
+        self.assertEqual([s.name for s in y], ["walk", "run"])
+        self.assertEqual(point.get_keyframe_sequence("Y"), made)
+        self.assertEqual(len(point.get_keyframe_sequences("X")), 0)
+        with self.assertRaises(RuntimeError):
+            point.bind_keyframe_sequence("Y", None)
+        point.reset_channels()
+        self.assertEqual((point.channels_count, point.get_channel("X")), (0, None))
+        del node, point, ty, x, y, made, other
 
 
 class Values(LeakFree):
@@ -540,7 +606,7 @@ class Values(LeakFree):
         self.assertIsNone(clip.scene)
 
     def test_channel(self):
-        channel = a.BindPoint(None, None).get_channel("c")
+        channel = new_channel("c")
         ctl.tb_call_log_clear()
         channel.default_value = [1, 2]
         channel.default_value = None
@@ -557,7 +623,7 @@ class Values(LeakFree):
         read = channel.component_type
         self.assertEqual(type(read).__name__, "Type")
         self.assertEqual(ctl.tb_prop_string(read.handle, "FullName"), "System.Single")
-        self.assertIsNone(channel.name)
+        self.assertEqual(channel.name, "c")
         for name in ("component_type", "name", "keyframe_sequences"):
             with self.assertRaises(AttributeError):
                 setattr(channel, name, None)
@@ -581,17 +647,21 @@ class Values(LeakFree):
         self.assertIs(type(kept), a.Extrapolation)
         self.assertEqual(kept, seq.pre_behavior)
         set_object(seq, "PreBehavior", "Korvex.Kubrix.Animation.Extrapolation")
-        set_object(seq, "BindPoint", "Korvex.Kubrix.Animation.BindPoint")
+        point = a.BindPoint(None, None)
+        point.add_channel("X", 0.0)
+        point.bind_keyframe_sequence("X", seq)
         first, second = seq.pre_behavior, seq.pre_behavior
         self.assertIs(type(first), a.Extrapolation)
         self.assertIsNot(first, second)
         self.assertEqual(first, second)
         self.assertIs(type(seq.bind_point), a.BindPoint)
+        self.assertEqual(seq.bind_point, point)
+        del point
         self.assertEqual(seq.name, "s")
 
     def test_deleting_a_property_calls_nothing(self):
         frame, clip, channel = (a.KeyFrame(None, 0.0), a.AnimationClip(),
-                                a.BindPoint(None, None).get_channel("c"))
+                                new_channel("c"))
         ctl.tb_call_log_clear()
         for obj, name in ((frame, "time"), (frame, "flat"), (clip, "start"),
                           (channel, "default_value"), (self.extrapolation(), "type")):
@@ -638,7 +708,7 @@ class TypeHelpers(LeakFree):
         # The classes without an argument converter wrap their helpers'
         # results in their own types.
         extrapolation = Values.extrapolation()
-        channel = a.BindPoint(None, None).get_channel("c")
+        channel = new_channel("c")
         for cls, obj in ((a.Extrapolation, extrapolation), (a.AnimationChannel, channel)):
             with self.subTest(cls=cls.__name__):
                 for result in (cls._cast_to(obj), cls._cast_as(obj)):

@@ -3,6 +3,7 @@ dispatch and property values with the call log as oracle, the interface
 views, the members of other namespaces that take these types, and the
 faults mended on their paths (casts, markers, assignability, handles)."""
 
+import math
 import unittest
 
 import korvex.kubrix as k
@@ -323,7 +324,75 @@ class Values(LeakFree):
         self.assertIs(type(e.Primitive.to_mesh(box)), e.Mesh)
         self.assertEqual([m for m, _ in calls(BINDINGS["Primitive"])], ["call_000_ToMesh"])
 
+    def check_mesh(self, mesh, points, sizes, extents):
+        """The mesh has `points` control points, polygons of each size as
+        counted in `sizes`, and spans `extents` in x, y and z."""
+        at = [(p.x, p.y, p.z, p.w) for p in mesh.control_points]
+        polygons = [list(p) for p in mesh.polygons]
+        self.assertEqual(len(at), points)
+        counted = {}
+        for polygon in polygons:
+            counted[len(polygon)] = counted.get(len(polygon), 0) + 1
+            self.assertTrue(all(0 <= i < points for i in polygon), polygon)
+            self.assertEqual(len(set(polygon)), len(polygon), polygon)
+        self.assertEqual(counted, sizes)
+        self.assertEqual(mesh.polygon_count, len(polygons))
+        if extents is not None:
+            got = tuple(round(max(p[a] for p in at) - min(p[a] for p in at), 9)
+                        for a in range(3))
+            self.assertEqual(got, extents)
+            self.assertEqual({p[3] for p in at}, {1.0})
+
+    def test_solids_sweep_their_profile(self):
+        p, u = k.profiles, k.utilities
+        rectangle = p.RectangleShape()
+        rectangle.x_dim, rectangle.y_dim = 2.0, 4.0
+
+        def extrusion(**values):
+            solid = e.LinearExtrusion(rectangle, 3.0)
+            for name, value in values.items():
+                setattr(solid, name, value)
+            return solid
+
+        def revolved(**values):
+            solid = e.RevolvedAreaSolid()
+            solid.shape, solid.origin = p.CircleShape(0.5), u.Vector3(-2, 0, 0)
+            for name, value in values.items():
+                setattr(solid, name, value)
+            return solid
+
+        def swept(directrix):
+            solid = e.SweptAreaSolid()
+            solid.shape, solid.directrix = p.CircleShape(0.5), directrix
+            return solid
+
+        cases = [  # (a solid, control points, polygons by size, extents of x, y and z)
+            (lambda: extrusion(), 8, {4: 6}, (2.0, 4.0, 3.0)),
+            (lambda: extrusion(slices=3, direction=u.Vector3(1, 0, 0)), 16, {4: 14},
+             (5.0, 4.0, 0.0)),
+            (lambda: revolved(), 16 * 16, {4: 256}, (5.0, 1.0, 5.0)),
+            (lambda: revolved(angle_end=math.pi / 2), 5 * 16, {4: 64, 16: 2}, (2.5, 1.0, 2.5)),
+            (lambda: e.LinearExtrusion(), 0, {}, None),  # no profile
+            (lambda: swept(e.Circle(3.0)), 16 * 16, {4: 256}, (7.0, 7.0, 1.0)),
+            (lambda: swept(e.Line()), 0, {}, None),  # a path the stand-ins do not follow
+            (lambda: e.SweptAreaSolid(), 0, {}, None),
+        ]
+        for make, points, sizes, extents in cases:
+            solid = make()
+            with self.subTest(solid=str(solid), points=points):
+                self.check_mesh(solid.to_mesh(), points, sizes, extents)
+        # A centred extrusion spans -height/2 to +height/2 along its direction.
+        zs = {pt.z for pt in extrusion(center=True).to_mesh().control_points}
+        self.assertEqual(zs, {-1.5, 1.5})
+        del rectangle, solid
+
     def test_meshes_have_the_shape_and_its_dimensions(self):
+        def ring(arc):
+            torus = e.RectangularTorus()
+            torus.inner_radius, torus.outer_radius, torus.height = 1.0, 2.0, 0.5
+            torus.radial_segments, torus.arc = 8, arc
+            return torus
+
         # (a primitive, control points, polygons by size, extents of x, y and z)
         cases = [
             (lambda: e.Box(1.0, 2.0, 3.0), 8, {4: 6}, (1.0, 3.0, 2.0)),
@@ -335,28 +404,25 @@ class Values(LeakFree):
             (lambda: e.Cylinder(0.5, 2.0, 3.0), 32, {4: 16, 16: 2}, (4.0, 3.0, 4.0)),
             (lambda: e.Cylinder(1.0, 1.0, 2.0, 8, 1, True), 16, {4: 8}, (2.0, 2.0, 2.0)),
             (lambda: e.Torus(3.0, 1.0), 24 * 12, {4: 288}, (8.0, 2.0, 8.0)),
-            (lambda: e.Dish(1.0, 2.0), 0, {}, None),  # a shape the stand-ins do not cut
+            (lambda: e.Pyramid(2.0, 4.0, 3.0), 5, {4: 1, 3: 4}, (2.0, 3.0, 4.0)),
+            (lambda: e.Pyramid("p", 2.0, 4.0, 1.0, 1.0, 3.0), 8, {4: 6}, (2.0, 3.0, 4.0)),
+            (lambda: e.Dish(2.0, 1.0), 1 + 8 * 16, {3: 16, 4: 112}, (4.0, 1.0, 4.0)),
+            (lambda: ring(2 * math.pi), 32, {4: 32}, (4.0, 0.5, 4.0)),
+            (lambda: ring(math.pi / 2), 36, {4: 34}, (2.0, 0.5, 2.0)),
         ]
         for make, points, sizes, extents in cases:
             primitive = make()
             for to_mesh in (primitive.to_mesh, lambda: e.Primitive.to_mesh(primitive)):
                 with self.subTest(primitive=str(primitive), points=points):
-                    mesh = to_mesh()
-                    at = [(p.x, p.y, p.z, p.w) for p in mesh.control_points]
-                    polygons = [list(p) for p in mesh.polygons]
-                    self.assertEqual(len(at), points)
-                    counted = {}
-                    for polygon in polygons:
-                        counted[len(polygon)] = counted.get(len(polygon), 0) + 1
-                        self.assertTrue(all(0 <= i < points for i in polygon), polygon)
-                        self.assertEqual(len(set(polygon)), len(polygon), polygon)
-                    self.assertEqual(counted, sizes)
-                    self.assertEqual(mesh.polygon_count, len(polygons))
-                    if extents is not None:
-                        got = tuple(round(max(p[a] for p in at) - min(p[a] for p in at), 9)
-                                    for a in range(3))
-                        self.assertEqual(got, extents)
-                        self.assertEqual({p[3] for p in at}, {1.0})
+                    self.check_mesh(to_mesh(), points, sizes, extents)
+        # A pyramid keeps its areas and height; its top is at +height/2.
+        pyramid = e.Pyramid(2.0, 4.0, 1.0, 3.0, 5.0)
+        self.assertEqual([(v.x, v.y) for v in (pyramid.bottom_area, pyramid.top_area)],
+                         [(2.0, 4.0), (1.0, 3.0)])
+        self.assertEqual(pyramid.height, 5.0)
+        top = {(p.x, p.z) for p in pyramid.to_mesh().control_points if p.y == 2.5}
+        self.assertEqual(top, {(-0.5, -1.5), (0.5, -1.5), (-0.5, 1.5), (0.5, 1.5)})
+        del pyramid
         # The cylinder's radii are those of its ends: the bottom at -height/2.
         mesh = e.Cylinder(0.5, 2.0, 3.0).to_mesh()
         radii = {round(p.y, 9): round((p.x ** 2 + p.z ** 2) ** 0.5, 9) for p in mesh.control_points}

@@ -13,6 +13,7 @@ import unittest
 import _korvex_rtprobe as probe
 import korvex_testbed
 from korvex_testbed import wrapper_handle as handle_of
+from test_kubrix_animation import new_channel
 from kubrix_generic_fixture import (ARRAYS, CONTROL, GENERIC, HELPERS, LeakFree, callback, calls,
                                     carrier, kubrix, managed_array, wrap)
 
@@ -267,7 +268,7 @@ class Iteration(LeakFree):
                              lambda items: [p.name for p in items] == ["speed", "name2"])
 
     def test_animation_channel(self):
-        channel = a.BindPoint(None, None).get_channel("x")
+        channel = new_channel("x")
         first, second = a.KeyframeSequence("one"), a.KeyframeSequence("two")
         channel.add_keyframe_sequence(first)
         channel.add_keyframe_sequence(second)

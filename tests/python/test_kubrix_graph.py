@@ -111,6 +111,164 @@ class NodeTest(LeakFree):
         self.assertEqual(first, second)
 
 
+def set_item(nodes, index, value):
+    nodes[index] = value
+
+
+def del_item(nodes, index):
+    del nodes[index]
+
+
+class ParentTest(LeakFree):
+    # p starts with children a and b (made by create_child_node), q with none,
+    # c belongs to nobody. Each row changes the graph through one path; then
+    # every node's parent_node must agree with every node's child_nodes.
+    ROWS = [
+        ("made", lambda p, q, a, b, c: None, "pp-", "ab", ""),
+        ("add_child_node", lambda p, q, a, b, c: q.add_child_node(a), "qp-", "b", "a"),
+        ("add_child_node again", lambda p, q, a, b, c: p.add_child_node(a), "pp-", "ba", ""),
+        ("parent_node", lambda p, q, a, b, c: setattr(a, "parent_node", q), "qp-", "b", "a"),
+        ("parent_node of a free node", lambda p, q, a, b, c: setattr(c, "parent_node", p),
+         "ppp", "abc", ""),
+        ("parent_node None", lambda p, q, a, b, c: setattr(a, "parent_node", None), "-p-", "b",
+         ""),
+        ("append", lambda p, q, a, b, c: q.child_nodes.append(b), "pq-", "a", "b"),
+        ("insert", lambda p, q, a, b, c: q.child_nodes.insert(0, a), "qp-", "b", "a"),
+        ("extend", lambda p, q, a, b, c: q.child_nodes.extend([c, a]), "qpq", "b", "ca"),
+        ("concatenate", lambda p, q, a, b, c: q.child_nodes.__iadd__([b]), "pq-", "a", "b"),
+        ("set item", lambda p, q, a, b, c: set_item(p.child_nodes, 0, c), "-pp", "cb", ""),
+        ("set item from another parent", lambda p, q, a, b, c: set_item(q.child_nodes, 0, a)
+         if q.child_nodes.append(c) is None else None, "qp-", "b", "a"),
+        ("set slice", lambda p, q, a, b, c: set_item(p.child_nodes, slice(0, 1), [c]),
+         "-pp", "cb", ""),
+        ("reversed slice", lambda p, q, a, b, c: set_item(p.child_nodes, slice(None, None),
+                                                          p.child_nodes[::-1]), "pp-", "ba", ""),
+        ("delete item", lambda p, q, a, b, c: del_item(p.child_nodes, 0), "-p-", "b", ""),
+        ("delete slice", lambda p, q, a, b, c: del_item(p.child_nodes, slice(0, 2)), "---", "",
+         ""),
+        ("remove", lambda p, q, a, b, c: p.child_nodes.remove(b), "p--", "a", ""),
+        ("pop", lambda p, q, a, b, c: p.child_nodes.pop(0), "-p-", "b", ""),
+        ("clear", lambda p, q, a, b, c: p.child_nodes.clear(), "---", "", ""),
+    ]
+
+    def test_parent_follows_children(self):
+        for row, change, parents, p_names, q_names in self.ROWS:
+            with self.subTest(row=row):
+                p, q, c = k.Node("p"), k.Node("q"), k.Node("c")
+                a, b = p.create_child_node("a"), p.create_child_node("b")
+                change(p, q, a, b, c)
+                got = "".join("-" if n.parent_node is None else n.parent_node.name
+                              for n in (a, b, c))
+                self.assertEqual(got, parents)
+                self.assertEqual("".join(n.name for n in p.child_nodes), p_names)
+                self.assertEqual("".join(n.name for n in q.child_nodes), q_names)
+                for node in (a, b, c):
+                    if node.parent_node is not None:
+                        self.assertIs(type(node.parent_node), k.Node)
+                        self.assertIn(node, list(node.parent_node.child_nodes))
+                del p, q, a, b, c
+
+    def test_hostile_graphs(self):
+        # A node under itself, or two nodes under each other, end the walks
+        # up and down the graph; a list outliving its node still takes writes.
+        p, q = k.Node("p"), k.Node("q")
+        p.transform.translation = k.utilities.Vector3(1, 0, 0)
+        p.add_child_node(p)
+        self.assertEqual(p.parent_node, p)
+        self.assertEqual(p.global_transform.translation.x, 1)
+        self.assertEqual(p.get_bounding_box().extent, k.utilities.BoundingBoxExtent.NULL)
+        q.add_child_node(p)
+        self.assertEqual((p.parent_node, len(p.child_nodes)), (q, 0))
+        p.add_child_node(q)
+        self.assertEqual((q.parent_node, p.parent_node), (p, q))
+        self.assertEqual(p.global_transform.translation.x, 1)
+        p.child_nodes.clear()
+        self.assertIsNone(q.parent_node)
+        orphan = k.Node("o").child_nodes
+        orphan.append(q)
+        self.assertEqual(list(orphan), [q])
+        del p, q, orphan
+
+    def test_global_transform_of_a_child(self):
+        root = k.Scene().root_node
+        arm = root.create_child_node("arm")
+        hand = arm.create_child_node("hand")
+        arm.transform.translation = k.utilities.Vector3(1, 2, 3)
+        hand.transform.translation = k.utilities.Vector3(10, 0, 0)
+        self.assertEqual(hand.parent_node, arm)
+        moved = hand.global_transform.translation
+        self.assertEqual((moved.x, moved.y, moved.z), (11, 2, 3))
+        hand.parent_node = None
+        moved = hand.global_transform.translation
+        self.assertEqual((moved.x, moved.y, moved.z), (10, 0, 0))
+        del root, arm, hand, moved
+
+    def test_parents_read_from_a_file(self):
+        scene = k.Scene()
+        arm = scene.root_node.create_child_node("arm")
+        arm.create_child_node("hand")
+        stream = io.BytesIO()
+        scene.save(stream, k.FileFormat.WAVEFRONT_OBJ)
+        stream.seek(0)
+        again = k.Scene()
+        again.open(stream)
+        arm = again.root_node.get_child("arm")
+        hand = arm.get_child("hand")
+        self.assertEqual(arm.parent_node, again.root_node)
+        self.assertEqual(hand.parent_node, arm)
+        k.Node("other").add_child_node(hand)
+        self.assertEqual(len(arm.child_nodes), 0)
+        del scene, arm, stream, again, hand
+
+
+def mesh_of(*points):
+    mesh = k.entities.Mesh()
+    mesh.control_points.extend(k.utilities.Vector4(x, y, z, 1) for x, y, z in points)
+    return mesh
+
+
+def placed(entity, at, *children):
+    node = k.Node("n", entity)
+    node.transform.translation = k.utilities.Vector3(*at)
+    for child in children:
+        node.add_child_node(child)
+    return node
+
+
+class BoundsTest(LeakFree):
+    e = k.entities
+    # What get_bounding_box answers: the corners, or None for the null box.
+    ROWS = [
+        ("box", lambda e: e.Box(2, 4, 6), ((-1, -3, -2), (1, 3, 2))),
+        ("sphere", lambda e: e.Sphere(2), ((-2, -2, -2), (2, 2, 2))),
+        ("mesh", lambda e: mesh_of((1, 2, 3), (-1, 0, 5), (0, 7, 4)), ((-1, 0, 3), (1, 7, 5))),
+        ("empty mesh", lambda e: e.Mesh(), None),
+        ("camera", lambda e: e.Camera(), None),
+        ("node of a moved mesh", lambda e: placed(mesh_of((1, 2, 3)), (10, 0, 0)),
+         ((11, 2, 3), (11, 2, 3))),
+        ("node with a child", lambda e: placed(e.Box(2, 2, 2), (10, 0, 0),
+                                               placed(mesh_of((0, 0, 0)), (0, 5, 0))),
+         ((9, -1, -1), (11, 5, 1))),
+        ("empty node", lambda e: k.Node(), None),
+    ]
+
+    def test_boxes(self):
+        u = k.utilities
+        for row, make, corners in self.ROWS:
+            with self.subTest(row=row):
+                box = make(self.e).get_bounding_box()
+                self.assertIs(type(box), u.BoundingBox)
+                if corners is None:
+                    self.assertEqual(box.extent, u.BoundingBoxExtent.NULL)
+                    continue
+                self.assertEqual(box.extent, u.BoundingBoxExtent.FINITE)
+                got = [(v.x, v.y, v.z) for v in (box.minimum, box.maximum)]
+                for corner, want in zip(got, corners):
+                    for value, expected in zip(corner, want):
+                        self.assertAlmostEqual(value, expected)
+                del box
+
+
 class EntityRendererKeyTest(LeakFree):
     # Each class's own entry: entities, curves, point clouds and profiles.
     ROWS = [

@@ -7,6 +7,7 @@ import unittest
 
 import korvex.kubrix as k
 from korvex_testbed import LeakFree, handle_text
+from test_kubrix_animation import new_channel
 
 a = k.animation
 d = k.deformers
@@ -114,13 +115,13 @@ def clip_animations_by_method():
 
 
 def channel_sequences_by_method():
-    channel = a.BindPoint(None, None).get_channel("x")
+    channel = new_channel("x")
     channel.add_keyframe_sequence(a.KeyframeSequence("one"))
     return names(channel.keyframe_sequences)
 
 
 def channel_sequences_by_property():
-    channel = a.BindPoint(None, None).get_channel("x")
+    channel = new_channel("x")
     channel.keyframe_sequences.append(a.KeyframeSequence("two"))
     return names(channel)
 
