@@ -1211,6 +1211,12 @@ class Fuzzer(object):
         control = self.control
         probes = self.query_probes()
         covered, overloaded = [], 0
+        # Every call is checked after a full collection; what the fuzzer
+        # made so far (its members, probes and instances) lives for the whole
+        # run, so it is kept out of the collector's walk (3.7 on).
+        if hasattr(gc, "freeze"):
+            gc.collect()
+            gc.freeze()
         for member in self.members:
             if member.kind not in ("call", "method", "bound"):
                 continue
