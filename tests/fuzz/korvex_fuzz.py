@@ -1359,8 +1359,8 @@ def _trackable(obj):
         return False
     if isinstance(obj, (types.ModuleType, type, types.BuiltinFunctionType, enum.Enum)):
         return False
-    if isinstance(obj, (int, float, str, bytes)) and sys.getrefcount(obj) > 3:
-        return False  # shared constants and cached values
+    if isinstance(obj, (int, float, str, bytes, tuple)) and sys.getrefcount(obj) > 3:
+        return False  # shared constants, cached values and the empty tuple
     return True
 
 
