@@ -294,6 +294,8 @@ CASES = [
     ("property get           Pen.width", case_property),
     ("3 int args             Pen.set_line_cap",
      int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", arity=3)),
+    ("3 int args, bound      Pen.set_line_cap",
+     int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", arity=3, bound=True)),
     ("3 int keywords         Pen.set_line_cap",
      int_call(a_pen, "set_line_cap", PEN, "call_000_SetLineCap", keywords=LINE_CAPS)),
     ("3 int keywords, bound  Pen.set_line_cap",

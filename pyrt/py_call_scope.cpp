@@ -8,72 +8,121 @@
 // Not part of Python.h on every version.
 #include <pythread.h>
 
-// The scopes and held objects of one thread: scopes nest strictly on one
-// thread, while another thread may open and close its own scopes whenever
-// Python code lets it run. Found by the thread's identity (few threads call
-// at once; no thread-local storage in a loaded module).
-struct PyShCallScope::Thread {
-    unsigned long ident;
-    std::size_t depth;
-    std::vector<PyObject*> held;
-};
+PyShCallScope::State PyShCallScope::s_state = {0, 0, 0, 0};
 
 namespace {
 
+// An object held by a thread, with the number it was held under: numbers
+// grow with every hold, on every thread, so the objects of one thread are
+// in the order of their numbers.
+struct Held {
+    PyObject* obj;
+    uint64_t number;
+};
+
+// The held objects of one thread: scopes nest strictly on one thread, while
+// another thread may open and close its own scopes whenever Python code
+// lets it run. Found by the thread's identity (few threads hold at once; no
+// thread-local storage in a loaded module).
+struct Thread {
+    unsigned long ident;
+    std::vector<Held> held;
+};
+
+using State = PyShCallScope::State;
+State& g_state = PyShCallScope::s_state;
+
 // Kept for the life of the process (never destroyed at exit: a thread may
 // still hold objects then).
-std::vector<PyShCallScope::Thread*>& g_threads = *new std::vector<PyShCallScope::Thread*>();
+std::vector<Thread*>& g_threads = *new std::vector<Thread*>();
+// The record found last: the thread that holds again is usually the same.
+Thread* g_last = nullptr;
 
 // Handles given up by wrappers while any thread is inside a call: a handle
 // may be read on one thread and given up on another.
-std::size_t g_depth = 0;
 std::vector<std::pair<void*, int32_t>> g_retired;
+
+// Records kept while they hold nothing, for threads that hold again: a
+// hold then finds its record (and the room of its list) without
+// allocating.
+constexpr std::size_t kKeptThreads = 8;
+
+// The record of the calling thread; NULL when it has none.
+Thread* find_thread() {
+    const unsigned long ident = PyThread_get_thread_ident();
+    if (g_last != nullptr && g_last->ident == ident)
+        return g_last;
+    for (Thread* thread : g_threads) {
+        if (thread->ident == ident)
+            return g_last = thread;
+    }
+    return nullptr;
+}
 
 // The record of the calling thread, made on first use; NULL when it cannot
 // be made.
-PyShCallScope::Thread* this_thread() {
-    const unsigned long ident = PyThread_get_thread_ident();
-    for (PyShCallScope::Thread* thread : g_threads) {
-        if (thread->ident == ident)
-            return thread;
-    }
+Thread* this_thread() {
+    Thread* thread = find_thread();
+    if (thread != nullptr)
+        return thread;
     try {
-        g_threads.push_back(new PyShCallScope::Thread{ident, 0, {}});
+        g_threads.reserve(g_threads.size() + 1);
+        thread = new Thread{PyThread_get_thread_ident(), {}};
     } catch (...) {
         return nullptr;
     }
-    return g_threads.back();
+    g_threads.push_back(thread);
+    return g_last = thread;
 }
 
-// Idle records kept for threads that call again: a call then finds its
-// record (and the room of its held list) without allocating.
-constexpr std::size_t kKeptThreads = 8;
-
-// A thread's record goes when it has no scope open, holds nothing and more
-// records than the kept ones exist (threads that are gone leave theirs).
-void forget_if_idle(PyShCallScope::Thread* thread) {
-    if (thread->depth != 0 || !thread->held.empty() || g_threads.size() <= kKeptThreads)
-        return;
-    for (std::size_t i = 0; i < g_threads.size(); ++i) {
-        if (g_threads[i] == thread) {
-            g_threads.erase(g_threads.begin() + static_cast<std::ptrdiff_t>(i));
-            delete thread;
-            return;
-        }
-    }
-}
-
-// Releases the held objects above `mark`, last first. A release may run
-// Python code (a __del__) that holds more; those are released as well. The
-// error pending on entry stays the pending one.
-void release_held(std::vector<PyObject*>& held, std::size_t mark) {
-    if (held.size() <= mark)
+// Releases the objects that `thread` holds from number `first` on, last
+// first. A release may run Python code (a __del__) that holds more on this
+// thread; those are released as well. The error pending on entry stays the
+// pending one.
+void release_from(Thread& thread, uint64_t first) {
+    if (thread.held.empty() || thread.held.back().number < first)
         return;
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
-    while (held.size() > mark) {
-        PyObject* obj = held.back();
-        held.pop_back();
+    while (!thread.held.empty() && thread.held.back().number >= first) {
+        PyObject* obj = thread.held.back().obj;
+        thread.held.pop_back();
+        --g_state.holding;
+        Py_DECREF(obj);
+    }
+    PyErr_Restore(type, value, traceback);
+}
+
+// With no scope open on any thread, what is still held was held outside
+// every scope. Everything is taken out of the records before anything is
+// released: Python code that a release runs may open scopes and hold for
+// them. The records that hold nothing go beyond the kept ones (threads that
+// are gone leave theirs).
+void release_unscoped() {
+    std::vector<PyObject*> unscoped;
+    try {
+        unscoped.reserve(g_state.holding);
+    } catch (...) {
+        return;  // out of memory: kept until the next time, the safe side
+    }
+    for (Thread* thread : g_threads) {
+        for (const Held& held : thread->held)
+            unscoped.push_back(held.obj);
+        thread->held.clear();
+    }
+    g_state.holding = 0;
+    for (std::size_t i = g_threads.size(); i-- > 0 && g_threads.size() > kKeptThreads;) {
+        Thread* thread = g_threads[i];
+        if (thread == g_last)
+            continue;
+        g_threads.erase(g_threads.begin() + static_cast<std::ptrdiff_t>(i));
+        delete thread;
+    }
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    while (!unscoped.empty()) {
+        PyObject* obj = unscoped.back();
+        unscoped.pop_back();
         Py_DECREF(obj);
     }
     PyErr_Restore(type, value, traceback);
@@ -81,27 +130,22 @@ void release_held(std::vector<PyObject*>& held, std::size_t mark) {
 
 }  // namespace
 
-PyShCallScope::PyShCallScope() : m_thread(this_thread()), m_mark(0) {
-    if (m_thread != nullptr) {
-        m_mark = m_thread->held.size();
-        ++m_thread->depth;
+void PyShCallScope::close() {
+    if (g_state.holding != 0) {
+        Thread* thread = find_thread();
+        if (thread != nullptr)
+            release_from(*thread, m_first);
     }
-    ++g_depth;
-}
-
-PyShCallScope::~PyShCallScope() {
-    if (m_thread != nullptr) {
-        // Objects held before the thread's outermost scope opened were held
-        // outside any scope: they go with it.
-        release_held(m_thread->held, m_thread->depth == 1 ? 0 : m_mark);
-        --m_thread->depth;
-        forget_if_idle(m_thread);
-    }
-    if (--g_depth != 0)
+    if (--g_state.depth != 0)
         return;
-    while (!g_retired.empty()) {
+    if (g_state.holding != 0)
+        release_unscoped();
+    // Python code that the releases ran may have opened a scope that is
+    // still open (another thread's): its handles wait for it.
+    while (g_state.depth == 0 && !g_retired.empty()) {
         const std::pair<void*, int32_t> retired = g_retired.back();
         g_retired.pop_back();
+        g_state.retired = g_retired.size();
         PyShClrHandle_Release(retired.first, retired.second);
     }
 }
@@ -109,27 +153,30 @@ PyShCallScope::~PyShCallScope() {
 void PyShCallScope_Hold(PyObject* obj) {
     if (obj == nullptr)
         return;
-    PyShCallScope::Thread* thread = this_thread();
+    Thread* thread = this_thread();
     if (thread == nullptr)
         return;  // out of memory: kept for good, the safe side
     try {
-        thread->held.push_back(obj);
+        thread->held.push_back(Held{obj, g_state.next_number});
     } catch (...) {
-        // Out of memory: the object is kept for good, the safe side.
+        return;  // out of memory: kept for good, the safe side
     }
+    ++g_state.next_number;
+    ++g_state.holding;
 }
 
 void PyShCallScope_Retire(void* handle, int32_t is_struct) {
     if (handle == nullptr)
         return;
-    if (g_depth != 0) {
+    if (g_state.depth != 0) {
         try {
             g_retired.emplace_back(handle, is_struct);
-            return;
         } catch (...) {
             // Out of memory: the handle stays alive for good.
             return;
         }
+        g_state.retired = g_retired.size();
+        return;
     }
     PyShClrHandle_Release(handle, is_struct);
 }

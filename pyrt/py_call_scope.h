@@ -10,6 +10,10 @@
 //   the innermost scope of the thread closes;
 // - a handle that a wrapper gives up (a second __init__, a wrapper that is
 //   freed) while any scope is open is released when the last one closes.
+//
+// Opening and closing a scope only counts while nothing is held and no
+// handle waits: the thread's own record is looked up only by a scope that
+// closes while something is held.
 #pragma once
 
 #include <Python.h>
@@ -19,22 +23,42 @@
 
 class PyShCallScope {
 public:
-    PyShCallScope();
-    ~PyShCallScope();
+    PyShCallScope() : m_first(s_state.next_number) { ++s_state.depth; }
+    ~PyShCallScope() {
+        if (s_state.holding == 0 && s_state.retired == 0) {
+            --s_state.depth;
+            return;
+        }
+        close();
+    }
     PyShCallScope(const PyShCallScope&) = delete;
     PyShCallScope& operator=(const PyShCallScope&) = delete;
 
-    // The scopes and held objects of one thread.
-    struct Thread;
+    // The counts that every scope reads, on every thread.
+    struct State {
+        std::size_t depth;     // open scopes
+        uint64_t next_number;  // the number the next held object gets
+        std::size_t holding;   // held objects
+        std::size_t retired;   // handles waiting for the last scope
+    };
+    static State s_state;
 
 private:
-    Thread* m_thread;
-    std::size_t m_mark;
+    // Releases what the thread held inside this scope; the last scope to
+    // close also releases what was held outside every scope and the
+    // waiting handles.
+    void close();
+
+    // The number of the first object held inside this scope: the thread's
+    // objects numbered from it on are this scope's (an inner scope has
+    // released its own when it closed).
+    uint64_t m_first;
 };
 
 // Keeps `obj` (a new reference, taken over) until the innermost scope of
-// the thread closes. Without an open scope it is kept until the outermost
-// scope that the thread opens next closes.
+// the thread closes. Without a scope open on the thread it is kept until no
+// scope is open on any thread (at the latest until the outermost scope that
+// the thread opens next closes).
 void PyShCallScope_Hold(PyObject* obj);
 
 // Gives a handle back at once when no call scope is open, else when the

@@ -21,6 +21,13 @@ namespace {
 // The longest parameter list the argument parser is spread over.
 constexpr std::size_t k_max_params = 16;
 
+// Whether a fast-call method may get keyword values that only a dict holds:
+// CPython 3.6 unpacks every keyword call from a dict it made for the call,
+// and the first 3.7 releases unpack `f(**d)` from `d` itself, both without
+// references of their own; later releases, and every one from 3.8 on, keep
+// the values on a stack that holds them until the method returns.
+constexpr bool k_vector_keywords_borrowed = PY_VERSION_HEX < 0x03080000;
+
 
 // --------------------------------------------------------------------------
 // Argument slots of one trial: prepared before parsing, released on every
@@ -410,11 +417,11 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
     }
     TrialSlots slots(overload);
     PyShArgSlot* args_slots = slots.get();
-    // Keyword values may be borrowed from the caller's own dict (`**d`),
-    // which a conversion can empty: with keywords, each argument is held for
-    // the trial. Positional arguments stay in the caller's frame or tuple for
-    // the whole call.
-    if (args->kwds != nullptr || args->kwnames != nullptr) {
+    // Keyword values may be borrowed from a dict that a conversion can
+    // empty: with keywords from a dict, each argument is held for the trial.
+    // Positional arguments stay in the caller's frame or tuple for the whole
+    // call.
+    if (args->kwds != nullptr || (k_vector_keywords_borrowed && args->kwnames != nullptr)) {
         for (std::size_t i = 0; i < overload.argc; ++i) {
             Py_INCREF(items[i]);
             PyShCallScope_Hold(items[i]);

@@ -34,6 +34,18 @@ class DictsClear(Hostile):
         return self.claim
 '''
 
+# As DictsClear, and then a keyword call of its own, whose values a dict
+# holds as well, while the outer call still converts.
+NESTED_CALL = r'''
+class NestedCall(DictsClear):
+    @property
+    def __class__(self):
+        claim = DictsClear.__dict__["__class__"].fget(self)
+        if self.asked == 1:
+            t.Bitmap(**{"width": int("3"), "height": int("4")})
+        return claim
+'''
+
 ROWS = [
     # -- keyword values: held by the call while its arguments convert
     ("keyword values freed by the first argument's conversion (keyword dict)", CLEARS_DICTS, r'''
@@ -46,6 +58,20 @@ ROWS = [
             except RuntimeError as error:  # the stream cannot be asked its state
                 return [carried_error(error), log("ctor_003_Icon")]
     ''', (RESULT, [["TypeError", "An error occurred while checking if the stream is closed"],
+                   ["variant(2), 1000, 1001"]])),
+    # A call made inside the conversion holds and releases its own keyword
+    # values: the outer call's stay held until it is over.
+    ("keyword values of a call made inside a conversion released, the outer call's kept",
+     CLEARS_DICTS + NESTED_CALL, r'''
+        def run():
+            d = {"stream": NestedCall(io.RawIOBase), "width": int("1000"),
+                 "height": int("1001")}
+            C.tb_call_log_clear()
+            try:
+                t.Icon(**d)
+            except TypeError as error:  # the stream cannot be asked its state
+                return [str(error), log("ctor_003_Icon")]
+    ''', (RESULT, ["An error occurred while checking if the stream is closed",
                    ["variant(2), 1000, 1001"]])),
     # The vector form: CPython hands a method the values of `f(**d)` on a
     # stack that holds them, so emptying the dicts frees nothing there; the
