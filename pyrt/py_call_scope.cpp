@@ -49,7 +49,7 @@ constexpr std::size_t kKeptThreads = 8;
 
 // The record of the calling thread; NULL when it has none.
 Thread* find_thread() {
-    const unsigned long ident = PyThread_get_thread_ident();
+    const unsigned long ident = static_cast<unsigned long>(PyThread_get_thread_ident());
     if (g_last != nullptr && g_last->ident == ident)
         return g_last;
     for (Thread* thread : g_threads) {
@@ -67,7 +67,7 @@ Thread* this_thread() {
         return thread;
     try {
         g_threads.reserve(g_threads.size() + 1);
-        thread = new Thread{PyThread_get_thread_ident(), {}};
+        thread = new Thread{static_cast<unsigned long>(PyThread_get_thread_ident()), {}};
     } catch (...) {
         return nullptr;
     }
