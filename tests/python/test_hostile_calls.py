@@ -69,9 +69,9 @@ ROWS = [
             C.tb_call_log_clear()
             try:
                 t.Icon(**d)
-            except TypeError as error:  # the stream cannot be asked its state
-                return [str(error), log("ctor_003_Icon")]
-    ''', (RESULT, ["An error occurred while checking if the stream is closed",
+            except RuntimeError as error:  # the stream cannot be asked its state
+                return [carried_error(error), log("ctor_003_Icon")]
+    ''', (RESULT, [["TypeError", "An error occurred while checking if the stream is closed"],
                    ["variant(2), 1000, 1001"]])),
     # The vector form: CPython hands a method the values of `f(**d)` on a
     # stack that holds them, so emptying the dicts frees nothing there; the
