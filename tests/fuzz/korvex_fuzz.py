@@ -1212,11 +1212,23 @@ class Fuzzer(object):
         probes = self.query_probes()
         covered, overloaded = [], 0
         # Every call is checked after a full collection; what the fuzzer
-        # made so far (its members, probes and instances) lives for the whole
-        # run, so it is kept out of the collector's walk (3.7 on).
-        if hasattr(gc, "freeze"):
+        # made so far (its members, probes and instances) lives through the
+        # pass, so it is kept out of the collector's walk meanwhile (3.7 on).
+        # It goes back afterwards: what stays frozen is never given back,
+        # not even at exit.
+        frozen = hasattr(gc, "freeze")
+        if frozen:
             gc.collect()
             gc.freeze()
+        try:
+            return self._query_members(probes, report)
+        finally:
+            if frozen:
+                gc.unfreeze()
+
+    def _query_members(self, probes, report):
+        control = self.control
+        covered, overloaded = [], 0
         for member in self.members:
             if member.kind not in ("call", "method", "bound"):
                 continue
