@@ -858,10 +858,12 @@ void SqInplaceRepeat(void* c, int32_t times) {
     if (!enter(call, c)) return;
     const std::vector<Elem> items = load_all(c);
     if (times > 0 && !tbm::require_room(static_cast<int64_t>(items.size()) * times)) return;
-    std::vector<Elem> repeated;
-    for (int32_t k = 0; k < times && !items.empty(); ++k)
-        repeated.insert(repeated.end(), items.begin(), items.end());
-    store_all(c, repeated);
+    tbm::grown([&] {
+        std::vector<Elem> repeated;
+        for (int32_t k = 0; k < times && !items.empty(); ++k)
+            repeated.insert(repeated.end(), items.begin(), items.end());
+        store_all(c, repeated);
+    });
 }
 
 // Indexes start, start + step, ... (count of them) inside the list, or false.

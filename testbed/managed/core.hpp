@@ -39,6 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +126,19 @@ bool raise(const char* exception_type, const char* message);
 // `most`.
 constexpr int64_t kMaxGrownItems = int64_t{1} << 24;
 bool require_room(int64_t count, int64_t most = kMaxGrownItems);
+// Runs `grow`, which grows a store; an allocation that fails there is the
+// managed OutOfMemoryException, as a runtime reports it, never an abort.
+// False when it failed.
+template <typename F>
+bool grown(F&& grow) {
+    try {
+        grow();
+        return true;
+    } catch (const std::bad_alloc&) {
+        require_room(1, 0);
+        return false;
+    }
+}
 // False after raising NullReferenceException for a null or dead handle,
 // or ObjectDisposedException for an object that was disposed: every member
 // of a disposed object refuses to work, as the library's do.

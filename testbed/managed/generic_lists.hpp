@@ -169,10 +169,12 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!enter(call, l)) return;
         const std::vector<Val> items = Base::all(l);
         if (times > 0 && !tbm::require_room(static_cast<int64_t>(items.size()) * times)) return;
-        std::vector<Val> repeated;
-        for (int32_t k = 0; k < times && !items.empty(); ++k)
-            repeated.insert(repeated.end(), items.begin(), items.end());
-        store_all(l, repeated);
+        tbm::grown([&] {
+            std::vector<Val> repeated;
+            for (int32_t k = 0; k < times && !items.empty(); ++k)
+                repeated.insert(repeated.end(), items.begin(), items.end());
+            store_all(l, repeated);
+        });
     }
     static int32_t MpSetItems(void* l, VariantArg* source, int32_t start, int32_t count,
                               int32_t step) {
