@@ -390,6 +390,23 @@ int remove_slice(const PyShPhListApi& api, PyObject* self, Py_ssize_t start, Py_
     return wrpPye_tybm_failed() ? -1 : 0;
 }
 
+// Stores `value` at `index` (NULL: removes the element there). The value
+// converts before the length is asked, with `count_from_end` a negative
+// index counting from the end of the length asked then.
+int store_value(const PyShPhListApi& api, PyObject* self, Py_ssize_t index, PyObject* value,
+                bool count_from_end) {
+    if (value == nullptr && fixed_size(api)) {
+        PyErr_SetString(PyExc_ValueError, k_no_removing);
+        return -1;
+    }
+    ElemArg arg(api);
+    if (value != nullptr && arg.convert(value) != 1)
+        return -1;
+    if (count_from_end && from_end(api, self, &index) < 0)
+        return -1;
+    return store_at(api, self, index, value != nullptr ? &arg : nullptr);
+}
+
 }  // namespace
 
 PyShPhListApi wrpPye_tybm_list_helper_api(void* const* slots, lenfunc length) {
@@ -469,14 +486,7 @@ PyObject* wrpPye_tybm_list_item(const PyShPhListApi& api, PyObject* self, Py_ssi
 
 int wrpPye_tybm_list_ass_item(const PyShPhListApi& api, PyObject* self, Py_ssize_t index,
                               PyObject* value) {
-    if (value == nullptr && fixed_size(api)) {
-        PyErr_SetString(PyExc_ValueError, k_no_removing);
-        return -1;
-    }
-    ElemArg arg(api);
-    if (value != nullptr && arg.convert(value) != 1)
-        return -1;
-    return store_at(api, self, index, value != nullptr ? &arg : nullptr);
+    return store_value(api, self, index, value, false);
 }
 
 int wrpPye_tybm_list_contains(const PyShPhListApi& api, PyObject* self, PyObject* value) {
@@ -573,16 +583,7 @@ int wrpPye_tybm_list_ass_subscript(const PyShPhListApi& api, PyObject* self, PyO
         Py_ssize_t index = 0;
         if (integer_key(key, &index) < 0)
             return -1;
-        if (value == nullptr && fixed_size(api)) {
-            PyErr_SetString(PyExc_ValueError, k_no_removing);
-            return -1;
-        }
-        ElemArg arg(api);
-        if (value != nullptr && arg.convert(value) != 1)
-            return -1;
-        if (from_end(api, self, &index) < 0)
-            return -1;
-        return store_at(api, self, index, value != nullptr ? &arg : nullptr);
+        return store_value(api, self, index, value, true);
     }
     if (!PySlice_Check(key))
         return key_type_error(key);

@@ -118,6 +118,24 @@ void plane(void* self, void* mesh) {
     }
 }
 
+// The point index of step i around ring `ring` (from 1) of a surface whose
+// first point is its pole and whose rings of `around` points follow.
+int32_t ring_point(int32_t around, int32_t ring, int32_t i) {
+    return 1 + (ring - 1) * around + i % around;
+}
+
+// The polygons of such a surface: the triangles round the pole, then the
+// quads between each ring and the next.
+void keep_cap(void* mesh, int32_t rings, int32_t around) {
+    for (int32_t i = 0; i < around; ++i)
+        tbmesh::keep_polygon(mesh, {0, ring_point(around, 1, i + 1), ring_point(around, 1, i)});
+    for (int32_t ring = 1; ring < rings; ++ring)
+        for (int32_t i = 0; i < around; ++i)
+            tbmesh::keep_polygon(mesh, {ring_point(around, ring, i), ring_point(around, ring, i + 1),
+                                        ring_point(around, ring + 1, i + 1),
+                                        ring_point(around, ring + 1, i)});
+}
+
 void sphere(void* self, void* mesh) {
     const double r = tbs::get_double(self, "Radius");
     const int32_t around = segments(self, "WidthSegments", 16, 3);
@@ -133,14 +151,10 @@ void sphere(void* self, void* mesh) {
     }
     const int32_t south = 1 + rings * around;
     tbmesh::keep_point(mesh, 0.0, -r, 0.0);
-    auto at = [&](int32_t ring, int32_t i) { return 1 + (ring - 1) * around + i % around; };
-    for (int32_t i = 0; i < around; ++i) tbmesh::keep_polygon(mesh, {0, at(1, i + 1), at(1, i)});
-    for (int32_t ring = 1; ring < rings; ++ring)
-        for (int32_t i = 0; i < around; ++i)
-            tbmesh::keep_polygon(mesh, {at(ring, i), at(ring, i + 1), at(ring + 1, i + 1),
-                                        at(ring + 1, i)});
+    keep_cap(mesh, rings, around);
     for (int32_t i = 0; i < around; ++i)
-        tbmesh::keep_polygon(mesh, {at(rings, i), at(rings, i + 1), south});
+        tbmesh::keep_polygon(mesh, {ring_point(around, rings, i), ring_point(around, rings, i + 1),
+                                    south});
 }
 
 void cylinder(void* self, void* mesh) {
@@ -249,12 +263,7 @@ void dish(void* self, void* mesh) {
                                sphere * std::sin(theta) * std::sin(phi));
         }
     }
-    auto at = [&](int32_t ring, int32_t i) { return 1 + (ring - 1) * around + i % around; };
-    for (int32_t i = 0; i < around; ++i) tbmesh::keep_polygon(mesh, {0, at(1, i + 1), at(1, i)});
-    for (int32_t ring = 1; ring < rings; ++ring)
-        for (int32_t i = 0; i < around; ++i)
-            tbmesh::keep_polygon(mesh, {at(ring, i), at(ring, i + 1), at(ring + 1, i + 1),
-                                        at(ring + 1, i)});
+    keep_cap(mesh, rings, around);
 }
 
 void rectangular_torus(void* self, void* mesh) {
