@@ -28,13 +28,6 @@
 
 namespace {
 
-// Records the product passes (layouts fixed by the product).
-struct PyStringArg {
-    int32_t length;
-    int32_t char_width;
-    const void* data;
-};
-
 const char kDisposable[] = "Korvex.Marlux.Interop.SiApiDisposable";
 const char kEnumerator[] = "Korvex.Marlux.Interop.SiApiEnumerator";
 const char kEnumerable[] = "Korvex.Marlux.Interop.SiApiEnumerable";

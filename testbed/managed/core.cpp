@@ -277,14 +277,6 @@ std::string printable(const std::string& text) {
 
 namespace {
 
-// The record the catch-and-clear callback fills (layout fixed by the native
-// side): a view of the text's own characters.
-struct TextRecord {
-    int32_t length;
-    int32_t char_width;
-    const void* data;
-};
-
 // The managed exception that carries a Python error out of a callback. The
 // managed type the real interop assembly throws is not known here; a plain
 // System.Exception carrying the text keeps what the user needs: the
@@ -302,7 +294,7 @@ bool report_python_error() {
     auto report = reinterpret_cast<ExceptionReporter>(cb.exception);
     if (!take || !build || !report) return false;
     void* text = nullptr;
-    TextRecord record{};
+    PyStringArg record{};
     void* message = nullptr;
     if (take(&text, &record) == 0) {
         // Copied before the text is given back: the record points into it.

@@ -46,6 +46,14 @@
 
 #include "testbed/runtime_api.h"
 
+// The text record the product passes and fills (layout fixed by the
+// product): a view of the text's own characters.
+struct PyStringArg {
+    int32_t length;
+    int32_t char_width;
+    const void* data;
+};
+
 namespace tbm {
 
 // Callback signatures of the native side (Python objects are opaque).

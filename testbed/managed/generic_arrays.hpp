@@ -51,11 +51,6 @@ struct PyBytesArg {
     int32_t length;
     void* data;
 };
-struct PyStringArg {
-    int32_t length;
-    int32_t char_width;
-    const void* data;
-};
 struct PyObjectOutArg {
     void* handle;
     int64_t key;
