@@ -395,14 +395,10 @@ struct Outcome {
 // One trial of `overload`. Nothing is converted before the arguments are
 // bound and every `accepts` and `may_convert` test has passed; a converter that refuses
 // leaves its error pending (Failed), or none (Refused: its message is made
-// later like the others').
+// later like the others'). `args` is set: a method without parameters has a
+// single form, which dispatch calls without a trial.
 Trial try_overload(const PyShOverload& overload, void* const* entries, void* self,
                    const PyShArgs* args, PyShArgSlot& result) {
-    if (args == nullptr) {  // a METH_NOARGS form: nothing to bind
-        TrialSlots slots(overload);
-        invoke(overload, entries, self, slots.get(), result);
-        return Trial::Called;
-    }
     if (overload.argc > k_max_params)
         return Trial::Refused;
     PyObject* items[k_max_params];
@@ -557,18 +553,12 @@ bool raise_single_refusal(const PyShOverload& overload, const PyShArgs& args) {
     return raise_refusal(overload, parser_args);
 }
 
-// Runs the dispatch; true when an overload was called (its raw result in
-// `result`, `chosen` the overload), false with an error pending.
-bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShArgSlot& result,
-              const PyShOverload*& chosen) {
-    void* const* entries = method.slots();
-    if (method.count == 1 && method.inherited == nullptr) {
-        chosen = &method.overloads[0];
-        const Trial trial = try_overload(*chosen, entries, self, args, result);
-        if (trial == Trial::Refused)
-            raise_single_refusal(*chosen, *args);
-        return trial == Trial::Called;
-    }
+// Tries every form of `method` and of the methods it inherits, in order;
+// true when one was called, false with an error pending. Kept out of line:
+// its failure list would widen the frame of every single-form call.
+[[gnu::noinline]] bool dispatch_forms(const PyShMethod& method, void* const* entries, void* self,
+                                      const PyShArgs* args, PyShArgSlot& result,
+                                      const PyShOverload*& chosen) {
     // Every form is tried on the target read once: a wrapper that a form's
     // conversion re-initialises keeps its old handle valid for the later
     // forms too.
@@ -588,6 +578,24 @@ bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShAr
     }
     failures.raise();
     return false;
+}
+
+// Runs the dispatch; true when an overload was called (its raw result in
+// `result`, `chosen` the overload), false with an error pending.
+bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShArgSlot& result,
+              const PyShOverload*& chosen) {
+    void* const* entries = method.slots();
+    if (method.count != 1 || method.inherited != nullptr)
+        return dispatch_forms(method, entries, self, args, result, chosen);
+    chosen = &method.overloads[0];
+    if (args == nullptr) {  // a method without parameters: nothing to bind
+        invoke(*chosen, entries, self, nullptr, result);
+        return true;
+    }
+    const Trial trial = try_overload(*chosen, entries, self, args, result);
+    if (trial == Trial::Refused)
+        raise_single_refusal(*chosen, *args);
+    return trial == Trial::Called;
 }
 
 // The tuple form of a call, or NULL for a method without parameters.
@@ -670,11 +678,14 @@ PyObject* PyShCall_MethodOn(const PyShMethod& method, void* target, PyObject* ar
     return call_on(method, target, tuple_args(storage, args, kwds));
 }
 
-int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyObject* kwds) {
+namespace {
+
+// Runs the constructors `method` on `args` and gives `self` the handle the
+// chosen one returned; 0, or -1 with an error set.
+int init_with(const PyShMethod& method, PyObject* self, const PyShArgs* args) {
     PyShArgSlot result;
     const PyShOverload* chosen = nullptr;
-    PyShArgs storage;
-    if (!dispatch(method, nullptr, tuple_args(storage, args, kwds), result, chosen))
+    if (!dispatch(method, nullptr, args, result, chosen))
         return -1;
     // A constructor that left an error gives back whatever handle it
     // returned, and one that returned no handle without an error failed
@@ -701,6 +712,30 @@ int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyOb
     reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
     PyShCallScope_Retire(previous, is_struct);
     return 0;
+}
+
+}  // namespace
+
+int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyObject* kwds) {
+    PyShArgs storage;
+    return init_with(method, self, tuple_args(storage, args, kwds));
+}
+
+PyObject* PyShClass_Construct(const PyShClassSpec& spec, const PyShMethod& ctors, PyObject* type,
+                              PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+    PyObject* self = PyShClass_New(spec, reinterpret_cast<PyTypeObject*>(type), nullptr, nullptr);
+    if (self == nullptr)
+        return nullptr;
+    // The caller owns the argument array, keyword values included, for the
+    // whole call: nothing Python code reaches can drop them.
+    const Py_ssize_t nargs =
+        static_cast<Py_ssize_t>(nargsf & ~(size_t{1} << (8 * sizeof(size_t) - 1)));
+    const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+    if (init_with(ctors, self, &vector) < 0) {
+        Py_DECREF(self);
+        return nullptr;
+    }
+    return self;
 }
 
 PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyObject* self,

@@ -290,6 +290,13 @@ struct PyShClassSpec {
 
 PyObject* PyShClass_New(const PyShClassSpec& spec, PyTypeObject* type, PyObject* args,
                         PyObject* kwds);
+// A call of a wrapper type in the vector form (the signature of CPython's
+// vectorcall): a new object of `type`, initialised by the constructors
+// `ctors` as tp_new and tp_init would, or NULL with an error set.
+using PyShConstructFn = PyObject* (*)(PyObject* type, PyObject* const* args, size_t nargsf,
+                                      PyObject* kwnames);
+PyObject* PyShClass_Construct(const PyShClassSpec& spec, const PyShMethod& ctors, PyObject* type,
+                              PyObject* const* args, size_t nargsf, PyObject* kwnames);
 PyObject* PyShClass_RichCompare(const PyShClassSpec& spec, PyObject* self, PyObject* other,
                                 int op);
 int PyShClass_ToClr(const PyShClassSpec& spec, PyObject* value, void** handle);

@@ -25,6 +25,11 @@ PyTypeObject PyShType_Make(const PyShTypeSlots& slots) {
     type.tp_init = slots.init;
     type.tp_alloc = PyType_GenericAlloc;
     type.tp_new = slots.new_;
+#if PY_VERSION_HEX >= 0x03090000
+    // Never inherited, and these types cannot be subclassed or changed
+    // from Python: a call of the type always means its own constructors.
+    type.tp_vectorcall = slots.construct;
+#endif
     type.tp_as_sequence = slots.sequence;
     type.tp_as_mapping = slots.mapping;
     type.tp_iter = slots.iter;

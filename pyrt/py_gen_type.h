@@ -17,6 +17,7 @@ struct PyShTypeSlots {
     PyTypeObject* base = nullptr;
     initproc init = nullptr;
     newfunc new_ = nullptr;
+    PyShConstructFn construct = nullptr;    // the type's own call (CPython 3.9 on); NULL: new + init
     richcmpfunc richcompare = nullptr;
     PySequenceMethods* sequence = nullptr;  // NULL: the base's
     PyMappingMethods* mapping = nullptr;
@@ -25,7 +26,9 @@ struct PyShTypeSlots {
 
 // A static type object: basic size of a PyClrObject, Py_TPFLAGS_DEFAULT (not
 // subclassable), the wrappers' dealloc, repr and hash, the given slots,
-// PyType_GenericAlloc.
+// PyType_GenericAlloc. From CPython 3.9 on, `construct` is the type's
+// vectorcall: calling the type runs it on the caller's argument array,
+// without the argument tuple and keyword dict of the new + init route.
 PyTypeObject PyShType_Make(const PyShTypeSlots& slots);
 
 // A function of any method signature as a PyMethodDef entry.

@@ -4,6 +4,7 @@ and type helpers of instance classes, static classes with static fields,
 and enumerations built at import."""
 
 import pickle
+import re
 import sys
 import unittest
 
@@ -537,6 +538,55 @@ class BaseConstructorTest(LeakFree):
         # Structs have no bases: CPython refuses another struct before us.
         with self.assertRaisesRegex(TypeError, "requires a 'korvex.kubrix.utilities.Vector3'"):
             k.utilities.Vector3.__init__(k.utilities.Vector4(1, 2, 3, 4), 1, 2, 3)
+
+
+class ConstructorRouteTest(LeakFree):
+    # Calling a wrapper type runs its constructors on the caller's argument
+    # array; type.__call__ takes the route of an argument tuple, a keyword
+    # dict, __new__ and __init__. Both must choose the same form, make the
+    # same managed calls and refuse alike.
+    def test_a_call_of_the_type_and_type_call_agree(self):
+        import korvex.kubrix as k
+        color = t.Color.red
+        rows = [  # the type, positional arguments, keyword arguments
+            (t.Pen, (color,), {}),
+            (t.Pen, (color, 2.0), {}),
+            (t.Pen, (), {"color": color, "width": 3.0}),
+            (t.Pen, (t.SolidBrush(color),), {}),
+            (t.Pen, (), {}),
+            (t.Pen, ("red",), {}),
+            (t.Pen, (color,), {"colour": 1}),
+            (k.Node, (), {}),
+            (k.Node, ("n",), {}),
+            (k.Node, (), {"name": "n"}),
+            (k.Node, (1, 2, 3), {}),
+            (k.utilities.Vector3, (1.0, 2.0, 3.0), {}),
+            (k.utilities.Vector3, (1.0,), {"y": 2.0, "z": 3.0}),
+            (k.utilities.Vector3, ("x", 2.0, 3.0), {}),
+        ]
+
+        def outcome(route, cls, args, kwargs):
+            ctl.tb_call_log_clear()
+            try:
+                made = route(cls, *args, **kwargs)
+            except Exception as error:
+                result = (type(error), str(error), repr(error.__cause__))
+            else:
+                result = type(made)
+                del made
+            # The managed calls made, object numbers left out: each route
+            # makes objects of its own.
+            log = [re.sub(r"#\d+", "#", ctl.tb_call_log_entry(i))
+                   for i in range(ctl.tb_call_log_count())]
+            return result, log
+
+        for row, (cls, args, kwargs) in enumerate(rows):
+            # The subtest's parameters live until the test ends: no wrapper
+            # among them.
+            with self.subTest(cls=cls.__name__, row=row):
+                direct = outcome(lambda c, *a, **kw: c(*a, **kw), cls, args, kwargs)
+                plain = outcome(type.__call__, cls, args, kwargs)
+                self.assertEqual(direct, plain)
 
 
 if __name__ == "__main__":

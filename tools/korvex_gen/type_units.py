@@ -165,7 +165,10 @@ class TypeUnitWriter(object):
                      "int wrpPy_tybm_tp_init(PyObject* self, PyObject* args, PyObject* kwds) {",
                      "    if (wrapClrObject_init_own_type(self, &%s) < 0)" % names["type"],
                      "        return -1;",
-                     "    return PyShCall_Init(k_ctors, self, args, kwds);", "}", ""]
+                     "    return PyShCall_Init(k_ctors, self, args, kwds);", "}", "",
+                     "PyObject* wrpPy_tybm_construct(PyObject* type, PyObject* const* args, size_t nargsf,",
+                     "                               PyObject* kwnames) {",
+                     "    return PyShClass_Construct(k_spec, k_ctors, type, args, nargsf, kwnames);", "}", ""]
         # Methods.
         method_rows = []
         mixed = []
@@ -363,7 +366,8 @@ class TypeUnitWriter(object):
                  "    slots.getset = %s;" % (local_table("wrpPy_typd", cls) if has_getset else "nullptr"),
                  "    slots.base = %s;" % base,
                  "    slots.init = %s;" % ("wrpPy_tybm_tp_init" if has_init else "wrapClrObject_tp_init_fault"),
-                 "    slots.new_ = wrpPy_tybm_tp_new;",
+                 "    slots.new_ = wrpPy_tybm_tp_new;"] + ([
+                 "    slots.construct = wrpPy_tybm_construct;"] if has_init else []) + [
                  "    slots.richcompare = wrpPy_tybm_tp_richcompare;"] + ([
                  "    slots.sequence = &%s;" % local_table("wrpPy_tysq", cls)] if indexed else []) + ([
                  "    slots.mapping = &%s;" % local_table("wrpPy_tymp", cls)] if indexed and not item_only else []) + ([
