@@ -174,28 +174,11 @@ void PyShObjectOut_Release(void* record) {
 }
 
 PyObject* fn_py_clr_type_generic_new(void* handle, PyTypeObject* type) {
-    if (release_if_error_pending(handle, 0))
-        return nullptr;
-    PyObject* obj = nullptr;
-    if (type->tp_new == nullptr)
-        PyErr_Format(PyExc_TypeError, "cannot create '%.100s' instances", type->tp_name);
-    else
-        obj = type->tp_new(type, nullptr, nullptr);
-    if (obj == nullptr) {
-        PyShClrHandle_Release(handle, 0);
-        return nullptr;
-    }
-    reinterpret_cast<PyClrObject*>(obj)->handle = handle;
-    return obj;
+    return PyShClass_NewWith(handle, type, type->tp_new);
 }
 
 PyObject* fn_conv_clr_clsobj_to_py_clsobj(void* handle, PyTypeObject* type) {
-    if (handle == nullptr) {
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
-    }
-    return fn_py_clr_type_generic_new(handle, type);
+    return PyShClass_HandleToPyWith(handle, type, type->tp_new);
 }
 
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl(const PyObjectOutArg& out,

@@ -23,6 +23,39 @@ void PyShObjectOut_Release(void* record);
 // (the handle is given back).
 PyObject* fn_py_clr_type_generic_new(void* handle, PyTypeObject* type);
 PyObject* fn_conv_clr_clsobj_to_py_clsobj(void* handle, PyTypeObject* type);
+
+// The two above with the type's tp_new given as `new_`: a generated
+// converter names its own type's tp_new, which is then called directly, not
+// through the slot.
+inline PyObject* PyShClass_NewWith(void* handle, PyTypeObject* type, newfunc new_) {
+    PyObject* obj = nullptr;
+    if (!PyErr_Occurred()) {
+        if (new_ != nullptr)
+            obj = new_(type, nullptr, nullptr);
+        else
+            PyErr_Format(PyExc_TypeError, "cannot create '%.100s' instances", type->tp_name);
+    }
+    if (obj == nullptr) {
+        PyShClrHandle_Release(handle, 0);
+        return nullptr;
+    }
+    reinterpret_cast<PyClrObject*>(obj)->handle = handle;
+    return obj;
+}
+
+inline PyObject* PyShClass_HandleToPyWith(void* handle, PyTypeObject* type, newfunc new_) {
+    if (handle == nullptr) {
+        if (PyErr_Occurred())
+            return nullptr;
+        Py_RETURN_NONE;
+    }
+    return PyShClass_NewWith(handle, type, new_);
+}
+
+template <newfunc New>
+inline PyObject* PyShClass_HandleToPy(void* handle, PyTypeObject* type) {
+    return PyShClass_HandleToPyWith(handle, type, New);
+}
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl(const PyObjectOutArg& out,
                                             PyTypeObject* interface_type);
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl_wps(const PyCollectionArg& out,

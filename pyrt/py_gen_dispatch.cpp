@@ -723,7 +723,9 @@ int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyOb
 
 PyObject* PyShClass_Construct(const PyShClassSpec& spec, const PyShMethod& ctors, PyObject* type,
                               PyObject* const* args, size_t nargsf, PyObject* kwnames) {
-    PyObject* self = PyShClass_New(spec, reinterpret_cast<PyTypeObject*>(type), nullptr, nullptr);
+    if (spec.invalidate() != 0)
+        return nullptr;
+    PyObject* self = PyShClass_Alloc(reinterpret_cast<PyTypeObject*>(type));
     if (self == nullptr)
         return nullptr;
     // The caller owns the argument array, keyword values included, for the
@@ -870,16 +872,6 @@ bool PyShBytes_SizeFits(int32_t size, PyShArgSlot& data) {
 
 // ----------------------------------------------------------------------------
 // Type slots, converters and type helpers
-
-PyObject* PyShClass_New(const PyShClassSpec& spec, PyTypeObject* type, PyObject* args,
-                        PyObject* kwds) {
-    if (spec.invalidate() != 0)
-        return nullptr;
-    PyObject* obj = PyType_GenericNew(type, args, kwds);
-    if (obj != nullptr)
-        reinterpret_cast<PyClrObject*>(obj)->handle = nullptr;
-    return obj;
-}
 
 PyObject* PyShClass_RichCompare(const PyShClassSpec& spec, PyObject* self, PyObject* other,
                                 int op) {

@@ -288,8 +288,14 @@ struct PyShClassSpec {
     bool is_struct;       // a struct wrapper (compares through the struct service)
 };
 
-PyObject* PyShClass_New(const PyShClassSpec& spec, PyTypeObject* type, PyObject* args,
-                        PyObject* kwds);
+// A new wrapper of `type` without a handle, allocated as PyType_GenericNew
+// would: the body of every generated tp_new after its validity check.
+inline PyObject* PyShClass_Alloc(PyTypeObject* type) {
+    PyObject* obj = type->tp_alloc(type, 0);
+    if (obj != nullptr)
+        reinterpret_cast<PyClrObject*>(obj)->handle = nullptr;
+    return obj;
+}
 // A call of a wrapper type in the vector form (the signature of CPython's
 // vectorcall): a new object of `type`, initialised by the constructors
 // `ctors` as tp_new and tp_init would, or NULL with an error set.

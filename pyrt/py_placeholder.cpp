@@ -104,9 +104,7 @@ PyHostState wrpPye_tybm_build_host_state(PyShPhValidityFn own,
     return state;
 }
 
-int wrpPye_tybm_invalidate(const PyHostState& state) {
-    if (!state.not_valid)
-        return 0;
+int wrpPye_tybm_raise_invalid(const PyHostState& state) {
     PyErr_SetString(PyExc_TypeError, state.message.c_str());
     if (state.chained)
         PyShlErr_ChainFormat(PyExc_TypeError, "one or more refereced type is not initialized");

@@ -139,8 +139,11 @@ inline const PyHostState& wrpPye_tybm_get_aggregate_host_state() {
 
 // 0 when valid; otherwise -1 with TypeError(message) raised, chained under
 // TypeError "one or more refereced type is not initialized" for a fault in
-// a kind depended on.
-int wrpPye_tybm_invalidate(const PyHostState& state);
+// a kind depended on. Inline: every wrapper made and every call asks.
+int wrpPye_tybm_raise_invalid(const PyHostState& state);
+inline int wrpPye_tybm_invalidate(const PyHostState& state) {
+    return state.not_valid ? wrpPye_tybm_raise_invalid(state) : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Kinds

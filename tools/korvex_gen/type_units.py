@@ -148,8 +148,10 @@ class TypeUnitWriter(object):
                      "can't build %s value from '%%s'" % cls.name),
                      "true" if cls.host == "struct" else "false"), ""]
         # Type slots.
-        body += ["PyObject* wrpPy_tybm_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {",
-                 "    return PyShClass_New(k_spec, type, args, kwds);", "}", "",
+        body += ["PyObject* wrpPy_tybm_tp_new(PyTypeObject* type, PyObject*, PyObject*) {",
+                 "    if (wrpPy_tybm_invalidate() != 0)",
+                 "        return nullptr;",
+                 "    return PyShClass_Alloc(type);", "}", "",
                  "PyObject* wrpPy_tybm_tp_richcompare(PyObject* self, PyObject* other, int op) {",
                  "    return PyShClass_RichCompare(k_spec, self, other, op);", "}", ""]
         # Constructors.
@@ -423,7 +425,8 @@ class TypeUnitWriter(object):
                       "    return PyShClass_ToClr(%sk_spec, value, handle);" % local, "}")
             if cls.converts("to_py"):
                 u.add("", "PyObject* %s(void* handle) {" % names["to_py"],
-                      "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % names["type"], "}")
+                      "    return PyShClass_HandleToPy<&%swrpPy_tybm_tp_new>(handle, &%s);" % (
+                          local, names["type"]), "}")
         if has_installer(cls):
             steps = []
             if cls.static_fields:

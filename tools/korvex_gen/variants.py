@@ -62,5 +62,6 @@ def variant_converters(cls, local):
                   "    return PyShStruct_ToClr(%sk_vspec, value, out);" % local, "}"]
     if cls.converts("to_py"):
         lines += ["", "PyObject* %s(void* handle) {" % n["to_py"],
-                  "    return fn_conv_clr_clsobj_to_py_clsobj(handle, &%s);" % n["type"], "}"]
+                  "    return PyShClass_HandleToPy<&%swrpPy_tybm_tp_new>(handle, &%s);" % (
+                      local, n["type"]), "}"]
     return lines
