@@ -183,6 +183,7 @@ def a_float_array():
 def case_array_item():
     array = a_float_array()
     probe.bench_bind("arr_item", ASSEMBLY, FLOAT_ARRAY, "SqGetItem", type(array), None)
+    probe.bench_bind("arr_len", ASSEMBLY, FLOAT_ARRAY, "SqLength", type(array), None)
     return Setup({"a": array, "floor": probe.floor_arr_item}, "a[500]", "floor(a, 500)",
                  (array.__getitem__, (500,)), (probe.floor_arr_item, (array, 500)))
 

@@ -1,9 +1,9 @@
 // Floors of the call-overhead benchmark (bench/call_overhead.py): minimal
-// hand-written methods that call one managed entry point of a binding
-// class, bound by name through the host, with CPython's plain argument
-// parser and nothing else (no validity gate, no overload table, no
-// converter records). The benchmark times a generated member against the
-// floor of the same entry point. The field floor reads a value type's
+// hand-written methods that call the managed entry points a generated member
+// calls (one, or an item read's length and item), bound by name through the
+// host, with CPython's plain argument parser and nothing else (no validity
+// gate, no overload table, no converter records). The benchmark times a
+// generated member against the floor of the same entry points. The field floor reads a value type's
 // field from its record the same way, without any managed call.
 //
 // `bench_count_allocations` counts the allocations of the object and
@@ -44,6 +44,7 @@ Floor g_floors[] = {
     {"new_rec8", nullptr, nullptr, nullptr},    // (value of arg_type) -> new target_type
     {"new_obj", nullptr, nullptr, nullptr},     // (wrapper of arg_type) -> new target_type
     {"arr_item", nullptr, nullptr, nullptr},    // (float array, index) -> float (SqGetItem)
+    {"arr_len", nullptr, nullptr, nullptr},     // the item floor's length (SqLength)
     {"arr_slice", nullptr, nullptr, nullptr},   // (float array, n) -> list (SqGetItemNoCheck)
     {"set_list", nullptr, nullptr, nullptr},    // (self, list) -> None, the list as kind 2
     {"get_bool", nullptr, nullptr, nullptr},    // (self) -> bool
@@ -57,7 +58,7 @@ Floor g_floors[] = {
 };
 
 enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8, kNewObj, kArrItem,
-                  kArrSlice, kSetList, kGetBool, kCallS, kNewNone, kNewDd, kGetStc, kCallIfc,
+                  kArrLen, kArrSlice, kSetList, kGetBool, kCallS, kNewNone, kNewDd, kGetStc, kCallIfc,
                   kGetI32, kStaticReady };
 
 // The field floor: the value type whose records it reads, and the offset of
@@ -307,14 +308,24 @@ PyObject* floor_field_i32(PyObject*, PyObject* value) {
     return PyLong_FromLong(field);
 }
 
+// Like an item read of a list, it asks the length first and refuses an index
+// outside it before the item is read.
 PyObject* floor_arr_item(PyObject*, PyObject* args) {
     void* entry = entry_of(kArrItem);
+    void* length_entry = entry_of(kArrLen);
     PyObject* self;
     Py_ssize_t index;
-    if (entry == nullptr ||
+    if (entry == nullptr || length_entry == nullptr ||
         !PyArg_ParseTuple(args, "O!n:floor_arr_item", g_floors[kArrItem].target_type, &self,
                           &index))
         return nullptr;
+    const int32_t length = reinterpret_cast<int32_t (*)(void*)>(length_entry)(handle_of(self));
+    if (PyErr_Occurred())
+        return nullptr;
+    if (index < 0 || index >= length) {
+        PyErr_SetString(PyExc_IndexError, "list index out of range");
+        return nullptr;
+    }
     float value = 0;
     const int32_t status = reinterpret_cast<int32_t (*)(void*, int32_t, float*)>(entry)(
         handle_of(self), static_cast<int32_t>(index), &value);
