@@ -41,7 +41,7 @@ public:
             // Only a by-reference parameter uses the whole slot.
             const PyShArgPrep prep = overload.params[i].prep;
             const bool by_ref = prep == PyShArgPrep::ByRef || prep == PyShArgPrep::ByRefBytes;
-            std::memset(&m_args[i], 0, by_ref ? sizeof(PyShArgSlot) : PyShArgSlot_PlainSize);
+            PyShArgSlot_Clear(&m_args[i], by_ref ? sizeof(PyShArgSlot) : PyShArgSlot_PlainSize);
             switch (prep) {
             case PyShArgPrep::Zero:
                 break;
@@ -377,7 +377,7 @@ void invoke(const PyShOverload& overload, void* const* entries, void* self, PySh
     // A record result is filled through a pointer by the managed side and
     // is zeroed whole; any other result is returned by value, into one word.
     if (overload.result.kind == PyShResKind::Record)
-        std::memset(&result, 0, sizeof result);
+        PyShArgSlot_Clear(&result, sizeof result);
     else
         result.i64 = 0;
     overload.thunk(entries[overload.slot], self, args, &result);
@@ -554,11 +554,10 @@ bool raise_single_refusal(const PyShOverload& overload, const PyShArgs& args) {
 }
 
 // Tries every form of `method` and of the methods it inherits, in order;
-// true when one was called, false with an error pending. Kept out of line:
-// its failure list would widen the frame of every single-form call.
-[[gnu::noinline]] bool dispatch_forms(const PyShMethod& method, void* const* entries, void* self,
-                                      const PyShArgs* args, PyShArgSlot& result,
-                                      const PyShOverload*& chosen) {
+// true when one was called, false with an error pending.
+bool dispatch_forms(const PyShMethod& method, void* const* entries, void* self,
+                    const PyShArgs* args, PyShArgSlot& result,
+                    const PyShOverload*& chosen) {
     // Every form is tried on the target read once: a wrapper that a form's
     // conversion re-initialises keeps its old handle valid for the later
     // forms too.

@@ -45,6 +45,20 @@ union alignas(8) PyShArgSlot {
     // beside the builder (py_gen_byref.h).
     unsigned char raw[PyShArgSlot_PlainSize + 48];
 };
+// Zeroes the first `bytes` bytes of a slot (a multiple of 16) with plain
+// stores. A memset of a slot's size becomes a string instruction whose
+// start-up takes longer than the rest of a small member's call.
+static_assert(sizeof(PyShArgSlot) % 16 == 0 && PyShArgSlot_PlainSize % 16 == 0,
+              "slots are cleared in 16-byte stores");
+inline void PyShArgSlot_Clear(PyShArgSlot* slot, std::size_t bytes) {
+    struct Chunk {
+        uint64_t low, high;
+    };
+    auto* chunks = reinterpret_cast<Chunk*>(slot->raw);
+    for (std::size_t i = 0; i < bytes / sizeof(Chunk); ++i)
+        chunks[i] = Chunk{0, 0};
+}
+
 static_assert(sizeof(PyStringArg) <= PyShArgSlot_PlainSize &&
                   sizeof(VariantArg) <= PyShArgSlot_PlainSize &&
                   sizeof(PyBytesArg) <= PyShArgSlot_PlainSize &&
