@@ -56,6 +56,32 @@ template <newfunc New>
 inline PyObject* PyShClass_HandleToPy(void* handle, PyTypeObject* type) {
     return PyShClass_HandleToPyWith(handle, type, New);
 }
+
+// The last run-time type chosen for interface results of one declared
+// interface: the managed type key and the Python type, once the types map
+// keeps the choice for that key (empty: no type).
+struct PyShInterfaceChoice {
+    int64_t key;
+    PyTypeObject* chosen;
+};
+
+// fn_conv_clr_ifcimpl_to_py_ifcimpl, storing a choice the types map keeps
+// in `last` (when given).
+PyObject* PyShInterface_OutToPyKeeping(const PyObjectOutArg& out, PyTypeObject* interface_type,
+                                       PyShInterfaceChoice* last);
+
+// The converter of one declared interface: a result of the key chosen last
+// is made at once, by the interface's own tp_new `New` when the interface
+// was chosen; any other result takes the types map's way and is kept.
+template <newfunc New>
+inline PyObject* PyShInterface_OutToPy(const PyObjectOutArg& out, PyTypeObject* interface_type,
+                                       PyShInterfaceChoice& last) {
+    if (out.handle == nullptr || last.chosen == nullptr || last.key != out.key)
+        return PyShInterface_OutToPyKeeping(out, interface_type, &last);
+    if (last.chosen == interface_type)
+        return PyShClass_NewWith(out.handle, interface_type, New);
+    return fn_py_clr_type_generic_new(out.handle, last.chosen);
+}
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl(const PyObjectOutArg& out,
                                             PyTypeObject* interface_type);
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl_wps(const PyCollectionArg& out,

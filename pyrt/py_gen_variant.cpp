@@ -63,10 +63,6 @@ int PyShInterface_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg
     return assignable_wrapper(spec, value, out);
 }
 
-PyObject* PyShInterface_ToPy(const PyShVariantSpec& spec, const PyObjectOutArg& out) {
-    return fn_conv_clr_ifcimpl_to_py_ifcimpl(out, spec.cls.type);
-}
-
 PyObject* PyShStruct_CastFrom(const PyShClassSpec& spec, PyObject* self, PyObject* value) {
     void* type = nullptr;
     if (!PyShCast_TypeArgument(value, &type))

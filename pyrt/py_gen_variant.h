@@ -26,10 +26,6 @@ int PyShStruct_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg* o
 // or a wrapper of this module whose type lists the interface among its
 // additional interfaces, without a validity test; then as for a struct.
 int PyShInterface_ToClr(const PyShVariantSpec& spec, PyObject* value, VariantArg* out);
-// An interface result: None for a null handle, else the object in the
-// Python type registered for its managed type when that type implements the
-// interface implicitly, otherwise in the interface's type.
-PyObject* PyShInterface_ToPy(const PyShVariantSpec& spec, const PyObjectOutArg& out);
 
 // `_cast_from` of the structs that bind "btp_CastFrom" (an instance method):
 // the managed Type of the argument, the struct's own handle, the cast

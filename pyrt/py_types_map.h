@@ -49,7 +49,10 @@ public:
     // (declared, key) pairs, so a repeated result takes no lock and no
     // table or mark lookup. Null with a Python error pending when the name
     // query raised. Called with the GIL held, which guards the memo.
-    PyTypeObject* choose_interface_type(void* handle, int64_t key, PyTypeObject* declared);
+    // `*kept` (when given) says whether the choice is the table's answer,
+    // which stays right for the key: a caller may keep it as well.
+    PyTypeObject* choose_interface_type(void* handle, int64_t key, PyTypeObject* declared,
+                                        bool* kept = nullptr);
 
 private:
     PyWrpTypesMap() = default;

@@ -55,7 +55,9 @@ def variant_converters(cls, local):
                       "    return PyShInterface_ToClr(%sk_vspec, value, out);" % local, "}"]
         if cls.converts("to_py"):
             lines += ["", "PyObject* %s(const PyObjectOutArg& out) {" % n["to_py"],
-                      "    return PyShInterface_ToPy(%sk_vspec, out);" % local, "}"]
+                      "    static PyShInterfaceChoice last{};",
+                      "    return PyShInterface_OutToPy<&%swrpPy_tybm_tp_new>(out, &%s, last);" % (
+                          local, n["type"]), "}"]
         return lines
     if cls.converts("to_clr"):
         lines += ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
