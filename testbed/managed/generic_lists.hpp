@@ -155,7 +155,8 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         int32_t status = 0;
         if (scripted(Helper, "SqInplaceConcat", &status)) return status;
         void* from = same_list(source);
-        if (!from || !tbm::require_memory(count_of(l) + count_of(from), bytes_of(l) + bytes_of(from)))
+        if (!from ||
+            !tbm::require_memory(count_of(l) + count_of(from), bytes_of(l) + bytes_of(from)))
             return 0;
         std::vector<Val> items = Base::all(l);
         const std::vector<Val> added = Base::all(from);

@@ -335,15 +335,15 @@ class GuaranteesTest(LeakFree):
         lists = [("IList", lambda values: new_collection("CBE911FC", values)),
                  ("List", lambda values: managed_list("CBE911FC", values)),
                  ("ArrayList", ilist)]
-        rows = [  # elements, repeated at first, grown by
-            (["a", "bc", "d"], 1, repeated(2 ** 23)),  # 25 million items, beyond 1 << 24
-            (["a", "bc", "d"], 1, repeated(5570569)),  # 16.7 million strings
-            (["x" * 2 ** 20], 1, repeated(160)),  # 160 long strings
-            (["a"], 1500000, doubled),  # 3 million strings
+        rows = [  # what it would grow to: elements, repeated at first, grown by
+            ("25 million items, beyond 1 << 24", ["a", "bc", "d"], 1, repeated(2 ** 23)),
+            ("16.7 million strings", ["a", "bc", "d"], 1, repeated(5570569)),
+            ("160 long strings", ["x" * 2 ** 20], 1, repeated(160)),
+            ("3 million strings", ["a"], 1500000, doubled),
         ]
-        for label, make in lists:
-            for values, count, grow in rows:
-                with self.subTest(label, values=len(values), count=count):
+        for kind, make in lists:
+            for label, values, count, grow in rows:
+                with self.subTest(kind, grown=label):
                     items = make(values)
                     items *= count
                     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
