@@ -215,6 +215,19 @@ void store_all(void* h, const std::vector<Elem>& items) {
     tb_prop_set_int(h, "#count", n);
 }
 
+// What the elements of a collection take (tbm::element_bytes), read one at
+// a time: nothing of the size of the collection is allocated.
+int64_t bytes_of(void* h) {
+    int64_t bytes = 0;
+    const int64_t n = count_of(h);
+    for (int64_t i = 0; i < n; ++i) {
+        const Elem e = load(h, i);
+        // A string's two-byte units are kept by the bag and by the working copy.
+        bytes += tbm::element_bytes(4 * static_cast<int64_t>(e.s.size()), e.obj.get());
+    }
+    return bytes;
+}
+
 bool is_number(const Elem& e) { return e.kind == TB_VAL_INT || e.kind == TB_VAL_DOUBLE; }
 double number(const Elem& e) { return e.kind == TB_VAL_INT ? static_cast<double>(e.i) : e.d; }
 
@@ -822,13 +835,11 @@ void Clear(void* c) {
     if (enter(call, c)) store_all(c, {});
 }
 
-// The elements of another managed IList, or false.
-bool managed_items(VariantArg* source, std::vector<Elem>* items) {
-    if (!source || source->kind != 0 || !tb_handle_is_live(source->value)) return false;
+// Another managed IList, or NULL.
+void* managed_list(VariantArg* source) {
+    if (!source || source->kind != 0 || !tb_handle_is_live(source->value)) return nullptr;
     const char* type = tb_handle_type_name(source->value);
-    if (!type || !tb_type_is_assignable(kIList, type)) return false;
-    *items = load_all(source->value);
-    return true;
+    return type && tb_type_is_assignable(kIList, type) ? source->value : nullptr;
 }
 
 template <const char* Type>
@@ -837,9 +848,11 @@ int32_t SqInplaceConcat(void* c, VariantArg* source) {
     int32_t status = 0;
     if (!enter(call, c)) return 0;
     if (scripted(Type, "SqInplaceConcat", &status)) return status;
-    std::vector<Elem> added;
-    if (!managed_items(source, &added)) return 0;
+    void* from = managed_list(source);
+    if (!from || !tbm::require_memory(count_of(c) + count_of(from), bytes_of(c) + bytes_of(from)))
+        return 0;
     std::vector<Elem> items = load_all(c);
+    const std::vector<Elem> added = load_all(from);
     items.insert(items.end(), added.begin(), added.end());
     store_all(c, items);
     return 1;
@@ -849,8 +862,8 @@ template <const char* Type>
 void SqInplaceRepeat(void* c, int32_t times) {
     tbm::Call call(Type, "SqInplaceRepeat", c, times);
     if (!enter(call, c)) return;
+    if (times > 0 && !tbm::require_memory(count_of(c) * times, bytes_of(c), times)) return;
     const std::vector<Elem> items = load_all(c);
-    if (times > 0 && !tbm::require_room(static_cast<int64_t>(items.size()) * times)) return;
     tbm::grown([&] {
         std::vector<Elem> repeated;
         for (int32_t k = 0; k < times && !items.empty(); ++k)
@@ -881,8 +894,9 @@ int32_t MpSetItems(void* c, VariantArg* source, int32_t start, int32_t count, in
     int32_t status = 0;
     if (!enter(call, c)) return 0;
     if (scripted(Type, "MpSetItems", &status)) return status;
-    std::vector<Elem> values;
-    if (!managed_items(source, &values) || static_cast<int64_t>(values.size()) != count) return 0;
+    void* from = managed_list(source);
+    if (!from || count_of(from) != count) return 0;
+    const std::vector<Elem> values = load_all(from);
     std::vector<int64_t> indexes;
     if (!slice_indexes(c, start, count, step, &indexes)) return 0;
     for (size_t j = 0; j < indexes.size(); ++j) store(c, indexes[j], values[j]);

@@ -178,6 +178,31 @@ bool require_room(int64_t count, int64_t most) {
     return false;
 }
 
+namespace {
+
+// Measured on the stand-ins' containers: a property bag entry (its tree
+// node, its name and its value), the working copy of an element (its
+// record in a vector), and an object's own record.
+constexpr int64_t kEntryBytes = 160;
+constexpr int64_t kCopyBytes = 64;
+constexpr int64_t kObjectBytes = 160;
+
+}  // namespace
+
+int64_t element_bytes(int64_t content, void* object) {
+    int64_t bytes = kEntryBytes + kCopyBytes + content;
+    if (object && tb_handle_kind(object) == TB_KIND_STRUCT)
+        bytes += kObjectBytes + int64_t{tb_prop_count(object)} * kEntryBytes;
+    return bytes;
+}
+
+bool require_memory(int64_t count, int64_t bytes, int64_t times) {
+    if (!require_room(count)) return false;
+    // Divided, not multiplied: `times` is as large as the count allows.
+    if (times <= 0 || bytes <= kMaxGrownBytes / times) return true;
+    return require_room(1, 0);
+}
+
 void* py_str(const std::u16string& text) {
     auto build = reinterpret_cast<U16Builder>(callbacks().py_str_builder);
     return build ? build(text.data(), static_cast<int32_t>(text.size())) : nullptr;

@@ -134,6 +134,20 @@ bool raise(const char* exception_type, const char* message);
 // `most`.
 constexpr int64_t kMaxGrownItems = int64_t{1} << 24;
 bool require_room(int64_t count, int64_t most = kMaxGrownItems);
+// The most memory the elements one growth makes may take: the stand-ins
+// keep every element in a property bag entry of its own, so a collection
+// far below kMaxGrownItems may already need more than the process can map.
+constexpr int64_t kMaxGrownBytes = int64_t{512} << 20;
+// What one element of a stand-in collection takes in memory: its entry in
+// the collection's property bag and the copy a growth works on, the
+// `content` bytes those two keep of its value, and for a struct (`object`,
+// which the bag stores a copy of) that copy with its properties.
+int64_t element_bytes(int64_t content, void* object = nullptr);
+// require_room for a collection grown to `count` elements, which is also
+// refused (with the same exception) when its elements, taking `bytes`
+// together (element_bytes of each) and made `times` over (a repeated
+// list), would take more than kMaxGrownBytes. Nothing is allocated here.
+bool require_memory(int64_t count, int64_t bytes, int64_t times = 1);
 // Runs `grow`, which grows a store; an allocation that fails there is the
 // managed OutOfMemoryException, as a runtime reports it, never an abort.
 // False when it failed.

@@ -314,6 +314,18 @@ void store(void* array, int64_t index, const Val& v) {
         tb_prop_set_string(array, name.c_str(), to_hex(v.bytes).c_str());
 }
 
+int64_t bytes_of(void* array) {
+    int64_t bytes = 0;
+    const int64_t n = count_of(array);
+    for (int64_t i = 0; i < n; ++i) {
+        const Val v = load(array, i);
+        // The bag keeps an element's bytes as hexadecimal text in two-byte
+        // units (four bytes a byte), the working copy once more.
+        bytes += tbm::element_bytes(5 * static_cast<int64_t>(v.bytes.size()), v.obj.get());
+    }
+    return bytes;
+}
+
 void* new_array(const char* type, const std::vector<Val>& items) {
     void* array = tb_object_new(type, TB_KIND_OBJECT);
     tb_prop_set_int(array, "#count", static_cast<int64_t>(items.size()));

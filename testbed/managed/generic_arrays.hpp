@@ -258,6 +258,9 @@ int64_t count_of(void* array);
 Val load(void* array, int64_t index);
 void store(void* array, int64_t index, const Val& v);
 void* new_array(const char* type, const std::vector<Val>& items);
+// What the elements of an array or list take (tbm::element_bytes), read one
+// at a time: nothing of the size of the collection is allocated.
+int64_t bytes_of(void* array);
 
 // Collections whose owner follows their elements (a node's children): once
 // an entry point of the array and list helpers has stored elements into

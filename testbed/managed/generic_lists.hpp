@@ -140,13 +140,12 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         store_all(l, items);
         return 0;
     }
-    // The elements of a source List of this type, or false.
-    static bool same_list(const VariantArg* source, std::vector<Val>* items) {
+    // A source List of this type, or NULL.
+    static void* same_list(const VariantArg* source) {
         if (!source || source->kind != 0 || !tb_handle_is_live(source->value) ||
             !tb_type_is_assignable(ListType, tb_handle_type_name(source->value)))
-            return false;
-        *items = Base::all(source->value);
-        return true;
+            return nullptr;
+        return source->value;
     }
     static int32_t SqInplaceConcat(void* l, VariantArg* source) {
         tbm::Call call(Helper, "SqInplaceConcat",
@@ -155,10 +154,12 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!enter(call, l)) return 0;
         int32_t status = 0;
         if (scripted(Helper, "SqInplaceConcat", &status)) return status;
-        std::vector<Val> added;
-        if (!same_list(source, &added)) return 0;
+        void* from = same_list(source);
+        if (!from ||
+            !tbm::require_memory(count_of(l) + count_of(from), bytes_of(l) + bytes_of(from)))
+            return 0;
         std::vector<Val> items = Base::all(l);
-        if (!tbm::require_room(static_cast<int64_t>(items.size() + added.size()))) return 0;
+        const std::vector<Val> added = Base::all(from);
         items.insert(items.end(), added.begin(), added.end());
         store_all(l, items);
         return 1;
@@ -167,8 +168,8 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         tbm::Call call(Helper, "SqInplaceRepeat", l, times);
         const Changes changes(l);
         if (!enter(call, l)) return;
+        if (times > 0 && !tbm::require_memory(count_of(l) * times, bytes_of(l), times)) return;
         const std::vector<Val> items = Base::all(l);
-        if (times > 0 && !tbm::require_room(static_cast<int64_t>(items.size()) * times)) return;
         tbm::grown([&] {
             std::vector<Val> repeated;
             for (int32_t k = 0; k < times && !items.empty(); ++k)
@@ -186,8 +187,9 @@ struct ListHelper : ArrayHelper<Helper, ListType, T> {
         if (!enter(call, l)) return 0;
         int32_t status = 0;
         if (scripted(Helper, "MpSetItems", &status)) return status;
-        std::vector<Val> values;
-        if (!same_list(source, &values) || static_cast<int64_t>(values.size()) != count) return 0;
+        void* from = same_list(source);
+        if (!from || count_of(from) != count) return 0;
+        const std::vector<Val> values = Base::all(from);
         for (int64_t j = 0; j < count; ++j) store(l, start + j * step, values[j]);
         return 1;
     }

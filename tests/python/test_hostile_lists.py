@@ -10,16 +10,19 @@ Where a wrapper keeps its documented difference from a list (a slice
 assignment never changes the length) the row says what it gives. The rest
 are the guarantees around these operations: a slice source that is the
 target's own managed object, a pop whose element cannot be built, `in`
-keeping nothing, concatenation while a collected cycle empties the operand.
+keeping nothing, concatenation while a collected cycle empties the operand,
+a growth past the managed memory.
 """
 
+import resource
 import sys
 import unittest
 
 import korvex_testbed as tb
 
 from kubrix_generic_fixture import CONTROL, GENERIC, HELPERS, LeakFree, calls, managed_list
-from placeholder_testbed import BAG, INTEROP, cast
+from kubrix_ilist_fixture import new_collection
+from placeholder_testbed import BAG, INTEROP, cast, ilist
 from test_hostile import run_row
 
 # The targets of a row: element i of each reads back as i.
@@ -313,6 +316,44 @@ class GuaranteesTest(LeakFree):
                 self.assertFalse(operand in collection)
                 del operand
                 self.assertEqual(sys.getrefcount(item), before)
+
+    def test_a_growth_past_the_managed_memory_makes_no_element(self):
+        # Refused for its count of items, or, under that count, for the
+        # memory its elements would take: the same managed exception
+        # before any element is made, the list left as it was.
+        no_memory = ("Proxy error(System.OutOfMemoryException): "
+                     "Insufficient memory to continue the execution of the program.")
+
+        def repeated(factor):
+            def grow(items):
+                items *= factor
+            return grow
+
+        def doubled(items):
+            items += items
+
+        lists = [("IList", lambda values: new_collection("CBE911FC", values)),
+                 ("List", lambda values: managed_list("CBE911FC", values)),
+                 ("ArrayList", ilist)]
+        rows = [  # what it would grow to: elements, repeated at first, grown by
+            ("25 million items, beyond 1 << 24", ["a", "bc", "d"], 1, repeated(2 ** 23)),
+            ("16.7 million strings", ["a", "bc", "d"], 1, repeated(5570569)),
+            ("160 long strings", ["x" * 2 ** 20], 1, repeated(160)),
+            ("3 million strings", ["a"], 1500000, doubled),
+        ]
+        for kind, make in lists:
+            for label, values, count, grow in rows:
+                with self.subTest(kind, grown=label):
+                    items = make(values)
+                    items *= count
+                    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+                    with self.assertRaises(RuntimeError) as caught:
+                        grow(items)
+                    grown = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - peak
+                    self.assertEqual(str(caught.exception), no_memory)
+                    self.assertLess(grown, 64 * 1024)  # KiB: no element was made
+                    self.assertEqual(len(items), len(values) * count)
+                    self.assertEqual(items[-len(values):], values)
 
 
 if __name__ == "__main__":
