@@ -215,17 +215,13 @@ void store_all(void* h, const std::vector<Elem>& items) {
     tb_prop_set_int(h, "#count", n);
 }
 
-// What the elements of a collection take (tbm::element_bytes), read one at
-// a time: nothing of the size of the collection is allocated.
+// What the elements of a collection take (tbm::elements_bytes).
 int64_t bytes_of(void* h) {
-    int64_t bytes = 0;
-    const int64_t n = count_of(h);
-    for (int64_t i = 0; i < n; ++i) {
+    return tbm::elements_bytes(count_of(h), [h](int64_t i) {
         const Elem e = load(h, i);
         // A string's two-byte units are kept by the bag and by the working copy.
-        bytes += tbm::element_bytes(4 * static_cast<int64_t>(e.s.size()), e.obj.get());
-    }
-    return bytes;
+        return std::make_pair(4 * static_cast<int64_t>(e.s.size()), e.obj.get());
+    });
 }
 
 bool is_number(const Elem& e) { return e.kind == TB_VAL_INT || e.kind == TB_VAL_DOUBLE; }

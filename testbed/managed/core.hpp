@@ -143,6 +143,18 @@ constexpr int64_t kMaxGrownBytes = int64_t{512} << 20;
 // `content` bytes those two keep of its value, and for a struct (`object`,
 // which the bag stores a copy of) that copy with its properties.
 int64_t element_bytes(int64_t content, void* object = nullptr);
+// What the `count` elements of a collection take together: element_bytes of
+// what `element(i)` gives, {content bytes, struct or null}, read one at a
+// time, so nothing of the collection's size is allocated.
+template <class Element>
+int64_t elements_bytes(int64_t count, Element element) {
+    int64_t bytes = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const auto kept = element(i);
+        bytes += element_bytes(kept.first, kept.second);
+    }
+    return bytes;
+}
 // require_room for a collection grown to `count` elements, which is also
 // refused (with the same exception) when its elements, taking `bytes`
 // together (element_bytes of each) and made `times` over (a repeated

@@ -315,15 +315,12 @@ void store(void* array, int64_t index, const Val& v) {
 }
 
 int64_t bytes_of(void* array) {
-    int64_t bytes = 0;
-    const int64_t n = count_of(array);
-    for (int64_t i = 0; i < n; ++i) {
+    return tbm::elements_bytes(count_of(array), [array](int64_t i) {
         const Val v = load(array, i);
         // The bag keeps an element's bytes as hexadecimal text in two-byte
         // units (four bytes a byte), the working copy once more.
-        bytes += tbm::element_bytes(5 * static_cast<int64_t>(v.bytes.size()), v.obj.get());
-    }
-    return bytes;
+        return std::make_pair(5 * static_cast<int64_t>(v.bytes.size()), v.obj.get());
+    });
 }
 
 void* new_array(const char* type, const std::vector<Val>& items) {
