@@ -105,19 +105,15 @@ PyObject* get_type(PyClrObject* self, int32_t is_struct) {
 // Wraps a value in the run-time type found for its key when that type
 // implements interface_type implicitly, else in interface_type. is_struct
 // marks a struct handle, which is boxed before it goes into the interface
-// wrapper. A choice the types map keeps for the key is stored in `last`
-// when given.
+// wrapper.
 PyObject* wrap_interface(void* value, int32_t is_struct, int64_t key,
-                         PyTypeObject* interface_type, PyShInterfaceChoice* last = nullptr) {
+                         PyTypeObject* interface_type) {
     if (release_if_error_pending(value, is_struct))
         return nullptr;
-    bool kept = false;
     PyTypeObject* type =
-        PyWrpTypesMap::get_instance()->choose_interface_type(value, key, interface_type, &kept);
+        PyWrpTypesMap::get_instance()->choose_interface_type(value, key, interface_type);
     if (release_if_error_pending(value, is_struct))
         return nullptr;
-    if (last != nullptr && kept)
-        *last = PyShInterfaceChoice{key, type};
     if (type != interface_type)
         return fn_py_clr_type_generic_new(value, type);
     if (is_struct) {
@@ -187,17 +183,12 @@ PyObject* fn_conv_clr_clsobj_to_py_clsobj(void* handle, PyTypeObject* type) {
 
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl(const PyObjectOutArg& out,
                                             PyTypeObject* interface_type) {
-    return PyShInterface_OutToPyKeeping(out, interface_type, nullptr);
-}
-
-PyObject* PyShInterface_OutToPyKeeping(const PyObjectOutArg& out, PyTypeObject* interface_type,
-                                       PyShInterfaceChoice* last) {
     if (out.handle == nullptr) {
         if (PyErr_Occurred())
             return nullptr;
         Py_RETURN_NONE;
     }
-    return wrap_interface(out.handle, 0, out.key, interface_type, last);
+    return wrap_interface(out.handle, 0, out.key, interface_type);
 }
 
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl_wps(const PyCollectionArg& out,

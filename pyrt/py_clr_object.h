@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "py_records.h"
+#include "py_types_map.h"
 
 // Gives a handle back to the exchange service (FreeInstance; is_struct
 // selects the struct form). A Python error pending on entry stays the
@@ -57,31 +58,6 @@ inline PyObject* PyShClass_HandleToPy(void* handle, PyTypeObject* type) {
     return PyShClass_HandleToPyWith(handle, type, New);
 }
 
-// The last run-time type chosen for interface results of one declared
-// interface: the managed type key and the Python type, once the types map
-// keeps the choice for that key (empty: no type).
-struct PyShInterfaceChoice {
-    int64_t key;
-    PyTypeObject* chosen;
-};
-
-// fn_conv_clr_ifcimpl_to_py_ifcimpl, storing a choice the types map keeps
-// in `last` (when given).
-PyObject* PyShInterface_OutToPyKeeping(const PyObjectOutArg& out, PyTypeObject* interface_type,
-                                       PyShInterfaceChoice* last);
-
-// The converter of one declared interface: a result of the key chosen last
-// is made at once, by the interface's own tp_new `New` when the interface
-// was chosen; any other result takes the types map's way and is kept.
-template <newfunc New>
-inline PyObject* PyShInterface_OutToPy(const PyObjectOutArg& out, PyTypeObject* interface_type,
-                                       PyShInterfaceChoice& last) {
-    if (out.handle == nullptr || last.chosen == nullptr || last.key != out.key)
-        return PyShInterface_OutToPyKeeping(out, interface_type, &last);
-    if (last.chosen == interface_type)
-        return PyShClass_NewWith(out.handle, interface_type, New);
-    return fn_py_clr_type_generic_new(out.handle, last.chosen);
-}
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl(const PyObjectOutArg& out,
                                             PyTypeObject* interface_type);
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl_wps(const PyCollectionArg& out,
@@ -91,6 +67,20 @@ PyObject* fn_conv_clr_absobj_to_py_absobj(const PyCollectionArg& out,
                                           PyTypeObject* stream_type);
 PyObject* fn_conv_clr_vlarr_to_py_vlarr(const VariantArg& value, PyTypeObject* type0,
                                         PyTypeObject* type1);
+
+// fn_conv_clr_ifcimpl_to_py_ifcimpl for the converter of one declared
+// interface: a result whose choice the types map's memo holds is made at
+// once, by the interface's own tp_new `New` when the interface was chosen.
+template <newfunc New>
+inline PyObject* PyShInterface_OutToPy(const PyObjectOutArg& out, PyTypeObject* interface_type) {
+    PyTypeObject* chosen =
+        out.handle != nullptr ? PyShInterfaceChoice_Find(interface_type, out.key) : nullptr;
+    if (chosen == nullptr)
+        return fn_conv_clr_ifcimpl_to_py_ifcimpl(out, interface_type);
+    if (chosen == interface_type)
+        return PyShClass_NewWith(out.handle, interface_type, New);
+    return fn_py_clr_type_generic_new(out.handle, chosen);
+}
 
 // Callbacks of managed code (never throw). fn_write_py_tpo: the new wrapper,
 // or NULL with an error set ("unknown wrapper type" when this deliverable has

@@ -384,13 +384,7 @@ void invoke(const PyShOverload& overload, void* const* entries, void* self, PySh
 }
 
 // --------------------------------------------------------------------------
-// Overload dispatch. A trial either ends the dispatch (its call was made:
-// `done`), or fails to parse, leaving its error pending.
-
-struct Outcome {
-    bool done;
-    PyShArgSlot result;
-};
+// Overload dispatch.
 
 // One trial of `overload`. Nothing is converted before the arguments are
 // bound and every `accepts` and `may_convert` test has passed; a converter that refuses

@@ -201,17 +201,8 @@ PyObject* wrpPye_tybm_read_whole(PyObject* other) {
             PyErr_SetString(PyExc_ValueError, "argument must be iterable");
         return nullptr;
     }
-    PyObject* items = PyList_New(0);
-    PyObject* item;
-    while (items != nullptr && (item = PyIter_Next(iterator)) != nullptr) {
-        const int appended = PyList_Append(items, item);
-        Py_DECREF(item);
-        if (appended < 0)
-            break;
-    }
+    PyObject* items = PySequence_List(iterator);
     Py_DECREF(iterator);
-    if (PyErr_Occurred())
-        Py_CLEAR(items);
     return items;
 }
 

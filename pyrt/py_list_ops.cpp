@@ -210,6 +210,12 @@ struct SliceBounds {
         *first = start;
         return PySlice_AdjustIndices(n, first, &last, step);
     }
+    // The slice length against self's length, asked now; -1 with an error
+    // set.
+    Py_ssize_t adjust(const PyShPhListApi& api, PyObject* self, Py_ssize_t* first) const {
+        const Py_ssize_t n = api.length(self);
+        return n < 0 ? -1 : adjust(n, first);
+    }
 };
 
 int key_type_error(PyObject* key) {
@@ -280,11 +286,10 @@ int store_items(const PyShPhListApi& api, PyObject* self, const SliceBounds& bou
     ElemArgs values(api);
     if (values.convert(items) < 0)
         return -1;
-    const Py_ssize_t n = api.length(self);
-    if (n < 0)
-        return -1;
     Py_ssize_t start = 0;
-    const Py_ssize_t k = bounds.adjust(n, &start);
+    const Py_ssize_t k = bounds.adjust(api, self, &start);
+    if (k < 0)
+        return -1;
     const Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
     if (size != k)
         return size_mismatch(size, k);
@@ -317,9 +322,8 @@ int assign_managed(const PyShPhListApi& api, PyObject* self, const SliceBounds& 
             return -1;
         source = VariantArg{2, copy};
     }
-    const Py_ssize_t n = api.length(self);
     Py_ssize_t start = 0;
-    const Py_ssize_t k = n < 0 ? -1 : bounds.adjust(n, &start);
+    const Py_ssize_t k = bounds.adjust(api, self, &start);
     int result = -1;
     if (k >= 0 && size != k) {
         size_mismatch(size, k);
@@ -564,15 +568,12 @@ PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, P
     SliceBounds bounds;
     if (bounds.unpack(key) < 0)
         return nullptr;
-    const Py_ssize_t n = api.length(self);
-    if (n < 0)
-        return nullptr;
     // The elements are gathered before the result list is made (see
     // PyShPhItems).
     Py_ssize_t start = 0;
-    const Py_ssize_t k = bounds.adjust(n, &start);
+    const Py_ssize_t k = bounds.adjust(api, self, &start);
     PyShPhItems items;
-    if (read_by_index(api, self, &items, start, bounds.step, k) < 0)
+    if (k < 0 || read_by_index(api, self, &items, start, bounds.step, k) < 0)
         return nullptr;
     return items.to_list(1, nullptr);
 }
@@ -596,12 +597,9 @@ int wrpPye_tybm_list_ass_subscript(const PyShPhListApi& api, PyObject* self, PyO
         PyErr_SetString(PyExc_ValueError, k_no_removing);
         return -1;
     }
-    const Py_ssize_t n = api.length(self);
-    if (n < 0)
-        return -1;
     Py_ssize_t start = 0;
-    const Py_ssize_t k = bounds.adjust(n, &start);
-    return remove_slice(api, self, start, bounds.step, k);
+    const Py_ssize_t k = bounds.adjust(api, self, &start);
+    return k < 0 ? -1 : remove_slice(api, self, start, bounds.step, k);
 }
 
 // ---------------------------------------------------------------------------

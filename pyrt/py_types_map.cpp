@@ -121,22 +121,15 @@ PyTypeObject* PyWrpTypesMap::get_py_type_object_by_val(void* handle, int64_t key
     return type;
 }
 
+PyShInterfaceChoice g_pysh_interface_choices[kPyShInterfaceChoices] = {};
+
 PyTypeObject* PyWrpTypesMap::choose_interface_type(void* handle, int64_t key,
-                                                   PyTypeObject* declared, bool* kept) {
-    // The weak table's answer for a key never changes once given, nor do a
-    // type's interface marks once it is ready: a kept choice stays right.
-    const uintptr_t mix = reinterpret_cast<uintptr_t>(declared) ^ static_cast<uintptr_t>(key) ^
-                          (static_cast<uintptr_t>(key) >> 17);
-    InterfaceChoice& slot = m_interface_choices[(mix ^ (mix >> 7)) % kInterfaceChoices];
-    if (slot.declared == declared && slot.key == key) {
-        if (kept != nullptr)
-            *kept = true;
+                                                   PyTypeObject* declared) {
+    PyShInterfaceChoice& slot = PyShInterfaceChoice_Slot(declared, key);
+    if (slot.declared == declared && slot.key == key)
         return slot.chosen;
-    }
     PyTypeObject* type = nullptr;
     const bool remembered = lookup_by_val(handle, key, type);
-    if (kept != nullptr)
-        *kept = remembered;
     if (PyErr_Occurred())
         return nullptr;
     PyTypeObject* chosen =

@@ -5,6 +5,7 @@
 
 #include <Python.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -48,11 +49,9 @@ public:
     // answer for the key, the choice is kept in a small memo of
     // (declared, key) pairs, so a repeated result takes no lock and no
     // table or mark lookup. Null with a Python error pending when the name
-    // query raised. Called with the GIL held, which guards the memo.
-    // `*kept` (when given) says whether the choice is the table's answer,
-    // which stays right for the key: a caller may keep it as well.
-    PyTypeObject* choose_interface_type(void* handle, int64_t key, PyTypeObject* declared,
-                                        bool* kept = nullptr);
+    // query raised. Called with the GIL held, which guards the memo; the
+    // memo alone is asked inline by PyShInterfaceChoice_Find.
+    PyTypeObject* choose_interface_type(void* handle, int64_t key, PyTypeObject* declared);
 
 private:
     PyWrpTypesMap() = default;
@@ -67,14 +66,6 @@ private:
     // or raised (see PyErr_Occurred()).
     bool lookup_by_val(void* handle, int64_t key, PyTypeObject*& type);
 
-    // One memo entry: a declared interface, a key, the type chosen for them.
-    struct InterfaceChoice {
-        PyTypeObject* declared = nullptr;
-        int64_t key = 0;
-        PyTypeObject* chosen = nullptr;
-    };
-    static constexpr size_t kInterfaceChoices = 64;
-    InterfaceChoice m_interface_choices[kInterfaceChoices];
 
     std::unordered_map<std::u16string, PyTypeObject*> m_names;
     std::unordered_map<int64_t, PyTypeObject*> m_strong;
@@ -82,3 +73,27 @@ private:
     std::mutex m_strong_mutex;
     std::mutex m_weak_mutex;
 };
+
+// The memo of PyWrpTypesMap::choose_interface_type: per (declared interface,
+// type key), the type chosen for them. The weak table's answer for a key
+// never changes once given, nor do a type's interface marks once it is
+// ready: a kept choice stays right.
+struct PyShInterfaceChoice {
+    PyTypeObject* declared;
+    int64_t key;
+    PyTypeObject* chosen;
+};
+constexpr std::size_t kPyShInterfaceChoices = 64;
+extern PyShInterfaceChoice g_pysh_interface_choices[kPyShInterfaceChoices];
+
+inline PyShInterfaceChoice& PyShInterfaceChoice_Slot(PyTypeObject* declared, int64_t key) {
+    const uintptr_t mix = reinterpret_cast<uintptr_t>(declared) ^ static_cast<uintptr_t>(key) ^
+                          (static_cast<uintptr_t>(key) >> 17);
+    return g_pysh_interface_choices[(mix ^ (mix >> 7)) % kPyShInterfaceChoices];
+}
+
+// The memo's choice for an interface result, or NULL when it has none.
+inline PyTypeObject* PyShInterfaceChoice_Find(PyTypeObject* declared, int64_t key) {
+    const PyShInterfaceChoice& slot = PyShInterfaceChoice_Slot(declared, key);
+    return slot.declared == declared && slot.key == key ? slot.chosen : nullptr;
+}

@@ -55,8 +55,7 @@ def variant_converters(cls, local):
                       "    return PyShInterface_ToClr(%sk_vspec, value, out);" % local, "}"]
         if cls.converts("to_py"):
             lines += ["", "PyObject* %s(const PyObjectOutArg& out) {" % n["to_py"],
-                      "    static PyShInterfaceChoice last{};",
-                      "    return PyShInterface_OutToPy<&%swrpPy_tybm_tp_new>(out, &%s, last);" % (
+                      "    return PyShInterface_OutToPy<&%swrpPy_tybm_tp_new>(out, &%s);" % (
                           local, n["type"]), "}"]
         return lines
     if cls.converts("to_clr"):
