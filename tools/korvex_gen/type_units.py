@@ -12,7 +12,7 @@ from .ctext import (FAST_FLAGS, Unit, c_string, fast_forward, fn_cast, header, h
                     local_table, names_of, type_helper_rows)
 from .kinds import (needed_headers, param_accepts, param_convert, param_may_convert, param_prep,
                     param_tag, result_of)
-from .variants import variant_converters, variant_helpers
+from .variants import handle_to_py, variant_converters, variant_helpers
 from .generic import HEADER as GENERIC_HEADER
 
 
@@ -424,9 +424,7 @@ class TypeUnitWriter(object):
                 u.add("", "int %s(PyObject* value, void** handle) {" % names["to_clr"],
                       "    return PyShClass_ToClr(%sk_spec, value, handle);" % local, "}")
             if cls.converts("to_py"):
-                u.add("", "PyObject* %s(void* handle) {" % names["to_py"],
-                      "    return PyShClass_HandleToPy<&%swrpPy_tybm_tp_new>(handle, &%s);" % (
-                          local, names["type"]), "}")
+                u.add(*handle_to_py(cls, local))
         if has_installer(cls):
             steps = []
             if cls.static_fields:

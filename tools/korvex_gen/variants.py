@@ -42,6 +42,15 @@ def variant_converter_decls(cls):
     return lines
 
 
+def handle_to_py(cls, local):
+    """The exported converter of a class's or struct's handle result: made by
+    the class's own tp_new, called directly."""
+    n = names_of(cls)
+    return ["", "PyObject* %s(void* handle) {" % n["to_py"],
+            "    return PyShClass_HandleToPy<&%swrpPy_tybm_tp_new>(handle, &%s);" % (
+                local, n["type"]), "}"]
+
+
 def variant_converters(cls, local):
     """The exported converters of a struct or an interface (their capsule's
     two entries)."""
@@ -62,7 +71,5 @@ def variant_converters(cls, local):
         lines += ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
                   "    return PyShStruct_ToClr(%sk_vspec, value, out);" % local, "}"]
     if cls.converts("to_py"):
-        lines += ["", "PyObject* %s(void* handle) {" % n["to_py"],
-                  "    return PyShClass_HandleToPy<&%swrpPy_tybm_tp_new>(handle, &%s);" % (
-                      local, n["type"]), "}"]
+        lines += handle_to_py(cls, local)
     return lines
