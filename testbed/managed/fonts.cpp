@@ -275,9 +275,17 @@ void answer(const Measured& m, void* out) {
     std::memcpy(out, &size, sizeof size);
 }
 
+// The SizeF answer of a MeasureString overload that answers only the size.
+void measure_into(const tbm::Call& call, void* self, const void* text, void* font,
+                  double layout_width, void* out) {
+    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
+    Measured m;
+    if (!call.threw() && measured(self, text, font, layout_width, &m)) answer(m, out);
+}
+
 double width_of(const void* size_record) {
     tbrec::SizeF size{};
-    std::memcpy(&size, size_record, sizeof size);
+    if (size_record) std::memcpy(&size, size_record, sizeof size);
     return size.width;
 }
 
@@ -302,50 +310,38 @@ void call_001_MeasureString(void* self, const void* a0, void* a1, const void* a2
                             void* out) {
     tbm::Call call(kGraphicsType, "call_001_MeasureString", self, tbs::StrArg{a0}, a1,
                    tbs::RecArg{"ShlPointFObject", a2}, a3, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, 0, &m)) answer(m, out);
+    measure_into(call, self, a0, a1, 0, out);
 }
 
 void call_002_MeasureString(void* self, const void* a0, void* a1, const void* a2, void* out) {
     tbm::Call call(kGraphicsType, "call_002_MeasureString", self, tbs::StrArg{a0}, a1,
                    tbs::RecArg{"ShlSizeFObject", a2}, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, width_of(a2), &m)) answer(m, out);
+    measure_into(call, self, a0, a1, width_of(a2), out);
 }
 
 void call_003_MeasureString(void* self, const void* a0, void* a1, const void* a2, void* a3,
                             void* out) {
     tbm::Call call(kGraphicsType, "call_003_MeasureString", self, tbs::StrArg{a0}, a1,
                    tbs::RecArg{"ShlSizeFObject", a2}, a3, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, width_of(a2), &m)) answer(m, out);
+    measure_into(call, self, a0, a1, width_of(a2), out);
 }
 
 void call_004_MeasureString(void* self, const void* a0, void* a1, void* out) {
     tbm::Call call(kGraphicsType, "call_004_MeasureString", self, tbs::StrArg{a0}, a1,
                    tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, 0, &m)) answer(m, out);
+    measure_into(call, self, a0, a1, 0, out);
 }
 
 void call_005_MeasureString(void* self, const void* a0, void* a1, int32_t a2, void* out) {
     tbm::Call call(kGraphicsType, "call_005_MeasureString", self, tbs::StrArg{a0}, a1,
                    static_cast<int64_t>(a2), tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, a2, &m)) answer(m, out);
+    measure_into(call, self, a0, a1, a2, out);
 }
 
 void call_006_MeasureString(void* self, const void* a0, void* a1, int32_t a2, void* a3, void* out) {
     tbm::Call call(kGraphicsType, "call_006_MeasureString", self, tbs::StrArg{a0}, a1,
                    static_cast<int64_t>(a2), a3, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, a2, &m)) answer(m, out);
+    measure_into(call, self, a0, a1, a2, out);
 }
 
 TB_BINDING_OVERRIDE(kGraphicsType, {
