@@ -270,7 +270,7 @@ int compare(const Elem& a, const Elem& b) {
         case 2:
             return a.kind == TB_VAL_INT && b.kind == TB_VAL_INT ? compare_numbers(a.i, b.i)
                                                                  : compare_numbers(number(a), number(b));
-        case 3: return a.s < b.s ? -1 : (b.s < a.s ? 1 : 0);
+        case 3: return compare_texts(a.s, b.s);
         default: break;
     }
     for (const char* type : {kUInt64, kTimeSpan}) {

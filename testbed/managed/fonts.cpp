@@ -66,6 +66,13 @@ void keep(void* self, const FontArgs& a) {
     tbs::put(self, "GdiVerticalFont", a.vertical);
 }
 
+// The name of `from` (a font or a family) as the name of the font `self`.
+void copy_name(void* from, void* self) {
+    int32_t count = 0;
+    if (const uint16_t* name = tb_prop_string16(from, "Name", &count))
+        tb_prop_set_string16(self, "Name", name, count);
+}
+
 // A font of the named family (a PyStringArg), or null after the em size's
 // ArgumentException.
 void* named_font(const void* family_name, const FontArgs& a) {
@@ -87,9 +94,7 @@ void* family_font(void* family, const FontArgs& a) {
     void* self = tb_object_new(kFont, 0);
     keep(self, a);
     tbs::put_object(self, "FontFamily", family);
-    int32_t count = 0;
-    if (const uint16_t* name = tb_prop_string16(family, "Name", &count))
-        tb_prop_set_string16(self, "Name", name, count);
+    copy_name(family, self);
     return self;
 }
 
@@ -113,93 +118,80 @@ void* ctor_000_Font(void* a0, int32_t a1) {
         tbs::put_object(self, "FontFamily", family);
         tb_handle_free(family);
     }
-    int32_t count = 0;
-    if (const uint16_t* name = tb_prop_string16(a0, "Name", &count))
-        tb_prop_set_string16(self, "Name", name, count);
+    copy_name(a0, self);
     return self;
-}
-
-FontArgs args(float em_size, int32_t style = 0, int32_t unit = 3, uint8_t char_set = 1,
-              bool vertical = false) {
-    FontArgs a;
-    a.em_size = em_size;
-    a.style = style;
-    a.unit = unit;
-    a.char_set = char_set;
-    a.vertical = vertical;
-    return a;
 }
 
 void* ctor_001_Font(void* a0, float a1, int32_t a2) {
     tbm::Call call(kFontType, "ctor_001_Font", a0, static_cast<double>(a1),
                    static_cast<int64_t>(a2));
-    return started(call, "ctor_001_Font") ? family_font(a0, args(a1, 0, a2)) : nullptr;
+    return started(call, "ctor_001_Font") ? family_font(a0, {a1, 0, a2}) : nullptr;
 }
 
 void* ctor_002_Font(const void* a0, float a1, int32_t a2) {
     tbm::Call call(kFontType, "ctor_002_Font", tbs::StrArg{a0}, static_cast<double>(a1),
                    static_cast<int64_t>(a2));
-    return started(call, "ctor_002_Font") ? named_font(a0, args(a1, 0, a2)) : nullptr;
+    return started(call, "ctor_002_Font") ? named_font(a0, {a1, 0, a2}) : nullptr;
 }
 
 void* ctor_003_Font(void* a0, float a1) {
     tbm::Call call(kFontType, "ctor_003_Font", a0, static_cast<double>(a1));
-    return started(call, "ctor_003_Font") ? family_font(a0, args(a1)) : nullptr;
+    return started(call, "ctor_003_Font") ? family_font(a0, {a1}) : nullptr;
 }
 
 void* ctor_004_Font(void* a0, float a1, int32_t a2) {
     tbm::Call call(kFontType, "ctor_004_Font", a0, static_cast<double>(a1),
                    static_cast<int64_t>(a2));
-    return started(call, "ctor_004_Font") ? family_font(a0, args(a1, a2)) : nullptr;
+    return started(call, "ctor_004_Font") ? family_font(a0, {a1, a2}) : nullptr;
 }
 
 void* ctor_005_Font(void* a0, float a1, int32_t a2, int32_t a3) {
     tbm::Call call(kFontType, "ctor_005_Font", a0, static_cast<double>(a1),
                    static_cast<int64_t>(a2), static_cast<int64_t>(a3));
-    return started(call, "ctor_005_Font") ? family_font(a0, args(a1, a2, a3)) : nullptr;
+    return started(call, "ctor_005_Font") ? family_font(a0, {a1, a2, a3}) : nullptr;
 }
 
 void* ctor_006_Font(void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4) {
     tbm::Call call(kFontType, "ctor_006_Font", a0, static_cast<double>(a1),
                    static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4));
-    return started(call, "ctor_006_Font") ? family_font(a0, args(a1, a2, a3, a4)) : nullptr;
+    return started(call, "ctor_006_Font") ? family_font(a0, {a1, a2, a3, a4}) : nullptr;
 }
 
 void* ctor_007_Font(void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4, bool a5) {
     tbm::Call call(kFontType, "ctor_007_Font", a0, static_cast<double>(a1),
                    static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4),
                    a5);
-    return started(call, "ctor_007_Font") ? family_font(a0, args(a1, a2, a3, a4, a5)) : nullptr;
+    return started(call, "ctor_007_Font") ? family_font(a0, {a1, a2, a3, a4, a5}) : nullptr;
 }
 
 void* ctor_008_Font(const void* a0, float a1) {
     tbm::Call call(kFontType, "ctor_008_Font", tbs::StrArg{a0}, static_cast<double>(a1));
-    return started(call, "ctor_008_Font") ? named_font(a0, args(a1)) : nullptr;
+    return started(call, "ctor_008_Font") ? named_font(a0, {a1}) : nullptr;
 }
 
 void* ctor_009_Font(const void* a0, float a1, int32_t a2) {
     tbm::Call call(kFontType, "ctor_009_Font", tbs::StrArg{a0}, static_cast<double>(a1),
                    static_cast<int64_t>(a2));
-    return started(call, "ctor_009_Font") ? named_font(a0, args(a1, a2)) : nullptr;
+    return started(call, "ctor_009_Font") ? named_font(a0, {a1, a2}) : nullptr;
 }
 
 void* ctor_010_Font(const void* a0, float a1, int32_t a2, int32_t a3) {
     tbm::Call call(kFontType, "ctor_010_Font", tbs::StrArg{a0}, static_cast<double>(a1),
                    static_cast<int64_t>(a2), static_cast<int64_t>(a3));
-    return started(call, "ctor_010_Font") ? named_font(a0, args(a1, a2, a3)) : nullptr;
+    return started(call, "ctor_010_Font") ? named_font(a0, {a1, a2, a3}) : nullptr;
 }
 
 void* ctor_011_Font(const void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4) {
     tbm::Call call(kFontType, "ctor_011_Font", tbs::StrArg{a0}, static_cast<double>(a1),
                    static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4));
-    return started(call, "ctor_011_Font") ? named_font(a0, args(a1, a2, a3, a4)) : nullptr;
+    return started(call, "ctor_011_Font") ? named_font(a0, {a1, a2, a3, a4}) : nullptr;
 }
 
 void* ctor_012_Font(const void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4, bool a5) {
     tbm::Call call(kFontType, "ctor_012_Font", tbs::StrArg{a0}, static_cast<double>(a1),
                    static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4),
                    a5);
-    return started(call, "ctor_012_Font") ? named_font(a0, args(a1, a2, a3, a4, a5)) : nullptr;
+    return started(call, "ctor_012_Font") ? named_font(a0, {a1, a2, a3, a4, a5}) : nullptr;
 }
 
 TB_BINDING_OVERRIDE(kFontType, {
@@ -283,9 +275,17 @@ void answer(const Measured& m, void* out) {
     std::memcpy(out, &size, sizeof size);
 }
 
+// The SizeF answer of a MeasureString overload that answers only the size.
+void measure_into(const tbm::Call& call, void* self, const void* text, void* font,
+                  double layout_width, void* out) {
+    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
+    Measured m;
+    if (!call.threw() && measured(self, text, font, layout_width, &m)) answer(m, out);
+}
+
 double width_of(const void* size_record) {
     tbrec::SizeF size{};
-    std::memcpy(&size, size_record, sizeof size);
+    if (size_record) std::memcpy(&size, size_record, sizeof size);
     return size.width;
 }
 
@@ -310,50 +310,38 @@ void call_001_MeasureString(void* self, const void* a0, void* a1, const void* a2
                             void* out) {
     tbm::Call call(kGraphicsType, "call_001_MeasureString", self, tbs::StrArg{a0}, a1,
                    tbs::RecArg{"ShlPointFObject", a2}, a3, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, 0, &m)) answer(m, out);
+    measure_into(call, self, a0, a1, 0, out);
 }
 
 void call_002_MeasureString(void* self, const void* a0, void* a1, const void* a2, void* out) {
     tbm::Call call(kGraphicsType, "call_002_MeasureString", self, tbs::StrArg{a0}, a1,
                    tbs::RecArg{"ShlSizeFObject", a2}, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, width_of(a2), &m)) answer(m, out);
+    measure_into(call, self, a0, a1, width_of(a2), out);
 }
 
 void call_003_MeasureString(void* self, const void* a0, void* a1, const void* a2, void* a3,
                             void* out) {
     tbm::Call call(kGraphicsType, "call_003_MeasureString", self, tbs::StrArg{a0}, a1,
                    tbs::RecArg{"ShlSizeFObject", a2}, a3, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, width_of(a2), &m)) answer(m, out);
+    measure_into(call, self, a0, a1, width_of(a2), out);
 }
 
 void call_004_MeasureString(void* self, const void* a0, void* a1, void* out) {
     tbm::Call call(kGraphicsType, "call_004_MeasureString", self, tbs::StrArg{a0}, a1,
                    tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, 0, &m)) answer(m, out);
+    measure_into(call, self, a0, a1, 0, out);
 }
 
 void call_005_MeasureString(void* self, const void* a0, void* a1, int32_t a2, void* out) {
     tbm::Call call(kGraphicsType, "call_005_MeasureString", self, tbs::StrArg{a0}, a1,
                    static_cast<int64_t>(a2), tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, a2, &m)) answer(m, out);
+    measure_into(call, self, a0, a1, a2, out);
 }
 
 void call_006_MeasureString(void* self, const void* a0, void* a1, int32_t a2, void* a3, void* out) {
     tbm::Call call(kGraphicsType, "call_006_MeasureString", self, tbs::StrArg{a0}, a1,
                    static_cast<int64_t>(a2), a3, tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::SizeF));
-    Measured m;
-    if (!call.threw() && measured(self, a0, a1, a2, &m)) answer(m, out);
+    measure_into(call, self, a0, a1, a2, out);
 }
 
 TB_BINDING_OVERRIDE(kGraphicsType, {

@@ -186,7 +186,7 @@ int compare_boxes(const Val& a, const Val& b) {
             const std::u16string left(reinterpret_cast<const char16_t*>(s), m > 0 ? m : 0);
             const uint16_t* t = tb_prop_string16(y, "Value", &n);
             const std::u16string right(reinterpret_cast<const char16_t*>(t), n > 0 ? n : 0);
-            return left.compare(right) < 0 ? -1 : (left == right ? 0 : 1);
+            return compare_texts(left, right);
         }
         default: return kNoOrder;
     }
@@ -242,8 +242,7 @@ int Text::compare(const Val& a, const Val& b, const char*) {
     auto units = [](const Val& v) {
         return std::u16string(reinterpret_cast<const char16_t*>(v.bytes.data()), v.bytes.size() / 2);
     };
-    const int order = units(a).compare(units(b));
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return compare_texts(units(a), units(b));
 }
 
 std::string Text::text(const Val& v) { return Str::text(v); }

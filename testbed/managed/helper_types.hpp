@@ -96,6 +96,12 @@ int compare_numbers(T x, T y) {
     return x_nan == y_nan ? 0 : (x_nan ? -1 : 1);
 }
 
+// Two texts in the ordinal order of their UTF-16 units: -1, 0 or 1.
+inline int compare_texts(const std::u16string& x, const std::u16string& y) {
+    const int order = x.compare(y);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
 inline std::string variant_text(const VariantArg* v) {
     return v ? "variant(" + std::to_string(v->kind) + ")" : "null";
 }

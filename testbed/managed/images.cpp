@@ -17,6 +17,7 @@ namespace {
 using tbimg::Picture;
 using tbimg::decode;
 using tbimg::encode;
+using tbimg::from_file;
 using tbimg::keep;
 using tbimg::load;
 
@@ -41,14 +42,6 @@ void save(void* self, const void* stream) { tbio::write(stream, encode(load(self
 
 // ---------------------------------------------------------------------------
 // Bitmap
-
-// A new object of `managed` holding the picture of the named file, or null.
-void* from_file(const char* managed, const void* file_name) {
-    void* self = tb_object_new(managed, 0);
-    if (tbimg::read_picture_file(file_name, self)) return self;
-    tb_handle_free(self);
-    return nullptr;
-}
 
 void* ctor_000_Bitmap(const void* a0) {
     tbm::Call call(kBitmapType, "ctor_000_Bitmap", tbs::StrArg{a0});

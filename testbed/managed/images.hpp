@@ -41,11 +41,11 @@ bool decode(const void* stream, Picture* p);
 // nothing, when the stream failed or holds no picture (its error
 // reported).
 bool read_picture(const void* stream, void* self);
-// Decodes the picture of the named file (a PyStringArg) into `self`, as a
-// stream of it would be: false, keeping nothing, after
+// A new object of `managed` holding the picture of the named file (a
+// PyStringArg), decoded as a stream of it would be; null after
 // ArgumentNullException for the null name, FileNotFoundException for a
 // file that is not there, or the decoder's error.
-bool read_picture_file(const void* file_name, void* self);
+void* from_file(const char* managed, const void* file_name);
 // The picture at `width` x `height`, scaled to it by taking a source pixel
 // for each new one (the corners' for the corners); a dimension below 1
 // keeps the picture's own. False, the picture unchanged, after

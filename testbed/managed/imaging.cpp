@@ -52,10 +52,7 @@ bool read_some(void* self) {
 void* ctor_000_Metafile(const void* a0) {
     tbm::Call call(kType, "ctor_000_Metafile", tbs::StrArg{a0});
     if (call.threw()) return nullptr;
-    void* self = tb_object_new(kManaged, 0);
-    if (tbimg::read_picture_file(a0, self)) return self;
-    tb_handle_free(self);
-    return nullptr;
+    return tbimg::from_file(kManaged, a0);
 }
 
 void* ctor_001_Metafile(const void* a0) {

@@ -106,6 +106,10 @@ bool read_picture(const void* stream, void* self) {
     return true;
 }
 
+namespace {
+
+// Decodes the picture of the named file into `self`; false, keeping
+// nothing, after a managed exception.
 bool read_picture_file(const void* file_name, void* self) {
     const auto name = tbs::string_text(file_name);
     if (!name) {
@@ -117,6 +121,15 @@ bool read_picture_file(const void* file_name, void* self) {
     const bool read = read_picture(&stream, self);
     tb_handle_free(stream.value);
     return read;
+}
+
+}  // namespace
+
+void* from_file(const char* managed, const void* file_name) {
+    void* self = tb_object_new(managed, 0);
+    if (read_picture_file(file_name, self)) return self;
+    tb_handle_free(self);
+    return nullptr;
 }
 
 bool scale(Picture* p, int32_t width, int32_t height) {

@@ -7,6 +7,7 @@
 // InvalidEnumArgumentException, as the library's does.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core.hpp"
@@ -65,35 +66,33 @@ int32_t call_001_Convert(int32_t a0, int32_t a1, int32_t a2) {
     return rounded(a0, scale);
 }
 
-void call_002_Convert(const void* a0, int32_t a1, int32_t a2, void* out) {
-    tbm::Call call(kType, "call_002_Convert", tbs::RecArg{"ShlPointObject", a0},
-                   static_cast<int64_t>(a1), static_cast<int64_t>(a2), tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::Point));
+// Convert of a record whose fields are all int32 (a Point, Size or
+// Rectangle): each field converted and rounded.
+template <typename Record>
+void convert_fields(const char* method, const char* record_type, const void* a0, int32_t a1,
+                    int32_t a2, void* out) {
+    static_assert(sizeof(Record) % sizeof(int32_t) == 0, "a record of int32 fields");
+    tbm::Call call(kType, method, tbs::RecArg{record_type, a0}, static_cast<int64_t>(a1),
+                   static_cast<int64_t>(a2), tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(Record));
     double scale = 0;
     if (call.threw() || !factors(a1, a2, &scale)) return;
-    const auto* in = static_cast<const tbrec::Point*>(a0);
-    *static_cast<tbrec::Point*>(out) = tbrec::Point{rounded(in->x, scale), rounded(in->y, scale)};
+    int32_t fields[sizeof(Record) / sizeof(int32_t)];
+    std::memcpy(fields, a0, sizeof fields);
+    for (int32_t& field : fields) field = rounded(field, scale);
+    std::memcpy(out, fields, sizeof fields);
+}
+
+void call_002_Convert(const void* a0, int32_t a1, int32_t a2, void* out) {
+    convert_fields<tbrec::Point>("call_002_Convert", "ShlPointObject", a0, a1, a2, out);
 }
 
 void call_003_Convert(const void* a0, int32_t a1, int32_t a2, void* out) {
-    tbm::Call call(kType, "call_003_Convert", tbs::RecArg{"ShlSizeObject", a0},
-                   static_cast<int64_t>(a1), static_cast<int64_t>(a2), tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::Size));
-    double scale = 0;
-    if (call.threw() || !factors(a1, a2, &scale)) return;
-    const auto* in = static_cast<const tbrec::Size*>(a0);
-    *static_cast<tbrec::Size*>(out) = tbrec::Size{rounded(in->width, scale), rounded(in->height, scale)};
+    convert_fields<tbrec::Size>("call_003_Convert", "ShlSizeObject", a0, a1, a2, out);
 }
 
 void call_004_Convert(const void* a0, int32_t a1, int32_t a2, void* out) {
-    tbm::Call call(kType, "call_004_Convert", tbs::RecArg{"ShlRectangleObject", a0},
-                   static_cast<int64_t>(a1), static_cast<int64_t>(a2), tbm::Ptr{out});
-    tbs::expect_zeroed(out, sizeof(tbrec::Rect));
-    double scale = 0;
-    if (call.threw() || !factors(a1, a2, &scale)) return;
-    const auto* in = static_cast<const tbrec::Rect*>(a0);
-    *static_cast<tbrec::Rect*>(out) = tbrec::Rect{rounded(in->x, scale), rounded(in->y, scale),
-                                                  rounded(in->width, scale), rounded(in->height, scale)};
+    convert_fields<tbrec::Rect>("call_004_Convert", "ShlRectangleObject", a0, a1, a2, out);
 }
 
 void* call_005_Convert(void* a0, int32_t a1, int32_t a2) {

@@ -137,6 +137,26 @@ bool failed(int64_t result) {
     return true;
 }
 
+// The answer of a raw IO ability query (entries 8 to 10): 1 or 0, or -1
+// after its Python error was reported (the call then reads nothing more from
+// Python).
+int32_t file_ability(void* file, int entry) {
+    const int32_t answer = rawio<int32_t (*)(void*)>(entry)(file);
+    return failed(answer) ? -1 : answer;
+}
+
+// The length of a Python file object (raw IO entry 12), or -2 when it
+// cannot seek; -1 after ObjectDisposedException for a closed one or its
+// Python error reported.
+int64_t file_length(void* file) {
+    const int64_t length = rawio<int64_t (*)(void*)>(12)(file);
+    if (length == -3) {
+        tbm::raise("System.ObjectDisposedException", "Cannot access a closed Stream.");
+        return -1;
+    }
+    return length == -2 || !failed(length) ? length : -1;
+}
+
 // ---------------------------------------------------------------------------
 // SiApiStream
 
@@ -145,10 +165,7 @@ uint8_t ability(void* h, const char* method, int flag, int rawio_entry) {
     if (call.threw()) return 0;
     StreamState* s = require(h);
     if (!s) return 0;
-    if (s->file) {
-        const int32_t answer = rawio<int32_t (*)(void*)>(rawio_entry)(s->file);
-        return !failed(answer) && answer > 0 ? 1 : 0;
-    }
+    if (s->file) return file_ability(s->file, rawio_entry) > 0 ? 1 : 0;
     return !s->closed && (s->abilities & flag) != 0 ? 1 : 0;
 }
 
@@ -162,13 +179,8 @@ int64_t Length(void* h) {
     StreamState* s = require(h);
     if (!s) return 0;
     if (s->file) {
-        const int64_t length = rawio<int64_t (*)(void*)>(12)(s->file);
-        if (length == -3)
-            tbm::raise("System.ObjectDisposedException", "Cannot access a closed Stream.");
-        else if (length == -2)
-            tbm::raise("System.NotSupportedException", "Stream does not support seeking.");
-        else if (failed(length))
-            return 0;
+        const int64_t length = file_length(s->file);
+        if (length == -2) tbm::raise("System.NotSupportedException", "Stream does not support seeking.");
         return length < 0 ? 0 : length;
     }
     if (!able(s, TBS_SEEK, "Stream does not support seeking.")) return 0;
@@ -393,14 +405,6 @@ enum class Use { kRead, kWrite };
 // The bytes left in a stream whose length is not known.
 constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max();
 
-// The answer of a raw IO ability query (entries 8 to 10): 1 or 0, or -1
-// after its Python error was reported (the call then reads nothing more from
-// Python).
-int32_t file_ability(void* file, int entry) {
-    const int32_t answer = rawio<int32_t (*)(void*)>(entry)(file);
-    return failed(answer) ? -1 : answer;
-}
-
 // Asks a stream what a decoder or an encoder of the library asks before it
 // reads or writes: whether it can read (or write), and for reading whether
 // it can seek and then its length and position, which bound the bytes read
@@ -428,13 +432,10 @@ bool ready(StreamState* s, Use use, int64_t* remaining) {
     if (use == Use::kWrite) return true;
     const int32_t seekable = file_ability(s->file, 10);
     if (seekable <= 0) return seekable == 0;
-    const int64_t length = rawio<int64_t (*)(void*)>(12)(s->file);
-    if (length == -3) {
-        tbm::raise("System.ObjectDisposedException", "Cannot access a closed Stream.");
-        return false;
-    }
+    const int64_t length = file_length(s->file);
     if (length == -2) return true;  // it stopped seeking meanwhile: read to its end
-    const int64_t at = length < 0 ? length : rawio<int64_t (*)(void*)>(11)(s->file);
+    if (length < 0) return false;
+    const int64_t at = rawio<int64_t (*)(void*)>(11)(s->file);
     if (failed(at)) return false;
     *remaining = std::max<int64_t>(0, length - at);
     return true;

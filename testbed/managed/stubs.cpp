@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,6 @@ namespace tbs {
 namespace {
 
 // Layouts the native side hands over (fixed: the managed side reads them).
-struct StringArg {
-    int32_t length;
-    int32_t char_width;
-    const void* data;
-};
 struct VariantArg {
     int32_t kind;
     void* value;
@@ -33,7 +27,7 @@ struct BytesArgRecord {
 // Bytes are kept as a string property of one unit per byte.
 std::string bytes_key(const char* name) { return std::string(name) + ".Bytes"; }
 
-std::u16string decode(const StringArg& s) {
+std::u16string decode(const PyStringArg& s) {
     return testbed::code_units_to_utf16(s.data, s.length, s.char_width);
 }
 
@@ -42,13 +36,13 @@ using WritePyObject = void* (*)(void* handle, int64_t key);
 }  // namespace
 
 std::string arg_text(StrArg s) {
-    const auto* record = static_cast<const StringArg*>(s.record);
+    const auto* record = static_cast<const PyStringArg*>(s.record);
     if (!record || record->length < 0) return "null";
     return "\"" + testbed::utf16_to_utf8(decode(*record)) + "\"";
 }
 
 std::optional<std::u16string> string_text(const void* py_string_arg) {
-    const auto* record = static_cast<const StringArg*>(py_string_arg);
+    const auto* record = static_cast<const PyStringArg*>(py_string_arg);
     if (!record || record->length < 0) return std::nullopt;
     return decode(*record);
 }
@@ -96,47 +90,32 @@ std::string arg_text(ColorArg c) {
            std::to_string(color->g) + ", " + std::to_string(color->b) + ")";
 }
 
-namespace {
-
-template <typename T>
-std::string fields(const char* name, std::initializer_list<T> values) {
-    std::string text = std::string(name) + "(";
-    bool first = true;
-    for (T value : values) {
-        text += (first ? "" : ", ") + tbm::arg_text(value);
-        first = false;
-    }
-    return text + ")";
-}
-
-}  // namespace
-
 std::string arg_text(RecArg r) {
     if (!r.record) return "null";
     const std::string type = r.record_type;
     if (type == "ShlPointObject") {
         const auto* p = static_cast<const tbrec::Point*>(r.record);
-        return fields("point", {p->x, p->y});
+        return "point(" + tbm::args(p->x, p->y) + ")";
     }
     if (type == "ShlPointFObject") {
         const auto* p = static_cast<const tbrec::PointF*>(r.record);
-        return fields("pointf", {p->x, p->y});
+        return "pointf(" + tbm::args(p->x, p->y) + ")";
     }
     if (type == "ShlSizeObject") {
         const auto* s = static_cast<const tbrec::Size*>(r.record);
-        return fields("size", {s->width, s->height});
+        return "size(" + tbm::args(s->width, s->height) + ")";
     }
     if (type == "ShlSizeFObject") {
         const auto* s = static_cast<const tbrec::SizeF*>(r.record);
-        return fields("sizef", {s->width, s->height});
+        return "sizef(" + tbm::args(s->width, s->height) + ")";
     }
     if (type == "ShlRectangleObject") {
         const auto* b = static_cast<const tbrec::Rect*>(r.record);
-        return fields("rectangle", {b->x, b->y, b->width, b->height});
+        return "rectangle(" + tbm::args(b->x, b->y, b->width, b->height) + ")";
     }
     if (type == "ShlRectangleFObject") {
         const auto* b = static_cast<const tbrec::RectF*>(r.record);
-        return fields("rectanglef", {b->x, b->y, b->width, b->height});
+        return "rectanglef(" + tbm::args(b->x, b->y, b->width, b->height) + ")";
     }
     return tbm::arg_text(tbm::Ptr{r.record});
 }
@@ -205,7 +184,7 @@ void* held_python(void* self) {
 }
 
 void put_string(void* self, const char* name, const void* py_string_arg) {
-    const auto* record = static_cast<const StringArg*>(py_string_arg);
+    const auto* record = static_cast<const PyStringArg*>(py_string_arg);
     if (!record || record->length < 0) {
         tb_prop_set_object(self, name, nullptr);
         return;

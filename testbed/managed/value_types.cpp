@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core.hpp"
@@ -569,40 +570,41 @@ void color_from_known(int32_t number, Color* out) {
     *out = number >= 1 && number <= kKnownCount ? known_color(number) : Color{0, 0, 0, 0, kStateNamed};
 }
 
-struct StringArg {
-    int32_t length;
-    int32_t char_width;
-    const void* data;
-};
+// The text with its ASCII capitals in lower case.
+std::string ascii_lower(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+    return text;
+}
 
-std::string ascii_lower(const StringArg& s) {
+// The text in ASCII lower case, '?' for each other character.
+std::string ascii_lower(const PyStringArg& s) {
     std::string text;
     for (int32_t i = 0; i < s.length; ++i) {
         uint32_t c = s.char_width == 1 ? static_cast<const uint8_t*>(s.data)[i]
                      : s.char_width == 2 ? static_cast<const uint16_t*>(s.data)[i]
                                          : static_cast<const uint32_t*>(s.data)[i];
-        text.push_back(c < 128 ? static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c) : '?');
+        text.push_back(c < 128 ? static_cast<char>(c) : '?');
     }
-    return text;
+    return ascii_lower(std::move(text));
 }
 
-void color_from_name(const StringArg* name, Color* out) {
+// The number of the known colour whose name in lower case is `lower_name`,
+// or 0.
+int known_named(const std::string& lower_name) {
+    for (int i = 0; i < kKnownCount; ++i)
+        if (ascii_lower(kKnown[i].name) == lower_name) return i + 1;
+    return 0;
+}
+
+void color_from_name(const PyStringArg* name, Color* out) {
     tbm::Call call(kColor, "call_000_FromName", tbs::StrArg{name});
     if (call.threw()) return;
     if (!name || name->length < 0) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'name')");
         return;
     }
-    const std::string wanted = ascii_lower(*name);
-    for (int i = 0; i < kKnownCount; ++i) {
-        std::string known = kKnown[i].name;
-        for (char& ch : known) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-        if (known == wanted) {
-            *out = known_color(i + 1);
-            return;
-        }
-    }
-    *out = Color{0, 0, 0, 0, kStateNamed};
+    const int known = known_named(ascii_lower(*name));
+    *out = known != 0 ? known_color(known) : Color{0, 0, 0, 0, kStateNamed};
 }
 
 // Hue, saturation and brightness of the HSL model, as the library gives them.
@@ -847,7 +849,7 @@ int hex_digit(char c) {
     return -1;
 }
 
-void translator_from_html(const StringArg* html, Color* out) {
+void translator_from_html(const PyStringArg* html, Color* out) {
     tbm::Call call(kTranslator, "call_000_FromHtml", tbs::StrArg{html}, tbm::Ptr{out});
     tbs::expect_zeroed(out, sizeof *out);
     if (call.threw()) return;
@@ -872,14 +874,9 @@ void translator_from_html(const StringArg* html, Color* out) {
             return;
         }
     }
-    const std::string wanted = text == "lightgrey" ? "lightgray" : text;
-    for (int i = 0; i < kKnownCount; ++i) {
-        std::string known = kKnown[i].name;
-        for (char& ch : known) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-        if (known == wanted) {
-            *out = known_color(i + 1);
-            return;
-        }
+    if (const int known = known_named(text == "lightgrey" ? "lightgray" : text)) {
+        *out = known_color(known);
+        return;
     }
     tbm::raise("System.Exception", (text + " is not a valid value for Int32.").c_str());
 }
@@ -892,8 +889,7 @@ void* translator_to_html(const Color* c) {
     if (c->state == kStateEmpty) {
     } else if (known != 0) {
         html = kKnown[known - 1].name;
-        if (is_system(known))
-            for (char& ch : html) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+        if (is_system(known)) html = ascii_lower(html);
     } else {
         char hex[8];
         std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c->r, c->g, c->b);
