@@ -181,10 +181,6 @@ TB_BINDING_OVERRIDE(kMeshType, {
     {"get_PolygonCount", tbm::entry(&get_PolygonCount)},
 });
 
-bool entered(const tbm::Call& call, const char* entry, void* self) {
-    return !(call.threw() && !tbs::despite_throw(kTriMeshType, entry)) && tbm::require_live(self);
-}
-
 template <const char* Entry, const char* Key>
 void write_to(void* self, const void* stream) {
     tbm::Call call(kTriMeshType, Entry, self, tbs::VarArg{stream});
@@ -202,7 +198,7 @@ const char kWrite32Key[] = "Write32bIndicesTo";
 
 void* call_000_VerticesToArray(void* self) {
     tbm::Call call(kTriMeshType, "call_000_VerticesToArray", self);
-    if (!entered(call, "call_000_VerticesToArray", self)) return nullptr;
+    if (!tbs::entered(call, kTriMeshType, "call_000_VerticesToArray", self)) return nullptr;
     if (tbs::result_int(kTriMeshType, "VerticesToArray#null", 0) != 0) return nullptr;
     if (tbs::result_int(kTriMeshType, "VerticesToArray#object", 0) != 0)
         return tbs::result_python(self, "Clone");
@@ -227,7 +223,7 @@ template <const char* Entry, const char* M8, typename T>
 void indices_to_array(void* self, const void* in, void** out, void** handles) {
     tbm::Call call(kTriMeshType, Entry, self, tbs::ArrArg{M8, in});
     tbs::expect_zeroed(out, sizeof *out);
-    if (!entered(call, Entry, self)) return;
+    if (!tbs::entered(call, kTriMeshType, Entry, self)) return;
     if (!tbs::byref_array(M8, in, out, &handles[0], nullptr) || *out != nullptr) return;
     *out = new_indices<T>(M8);
     handles[0] = *out;

@@ -455,8 +455,7 @@ const Shape kShapes[] = {
 template <const char* Type>
 void* to_mesh(void* self) {
     tbm::Call call(Type, "call_000_ToMesh", self);
-    if ((call.threw() && !tbs::despite_throw(Type, "call_000_ToMesh")) || !tbm::require_live(self))
-        return nullptr;
+    if (!tbs::entered(call, Type, "call_000_ToMesh", self)) return nullptr;
     if (tb_scripted_result(Type, "ToMesh") != nullptr) return tbs::result_object(Type, "ToMesh", kMesh);
     if (call.threw()) return tb_object_new(kMesh, 0);
     void* mesh = tbmesh::shape_mesh(self);

@@ -59,19 +59,6 @@ const char kBoxType[] = "Korvex.Kubrix.Utilities.BoundingBox";
 const char kBox2Type[] = "Korvex.Kubrix.Utilities.BoundingBox2D";
 const char kExtent[] = "Korvex.Kubrix.Utilities.BoundingBoxExtent";
 
-// The generated stubs' checks on entry: a scripted exception ends the call
-// (a handle result may still come back when so scripted); an instance
-// member's receiver must be alive.
-bool go(const tbm::Call& call, const char* binding, const char* entry, void* self,
-        bool handle_result) {
-    if (call.threw() && !(handle_result && tbs::despite_throw(binding, entry))) return false;
-    return tbm::require_live(self);
-}
-
-bool go_static(const tbm::Call& call, const char* binding, const char* entry, bool handle_result) {
-    return !call.threw() || (handle_result && tbs::despite_throw(binding, entry));
-}
-
 bool scripted(const char* binding, const char* method) {
     return tb_scripted_result(binding, method) != nullptr;
 }
@@ -120,28 +107,28 @@ void* ctor_003_Vector2() {
 
 double call_000_Dot_V2(void* self, const void* rhs) {
     tbm::Call call(kV2, "call_000_Dot", self, tbs::VarArg{rhs});
-    if (!go(call, kV2, "call_000_Dot", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(rhs));
     return tbs::result_double(kV2, "Dot", a.x * b.x + a.y * b.y);
 }
 
 bool call_000_Equals_V2(void* self, const void* rhs) {
     tbm::Call call(kV2, "call_000_Equals", self, tbs::VarArg{rhs});
-    if (!go(call, kV2, "call_000_Equals", self, false)) return false;
+    if (call.threw() || !tbm::require_live(self)) return false;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(rhs));
     return tbs::result_int(kV2, "Equals", a.x == b.x && a.y == b.y) != 0;
 }
 
 double call_000_Cross_V2(void* self, const void* v) {
     tbm::Call call(kV2, "call_000_Cross", self, tbs::VarArg{v});
-    if (!go(call, kV2, "call_000_Cross", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(v));
     return tbs::result_double(kV2, "Cross", a.x * b.y - a.y * b.x);
 }
 
 void* call_000_Normalize_V2(void* self) {
     tbm::Call call(kV2, "call_000_Normalize", self);
-    if (!go(call, kV2, "call_000_Normalize", self, true)) return nullptr;
+    if (!tbs::entered(call, kV2, "call_000_Normalize", self)) return nullptr;
     return result(kV2, "Normalize", tbk::kVector2, [&] {
         const V3 n = tbk::normalized({tbs::get_double(self, "x"), tbs::get_double(self, "y"), 0});
         return tbk::new_v2(tbk::kVector2, n.x, n.y);
@@ -150,7 +137,7 @@ void* call_000_Normalize_V2(void* self) {
 
 int32_t call_000_CompareTo_V2(void* self, const void* other) {
     tbm::Call call(kV2, "call_000_CompareTo", self, tbs::VarArg{other});
-    if (!go(call, kV2, "call_000_CompareTo", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(other));
     return static_cast<int32_t>(
         tbs::result_int(kV2, "CompareTo", compare_all({{a.x, b.x}, {a.y, b.y}})));
@@ -159,31 +146,31 @@ int32_t call_000_CompareTo_V2(void* self, const void* other) {
 // u and v name the same components as x and y.
 double get_U(void* self) {
     tbm::Call call(kV2, "get_U", self);
-    if (!go(call, kV2, "get_U", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::get_double(self, "x");
 }
 
 void set_U(void* self, double value) {
     tbm::Call call(kV2, "set_U", self, value);
-    if (!go(call, kV2, "set_U", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     tbs::put(self, "x", value);
 }
 
 double get_V(void* self) {
     tbm::Call call(kV2, "get_V", self);
-    if (!go(call, kV2, "get_V", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::get_double(self, "y");
 }
 
 void set_V(void* self, double value) {
     tbm::Call call(kV2, "set_V", self, value);
-    if (!go(call, kV2, "set_V", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     tbs::put(self, "y", value);
 }
 
 double get_Length_V2(void* self) {
     tbm::Call call(kV2, "get_Length", self);
-    if (!go(call, kV2, "get_Length", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return std::hypot(tbs::get_double(self, "x"), tbs::get_double(self, "y"));
 }
 
@@ -243,7 +230,7 @@ double angle_between(V3 a, V3 b) {
 
 double call_000_AngleBetween(void* self, const void* dir, const void* up) {
     tbm::Call call(kV3, "call_000_AngleBetween", self, tbs::VarArg{dir}, tbs::VarArg{up});
-    if (!go(call, kV3, "call_000_AngleBetween", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(dir));
     const double angle = angle_between(a, b);
     const bool clockwise = tbk::dot(tbk::cross(a, b), tbk::v3(tbk::arg(up))) < 0;
@@ -252,21 +239,21 @@ double call_000_AngleBetween(void* self, const void* dir, const void* up) {
 
 double call_001_AngleBetween(void* self, const void* dir) {
     tbm::Call call(kV3, "call_001_AngleBetween", self, tbs::VarArg{dir});
-    if (!go(call, kV3, "call_001_AngleBetween", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::result_double(kV3, "AngleBetween",
                               angle_between(tbk::v3(self), tbk::v3(tbk::arg(dir))));
 }
 
 double call_000_Dot_V3(void* self, const void* rhs) {
     tbm::Call call(kV3, "call_000_Dot", self, tbs::VarArg{rhs});
-    if (!go(call, kV3, "call_000_Dot", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::result_double(kV3, "Dot", tbk::dot(tbk::v3(self), tbk::v3(tbk::arg(rhs))));
 }
 
 template <const char* Binding, const char* Entry, const char* Method, const char* Type, V3 (*F)(V3)>
 void* unary_v3(void* self) {
     tbm::Call call(Binding, Entry, self);
-    if (!go(call, Binding, Entry, self, true)) return nullptr;
+    if (!tbs::entered(call, Binding, Entry, self)) return nullptr;
     return result(Binding, Method, Type, [&] { return tbk::new_v3(Type, F(tbk::v3(self))); });
 }
 
@@ -283,7 +270,7 @@ const char kCos[] = "Cos";
 template <const char* Binding, const char* Type>
 void* cross_v3(void* self, const void* rhs) {
     tbm::Call call(Binding, "call_000_Cross", self, tbs::VarArg{rhs});
-    if (!go(call, Binding, "call_000_Cross", self, true)) return nullptr;
+    if (!tbs::entered(call, Binding, "call_000_Cross", self)) return nullptr;
     return result(Binding, "Cross", Type, [&] {
         return tbk::new_v3(Type, tbk::cross(tbk::v3(self), tbk::v3(tbk::arg(rhs))));
     });
@@ -291,13 +278,13 @@ void* cross_v3(void* self, const void* rhs) {
 
 void call_000_Set_V3(void* self, double x, double y, double z) {
     tbm::Call call(kV3, "call_000_Set", self, x, y, z);
-    if (!go(call, kV3, "call_000_Set", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     tbk::store_v3(self, {x, y, z});
 }
 
 int32_t call_000_CompareTo_V3(void* self, const void* other) {
     tbm::Call call(kV3, "call_000_CompareTo", self, tbs::VarArg{other});
-    if (!go(call, kV3, "call_000_CompareTo", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(other));
     return static_cast<int32_t>(
         tbs::result_int(kV3, "CompareTo", compare_all({{a.x, b.x}, {a.y, b.y}, {a.z, b.z}})));
@@ -305,14 +292,14 @@ int32_t call_000_CompareTo_V3(void* self, const void* other) {
 
 double get_Length2(void* self) {
     tbm::Call call(kV3, "get_Length2", self);
-    if (!go(call, kV3, "get_Length2", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 v = tbk::v3(self);
     return tbk::dot(v, v);
 }
 
 double get_Length_V3(void* self) {
     tbm::Call call(kV3, "get_Length", self);
-    if (!go(call, kV3, "get_Length", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbk::length(tbk::v3(self));
 }
 
@@ -320,7 +307,7 @@ double get_Length_V3(void* self) {
 template <const char* Binding, const char* Entry, const char* Type, int X, int Y, int Z>
 void* vector_field() {
     tbm::Call call(Binding, Entry);
-    if (!go_static(call, Binding, Entry, true)) return nullptr;
+    if (!tbs::entered(call, Binding, Entry)) return nullptr;
     return result(Binding, Entry, Type, [] { return tbk::new_v3(Type, {X, Y, Z}); });
 }
 
@@ -400,21 +387,21 @@ void* ctor_006_Vector4() {
 
 void call_000_Set_V4(void* self, double x, double y, double z) {
     tbm::Call call(kV4, "call_000_Set", self, x, y, z);
-    if (!go(call, kV4, "call_000_Set", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     tbk::store_v3(self, {x, y, z});
     tbs::put(self, "w", 1.0);
 }
 
 void call_001_Set_V4(void* self, double x, double y, double z, double w) {
     tbm::Call call(kV4, "call_001_Set", self, x, y, z, w);
-    if (!go(call, kV4, "call_001_Set", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     tbk::store_v3(self, {x, y, z});
     tbs::put(self, "w", w);
 }
 
 int32_t call_000_CompareTo_V4(void* self, const void* other) {
     tbm::Call call(kV4, "call_000_CompareTo", self, tbs::VarArg{other});
-    if (!go(call, kV4, "call_000_CompareTo", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V4 a = tbk::v4(self), b = tbk::v4(tbk::arg(other));
     return static_cast<int32_t>(tbs::result_int(
         kV4, "CompareTo", compare_all({{a.x, b.x}, {a.y, b.y}, {a.z, b.z}, {a.w, b.w}})));
@@ -449,7 +436,7 @@ void* ctor_002_FVector2() {
 
 bool call_000_Equals_F2(void* self, const void* rhs) {
     tbm::Call call(kF2, "call_000_Equals", self, tbs::VarArg{rhs});
-    if (!go(call, kF2, "call_000_Equals", self, false)) return false;
+    if (call.threw() || !tbm::require_live(self)) return false;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(rhs));
     return tbs::result_int(kF2, "Equals", a.x == b.x && a.y == b.y) != 0;
 }
@@ -566,7 +553,7 @@ void* ctor_004_Matrix4() {
 // A static factory of Matrix4: the matrix that `make` computes.
 template <typename Make>
 void* factory(const tbm::Call& call, const char* entry, const char* method, Make make) {
-    if (!go_static(call, kM4, entry, true)) return nullptr;
+    if (!tbs::entered(call, kM4, entry)) return nullptr;
     return result(kM4, method, tbk::kMatrix4, [&] { return tbk::new_m4(tbk::kMatrix4, make()); });
 }
 
@@ -627,7 +614,7 @@ void* call_001_Rotate_M4(const void* q) {
 template <typename Make>
 void* matrix_result(const tbm::Call& call, const char* binding, const char* entry,
                     const char* method, const char* type, void* self, Make make) {
-    if (!go(call, binding, entry, self, true)) return nullptr;
+    if (!tbs::entered(call, binding, entry, self)) return nullptr;
     return result(binding, method, type, [&] { return tbk::new_m4(type, make()); });
 }
 
@@ -666,7 +653,7 @@ void* call_000_Inverse_M4(void* self) {
 // Scaling, then the rotation of the Euler angles, then the translation.
 void call_000_SetTRS(void* self, const void* t, const void* r, const void* s) {
     tbm::Call call(kM4, "call_000_SetTRS", self, tbs::VarArg{t}, tbs::VarArg{r}, tbs::VarArg{s});
-    if (!go(call, kM4, "call_000_SetTRS", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     const M4 m = tbk::mul(tbk::mul(tbk::scaling(tbk::v3(tbk::arg(s))),
                                    tbk::euler_rotation(tbk::v3(tbk::arg(r)))),
                           tbk::translation(tbk::v3(tbk::arg(t))));
@@ -681,7 +668,7 @@ bool call_000_Decompose(void* self, const void* a0, void** t_out, const void* a1
     tbs::expect_zeroed(t_out, sizeof *t_out);
     tbs::expect_zeroed(s_out, sizeof *s_out);
     tbs::expect_zeroed(r_out, sizeof *r_out);
-    if (!go(call, kM4, "call_000_Decompose", self, true)) return false;
+    if (!tbs::entered(call, kM4, "call_000_Decompose", self)) return false;
     V3 t, s;
     Q r;
     const bool done = tbk::decompose(tbk::m4(self), &t, &s, &r);
@@ -693,14 +680,14 @@ bool call_000_Decompose(void* self, const void* a0, void** t_out, const void* a1
 
 double get_Determinant(void* self) {
     tbm::Call call(kM4, "get_Determinant", self);
-    if (!go(call, kM4, "get_Determinant", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::result_double(kM4, "get_Determinant", tbk::determinant(tbk::m4(self)));
 }
 
 template <const char* Binding, const char* Type>
 void* identity_field() {
     tbm::Call call(Binding, "getsa_Identity");
-    if (!go_static(call, Binding, "getsa_Identity", true)) return nullptr;
+    if (!tbs::entered(call, Binding, "getsa_Identity")) return nullptr;
     return result(Binding, "getsa_Identity", Type,
                   [] { return tbk::new_m4(Type, tbk::identity()); });
 }
@@ -792,14 +779,14 @@ void* ctor_001_Quaternion() {
 
 template <typename Make>
 void* quaternion_static(const tbm::Call& call, const char* entry, const char* method, Make make) {
-    if (!go_static(call, kQ, entry, true)) return nullptr;
+    if (!tbs::entered(call, kQ, entry)) return nullptr;
     return result(kQ, method, tbk::kQuaternion, [&] { return tbk::new_q(make()); });
 }
 
 template <typename Make>
 void* quaternion_result(const tbm::Call& call, const char* entry, const char* method, void* self,
                         Make make) {
-    if (!go(call, kQ, entry, self, true)) return nullptr;
+    if (!tbs::entered(call, kQ, entry, self)) return nullptr;
     return result(kQ, method, tbk::kQuaternion, [&] { return tbk::new_q(make()); });
 }
 
@@ -829,13 +816,13 @@ void* call_000_Inverse_Q(void* self) {
 
 double call_000_Dot_Q(void* self, const void* other) {
     tbm::Call call(kQ, "call_000_Dot", self, tbs::VarArg{other});
-    if (!go(call, kQ, "call_000_Dot", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::result_double(kQ, "Dot", tbk::qdot(tbk::q(self), tbk::q(tbk::arg(other))));
 }
 
 void* call_000_EulerAngles(void* self) {
     tbm::Call call(kQ, "call_000_EulerAngles", self);
-    if (!go(call, kQ, "call_000_EulerAngles", self, true)) return nullptr;
+    if (!tbs::entered(call, kQ, "call_000_EulerAngles", self)) return nullptr;
     return result(kQ, "EulerAngles", tbk::kVector3,
                   [&] { return tbk::new_v3(tbk::kVector3, tbk::euler_of(tbk::q(self))); });
 }
@@ -853,7 +840,7 @@ void call_000_ToAngleAxis(void* self, double a0, double* angle_out, const void* 
     tbm::Call call(kQ, "call_000_ToAngleAxis", self, a0, tbs::VarArg{a1});
     tbs::expect_zeroed(angle_out, sizeof *angle_out);
     tbs::expect_zeroed(axis_out, sizeof *axis_out);
-    if (!go(call, kQ, "call_000_ToAngleAxis", self, true)) return;
+    if (!tbs::entered(call, kQ, "call_000_ToAngleAxis", self)) return;
     double angle = 0;
     V3 axis;
     tbk::to_angle_axis(tbk::q(self), &angle, &axis);
@@ -882,7 +869,7 @@ void* call_000_FromRotation(const void* orig, const void* dest) {
 
 void* call_000_ToMatrix(void* self) {
     tbm::Call call(kQ, "call_000_ToMatrix", self);
-    if (!go(call, kQ, "call_000_ToMatrix", self, true)) return nullptr;
+    if (!tbs::entered(call, kQ, "call_000_ToMatrix", self)) return nullptr;
     return result(kQ, "ToMatrix", tbk::kMatrix4,
                   [&] { return tbk::new_m4(tbk::kMatrix4, tbk::rotation(tbk::q(self))); });
 }
@@ -897,7 +884,7 @@ void* call_000_Interpolate(float t, const void* from, const void* to) {
 
 double get_Length_Q(void* self) {
     tbm::Call call(kQ, "get_Length", self);
-    if (!go(call, kQ, "get_Length", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbk::qlength(tbk::q(self));
 }
 
@@ -936,7 +923,7 @@ V3 each(V3 v) {
 template <const char* Entry, const char* Method, double (*F)(double)>
 void* convert_vector(const void* v) {
     tbm::Call call(kMU, Entry, tbs::VarArg{v});
-    if (!go_static(call, kMU, Entry, true)) return nullptr;
+    if (!tbs::entered(call, kMU, Entry)) return nullptr;
     return result(kMU, Method, tbk::kVector3,
                   [&] { return tbk::new_v3(tbk::kVector3, each<F>(tbk::v3(tbk::arg(v)))); });
 }
@@ -958,7 +945,7 @@ double convert_double(double value) {
 template <const char* Entry, const char* Method, double (*F)(double)>
 void* convert_xyz(double x, double y, double z) {
     tbm::Call call(kMU, Entry, x, y, z);
-    if (!go_static(call, kMU, Entry, true)) return nullptr;
+    if (!tbs::entered(call, kMU, Entry)) return nullptr;
     return result(kMU, Method, tbk::kVector3,
                   [&] { return tbk::new_v3(tbk::kVector3, each<F>({x, y, z})); });
 }
@@ -1063,7 +1050,7 @@ void* ctor_002_BoundingBox() {
 template <const char* Binding>
 int32_t get_Extent(void* self) {
     tbm::Call call(Binding, "get_Extent", self);
-    if (!go(call, Binding, "get_Extent", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return static_cast<int32_t>(extent_of(self));
 }
 
@@ -1073,7 +1060,7 @@ enum class Part { kMinimum, kMaximum, kSize, kCenter };
 template <const char* Binding, const char* Entry, const char* Type, Part P>
 void* box_vector(void* self) {
     tbm::Call call(Binding, Entry, self);
-    if (!go(call, Binding, Entry, self, true)) return nullptr;
+    if (!tbs::entered(call, Binding, Entry, self)) return nullptr;
     return result(Binding, Entry, Type, [&] {
         const V3 lo = corner(self, 0), hi = corner(self, 1);
         const bool finite = extent_of(self) == finite_extent();
@@ -1094,7 +1081,7 @@ template <const char* Binding, const char* Type, bool Infinite>
 void* box_field() {
     const char* entry = Infinite ? "getsa_Infinite" : "getsa_Null";
     tbm::Call call(Binding, entry);
-    if (!go_static(call, Binding, entry, true)) return nullptr;
+    if (!tbs::entered(call, Binding, entry)) return nullptr;
     return result(Binding, entry, Type, [] {
         return Infinite ? infinite_box(Type) : new_box(Type, null_extent(), {}, {});
     });
@@ -1122,14 +1109,14 @@ void merge(void* self, int64_t extent, V3 lo, V3 hi) {
 
 void call_000_Merge(void* self, const void* pt) {
     tbm::Call call(kBox2, "call_000_Merge", self, tbs::VarArg{pt});
-    if (!go(call, kBox2, "call_000_Merge", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     const V3 p = tbk::v3(tbk::arg(pt));
     merge(self, finite_extent(), {p.x, p.y, 0}, {p.x, p.y, 0});
 }
 
 void call_001_Merge(void* self, const void* bb) {
     tbm::Call call(kBox2, "call_001_Merge", self, tbs::VarArg{bb});
-    if (!go(call, kBox2, "call_001_Merge", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     void* other = tbk::arg(bb);
     merge(self, extent_of(other), corner(other, 0), corner(other, 1));
 }
@@ -1138,7 +1125,7 @@ void call_001_Merge(void* self, const void* bb) {
 // for none); a null geometry raises ArgumentNullException.
 void* call_000_FromGeometry(void* geometry) {
     tbm::Call call(kBox, "call_000_FromGeometry", geometry);
-    if (!go_static(call, kBox, "call_000_FromGeometry", true)) return nullptr;
+    if (!tbs::entered(call, kBox, "call_000_FromGeometry")) return nullptr;
     if (scripted(kBox, "FromGeometry")) return tbs::result_object(kBox, "FromGeometry", kBoxType);
     if (!geometry) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'geometry')");

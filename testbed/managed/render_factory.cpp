@@ -322,11 +322,6 @@ void* new_viewport(void* target, void* camera, const void* colour, const void* a
 
 const char kTargetType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render.WrpCs_IRenderT_BA5266A5";
 
-template <const char* Entry>
-bool creating(tbm::Call& call, void* self) {
-    return !(call.threw() && !tbs::despite_throw(kTargetType, Entry)) && tbm::require_live(self);
-}
-
 // A viewport made although the call threw (scripted to come back with the
 // exception) is a plain new one, as the generated stubs answer.
 void* made_viewport(tbm::Call& call, void* self, void* camera, const void* colour,
@@ -343,19 +338,19 @@ const char kViewport2[] = "call_002_CreateViewport";
 
 void* call_000_CreateViewport(void* self, void* camera, const void* colour, const void* area) {
     tbm::Call call(kTargetType, kViewport0, self, camera, tbs::ColorArg{colour}, tbs::VarArg{area});
-    if (!creating<kViewport0>(call, self)) return nullptr;
+    if (!tbs::entered(call, kTargetType, kViewport0, self)) return nullptr;
     return made_viewport(call, self, camera, colour, area);
 }
 
 void* call_001_CreateViewport(void* self, void* camera, const void* area) {
     tbm::Call call(kTargetType, kViewport1, self, camera, tbs::VarArg{area});
-    if (!creating<kViewport1>(call, self)) return nullptr;
+    if (!tbs::entered(call, kTargetType, kViewport1, self)) return nullptr;
     return made_viewport(call, self, camera, nullptr, area);
 }
 
 void* call_002_CreateViewport(void* self, void* camera) {
     tbm::Call call(kTargetType, kViewport2, self, camera);
-    if (!creating<kViewport2>(call, self)) return nullptr;
+    if (!tbs::entered(call, kTargetType, kViewport2, self)) return nullptr;
     return made_viewport(call, self, camera, nullptr, nullptr);
 }
 
