@@ -41,7 +41,6 @@ const char kTriMeshType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities.WrpCs_TriM
 const char kUInt16s[] = "57AC8DC4";
 const char kInt32s[] = "A4A29720";
 const char kVector4s[] = "29B75A02";
-const char kVector4[] = "Korvex.Kubrix.Utilities.Vector4";
 
 void out_of_range() {
     tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
@@ -73,11 +72,7 @@ void keep_polygon(void* self, const std::vector<int32_t>& indices) {
 void keep_point(void* self, double x, double y, double z) {
     const auto list = tbg::own(tbs::kept_collection(self, "ControlPoints", kVector4s, tbs::kIList));
     if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return;
-    void* point = tb_object_new(kVector4, 0);
-    tbs::put(point, "x", x);
-    tbs::put(point, "y", y);
-    tbs::put(point, "z", z);
-    tbs::put(point, "w", 1.0);
+    void* point = tbk::new_v4(tbk::kVector4, {x, y, z, 1});
     tbg::append(list.get(), tbg::Obj::from_arg(point));
     tb_handle_free(point);
 }
