@@ -998,16 +998,20 @@ V3 corner(void* box, int which) {
             tbs::get_double(box, kCorner[which][2])};
 }
 
-// A box of `type` (2 or 3 dimensions: a 2D box keeps no z).
-void* new_box(const char* type, int64_t extent, V3 lo, V3 hi) {
-    const int axes = std::strcmp(type, kBox2Type) == 0 ? 2 : 3;
-    void* box = tb_object_new(type, 0);
+// Keeps a box's extent and the first `axes` coordinates of its corners.
+void store_box(void* box, int axes, int64_t extent, V3 lo, V3 hi) {
     tbs::put(box, "Extent", extent);
     const double lows[3] = {lo.x, lo.y, lo.z}, highs[3] = {hi.x, hi.y, hi.z};
     for (int i = 0; i < axes; ++i) {
         tbs::put(box, kCorner[0][i], lows[i]);
         tbs::put(box, kCorner[1][i], highs[i]);
     }
+}
+
+// A box of `type` (2 or 3 dimensions: a 2D box keeps no z).
+void* new_box(const char* type, int64_t extent, V3 lo, V3 hi) {
+    void* box = tb_object_new(type, 0);
+    store_box(box, std::strcmp(type, kBox2Type) == 0 ? 2 : 3, extent, lo, hi);
     return box;
 }
 
@@ -1024,9 +1028,11 @@ int64_t extent_of(void* box) {
     return tbs::get_int(box, "Extent");
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const V3 kInfiniteLow{-kInf, -kInf, -kInf}, kInfiniteHigh{kInf, kInf, kInf};
+
 void* infinite_box(const char* type) {
-    const double inf = std::numeric_limits<double>::infinity();
-    return new_box(type, infinite_extent(), {-inf, -inf, -inf}, {inf, inf, inf});
+    return new_box(type, infinite_extent(), kInfiniteLow, kInfiniteHigh);
 }
 
 void* ctor_000_BoundingBox(const void* lo, const void* hi) {
@@ -1087,24 +1093,20 @@ void* box_field() {
     });
 }
 
-// Merging grows a finite box to take in a point or another box; the null
+// Merging grows a finite 2D box to take in a point or another box; the null
 // box becomes the point's or the other box's, an infinite one stays as it is.
 void merge(void* self, int64_t extent, V3 lo, V3 hi) {
     const int64_t own = extent_of(self);
-    const char* type = tb_handle_type_name(self);
-    void* merged = nullptr;
     if (own == infinite_extent() || extent == null_extent()) return;
-    if (extent == infinite_extent())
-        merged = infinite_box(type);
-    else if (own == null_extent())
-        merged = finite_box(type, lo, hi);
-    else
-        merged = finite_box(type, lower(lo, corner(self, 0)), upper(hi, corner(self, 1)));
-    tbs::put(self, "Extent", tbs::get_int(merged, "Extent"));
-    for (int which = 0; which < 2; ++which)
-        for (int i = 0; i < 2; ++i)
-            tbs::put(self, kCorner[which][i], tbs::get_double(merged, kCorner[which][i]));
-    tb_handle_free(merged);
+    if (extent == infinite_extent()) {
+        store_box(self, 2, infinite_extent(), kInfiniteLow, kInfiniteHigh);
+        return;
+    }
+    if (own != null_extent()) {
+        lo = lower(lo, corner(self, 0));
+        hi = upper(hi, corner(self, 1));
+    }
+    store_box(self, 2, finite_extent(), lower(lo, hi), upper(lo, hi));
 }
 
 void call_000_Merge(void* self, const void* pt) {

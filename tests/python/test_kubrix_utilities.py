@@ -972,7 +972,7 @@ def built(steps, order=None, initial=None):
 
 V3, V4, Q = "Vector3", "Vector4", "Quaternion"
 M4, F3 = "Matrix4", "FVector3"
-FINITE = u.BoundingBoxExtent.FINITE
+FINITE, INFINITE = u.BoundingBoxExtent.FINITE, u.BoundingBoxExtent.INFINITE
 # (what is computed, the value it gives: a type name and its components)
 ARITHMETIC = [
     (lambda: u.Vector3(1, 2, 3).dot(u.Vector3(4, 5, 6)), ("float", 32.0)),
@@ -1057,6 +1057,9 @@ ARITHMETIC = [
     (lambda: merged(u.Vector2(1, 2), u.Vector2(-1, 5)), ("BoundingBox2D", (FINITE, -1, 2, 1, 5))),
     (lambda: merged(u.Vector2(1, 2), u.BoundingBox2D(u.Vector2(0, 0), u.Vector2(3, 1))),
      ("BoundingBox2D", (FINITE, 0, 0, 3, 2))),
+    (lambda: merged(u.Vector2(1, 2), u.BoundingBox2D()), ("BoundingBox2D", (FINITE, 1, 2, 1, 2))),
+    (lambda: merged(u.Vector2(1, 2), u.BoundingBox2D.INFINITE, u.Vector2(5, 5)),
+     ("BoundingBox2D", (INFINITE, -math.inf, -math.inf, math.inf, math.inf))),
     (lambda: built([("translate", (1, 2, 3)), ("scale", (2,))], u.ComposeOrder.APPEND),
      (M4, mdiag(2, 2, 2, (2, 4, 6)))),
     (lambda: built([("translate", (1, 2, 3)), ("scale", (2,))], u.ComposeOrder.PREPEND),
