@@ -98,23 +98,26 @@ void* first_element(void* geometry, Match matches) {
 // stubs answer it.
 bool scripted(const char* method) { return tb_scripted_result(kGeometryType, method) != nullptr; }
 
-void* create(void* self, int64_t type, int64_t mapping, int64_t reference) {
-    const std::string cls = class_of(type);
-    void* element = tb_object_new(cls.c_str(), 0);
-    if (cls == kElementPrefix) tbs::put(element, "VertexElementType", type);
+// A new element given its mapping and reference modes, added to the
+// geometry.
+void* added(void* self, void* element, int64_t mapping, int64_t reference) {
     tbs::put(element, "MappingMode", mapping);
     tbs::put(element, "ReferenceMode", reference);
     add(self, element);
     return element;
 }
 
+void* create(void* self, int64_t type, int64_t mapping, int64_t reference) {
+    const std::string cls = class_of(type);
+    void* element = tb_object_new(cls.c_str(), 0);
+    if (cls == kElementPrefix) tbs::put(element, "VertexElementType", type);
+    return added(self, element, mapping, reference);
+}
+
 void* create_uv(void* self, int64_t texture_mapping, int64_t mapping, int64_t reference) {
     void* element = tb_object_new(kUV, 0);
     tbs::put(element, "TextureMapping", texture_mapping);
-    tbs::put(element, "MappingMode", mapping);
-    tbs::put(element, "ReferenceMode", reference);
-    add(self, element);
-    return element;
+    return added(self, element, mapping, reference);
 }
 
 void* call_000_CreateElement(void* self, int32_t a0) {
