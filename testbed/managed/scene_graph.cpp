@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,14 @@ bool is_null(const void* string_arg) { return !tbs::string_text(string_arg); }
 
 std::u16string text_of(const void* string_arg) {
     return tbs::string_text(string_arg).value_or(std::u16string());
+}
+
+// The name an object keeps ("Name"), or none.
+std::optional<std::u16string> name_of(void* object) {
+    int32_t length = 0;
+    const uint16_t* units = tb_prop_string16(object, "Name", &length);
+    if (!units) return std::nullopt;
+    return std::u16string(reinterpret_cast<const char16_t*>(units), length);
 }
 
 using Own = std::shared_ptr<void>;
@@ -110,12 +119,8 @@ void append_object(const Own& list, void* object) {
 
 // The first object of a kept collection named `wanted`, a new handle.
 void* named_in(const Own& list, const std::u16string& wanted) {
-    for (const Own& object : objects_of(list)) {
-        int32_t length = 0;
-        const uint16_t* name = tb_prop_string16(object.get(), "Name", &length);
-        if (name && std::u16string(reinterpret_cast<const char16_t*>(name), length) == wanted)
-            return tb_handle_dup(object.get());
-    }
+    for (const Own& object : objects_of(list))
+        if (name_of(object.get()) == wanted) return tb_handle_dup(object.get());
     return nullptr;
 }
 
@@ -416,11 +421,7 @@ void call_000_SelectObjects(void* self, const void* a0, void* out) {
     const std::u16string wanted = text_of(a0);
     std::vector<tbg::Val> selected;
     for (const Own& child : objects_of(children(self))) {
-        int32_t length = 0;
-        const uint16_t* units = tb_prop_string16(child.get(), "Name", &length);
-        const std::u16string name =
-            units ? std::u16string(reinterpret_cast<const char16_t*>(units), length) : u"";
-        if (wanted == u"*" || (units && name == wanted)) {
+        if (wanted == u"*" || name_of(child.get()) == wanted) {
             const VariantArg element{1, child.get()};  // an object, as the product passes one
             selected.push_back(tbg::boxed_val(&element));
         }
@@ -691,9 +692,7 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
                                                 "Korvex.Kubrix.PropertyCollection"));
     for (int64_t i = 0; i < element_count(properties.get()); ++i) {
         auto property = tbg::own(tb_prop_object(properties.get(), element_key(i).c_str()));
-        int32_t count = 0;
-        const uint16_t* units = tb_prop_string16(property.get(), "Name", &count);
-        if (units && std::u16string(reinterpret_cast<const char16_t*>(units), count) == text_of(a0)) {
+        if (name_of(property.get()) == text_of(a0)) {
             tbs::copy_variant(self, key.c_str(), property.get(), "Value");
             return;
         }
@@ -725,11 +724,7 @@ int64_t element_index(void* self, Match matches) {
 
 int64_t named_property(void* self, const void* name) {
     const std::u16string wanted = text_of(name);
-    return element_index(self, [&](void* property) {
-        int32_t count = 0;
-        const uint16_t* units = tb_prop_string16(property, "Name", &count);
-        return units && std::u16string(reinterpret_cast<const char16_t*>(units), count) == wanted;
-    });
+    return element_index(self, [&](void* property) { return name_of(property) == wanted; });
 }
 
 // Removes the element at `index`, the later ones moving down by one.
@@ -881,10 +876,7 @@ Own channel_named(void* self, const void* name) {
     const std::u16string wanted = text_of(name);
     for (int64_t i = 0; i < tbs::get_int(self, "ChannelsCount"); ++i) {
         Own channel = tbg::own(tbs::get_object(self, channel_key(i).c_str()));
-        int32_t length = 0;
-        const uint16_t* units = channel ? tb_prop_string16(channel.get(), "Name", &length) : nullptr;
-        if (units && std::u16string(reinterpret_cast<const char16_t*>(units), length) == wanted)
-            return channel;
+        if (channel && name_of(channel.get()) == wanted) return channel;
     }
     return {};
 }
@@ -1005,12 +997,7 @@ TB_BINDING_OVERRIDE(kBindPointType, {
 
 // ToString of a node: "Node(<its name>)".
 std::u16string node_text(void* self) {
-    int32_t count = 0;
-    const uint16_t* name = tb_prop_kind(self, "Name") == TB_VAL_STRING ? tb_prop_string16(self, "Name", &count)
-                                                                       : nullptr;
-    std::u16string text = u"Node(";
-    if (name) text.append(reinterpret_cast<const char16_t*>(name), static_cast<size_t>(count));
-    return text + u")";
+    return u"Node(" + name_of(self).value_or(std::u16string()) + u")";
 }
 
 TB_TO_STRING(kNode, &node_text);
