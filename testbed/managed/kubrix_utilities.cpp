@@ -1204,14 +1204,11 @@ std::u16string quaternion_text(void* h) {
 }
 
 std::u16string matrix_text(void* h) {
-    static const char* const kRows[4][4] = {{"m00", "m01", "m02", "m03"},
-                                            {"m10", "m11", "m12", "m13"},
-                                            {"m20", "m21", "m22", "m23"},
-                                            {"m30", "m31", "m32", "m33"}};
     std::string text = "(";
     for (int r = 0; r < 4; ++r) {
         if (r) text += ", ";
-        text += components(h, {kRows[r][0], kRows[r][1], kRows[r][2], kRows[r][3]});
+        text += components(h, {tbk::element_name(4 * r), tbk::element_name(4 * r + 1),
+                               tbk::element_name(4 * r + 2), tbk::element_name(4 * r + 3)});
     }
     return testbed::utf8_to_utf16(text + ")");
 }
