@@ -112,11 +112,13 @@ double call_000_Dot_V2(void* self, const void* rhs) {
     return tbs::result_double(kV2, "Dot", a.x * b.x + a.y * b.y);
 }
 
-bool call_000_Equals_V2(void* self, const void* rhs) {
-    tbm::Call call(kV2, "call_000_Equals", self, tbs::VarArg{rhs});
+// Equals of a 2D vector type: the same x and y.
+template <const char* Binding>
+bool equals_v2(void* self, const void* rhs) {
+    tbm::Call call(Binding, "call_000_Equals", self, tbs::VarArg{rhs});
     if (call.threw() || !tbm::require_live(self)) return false;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(rhs));
-    return tbs::result_int(kV2, "Equals", a.x == b.x && a.y == b.y) != 0;
+    return tbs::result_int(Binding, "Equals", a.x == b.x && a.y == b.y) != 0;
 }
 
 double call_000_Cross_V2(void* self, const void* v) {
@@ -179,7 +181,7 @@ TB_BINDING_OVERRIDE(kV2, {
     {"ctor_001_Vector2", tbm::entry(&ctor_001_Vector2)},
     {"ctor_003_Vector2", tbm::entry(&ctor_003_Vector2)},
     {"call_000_Dot", tbm::entry(&call_000_Dot_V2)},
-    {"call_000_Equals", tbm::entry(&call_000_Equals_V2)},
+    {"call_000_Equals", tbm::entry(&equals_v2<kV2>)},
     {"call_000_Cross", tbm::entry(&call_000_Cross_V2)},
     {"call_000_Normalize", tbm::entry(&call_000_Normalize_V2)},
     {"call_000_CompareTo", tbm::entry(&call_000_CompareTo_V2)},
@@ -434,17 +436,10 @@ void* ctor_002_FVector2() {
     return tbk::new_v2(tbk::kFVector2, 0, 0);
 }
 
-bool call_000_Equals_F2(void* self, const void* rhs) {
-    tbm::Call call(kF2, "call_000_Equals", self, tbs::VarArg{rhs});
-    if (call.threw() || !tbm::require_live(self)) return false;
-    const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(rhs));
-    return tbs::result_int(kF2, "Equals", a.x == b.x && a.y == b.y) != 0;
-}
-
 TB_BINDING_OVERRIDE(kF2, {
     {"ctor_001_FVector2", tbm::entry(&ctor_001_FVector2)},
     {"ctor_002_FVector2", tbm::entry(&ctor_002_FVector2)},
-    {"call_000_Equals", tbm::entry(&call_000_Equals_F2)},
+    {"call_000_Equals", tbm::entry(&equals_v2<kF2>)},
 });
 
 template <const char* Entry>
