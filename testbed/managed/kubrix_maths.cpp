@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core.hpp"
+#include "helper_types.hpp"
 #include "stubs.hpp"
 
 namespace tbk {
@@ -322,10 +323,6 @@ M4 m4(void* h) {
 }
 
 void* arg(const void* variant) {
-    struct VariantArg {
-        int32_t kind;
-        void* value;
-    };
     const auto* record = static_cast<const VariantArg*>(variant);
     return record ? record->value : nullptr;
 }
