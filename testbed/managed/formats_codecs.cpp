@@ -327,12 +327,6 @@ bool require_entity(void* entity) {
     return false;
 }
 
-// An entry point going on after its call was logged.
-template <const char* Type>
-bool entered(tbm::Call& call, const char* method, void* self) {
-    return !(call.threw() && !tbs::despite_throw(Type, method)) && tbm::require_live(self);
-}
-
 // Scene.Open and Scene.Save.
 void open_text(void* self, const std::string& text) {
     if (void* scene = read_graph(text, self)) tb_handle_free(scene);
@@ -576,13 +570,13 @@ void* new_options(void* self, const char* method, bool load) {
 
 void* call_000_CreateLoadOptions(void* self) {
     tbm::Call call(kFormatType, "call_000_CreateLoadOptions", self);
-    if (!entered<kFormatType>(call, "call_000_CreateLoadOptions", self)) return nullptr;
+    if (!tbs::entered(call, kFormatType, "call_000_CreateLoadOptions", self)) return nullptr;
     return new_options(self, "CreateLoadOptions", true);
 }
 
 void* call_000_CreateSaveOptions(void* self) {
     tbm::Call call(kFormatType, "call_000_CreateSaveOptions", self);
-    if (!entered<kFormatType>(call, "call_000_CreateSaveOptions", self)) return nullptr;
+    if (!tbs::entered(call, kFormatType, "call_000_CreateSaveOptions", self)) return nullptr;
     return new_options(self, "CreateSaveOptions", false);
 }
 
@@ -623,9 +617,7 @@ void* get_Extensions(void* self) {
 // object of that FileFormatType field), else a new one.
 void* get_FileFormatType(void* self) {
     tbm::Call call(kFormatType, "get_FileFormatType", self);
-    if ((call.threw() && !tbs::despite_throw(kFormatType, "get_FileFormatType")) ||
-        !tbm::require_live(self))
-        return nullptr;
+    if (!tbs::entered(call, kFormatType, "get_FileFormatType", self)) return nullptr;
     const FormatRow* row = tb_prop_kind(self, "FileFormatType") == TB_VAL_ABSENT ? format_row(self) : nullptr;
     if (row && !tb_scripted_result(kFormatType, "get_FileFormatType")) return format_type_field(row->type_field);
     return tbs::kept_object(kFormatType, "get_FileFormatType", self, "FileFormatType", kFormatTypeClass);
@@ -708,13 +700,13 @@ void encode_file(void* entity, const void* file_name, void* options) {
 
 void* draco_000_Decode(void* self, const void* a0) {
     tbm::Call call(kDracoType, "call_000_Decode", self, tbs::StrArg{a0});
-    if (!entered<kDracoType>(call, "call_000_Decode", self)) return nullptr;
+    if (!tbs::entered(call, kDracoType, "call_000_Decode", self)) return nullptr;
     return decode_file(a0);
 }
 
 void* draco_001_Decode(void* self, const void* a0) {
     tbm::Call call(kDracoType, "call_001_Decode", self, tbs::BytesArg{a0});
-    if (!entered<kDracoType>(call, "call_001_Decode", self)) return nullptr;
+    if (!tbs::entered(call, kDracoType, "call_001_Decode", self)) return nullptr;
     if (static_cast<const tbg::PyBytesArg*>(a0)->length < 0) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'data')");
         return nullptr;
@@ -764,13 +756,13 @@ void ply_001_Encode(void* self, void* a0, const void* a1, void* a2) {
 
 void* ply_000_Decode(void* self, const void* a0, void* a1) {
     tbm::Call call(kPlyType, "call_000_Decode", self, tbs::StrArg{a0}, a1);
-    if (!entered<kPlyType>(call, "call_000_Decode", self)) return nullptr;
+    if (!tbs::entered(call, kPlyType, "call_000_Decode", self)) return nullptr;
     return decode_file(a0);
 }
 
 void* ply_001_Decode(void* self, const void* a0, void* a1) {
     tbm::Call call(kPlyType, "call_001_Decode", self, tbs::VarArg{a0}, a1);
-    if (!entered<kPlyType>(call, "call_001_Decode", self)) return nullptr;
+    if (!tbs::entered(call, kPlyType, "call_001_Decode", self)) return nullptr;
     return decode_stream(a0);
 }
 

@@ -208,7 +208,7 @@ template <const char* Type, const char* Entry>
 void OpenFile(void* self, const void* a0, void* a1, void* out) {
     tbm::Call call(Type, Entry, self, tbs::StrArg{a0}, a1, tbm::Ptr{out});
     tbs::expect_zeroed(out, sizeof(StreamRecord));
-    if ((call.threw() && !tbs::despite_throw(Type, Entry)) || !tbm::require_live(self)) return;
+    if (!tbs::entered(call, Type, Entry, self)) return;
     open_file(self, a0, Entry == kWriteFile, out);
 }
 
@@ -216,19 +216,12 @@ void OpenFile(void* self, const void* a0, void* a1, void* out) {
     {kReadFile, tbm::entry(&OpenFile<Type, kReadFile>)},       \
         {kWriteFile, tbm::entry(&OpenFile<Type, kWriteFile>)}
 
-// A constructor goes on unless a managed exception was scripted (its object
-// can be scripted to come back despite it).
-template <const char* Type, const char* Entry>
-bool constructing(tbm::Call& call) {
-    return !(call.threw() && !tbs::despite_throw(Type, Entry));
-}
-
 const char kFbxType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_FbxLoadO_1026C8EB";
 const char kFbxCtor[] = "ctor_000_FbxLoadOptions";
 
 void* ctor_000_FbxLoadOptions(void* a0) {
     tbm::Call call(kFbxType, kFbxCtor, a0);
-    if (!constructing<kFbxType, kFbxCtor>(call)) return nullptr;
+    if (!tbs::entered(call, kFbxType, kFbxCtor)) return nullptr;
     void* self = tb_object_new("Korvex.Kubrix.Formats.FbxLoadOptions", 0);
     tbs::put_object(self, "FileFormat", a0);
     return self;
@@ -241,7 +234,7 @@ const char kZipCtor2[] = "ctor_002_ZipArchiveFileSystem";
 
 void* ctor_000_LocalFileSystem(const void* a0) {
     tbm::Call call(kLocalType, kLocalCtor, tbs::StrArg{a0});
-    if (!constructing<kLocalType, kLocalCtor>(call)) return nullptr;
+    if (!tbs::entered(call, kLocalType, kLocalCtor)) return nullptr;
     void* self = tb_object_new(kLocal, 0);
     tbs::put_string(self, "Directory", a0);
     return self;
@@ -249,7 +242,7 @@ void* ctor_000_LocalFileSystem(const void* a0) {
 
 void* ctor_000_ZipArchiveFileSystem(const void* a0, const void* a1) {
     tbm::Call call(kZipType, kZipCtor0, tbs::VarArg{a0}, tbs::StrArg{a1});
-    if (!constructing<kZipType, kZipCtor0>(call)) return nullptr;
+    if (!tbs::entered(call, kZipType, kZipCtor0)) return nullptr;
     void* self = tb_object_new(kZip, 0);
     keep_archive(self, a0);
     tbs::put_string(self, "BaseDir", a1);
@@ -258,7 +251,7 @@ void* ctor_000_ZipArchiveFileSystem(const void* a0, const void* a1) {
 
 void* ctor_001_ZipArchiveFileSystem(const void* a0) {
     tbm::Call call(kZipType, kZipCtor1, tbs::VarArg{a0});
-    if (!constructing<kZipType, kZipCtor1>(call)) return nullptr;
+    if (!tbs::entered(call, kZipType, kZipCtor1)) return nullptr;
     void* self = tb_object_new(kZip, 0);
     keep_archive(self, a0);
     return self;
@@ -266,7 +259,7 @@ void* ctor_001_ZipArchiveFileSystem(const void* a0) {
 
 void* ctor_002_ZipArchiveFileSystem(const void* a0) {
     tbm::Call call(kZipType, kZipCtor2, tbs::StrArg{a0});
-    if (!constructing<kZipType, kZipCtor2>(call)) return nullptr;
+    if (!tbs::entered(call, kZipType, kZipCtor2)) return nullptr;
     void* self = tb_object_new(kZip, 0);
     tbs::put_string(self, "FileName", a0);
     return self;

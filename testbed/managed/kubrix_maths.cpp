@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core.hpp"
+#include "helper_types.hpp"
 #include "stubs.hpp"
 
 namespace tbk {
@@ -283,11 +284,14 @@ Q quaternion_of(const M4& m) {
     return q;
 }
 
-namespace {
-
-std::string element_name(int index) {
-    return "m" + std::to_string(index / 4) + std::to_string(index % 4);
+const char* element_name(int index) {
+    static const char* const kNames[16] = {"m00", "m01", "m02", "m03", "m10", "m11",
+                                           "m12", "m13", "m20", "m21", "m22", "m23",
+                                           "m30", "m31", "m32", "m33"};
+    return kNames[index];
 }
+
+namespace {
 
 double single(double value) { return static_cast<double>(static_cast<float>(value)); }
 
@@ -314,15 +318,11 @@ Q q(void* h) {
 
 M4 m4(void* h) {
     M4 m;
-    for (int i = 0; i < 16; ++i) m.m[i] = tbs::get_double(h, element_name(i).c_str());
+    for (int i = 0; i < 16; ++i) m.m[i] = tbs::get_double(h, element_name(i));
     return m;
 }
 
 void* arg(const void* variant) {
-    struct VariantArg {
-        int32_t kind;
-        void* value;
-    };
     const auto* record = static_cast<const VariantArg*>(variant);
     return record ? record->value : nullptr;
 }
@@ -376,7 +376,7 @@ void* new_q(Q value) {
 void store_m4(void* self, const M4& m) {
     const bool f = is_single(tb_handle_type_name(self));
     for (int i = 0; i < 16; ++i)
-        tbs::put(self, element_name(i).c_str(), f ? single(m.m[i]) : m.m[i]);
+        tbs::put(self, element_name(i), f ? single(m.m[i]) : m.m[i]);
 }
 
 void* new_m4(const char* type, const M4& m) {

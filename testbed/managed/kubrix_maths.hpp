@@ -111,6 +111,8 @@ void store_v3(void* self, V3 v);
 void store_q(void* self, Q q);
 void store_m4(void* self, const M4& m);
 bool is_single(const char* type);
+// The property of a matrix element: "m00" to "m33", row by row.
+const char* element_name(int index);
 
 // The text of a number as the library formats one (the shortest text that
 // reads back as the same double, or single for a single-precision type).

@@ -41,7 +41,6 @@ const char kTriMeshType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities.WrpCs_TriM
 const char kUInt16s[] = "57AC8DC4";
 const char kInt32s[] = "A4A29720";
 const char kVector4s[] = "29B75A02";
-const char kVector4[] = "Korvex.Kubrix.Utilities.Vector4";
 
 void out_of_range() {
     tbm::raise("System.ArgumentOutOfRangeException", "Index was out of range.");
@@ -73,11 +72,7 @@ void keep_polygon(void* self, const std::vector<int32_t>& indices) {
 void keep_point(void* self, double x, double y, double z) {
     const auto list = tbg::own(tbs::kept_collection(self, "ControlPoints", kVector4s, tbs::kIList));
     if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return;
-    void* point = tb_object_new(kVector4, 0);
-    tbs::put(point, "x", x);
-    tbs::put(point, "y", y);
-    tbs::put(point, "z", z);
-    tbs::put(point, "w", 1.0);
+    void* point = tbk::new_v4(tbk::kVector4, {x, y, z, 1});
     tbg::append(list.get(), tbg::Obj::from_arg(point));
     tb_handle_free(point);
 }
@@ -181,10 +176,6 @@ TB_BINDING_OVERRIDE(kMeshType, {
     {"get_PolygonCount", tbm::entry(&get_PolygonCount)},
 });
 
-bool entered(const tbm::Call& call, const char* entry, void* self) {
-    return !(call.threw() && !tbs::despite_throw(kTriMeshType, entry)) && tbm::require_live(self);
-}
-
 template <const char* Entry, const char* Key>
 void write_to(void* self, const void* stream) {
     tbm::Call call(kTriMeshType, Entry, self, tbs::VarArg{stream});
@@ -202,7 +193,7 @@ const char kWrite32Key[] = "Write32bIndicesTo";
 
 void* call_000_VerticesToArray(void* self) {
     tbm::Call call(kTriMeshType, "call_000_VerticesToArray", self);
-    if (!entered(call, "call_000_VerticesToArray", self)) return nullptr;
+    if (!tbs::entered(call, kTriMeshType, "call_000_VerticesToArray", self)) return nullptr;
     if (tbs::result_int(kTriMeshType, "VerticesToArray#null", 0) != 0) return nullptr;
     if (tbs::result_int(kTriMeshType, "VerticesToArray#object", 0) != 0)
         return tbs::result_python(self, "Clone");
@@ -227,7 +218,7 @@ template <const char* Entry, const char* M8, typename T>
 void indices_to_array(void* self, const void* in, void** out, void** handles) {
     tbm::Call call(kTriMeshType, Entry, self, tbs::ArrArg{M8, in});
     tbs::expect_zeroed(out, sizeof *out);
-    if (!entered(call, Entry, self)) return;
+    if (!tbs::entered(call, kTriMeshType, Entry, self)) return;
     if (!tbs::byref_array(M8, in, out, &handles[0], nullptr) || *out != nullptr) return;
     *out = new_indices<T>(M8);
     handles[0] = *out;

@@ -81,7 +81,7 @@ const char kMesh[] = "Korvex.Kubrix.Entities.Mesh";
 const char kCylinder[] = "Korvex.Kubrix.Entities.Cylinder";
 const char kPyramid[] = "Korvex.Kubrix.Entities.Pyramid";
 
-constexpr double kPi = 3.14159265358979323846;
+using tbk::kPi;
 
 using Indices = std::vector<int32_t>;
 
@@ -295,6 +295,15 @@ void rectangular_torus(void* self, void* mesh) {
     tbmesh::keep_polygon(mesh, {steps * 4, steps * 4 + 1, steps * 4 + 2, steps * 4 + 3});
 }
 
+// 16 points round an ellipse of semi-axes rx (x) and ry (y) in the x-y
+// plane, counter-clockwise from (rx, 0, 0).
+std::vector<tbk::V3> ellipse_points(double rx, double ry) {
+    std::vector<tbk::V3> points;
+    for (int i = 0; i < 16; ++i)
+        points.push_back({rx * std::cos(2 * kPi * i / 16), ry * std::sin(2 * kPi * i / 16), 0.0});
+    return points;
+}
+
 // The outline of a profile in its x-y plane, counter-clockwise: a circle
 // of Radius and an ellipse of SemiAxis1 (x) and SemiAxis2 (y) as 16 points,
 // a rectangle of XDim by YDim as its 4 corners (the rounding radius is not
@@ -308,9 +317,7 @@ std::vector<tbk::V3> outline(void* solid) {
     const bool ellipse = type && std::strcmp(type, "Korvex.Kubrix.Profiles.EllipseShape") == 0;
     if (circle || ellipse) {
         const double rx = tbs::get_double(profile, circle ? "Radius" : "SemiAxis1");
-        const double ry = circle ? rx : tbs::get_double(profile, "SemiAxis2");
-        for (int i = 0; i < 16; ++i)
-            points.push_back({rx * std::cos(2 * kPi * i / 16), ry * std::sin(2 * kPi * i / 16), 0.0});
+        points = ellipse_points(rx, circle ? rx : tbs::get_double(profile, "SemiAxis2"));
     } else if (type && std::strcmp(type, "Korvex.Kubrix.Profiles.RectangleShape") == 0) {
         const double x = tbs::get_double(profile, "XDim") / 2, y = tbs::get_double(profile, "YDim") / 2;
         points = {{-x, -y, 0.0}, {x, -y, 0.0}, {x, y, 0.0}, {-x, y, 0.0}};
@@ -401,8 +408,7 @@ std::vector<tbk::V3> directrix_path(void* solid, bool* closed) {
     const char* type = tb_handle_type_name(curve);
     if (type && std::strcmp(type, "Korvex.Kubrix.Entities.Circle") == 0) {
         const double r = tbs::get_double(curve, "Radius");
-        for (int i = 0; i < 16; ++i)
-            path.push_back({r * std::cos(2 * kPi * i / 16), r * std::sin(2 * kPi * i / 16), 0.0});
+        path = ellipse_points(r, r);
     }
     tb_handle_free(curve);
     return path;
@@ -455,8 +461,7 @@ const Shape kShapes[] = {
 template <const char* Type>
 void* to_mesh(void* self) {
     tbm::Call call(Type, "call_000_ToMesh", self);
-    if ((call.threw() && !tbs::despite_throw(Type, "call_000_ToMesh")) || !tbm::require_live(self))
-        return nullptr;
+    if (!tbs::entered(call, Type, "call_000_ToMesh", self)) return nullptr;
     if (tb_scripted_result(Type, "ToMesh") != nullptr) return tbs::result_object(Type, "ToMesh", kMesh);
     if (call.threw()) return tb_object_new(kMesh, 0);
     void* mesh = tbmesh::shape_mesh(self);

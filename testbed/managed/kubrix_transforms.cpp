@@ -49,12 +49,6 @@ const char kNode[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945";
 const char kGlobal[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_GlobalTr_3B8ADD47";
 const char kGlobalType[] = "Korvex.Kubrix.GlobalTransform";
 
-bool go(const tbm::Call& call, const char* binding, const char* entry, void* self,
-        bool handle_result) {
-    if (call.threw() && !(handle_result && tbs::despite_throw(binding, entry))) return false;
-    return tbm::require_live(self);
-}
-
 // A struct value kept under `name` (a copy of `value`, whose handle is
 // given back).
 void keep(void* self, const char* name, void* value) {
@@ -119,14 +113,14 @@ void* ctor_001_TransformBuilder(int32_t order) {
 // compose order says.
 template <typename Make>
 void* step(const tbm::Call& call, const char* entry, const char* method, void* self, Make make) {
-    if (!go(call, kTB, entry, self, true)) return nullptr;
+    if (!tbs::entered(call, kTB, entry, self)) return nullptr;
     compose(self, make(), appends(self));
     return tbs::result_self(kTB, method, self);
 }
 
 template <typename Make>
-void void_step(const tbm::Call& call, const char* entry, void* self, Make make) {
-    if (!go(call, kTB, entry, self, false)) return;
+void void_step(const tbm::Call& call, void* self, Make make) {
+    if (call.threw() || !tbm::require_live(self)) return;
     compose(self, make(), appends(self));
 }
 
@@ -161,8 +155,9 @@ void* call_000_RotateDegree(void* self, double angle, const void* axis) {
 void call_001_RotateDegree(void* self, const void* rot, int32_t order) {
     tbm::Call call(kTB, "call_001_RotateDegree", self, tbs::VarArg{rot},
                    static_cast<int64_t>(order));
-    void_step(call, "call_001_RotateDegree", self,
-              [&] { return tbk::ordered_rotation(degrees_to_radians(v3_arg(rot)), order); });
+    void_step(call, self, [&] {
+        return tbk::ordered_rotation(degrees_to_radians(v3_arg(rot)), order);
+    });
 }
 
 void* call_000_RotateRadian(void* self, double angle, const void* axis) {
@@ -174,8 +169,7 @@ void* call_000_RotateRadian(void* self, double angle, const void* axis) {
 void call_001_RotateRadian(void* self, const void* rot, int32_t order) {
     tbm::Call call(kTB, "call_001_RotateRadian", self, tbs::VarArg{rot},
                    static_cast<int64_t>(order));
-    void_step(call, "call_001_RotateRadian", self,
-              [&] { return tbk::ordered_rotation(v3_arg(rot), order); });
+    void_step(call, self, [&] { return tbk::ordered_rotation(v3_arg(rot), order); });
 }
 
 void* call_000_RotateEulerRadian(void* self, double x, double y, double z) {
@@ -204,13 +198,13 @@ void* call_001_Translate(void* self, const void* v) {
 
 void call_000_Compose(void* self, const void* m) {
     tbm::Call call(kTB, "call_000_Compose", self, tbs::VarArg{m});
-    void_step(call, "call_000_Compose", self, [&] { return tbk::m4(tbk::arg(m)); });
+    void_step(call, self, [&] { return tbk::m4(tbk::arg(m)); });
 }
 
 template <const char* Entry, const char* Method, bool After>
 void* append_or_prepend(void* self, const void* m) {
     tbm::Call call(kTB, Entry, self, tbs::VarArg{m});
-    if (!go(call, kTB, Entry, self, true)) return nullptr;
+    if (!tbs::entered(call, kTB, Entry, self)) return nullptr;
     compose(self, tbk::m4(tbk::arg(m)), After);
     return tbs::result_self(kTB, Method, self);
 }
@@ -257,13 +251,13 @@ void* call_000_RotateEulerDegree(void* self, double x, double y, double z) {
 
 void call_000_Reset(void* self) {
     tbm::Call call(kTB, "call_000_Reset", self);
-    if (!go(call, kTB, "call_000_Reset", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     keep(self, "Matrix", tbk::new_m4(tbk::kMatrix4, tbk::identity()));
 }
 
 void* get_Matrix(void* self) {
     tbm::Call call(kTB, "get_Matrix", self);
-    if (!go(call, kTB, "get_Matrix", self, true)) return nullptr;
+    if (!tbs::entered(call, kTB, "get_Matrix", self)) return nullptr;
     return tbk::new_m4(tbk::kMatrix4, kept_m4(self, "Matrix"));
 }
 
@@ -317,7 +311,7 @@ M4 matrix_of(void* self) {
 template <const char* Entry, const char* Method, const char* Name>
 void* set_vector(void* self, double x, double y, double z) {
     tbm::Call call(kT, Entry, self, x, y, z);
-    if (!go(call, kT, Entry, self, true)) return nullptr;
+    if (!tbs::entered(call, kT, Entry, self)) return nullptr;
     keep_v3(self, Name, {x, y, z});
     return tbs::result_self(kT, Method, self);
 }
@@ -339,14 +333,14 @@ TB_SET_VECTOR(SetPostRotation, "PostRotation")
 
 void* call_000_SetEulerAngles(void* self, double x, double y, double z) {
     tbm::Call call(kT, "call_000_SetEulerAngles", self, x, y, z);
-    if (!go(call, kT, "call_000_SetEulerAngles", self, true)) return nullptr;
+    if (!tbs::entered(call, kT, "call_000_SetEulerAngles", self)) return nullptr;
     keep_rotation(self, euler_degrees_rotation({x, y, z}));
     return tbs::result_self(kT, "SetEulerAngles", self);
 }
 
 void* call_000_SetRotation(void* self, double w, double x, double y, double z) {
     tbm::Call call(kT, "call_000_SetRotation", self, w, x, y, z);
-    if (!go(call, kT, "call_000_SetRotation", self, true)) return nullptr;
+    if (!tbs::entered(call, kT, "call_000_SetRotation", self)) return nullptr;
     keep_rotation(self, {w, x, y, z});
     return tbs::result_self(kT, "SetRotation", self);
 }
@@ -355,7 +349,7 @@ void* call_000_SetRotation(void* self, double w, double x, double y, double z) {
 template <const char* Entry, const char* Name>
 void* get_unit_default(void* self) {
     tbm::Call call(kT, Entry, self);
-    if (!go(call, kT, Entry, self, true)) return nullptr;
+    if (!tbs::entered(call, kT, Entry, self)) return nullptr;
     return tbk::new_v3(tbk::kVector3, kept_v3(self, Name, kUnit));
 }
 
@@ -364,31 +358,31 @@ const char kGetGeometricScaling[] = "get_GeometricScaling";
 
 void* get_Rotation(void* self) {
     tbm::Call call(kT, "get_Rotation", self);
-    if (!go(call, kT, "get_Rotation", self, true)) return nullptr;
+    if (!tbs::entered(call, kT, "get_Rotation", self)) return nullptr;
     return tbk::new_q(kept_q(self, "Rotation"));
 }
 
 void* get_EulerAngles(void* self) {
     tbm::Call call(kT, "get_EulerAngles", self);
-    if (!go(call, kT, "get_EulerAngles", self, true)) return nullptr;
+    if (!tbs::entered(call, kT, "get_EulerAngles", self)) return nullptr;
     return tbk::new_v3(tbk::kVector3, euler_degrees(kept_q(self, "Rotation")));
 }
 
 void set_EulerAngles(void* self, const void* value) {
     tbm::Call call(kT, "set_EulerAngles", self, tbs::VarArg{value});
-    if (!go(call, kT, "set_EulerAngles", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     keep_rotation(self, euler_degrees_rotation(v3_arg(value)));
 }
 
 void* get_TransformMatrix(void* self) {
     tbm::Call call(kT, "get_TransformMatrix", self);
-    if (!go(call, kT, "get_TransformMatrix", self, true)) return nullptr;
+    if (!tbs::entered(call, kT, "get_TransformMatrix", self)) return nullptr;
     return tbk::new_m4(tbk::kMatrix4, matrix_of(self));
 }
 
 void set_TransformMatrix(void* self, const void* value) {
     tbm::Call call(kT, "set_TransformMatrix", self, tbs::VarArg{value});
-    if (!go(call, kT, "set_TransformMatrix", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     V3 t, s;
     Q r;
     tbk::decompose(tbk::m4(tbk::arg(value)), &t, &s, &r);
@@ -454,7 +448,7 @@ M4 node_world_matrix(void* node, bool geometric) {
 
 void* call_000_EvaluateGlobalTransform(void* self, bool geometric) {
     tbm::Call call(kNode, "call_000_EvaluateGlobalTransform", self, geometric);
-    if (!go(call, kNode, "call_000_EvaluateGlobalTransform", self, true)) return nullptr;
+    if (!tbs::entered(call, kNode, "call_000_EvaluateGlobalTransform", self)) return nullptr;
     if (tb_scripted_result(kNode, "EvaluateGlobalTransform"))
         return tbs::result_object(kNode, "EvaluateGlobalTransform", tbk::kMatrix4);
     return tbk::new_m4(tbk::kMatrix4, node_world_matrix(self, geometric));
@@ -462,7 +456,7 @@ void* call_000_EvaluateGlobalTransform(void* self, bool geometric) {
 
 void* get_GlobalTransform(void* self) {
     tbm::Call call(kNode, "get_GlobalTransform", self);
-    if (!go(call, kNode, "get_GlobalTransform", self, true)) return nullptr;
+    if (!tbs::entered(call, kNode, "get_GlobalTransform", self)) return nullptr;
     if (tb_scripted_result(kNode, "get_GlobalTransform"))
         return tbs::result_object(kNode, "get_GlobalTransform", kGlobalType);
     void* global = tb_object_new(kGlobalType, 0);
@@ -481,7 +475,7 @@ enum class Of { kTranslation, kScale, kEulerAngles, kRotation, kMatrix };
 template <const char* Entry, Of Part>
 void* global_part(void* self) {
     tbm::Call call(kGlobal, Entry, self);
-    if (!go(call, kGlobal, Entry, self, true)) return nullptr;
+    if (!tbs::entered(call, kGlobal, Entry, self)) return nullptr;
     const M4 m = kept_m4(self, "Matrix");
     V3 t, s;
     Q r;

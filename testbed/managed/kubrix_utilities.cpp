@@ -59,19 +59,6 @@ const char kBoxType[] = "Korvex.Kubrix.Utilities.BoundingBox";
 const char kBox2Type[] = "Korvex.Kubrix.Utilities.BoundingBox2D";
 const char kExtent[] = "Korvex.Kubrix.Utilities.BoundingBoxExtent";
 
-// The generated stubs' checks on entry: a scripted exception ends the call
-// (a handle result may still come back when so scripted); an instance
-// member's receiver must be alive.
-bool go(const tbm::Call& call, const char* binding, const char* entry, void* self,
-        bool handle_result) {
-    if (call.threw() && !(handle_result && tbs::despite_throw(binding, entry))) return false;
-    return tbm::require_live(self);
-}
-
-bool go_static(const tbm::Call& call, const char* binding, const char* entry, bool handle_result) {
-    return !call.threw() || (handle_result && tbs::despite_throw(binding, entry));
-}
-
 bool scripted(const char* binding, const char* method) {
     return tb_scripted_result(binding, method) != nullptr;
 }
@@ -120,28 +107,30 @@ void* ctor_003_Vector2() {
 
 double call_000_Dot_V2(void* self, const void* rhs) {
     tbm::Call call(kV2, "call_000_Dot", self, tbs::VarArg{rhs});
-    if (!go(call, kV2, "call_000_Dot", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(rhs));
     return tbs::result_double(kV2, "Dot", a.x * b.x + a.y * b.y);
 }
 
-bool call_000_Equals_V2(void* self, const void* rhs) {
-    tbm::Call call(kV2, "call_000_Equals", self, tbs::VarArg{rhs});
-    if (!go(call, kV2, "call_000_Equals", self, false)) return false;
+// Equals of a 2D vector type: the same x and y.
+template <const char* Binding>
+bool equals_v2(void* self, const void* rhs) {
+    tbm::Call call(Binding, "call_000_Equals", self, tbs::VarArg{rhs});
+    if (call.threw() || !tbm::require_live(self)) return false;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(rhs));
-    return tbs::result_int(kV2, "Equals", a.x == b.x && a.y == b.y) != 0;
+    return tbs::result_int(Binding, "Equals", a.x == b.x && a.y == b.y) != 0;
 }
 
 double call_000_Cross_V2(void* self, const void* v) {
     tbm::Call call(kV2, "call_000_Cross", self, tbs::VarArg{v});
-    if (!go(call, kV2, "call_000_Cross", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(v));
     return tbs::result_double(kV2, "Cross", a.x * b.y - a.y * b.x);
 }
 
 void* call_000_Normalize_V2(void* self) {
     tbm::Call call(kV2, "call_000_Normalize", self);
-    if (!go(call, kV2, "call_000_Normalize", self, true)) return nullptr;
+    if (!tbs::entered(call, kV2, "call_000_Normalize", self)) return nullptr;
     return result(kV2, "Normalize", tbk::kVector2, [&] {
         const V3 n = tbk::normalized({tbs::get_double(self, "x"), tbs::get_double(self, "y"), 0});
         return tbk::new_v2(tbk::kVector2, n.x, n.y);
@@ -150,7 +139,7 @@ void* call_000_Normalize_V2(void* self) {
 
 int32_t call_000_CompareTo_V2(void* self, const void* other) {
     tbm::Call call(kV2, "call_000_CompareTo", self, tbs::VarArg{other});
-    if (!go(call, kV2, "call_000_CompareTo", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(other));
     return static_cast<int32_t>(
         tbs::result_int(kV2, "CompareTo", compare_all({{a.x, b.x}, {a.y, b.y}})));
@@ -159,31 +148,31 @@ int32_t call_000_CompareTo_V2(void* self, const void* other) {
 // u and v name the same components as x and y.
 double get_U(void* self) {
     tbm::Call call(kV2, "get_U", self);
-    if (!go(call, kV2, "get_U", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::get_double(self, "x");
 }
 
 void set_U(void* self, double value) {
     tbm::Call call(kV2, "set_U", self, value);
-    if (!go(call, kV2, "set_U", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     tbs::put(self, "x", value);
 }
 
 double get_V(void* self) {
     tbm::Call call(kV2, "get_V", self);
-    if (!go(call, kV2, "get_V", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::get_double(self, "y");
 }
 
 void set_V(void* self, double value) {
     tbm::Call call(kV2, "set_V", self, value);
-    if (!go(call, kV2, "set_V", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     tbs::put(self, "y", value);
 }
 
 double get_Length_V2(void* self) {
     tbm::Call call(kV2, "get_Length", self);
-    if (!go(call, kV2, "get_Length", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return std::hypot(tbs::get_double(self, "x"), tbs::get_double(self, "y"));
 }
 
@@ -192,7 +181,7 @@ TB_BINDING_OVERRIDE(kV2, {
     {"ctor_001_Vector2", tbm::entry(&ctor_001_Vector2)},
     {"ctor_003_Vector2", tbm::entry(&ctor_003_Vector2)},
     {"call_000_Dot", tbm::entry(&call_000_Dot_V2)},
-    {"call_000_Equals", tbm::entry(&call_000_Equals_V2)},
+    {"call_000_Equals", tbm::entry(&equals_v2<kV2>)},
     {"call_000_Cross", tbm::entry(&call_000_Cross_V2)},
     {"call_000_Normalize", tbm::entry(&call_000_Normalize_V2)},
     {"call_000_CompareTo", tbm::entry(&call_000_CompareTo_V2)},
@@ -243,7 +232,7 @@ double angle_between(V3 a, V3 b) {
 
 double call_000_AngleBetween(void* self, const void* dir, const void* up) {
     tbm::Call call(kV3, "call_000_AngleBetween", self, tbs::VarArg{dir}, tbs::VarArg{up});
-    if (!go(call, kV3, "call_000_AngleBetween", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(dir));
     const double angle = angle_between(a, b);
     const bool clockwise = tbk::dot(tbk::cross(a, b), tbk::v3(tbk::arg(up))) < 0;
@@ -252,21 +241,21 @@ double call_000_AngleBetween(void* self, const void* dir, const void* up) {
 
 double call_001_AngleBetween(void* self, const void* dir) {
     tbm::Call call(kV3, "call_001_AngleBetween", self, tbs::VarArg{dir});
-    if (!go(call, kV3, "call_001_AngleBetween", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::result_double(kV3, "AngleBetween",
                               angle_between(tbk::v3(self), tbk::v3(tbk::arg(dir))));
 }
 
 double call_000_Dot_V3(void* self, const void* rhs) {
     tbm::Call call(kV3, "call_000_Dot", self, tbs::VarArg{rhs});
-    if (!go(call, kV3, "call_000_Dot", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::result_double(kV3, "Dot", tbk::dot(tbk::v3(self), tbk::v3(tbk::arg(rhs))));
 }
 
 template <const char* Binding, const char* Entry, const char* Method, const char* Type, V3 (*F)(V3)>
 void* unary_v3(void* self) {
     tbm::Call call(Binding, Entry, self);
-    if (!go(call, Binding, Entry, self, true)) return nullptr;
+    if (!tbs::entered(call, Binding, Entry, self)) return nullptr;
     return result(Binding, Method, Type, [&] { return tbk::new_v3(Type, F(tbk::v3(self))); });
 }
 
@@ -283,7 +272,7 @@ const char kCos[] = "Cos";
 template <const char* Binding, const char* Type>
 void* cross_v3(void* self, const void* rhs) {
     tbm::Call call(Binding, "call_000_Cross", self, tbs::VarArg{rhs});
-    if (!go(call, Binding, "call_000_Cross", self, true)) return nullptr;
+    if (!tbs::entered(call, Binding, "call_000_Cross", self)) return nullptr;
     return result(Binding, "Cross", Type, [&] {
         return tbk::new_v3(Type, tbk::cross(tbk::v3(self), tbk::v3(tbk::arg(rhs))));
     });
@@ -291,13 +280,13 @@ void* cross_v3(void* self, const void* rhs) {
 
 void call_000_Set_V3(void* self, double x, double y, double z) {
     tbm::Call call(kV3, "call_000_Set", self, x, y, z);
-    if (!go(call, kV3, "call_000_Set", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     tbk::store_v3(self, {x, y, z});
 }
 
 int32_t call_000_CompareTo_V3(void* self, const void* other) {
     tbm::Call call(kV3, "call_000_CompareTo", self, tbs::VarArg{other});
-    if (!go(call, kV3, "call_000_CompareTo", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(other));
     return static_cast<int32_t>(
         tbs::result_int(kV3, "CompareTo", compare_all({{a.x, b.x}, {a.y, b.y}, {a.z, b.z}})));
@@ -305,14 +294,14 @@ int32_t call_000_CompareTo_V3(void* self, const void* other) {
 
 double get_Length2(void* self) {
     tbm::Call call(kV3, "get_Length2", self);
-    if (!go(call, kV3, "get_Length2", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V3 v = tbk::v3(self);
     return tbk::dot(v, v);
 }
 
 double get_Length_V3(void* self) {
     tbm::Call call(kV3, "get_Length", self);
-    if (!go(call, kV3, "get_Length", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbk::length(tbk::v3(self));
 }
 
@@ -320,7 +309,7 @@ double get_Length_V3(void* self) {
 template <const char* Binding, const char* Entry, const char* Type, int X, int Y, int Z>
 void* vector_field() {
     tbm::Call call(Binding, Entry);
-    if (!go_static(call, Binding, Entry, true)) return nullptr;
+    if (!tbs::entered(call, Binding, Entry)) return nullptr;
     return result(Binding, Entry, Type, [] { return tbk::new_v3(Type, {X, Y, Z}); });
 }
 
@@ -400,21 +389,21 @@ void* ctor_006_Vector4() {
 
 void call_000_Set_V4(void* self, double x, double y, double z) {
     tbm::Call call(kV4, "call_000_Set", self, x, y, z);
-    if (!go(call, kV4, "call_000_Set", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     tbk::store_v3(self, {x, y, z});
     tbs::put(self, "w", 1.0);
 }
 
 void call_001_Set_V4(void* self, double x, double y, double z, double w) {
     tbm::Call call(kV4, "call_001_Set", self, x, y, z, w);
-    if (!go(call, kV4, "call_001_Set", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     tbk::store_v3(self, {x, y, z});
     tbs::put(self, "w", w);
 }
 
 int32_t call_000_CompareTo_V4(void* self, const void* other) {
     tbm::Call call(kV4, "call_000_CompareTo", self, tbs::VarArg{other});
-    if (!go(call, kV4, "call_000_CompareTo", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     const V4 a = tbk::v4(self), b = tbk::v4(tbk::arg(other));
     return static_cast<int32_t>(tbs::result_int(
         kV4, "CompareTo", compare_all({{a.x, b.x}, {a.y, b.y}, {a.z, b.z}, {a.w, b.w}})));
@@ -447,17 +436,10 @@ void* ctor_002_FVector2() {
     return tbk::new_v2(tbk::kFVector2, 0, 0);
 }
 
-bool call_000_Equals_F2(void* self, const void* rhs) {
-    tbm::Call call(kF2, "call_000_Equals", self, tbs::VarArg{rhs});
-    if (!go(call, kF2, "call_000_Equals", self, false)) return false;
-    const V3 a = tbk::v3(self), b = tbk::v3(tbk::arg(rhs));
-    return tbs::result_int(kF2, "Equals", a.x == b.x && a.y == b.y) != 0;
-}
-
 TB_BINDING_OVERRIDE(kF2, {
     {"ctor_001_FVector2", tbm::entry(&ctor_001_FVector2)},
     {"ctor_002_FVector2", tbm::entry(&ctor_002_FVector2)},
-    {"call_000_Equals", tbm::entry(&call_000_Equals_F2)},
+    {"call_000_Equals", tbm::entry(&equals_v2<kF2>)},
 });
 
 template <const char* Entry>
@@ -566,7 +548,7 @@ void* ctor_004_Matrix4() {
 // A static factory of Matrix4: the matrix that `make` computes.
 template <typename Make>
 void* factory(const tbm::Call& call, const char* entry, const char* method, Make make) {
-    if (!go_static(call, kM4, entry, true)) return nullptr;
+    if (!tbs::entered(call, kM4, entry)) return nullptr;
     return result(kM4, method, tbk::kMatrix4, [&] { return tbk::new_m4(tbk::kMatrix4, make()); });
 }
 
@@ -627,7 +609,7 @@ void* call_001_Rotate_M4(const void* q) {
 template <typename Make>
 void* matrix_result(const tbm::Call& call, const char* binding, const char* entry,
                     const char* method, const char* type, void* self, Make make) {
-    if (!go(call, binding, entry, self, true)) return nullptr;
+    if (!tbs::entered(call, binding, entry, self)) return nullptr;
     return result(binding, method, type, [&] { return tbk::new_m4(type, make()); });
 }
 
@@ -666,7 +648,7 @@ void* call_000_Inverse_M4(void* self) {
 // Scaling, then the rotation of the Euler angles, then the translation.
 void call_000_SetTRS(void* self, const void* t, const void* r, const void* s) {
     tbm::Call call(kM4, "call_000_SetTRS", self, tbs::VarArg{t}, tbs::VarArg{r}, tbs::VarArg{s});
-    if (!go(call, kM4, "call_000_SetTRS", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     const M4 m = tbk::mul(tbk::mul(tbk::scaling(tbk::v3(tbk::arg(s))),
                                    tbk::euler_rotation(tbk::v3(tbk::arg(r)))),
                           tbk::translation(tbk::v3(tbk::arg(t))));
@@ -681,7 +663,7 @@ bool call_000_Decompose(void* self, const void* a0, void** t_out, const void* a1
     tbs::expect_zeroed(t_out, sizeof *t_out);
     tbs::expect_zeroed(s_out, sizeof *s_out);
     tbs::expect_zeroed(r_out, sizeof *r_out);
-    if (!go(call, kM4, "call_000_Decompose", self, true)) return false;
+    if (!tbs::entered(call, kM4, "call_000_Decompose", self)) return false;
     V3 t, s;
     Q r;
     const bool done = tbk::decompose(tbk::m4(self), &t, &s, &r);
@@ -693,14 +675,14 @@ bool call_000_Decompose(void* self, const void* a0, void** t_out, const void* a1
 
 double get_Determinant(void* self) {
     tbm::Call call(kM4, "get_Determinant", self);
-    if (!go(call, kM4, "get_Determinant", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::result_double(kM4, "get_Determinant", tbk::determinant(tbk::m4(self)));
 }
 
 template <const char* Binding, const char* Type>
 void* identity_field() {
     tbm::Call call(Binding, "getsa_Identity");
-    if (!go_static(call, Binding, "getsa_Identity", true)) return nullptr;
+    if (!tbs::entered(call, Binding, "getsa_Identity")) return nullptr;
     return result(Binding, "getsa_Identity", Type,
                   [] { return tbk::new_m4(Type, tbk::identity()); });
 }
@@ -792,14 +774,14 @@ void* ctor_001_Quaternion() {
 
 template <typename Make>
 void* quaternion_static(const tbm::Call& call, const char* entry, const char* method, Make make) {
-    if (!go_static(call, kQ, entry, true)) return nullptr;
+    if (!tbs::entered(call, kQ, entry)) return nullptr;
     return result(kQ, method, tbk::kQuaternion, [&] { return tbk::new_q(make()); });
 }
 
 template <typename Make>
 void* quaternion_result(const tbm::Call& call, const char* entry, const char* method, void* self,
                         Make make) {
-    if (!go(call, kQ, entry, self, true)) return nullptr;
+    if (!tbs::entered(call, kQ, entry, self)) return nullptr;
     return result(kQ, method, tbk::kQuaternion, [&] { return tbk::new_q(make()); });
 }
 
@@ -829,13 +811,13 @@ void* call_000_Inverse_Q(void* self) {
 
 double call_000_Dot_Q(void* self, const void* other) {
     tbm::Call call(kQ, "call_000_Dot", self, tbs::VarArg{other});
-    if (!go(call, kQ, "call_000_Dot", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbs::result_double(kQ, "Dot", tbk::qdot(tbk::q(self), tbk::q(tbk::arg(other))));
 }
 
 void* call_000_EulerAngles(void* self) {
     tbm::Call call(kQ, "call_000_EulerAngles", self);
-    if (!go(call, kQ, "call_000_EulerAngles", self, true)) return nullptr;
+    if (!tbs::entered(call, kQ, "call_000_EulerAngles", self)) return nullptr;
     return result(kQ, "EulerAngles", tbk::kVector3,
                   [&] { return tbk::new_v3(tbk::kVector3, tbk::euler_of(tbk::q(self))); });
 }
@@ -853,7 +835,7 @@ void call_000_ToAngleAxis(void* self, double a0, double* angle_out, const void* 
     tbm::Call call(kQ, "call_000_ToAngleAxis", self, a0, tbs::VarArg{a1});
     tbs::expect_zeroed(angle_out, sizeof *angle_out);
     tbs::expect_zeroed(axis_out, sizeof *axis_out);
-    if (!go(call, kQ, "call_000_ToAngleAxis", self, true)) return;
+    if (!tbs::entered(call, kQ, "call_000_ToAngleAxis", self)) return;
     double angle = 0;
     V3 axis;
     tbk::to_angle_axis(tbk::q(self), &angle, &axis);
@@ -882,7 +864,7 @@ void* call_000_FromRotation(const void* orig, const void* dest) {
 
 void* call_000_ToMatrix(void* self) {
     tbm::Call call(kQ, "call_000_ToMatrix", self);
-    if (!go(call, kQ, "call_000_ToMatrix", self, true)) return nullptr;
+    if (!tbs::entered(call, kQ, "call_000_ToMatrix", self)) return nullptr;
     return result(kQ, "ToMatrix", tbk::kMatrix4,
                   [&] { return tbk::new_m4(tbk::kMatrix4, tbk::rotation(tbk::q(self))); });
 }
@@ -897,7 +879,7 @@ void* call_000_Interpolate(float t, const void* from, const void* to) {
 
 double get_Length_Q(void* self) {
     tbm::Call call(kQ, "get_Length", self);
-    if (!go(call, kQ, "get_Length", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return tbk::qlength(tbk::q(self));
 }
 
@@ -936,7 +918,7 @@ V3 each(V3 v) {
 template <const char* Entry, const char* Method, double (*F)(double)>
 void* convert_vector(const void* v) {
     tbm::Call call(kMU, Entry, tbs::VarArg{v});
-    if (!go_static(call, kMU, Entry, true)) return nullptr;
+    if (!tbs::entered(call, kMU, Entry)) return nullptr;
     return result(kMU, Method, tbk::kVector3,
                   [&] { return tbk::new_v3(tbk::kVector3, each<F>(tbk::v3(tbk::arg(v)))); });
 }
@@ -958,7 +940,7 @@ double convert_double(double value) {
 template <const char* Entry, const char* Method, double (*F)(double)>
 void* convert_xyz(double x, double y, double z) {
     tbm::Call call(kMU, Entry, x, y, z);
-    if (!go_static(call, kMU, Entry, true)) return nullptr;
+    if (!tbs::entered(call, kMU, Entry)) return nullptr;
     return result(kMU, Method, tbk::kVector3,
                   [&] { return tbk::new_v3(tbk::kVector3, each<F>({x, y, z})); });
 }
@@ -1011,16 +993,20 @@ V3 corner(void* box, int which) {
             tbs::get_double(box, kCorner[which][2])};
 }
 
-// A box of `type` (2 or 3 dimensions: a 2D box keeps no z).
-void* new_box(const char* type, int64_t extent, V3 lo, V3 hi) {
-    const int axes = std::strcmp(type, kBox2Type) == 0 ? 2 : 3;
-    void* box = tb_object_new(type, 0);
+// Keeps a box's extent and the first `axes` coordinates of its corners.
+void store_box(void* box, int axes, int64_t extent, V3 lo, V3 hi) {
     tbs::put(box, "Extent", extent);
     const double lows[3] = {lo.x, lo.y, lo.z}, highs[3] = {hi.x, hi.y, hi.z};
     for (int i = 0; i < axes; ++i) {
         tbs::put(box, kCorner[0][i], lows[i]);
         tbs::put(box, kCorner[1][i], highs[i]);
     }
+}
+
+// A box of `type` (2 or 3 dimensions: a 2D box keeps no z).
+void* new_box(const char* type, int64_t extent, V3 lo, V3 hi) {
+    void* box = tb_object_new(type, 0);
+    store_box(box, std::strcmp(type, kBox2Type) == 0 ? 2 : 3, extent, lo, hi);
     return box;
 }
 
@@ -1037,9 +1023,11 @@ int64_t extent_of(void* box) {
     return tbs::get_int(box, "Extent");
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const V3 kInfiniteLow{-kInf, -kInf, -kInf}, kInfiniteHigh{kInf, kInf, kInf};
+
 void* infinite_box(const char* type) {
-    const double inf = std::numeric_limits<double>::infinity();
-    return new_box(type, infinite_extent(), {-inf, -inf, -inf}, {inf, inf, inf});
+    return new_box(type, infinite_extent(), kInfiniteLow, kInfiniteHigh);
 }
 
 void* ctor_000_BoundingBox(const void* lo, const void* hi) {
@@ -1063,7 +1051,7 @@ void* ctor_002_BoundingBox() {
 template <const char* Binding>
 int32_t get_Extent(void* self) {
     tbm::Call call(Binding, "get_Extent", self);
-    if (!go(call, Binding, "get_Extent", self, false)) return 0;
+    if (call.threw() || !tbm::require_live(self)) return 0;
     return static_cast<int32_t>(extent_of(self));
 }
 
@@ -1073,7 +1061,7 @@ enum class Part { kMinimum, kMaximum, kSize, kCenter };
 template <const char* Binding, const char* Entry, const char* Type, Part P>
 void* box_vector(void* self) {
     tbm::Call call(Binding, Entry, self);
-    if (!go(call, Binding, Entry, self, true)) return nullptr;
+    if (!tbs::entered(call, Binding, Entry, self)) return nullptr;
     return result(Binding, Entry, Type, [&] {
         const V3 lo = corner(self, 0), hi = corner(self, 1);
         const bool finite = extent_of(self) == finite_extent();
@@ -1094,42 +1082,38 @@ template <const char* Binding, const char* Type, bool Infinite>
 void* box_field() {
     const char* entry = Infinite ? "getsa_Infinite" : "getsa_Null";
     tbm::Call call(Binding, entry);
-    if (!go_static(call, Binding, entry, true)) return nullptr;
+    if (!tbs::entered(call, Binding, entry)) return nullptr;
     return result(Binding, entry, Type, [] {
         return Infinite ? infinite_box(Type) : new_box(Type, null_extent(), {}, {});
     });
 }
 
-// Merging grows a finite box to take in a point or another box; the null
+// Merging grows a finite 2D box to take in a point or another box; the null
 // box becomes the point's or the other box's, an infinite one stays as it is.
 void merge(void* self, int64_t extent, V3 lo, V3 hi) {
     const int64_t own = extent_of(self);
-    const char* type = tb_handle_type_name(self);
-    void* merged = nullptr;
     if (own == infinite_extent() || extent == null_extent()) return;
-    if (extent == infinite_extent())
-        merged = infinite_box(type);
-    else if (own == null_extent())
-        merged = finite_box(type, lo, hi);
-    else
-        merged = finite_box(type, lower(lo, corner(self, 0)), upper(hi, corner(self, 1)));
-    tbs::put(self, "Extent", tbs::get_int(merged, "Extent"));
-    for (int which = 0; which < 2; ++which)
-        for (int i = 0; i < 2; ++i)
-            tbs::put(self, kCorner[which][i], tbs::get_double(merged, kCorner[which][i]));
-    tb_handle_free(merged);
+    if (extent == infinite_extent()) {
+        store_box(self, 2, infinite_extent(), kInfiniteLow, kInfiniteHigh);
+        return;
+    }
+    if (own != null_extent()) {
+        lo = lower(lo, corner(self, 0));
+        hi = upper(hi, corner(self, 1));
+    }
+    store_box(self, 2, finite_extent(), lower(lo, hi), upper(lo, hi));
 }
 
 void call_000_Merge(void* self, const void* pt) {
     tbm::Call call(kBox2, "call_000_Merge", self, tbs::VarArg{pt});
-    if (!go(call, kBox2, "call_000_Merge", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     const V3 p = tbk::v3(tbk::arg(pt));
     merge(self, finite_extent(), {p.x, p.y, 0}, {p.x, p.y, 0});
 }
 
 void call_001_Merge(void* self, const void* bb) {
     tbm::Call call(kBox2, "call_001_Merge", self, tbs::VarArg{bb});
-    if (!go(call, kBox2, "call_001_Merge", self, false)) return;
+    if (call.threw() || !tbm::require_live(self)) return;
     void* other = tbk::arg(bb);
     merge(self, extent_of(other), corner(other, 0), corner(other, 1));
 }
@@ -1138,7 +1122,7 @@ void call_001_Merge(void* self, const void* bb) {
 // for none); a null geometry raises ArgumentNullException.
 void* call_000_FromGeometry(void* geometry) {
     tbm::Call call(kBox, "call_000_FromGeometry", geometry);
-    if (!go_static(call, kBox, "call_000_FromGeometry", true)) return nullptr;
+    if (!tbs::entered(call, kBox, "call_000_FromGeometry")) return nullptr;
     if (scripted(kBox, "FromGeometry")) return tbs::result_object(kBox, "FromGeometry", kBoxType);
     if (!geometry) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'geometry')");
@@ -1215,14 +1199,11 @@ std::u16string quaternion_text(void* h) {
 }
 
 std::u16string matrix_text(void* h) {
-    static const char* const kRows[4][4] = {{"m00", "m01", "m02", "m03"},
-                                            {"m10", "m11", "m12", "m13"},
-                                            {"m20", "m21", "m22", "m23"},
-                                            {"m30", "m31", "m32", "m33"}};
     std::string text = "(";
     for (int r = 0; r < 4; ++r) {
         if (r) text += ", ";
-        text += components(h, {kRows[r][0], kRows[r][1], kRows[r][2], kRows[r][3]});
+        text += components(h, {tbk::element_name(4 * r), tbk::element_name(4 * r + 1),
+                               tbk::element_name(4 * r + 2), tbk::element_name(4 * r + 3)});
     }
     return testbed::utf8_to_utf16(text + ")");
 }

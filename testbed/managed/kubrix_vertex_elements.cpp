@@ -94,37 +94,35 @@ void* first_element(void* geometry, Match matches) {
     return nullptr;
 }
 
-// An entry point answering an element goes on unless a managed exception
-// was scripted; a scripted result (a type name, "null") is answered as the
-// generated stubs answer it.
-bool entered(tbm::Call& call, const char* entry, void* self) {
-    return !(call.threw() && !tbs::despite_throw(kGeometryType, entry)) && tbm::require_live(self);
-}
-
+// A scripted result (a type name, "null") is answered as the generated
+// stubs answer it.
 bool scripted(const char* method) { return tb_scripted_result(kGeometryType, method) != nullptr; }
+
+// A new element given its mapping and reference modes, added to the
+// geometry.
+void* added(void* self, void* element, int64_t mapping, int64_t reference) {
+    tbs::put(element, "MappingMode", mapping);
+    tbs::put(element, "ReferenceMode", reference);
+    add(self, element);
+    return element;
+}
 
 void* create(void* self, int64_t type, int64_t mapping, int64_t reference) {
     const std::string cls = class_of(type);
     void* element = tb_object_new(cls.c_str(), 0);
     if (cls == kElementPrefix) tbs::put(element, "VertexElementType", type);
-    tbs::put(element, "MappingMode", mapping);
-    tbs::put(element, "ReferenceMode", reference);
-    add(self, element);
-    return element;
+    return added(self, element, mapping, reference);
 }
 
 void* create_uv(void* self, int64_t texture_mapping, int64_t mapping, int64_t reference) {
     void* element = tb_object_new(kUV, 0);
     tbs::put(element, "TextureMapping", texture_mapping);
-    tbs::put(element, "MappingMode", mapping);
-    tbs::put(element, "ReferenceMode", reference);
-    add(self, element);
-    return element;
+    return added(self, element, mapping, reference);
 }
 
 void* call_000_CreateElement(void* self, int32_t a0) {
     tbm::Call call(kGeometryType, "call_000_CreateElement", self, static_cast<int64_t>(a0));
-    if (!entered(call, "call_000_CreateElement", self)) return nullptr;
+    if (!tbs::entered(call, kGeometryType, "call_000_CreateElement", self)) return nullptr;
     if (scripted("CreateElement")) return tbs::result_object(kGeometryType, "CreateElement", kElementPrefix);
     return create(self, a0, 0, 0);
 }
@@ -132,14 +130,14 @@ void* call_000_CreateElement(void* self, int32_t a0) {
 void* call_001_CreateElement(void* self, int32_t a0, int32_t a1, int32_t a2) {
     tbm::Call call(kGeometryType, "call_001_CreateElement", self, static_cast<int64_t>(a0),
                    static_cast<int64_t>(a1), static_cast<int64_t>(a2));
-    if (!entered(call, "call_001_CreateElement", self)) return nullptr;
+    if (!tbs::entered(call, kGeometryType, "call_001_CreateElement", self)) return nullptr;
     if (scripted("CreateElement")) return tbs::result_object(kGeometryType, "CreateElement", kElementPrefix);
     return create(self, a0, a1, a2);
 }
 
 void* call_000_CreateElementUV(void* self, int32_t a0) {
     tbm::Call call(kGeometryType, "call_000_CreateElementUV", self, static_cast<int64_t>(a0));
-    if (!entered(call, "call_000_CreateElementUV", self)) return nullptr;
+    if (!tbs::entered(call, kGeometryType, "call_000_CreateElementUV", self)) return nullptr;
     if (scripted("CreateElementUV")) return tbs::result_object(kGeometryType, "CreateElementUV", kUV);
     return create_uv(self, a0, 0, 0);
 }
@@ -147,21 +145,21 @@ void* call_000_CreateElementUV(void* self, int32_t a0) {
 void* call_001_CreateElementUV(void* self, int32_t a0, int32_t a1, int32_t a2) {
     tbm::Call call(kGeometryType, "call_001_CreateElementUV", self, static_cast<int64_t>(a0),
                    static_cast<int64_t>(a1), static_cast<int64_t>(a2));
-    if (!entered(call, "call_001_CreateElementUV", self)) return nullptr;
+    if (!tbs::entered(call, kGeometryType, "call_001_CreateElementUV", self)) return nullptr;
     if (scripted("CreateElementUV")) return tbs::result_object(kGeometryType, "CreateElementUV", kUV);
     return create_uv(self, a0, a1, a2);
 }
 
 void* call_000_GetElement(void* self, int32_t a0) {
     tbm::Call call(kGeometryType, "call_000_GetElement", self, static_cast<int64_t>(a0));
-    if (!entered(call, "call_000_GetElement", self)) return nullptr;
+    if (!tbs::entered(call, kGeometryType, "call_000_GetElement", self)) return nullptr;
     if (scripted("GetElement")) return tbs::result_object(kGeometryType, "GetElement", kElementPrefix);
     return first_element(self, [&](void* element) { return type_of(element) == a0; });
 }
 
 void* call_000_GetVertexElementOfUV(void* self, int32_t a0) {
     tbm::Call call(kGeometryType, "call_000_GetVertexElementOfUV", self, static_cast<int64_t>(a0));
-    if (!entered(call, "call_000_GetVertexElementOfUV", self)) return nullptr;
+    if (!tbs::entered(call, kGeometryType, "call_000_GetVertexElementOfUV", self)) return nullptr;
     if (scripted("GetVertexElementOfUV"))
         return tbs::result_object(kGeometryType, "GetVertexElementOfUV", kUV);
     return first_element(self, [&](void* element) {

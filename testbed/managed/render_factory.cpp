@@ -30,7 +30,6 @@
 #include <cstdint>
 
 #include <algorithm>
-#include <vector>
 
 #include "core.hpp"
 #include "drawing_records.hpp"
@@ -245,36 +244,36 @@ TB_BINDING_OVERRIDE(kFactoryType, {
 });
 
 // Clears the pixels of a render texture's targets with the background
-// colours of its enabled viewports, the lowest z order first.
+// colours of its enabled viewports, the lowest z order first: what is left
+// is the colour of the last added of those with the highest z order.
 void clear_targets(const void* render_target) {
     const auto* v = static_cast<const VariantArg*>(render_target);
     void* target = v ? v->value : nullptr;
     if (!target || tb_prop_kind(target, kTargets) == TB_VAL_ABSENT) return;
-    struct Clear {
-        int64_t z_order;
-        uint32_t argb;
-    };
-    std::vector<Clear> clears;
+    bool cleared = false;
+    int64_t top = 0;
+    uint32_t argb = 0;
     const auto viewports = tbg::own(tbs::kept_collection(target, "Viewports", kViewports, tbs::kIList));
     for (int64_t i = 0; viewports && i < tbg::count_of(viewports.get()); ++i) {
         const tbg::Val viewport = tbg::load(viewports.get(), i);
         void* view = viewport.obj.get();
         if (!view || !tbs::get_bool(view, "Enabled")) continue;
+        const int64_t z_order = tbs::get_int(view, "ZOrder");
+        if (cleared && z_order < top) continue;
         tbrec::Color colour{};
         tbs::get_record(view, "BackgroundColor", &colour, sizeof colour);
-        clears.push_back({tbs::get_int(view, "ZOrder"),
-                          (uint32_t{colour.a} << 24) | (uint32_t{colour.r} << 16) |
-                              (uint32_t{colour.g} << 8) | colour.b});
+        cleared = true;
+        top = z_order;
+        argb = (uint32_t{colour.a} << 24) | (uint32_t{colour.r} << 16) | (uint32_t{colour.g} << 8) |
+               colour.b;
     }
-    std::stable_sort(clears.begin(), clears.end(),
-                     [](const Clear& a, const Clear& b) { return a.z_order < b.z_order; });
-    if (clears.empty()) return;
+    if (!cleared) return;
     const auto units = tbg::own(tbs::kept_collection(target, kTargets, kTextureUnits, tbs::kIList));
     for (int64_t i = 0; units && i < tbg::count_of(units.get()); ++i) {
         const tbg::Val unit = tbg::load(units.get(), i);
         if (!unit.obj) continue;
         tbimg::Picture picture = tbimg::load(unit.obj.get());
-        std::fill(picture.pixels.begin(), picture.pixels.end(), clears.back().argb);
+        std::fill(picture.pixels.begin(), picture.pixels.end(), argb);
         tbimg::keep(unit.obj.get(), picture);
     }
 }
@@ -322,11 +321,6 @@ void* new_viewport(void* target, void* camera, const void* colour, const void* a
 
 const char kTargetType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render.WrpCs_IRenderT_BA5266A5";
 
-template <const char* Entry>
-bool creating(tbm::Call& call, void* self) {
-    return !(call.threw() && !tbs::despite_throw(kTargetType, Entry)) && tbm::require_live(self);
-}
-
 // A viewport made although the call threw (scripted to come back with the
 // exception) is a plain new one, as the generated stubs answer.
 void* made_viewport(tbm::Call& call, void* self, void* camera, const void* colour,
@@ -343,19 +337,19 @@ const char kViewport2[] = "call_002_CreateViewport";
 
 void* call_000_CreateViewport(void* self, void* camera, const void* colour, const void* area) {
     tbm::Call call(kTargetType, kViewport0, self, camera, tbs::ColorArg{colour}, tbs::VarArg{area});
-    if (!creating<kViewport0>(call, self)) return nullptr;
+    if (!tbs::entered(call, kTargetType, kViewport0, self)) return nullptr;
     return made_viewport(call, self, camera, colour, area);
 }
 
 void* call_001_CreateViewport(void* self, void* camera, const void* area) {
     tbm::Call call(kTargetType, kViewport1, self, camera, tbs::VarArg{area});
-    if (!creating<kViewport1>(call, self)) return nullptr;
+    if (!tbs::entered(call, kTargetType, kViewport1, self)) return nullptr;
     return made_viewport(call, self, camera, nullptr, area);
 }
 
 void* call_002_CreateViewport(void* self, void* camera) {
     tbm::Call call(kTargetType, kViewport2, self, camera);
-    if (!creating<kViewport2>(call, self)) return nullptr;
+    if (!tbs::entered(call, kTargetType, kViewport2, self)) return nullptr;
     return made_viewport(call, self, camera, nullptr, nullptr);
 }
 

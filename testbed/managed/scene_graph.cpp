@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,14 @@ bool is_null(const void* string_arg) { return !tbs::string_text(string_arg); }
 
 std::u16string text_of(const void* string_arg) {
     return tbs::string_text(string_arg).value_or(std::u16string());
+}
+
+// The name an object keeps ("Name"), or none.
+std::optional<std::u16string> name_of(void* object) {
+    int32_t length = 0;
+    const uint16_t* units = tb_prop_string16(object, "Name", &length);
+    if (!units) return std::nullopt;
+    return std::u16string(reinterpret_cast<const char16_t*>(units), length);
 }
 
 using Own = std::shared_ptr<void>;
@@ -110,12 +119,8 @@ void append_object(const Own& list, void* object) {
 
 // The first object of a kept collection named `wanted`, a new handle.
 void* named_in(const Own& list, const std::u16string& wanted) {
-    for (const Own& object : objects_of(list)) {
-        int32_t length = 0;
-        const uint16_t* name = tb_prop_string16(object.get(), "Name", &length);
-        if (name && std::u16string(reinterpret_cast<const char16_t*>(name), length) == wanted)
-            return tb_handle_dup(object.get());
-    }
+    for (const Own& object : objects_of(list))
+        if (name_of(object.get()) == wanted) return tb_handle_dup(object.get());
     return nullptr;
 }
 
@@ -283,46 +288,39 @@ void* create_child(void* self, const void* name, void* entity, void* material) {
     return child;
 }
 
-// An entry point returning an object goes on unless a managed exception
-// was scripted (a result can be scripted to come back despite it).
-template <const char* Type>
-bool entered(tbm::Call& call, const char* method, void* self) {
-    return !(call.threw() && !tbs::despite_throw(Type, method)) && tbm::require_live(self);
-}
-
 void* call_000_CreateChildNode(void* self) {
     tbm::Call call(kNodeType, "call_000_CreateChildNode", self);
-    if (!entered<kNodeType>(call, "call_000_CreateChildNode", self)) return nullptr;
+    if (!tbs::entered(call, kNodeType, "call_000_CreateChildNode", self)) return nullptr;
     return create_child(self, nullptr, nullptr, nullptr);
 }
 
 void* call_001_CreateChildNode(void* self, const void* a0) {
     tbm::Call call(kNodeType, "call_001_CreateChildNode", self, tbs::StrArg{a0});
-    if (!entered<kNodeType>(call, "call_001_CreateChildNode", self)) return nullptr;
+    if (!tbs::entered(call, kNodeType, "call_001_CreateChildNode", self)) return nullptr;
     return create_child(self, a0, nullptr, nullptr);
 }
 
 void* call_002_CreateChildNode(void* self, void* a0) {
     tbm::Call call(kNodeType, "call_002_CreateChildNode", self, a0);
-    if (!entered<kNodeType>(call, "call_002_CreateChildNode", self)) return nullptr;
+    if (!tbs::entered(call, kNodeType, "call_002_CreateChildNode", self)) return nullptr;
     return create_child(self, nullptr, a0, nullptr);
 }
 
 void* call_003_CreateChildNode(void* self, const void* a0, void* a1) {
     tbm::Call call(kNodeType, "call_003_CreateChildNode", self, tbs::StrArg{a0}, a1);
-    if (!entered<kNodeType>(call, "call_003_CreateChildNode", self)) return nullptr;
+    if (!tbs::entered(call, kNodeType, "call_003_CreateChildNode", self)) return nullptr;
     return create_child(self, a0, a1, nullptr);
 }
 
 void* call_004_CreateChildNode(void* self, const void* a0, void* a1, void* a2) {
     tbm::Call call(kNodeType, "call_004_CreateChildNode", self, tbs::StrArg{a0}, a1, a2);
-    if (!entered<kNodeType>(call, "call_004_CreateChildNode", self)) return nullptr;
+    if (!tbs::entered(call, kNodeType, "call_004_CreateChildNode", self)) return nullptr;
     return create_child(self, a0, a1, a2);
 }
 
 void* call_000_GetChild(void* self, int32_t a0) {
     tbm::Call call(kNodeType, "call_000_GetChild", self, static_cast<int64_t>(a0));
-    if (!entered<kNodeType>(call, "call_000_GetChild", self)) return nullptr;
+    if (!tbs::entered(call, kNodeType, "call_000_GetChild", self)) return nullptr;
     const Own list = children(self);
     if (!list || a0 < 0 || a0 >= tbg::count_of(list.get())) return nullptr;
     const tbg::Val child = tbg::load(list.get(), a0);
@@ -331,7 +329,7 @@ void* call_000_GetChild(void* self, int32_t a0) {
 
 void* call_001_GetChild(void* self, const void* a0) {
     tbm::Call call(kNodeType, "call_001_GetChild", self, tbs::StrArg{a0});
-    if (!entered<kNodeType>(call, "call_001_GetChild", self) || is_null(a0)) return nullptr;
+    if (!tbs::entered(call, kNodeType, "call_001_GetChild", self) || is_null(a0)) return nullptr;
     return named_in(children(self), text_of(a0));
 }
 
@@ -347,7 +345,7 @@ void call_000_AddChildNode(void* self, void* a0) {
 
 void* get_ParentNode(void* self) {
     tbm::Call call(kNodeType, "get_ParentNode", self);
-    if (!entered<kNodeType>(call, "get_ParentNode", self)) return nullptr;
+    if (!tbs::entered(call, kNodeType, "get_ParentNode", self)) return nullptr;
     const Own parent = parent_of(self);
     return parent ? tb_handle_dup(parent.get()) : nullptr;
 }
@@ -364,9 +362,7 @@ void set_ParentNode(void* self, void* a0) {
 void get_ChildNodes(void* self, void* out) {
     tbm::Call call(kNodeType, "get_ChildNodes", self, tbm::Ptr{out});
     tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
-    if ((call.threw() && !tbs::despite_throw(kNodeType, "get_ChildNodes")) ||
-        !tbm::require_live(self))
-        return;
+    if (!tbs::entered(call, kNodeType, "get_ChildNodes", self)) return;
     children(self);
     tbs::kept_list(kNodeType, "get_ChildNodes", self, "ChildNodes", kNodes, out, tbs::kIList);
 }
@@ -385,7 +381,7 @@ void* ctor_001_Node(const void* a0, void* a1) {
 template <const char* Getter, Own (*List)(void*)>
 void* get_first(void* self) {
     tbm::Call call(kNodeType, Getter, self);
-    if (!entered<kNodeType>(call, Getter, self)) return nullptr;
+    if (!tbs::entered(call, kNodeType, Getter, self)) return nullptr;
     return first_of(List(self));
 }
 
@@ -417,9 +413,7 @@ void call_000_AddEntity(void* self, void* a0) {
 void call_000_SelectObjects(void* self, const void* a0, void* out) {
     tbm::Call call(kNodeType, "call_000_SelectObjects", self, tbs::StrArg{a0}, tbm::Ptr{out});
     tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
-    if ((call.threw() && !tbs::despite_throw(kNodeType, "call_000_SelectObjects")) ||
-        !tbm::require_live(self))
-        return;
+    if (!tbs::entered(call, kNodeType, "call_000_SelectObjects", self)) return;
     if (is_null(a0)) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'path')");
         return;
@@ -427,11 +421,7 @@ void call_000_SelectObjects(void* self, const void* a0, void* out) {
     const std::u16string wanted = text_of(a0);
     std::vector<tbg::Val> selected;
     for (const Own& child : objects_of(children(self))) {
-        int32_t length = 0;
-        const uint16_t* units = tb_prop_string16(child.get(), "Name", &length);
-        const std::u16string name =
-            units ? std::u16string(reinterpret_cast<const char16_t*>(units), length) : u"";
-        if (wanted == u"*" || (units && name == wanted)) {
+        if (wanted == u"*" || name_of(child.get()) == wanted) {
             const VariantArg element{1, child.get()};  // an object, as the product passes one
             selected.push_back(tbg::boxed_val(&element));
         }
@@ -484,7 +474,7 @@ void get_ParentNodes(void* self, void* out) {
 // met again on the way counted once.
 void* call_000_GetBoundingBox_entity(void* self) {
     tbm::Call call(kEntityType, "call_000_GetBoundingBox", self);
-    if (!entered<kEntityType>(call, "call_000_GetBoundingBox", self)) return nullptr;
+    if (!tbs::entered(call, kEntityType, "call_000_GetBoundingBox", self)) return nullptr;
     if (tb_scripted_result(kEntityType, "GetBoundingBox"))
         return tbs::result_object(kEntityType, "GetBoundingBox", kBoxType);
     return tbk::new_bounding_box(tbmesh::entity_points(self));
@@ -503,7 +493,7 @@ void node_points(void* node, std::vector<int64_t>* met, std::vector<tbk::V3>* po
 
 void* call_000_GetBoundingBox_node(void* self) {
     tbm::Call call(kNodeType, "call_000_GetBoundingBox", self);
-    if (!entered<kNodeType>(call, "call_000_GetBoundingBox", self)) return nullptr;
+    if (!tbs::entered(call, kNodeType, "call_000_GetBoundingBox", self)) return nullptr;
     if (tb_scripted_result(kNodeType, "GetBoundingBox"))
         return tbs::result_object(kNodeType, "GetBoundingBox", kBoxType);
     std::vector<int64_t> met;
@@ -523,8 +513,7 @@ TB_BINDING_OVERRIDE(kNodeType,
 template <const char* Type, const char* Getter, const char* Name>
 void* stored(void* self) {
     tbm::Call call(Type, Getter, self);
-    if ((call.threw() && !tbs::despite_throw(Type, Getter)) || !tbm::require_live(self))
-        return nullptr;
+    if (!tbs::entered(call, Type, Getter, self)) return nullptr;
     return tbs::get_object(self, Name);
 }
 
@@ -539,9 +528,7 @@ TB_BINDING_OVERRIDE(kSceneObjectType,
 // sequence through its channel).
 void* get_BindPoint(void* self) {
     tbm::Call call(kSequenceType, kGetBindPoint, self);
-    if ((call.threw() && !tbs::despite_throw(kSequenceType, kGetBindPoint)) ||
-        !tbm::require_live(self))
-        return nullptr;
+    if (!tbs::entered(call, kSequenceType, kGetBindPoint, self)) return nullptr;
     const Own point = weak_target(self);
     return point ? tb_handle_dup(point.get()) : nullptr;
 }
@@ -575,7 +562,7 @@ Own clips(void* self) { return kept(self, "AnimationClips", "EC695E95"); }
 
 void* call_000_CreateAnimationClip(void* self, const void* a0) {
     tbm::Call call(kSceneType, "call_000_CreateAnimationClip", self, tbs::StrArg{a0});
-    if (!entered<kSceneType>(call, "call_000_CreateAnimationClip", self)) return nullptr;
+    if (!tbs::entered(call, kSceneType, "call_000_CreateAnimationClip", self)) return nullptr;
     void* clip = named_object(kClip, a0);
     append_object(clips(self), clip);
     return clip;
@@ -583,7 +570,7 @@ void* call_000_CreateAnimationClip(void* self, const void* a0) {
 
 void* call_000_GetAnimationClip(void* self, const void* a0) {
     tbm::Call call(kSceneType, "call_000_GetAnimationClip", self, tbs::StrArg{a0});
-    if (!entered<kSceneType>(call, "call_000_GetAnimationClip", self) || is_null(a0))
+    if (!tbs::entered(call, kSceneType, "call_000_GetAnimationClip", self) || is_null(a0))
         return nullptr;
     return named_in(clips(self), text_of(a0));
 }
@@ -595,7 +582,7 @@ TB_BINDING_OVERRIDE(kSceneType, {
 
 void* call_000_CreateAnimationNode(void* self, const void* a0) {
     tbm::Call call(kClipType, "call_000_CreateAnimationNode", self, tbs::StrArg{a0});
-    if (!entered<kClipType>(call, "call_000_CreateAnimationNode", self)) return nullptr;
+    if (!tbs::entered(call, kClipType, "call_000_CreateAnimationNode", self)) return nullptr;
     void* node = named_object(kAnimationNode, a0);
     append_object(kept(self, "Animations", "FACCC928"), node);
     return node;
@@ -618,13 +605,15 @@ void* keyframe_sequence(void* self, void* target, const void* prop, const void* 
 void* call_000_GetKeyframeSequence(void* self, void* a0, const void* a1, const void* a2, bool a3) {
     tbm::Call call(kAnimationNodeType, "call_000_GetKeyframeSequence", self, a0, tbs::StrArg{a1},
                    tbs::StrArg{a2}, a3);
-    if (!entered<kAnimationNodeType>(call, "call_000_GetKeyframeSequence", self)) return nullptr;
+    if (!tbs::entered(call, kAnimationNodeType, "call_000_GetKeyframeSequence", self))
+        return nullptr;
     return keyframe_sequence(self, a0, a1, a2, a3);
 }
 
 void* call_001_GetKeyframeSequence(void* self, void* a0, const void* a1, bool a2) {
     tbm::Call call(kAnimationNodeType, "call_001_GetKeyframeSequence", self, a0, tbs::StrArg{a1}, a2);
-    if (!entered<kAnimationNodeType>(call, "call_001_GetKeyframeSequence", self)) return nullptr;
+    if (!tbs::entered(call, kAnimationNodeType, "call_001_GetKeyframeSequence", self))
+        return nullptr;
     return keyframe_sequence(self, a0, a1, nullptr, a2);
 }
 
@@ -703,9 +692,7 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
                                                 "Korvex.Kubrix.PropertyCollection"));
     for (int64_t i = 0; i < element_count(properties.get()); ++i) {
         auto property = tbg::own(tb_prop_object(properties.get(), element_key(i).c_str()));
-        int32_t count = 0;
-        const uint16_t* units = tb_prop_string16(property.get(), "Name", &count);
-        if (units && std::u16string(reinterpret_cast<const char16_t*>(units), count) == text_of(a0)) {
+        if (name_of(property.get()) == text_of(a0)) {
             tbs::copy_variant(self, key.c_str(), property.get(), "Value");
             return;
         }
@@ -737,11 +724,7 @@ int64_t element_index(void* self, Match matches) {
 
 int64_t named_property(void* self, const void* name) {
     const std::u16string wanted = text_of(name);
-    return element_index(self, [&](void* property) {
-        int32_t count = 0;
-        const uint16_t* units = tb_prop_string16(property, "Name", &count);
-        return units && std::u16string(reinterpret_cast<const char16_t*>(units), count) == wanted;
-    });
+    return element_index(self, [&](void* property) { return name_of(property) == wanted; });
 }
 
 // Removes the element at `index`, the later ones moving down by one.
@@ -774,7 +757,7 @@ bool call_001_RemoveProperty(void* self, const void* a0) {
 
 void* call_000_FindProperty(void* self, const void* a0) {
     tbm::Call call(kCollectionType, "call_000_FindProperty", self, tbs::StrArg{a0});
-    if (!entered<kCollectionType>(call, "call_000_FindProperty", self) || is_null(a0))
+    if (!tbs::entered(call, kCollectionType, "call_000_FindProperty", self) || is_null(a0))
         return nullptr;
     const int64_t index = named_property(self, a0);
     return index < 0 ? nullptr : tb_prop_object(self, element_key(index).c_str());
@@ -837,7 +820,7 @@ void call_001_Add(void* self, double a0, float a1, int32_t a2) {
 void* call_000_AddField(void* self, int32_t a0, int32_t a1, int32_t a2, const void* a3) {
     tbm::Call call(kDeclarationType, "call_000_AddField", self, static_cast<int64_t>(a0),
                    static_cast<int64_t>(a1), static_cast<int64_t>(a2), tbs::StrArg{a3});
-    if (!entered<kDeclarationType>(call, "call_000_AddField", self)) return nullptr;
+    if (!tbs::entered(call, kDeclarationType, "call_000_AddField", self)) return nullptr;
     void* field = tb_object_new("Korvex.Kubrix.Utilities.VertexField", 0);
     tbs::put(field, "DataType", static_cast<int64_t>(a0));
     tbs::put(field, "Semantic", static_cast<int64_t>(a1));
@@ -893,10 +876,7 @@ Own channel_named(void* self, const void* name) {
     const std::u16string wanted = text_of(name);
     for (int64_t i = 0; i < tbs::get_int(self, "ChannelsCount"); ++i) {
         Own channel = tbg::own(tbs::get_object(self, channel_key(i).c_str()));
-        int32_t length = 0;
-        const uint16_t* units = channel ? tb_prop_string16(channel.get(), "Name", &length) : nullptr;
-        if (units && std::u16string(reinterpret_cast<const char16_t*>(units), length) == wanted)
-            return channel;
+        if (channel && name_of(channel.get()) == wanted) return channel;
     }
     return {};
 }
@@ -940,7 +920,7 @@ bool call_001_AddChannel(void* self, const void* a0, void* a1, const void* a2) {
 
 void* call_000_GetChannel(void* self, const void* a0) {
     tbm::Call call(kBindPointType, "call_000_GetChannel", self, tbs::StrArg{a0});
-    if (!entered<kBindPointType>(call, "call_000_GetChannel", self)) return nullptr;
+    if (!tbs::entered(call, kBindPointType, "call_000_GetChannel", self)) return nullptr;
     if (tb_scripted_result(kBindPointType, "GetChannel"))
         return tbs::result_object(kBindPointType, "GetChannel", kChannel);
     const Own channel = channel_named(self, a0);
@@ -961,7 +941,8 @@ Own sequences_of(const Own& channel) {
 
 void* call_000_CreateKeyframeSequence(void* self, const void* a0) {
     tbm::Call call(kBindPointType, "call_000_CreateKeyframeSequence", self, tbs::StrArg{a0});
-    if (!entered<kBindPointType>(call, "call_000_CreateKeyframeSequence", self)) return nullptr;
+    if (!tbs::entered(call, kBindPointType, "call_000_CreateKeyframeSequence", self))
+        return nullptr;
     void* sequence = named_object(kSequence, a0);
     link_weakly(sequence, self);
     return sequence;
@@ -983,7 +964,7 @@ void call_000_BindKeyframeSequence(void* self, const void* a0, void* a1) {
 
 void* point_sequence(void* self, const void* a0) {
     tbm::Call call(kBindPointType, "call_000_GetKeyframeSequence", self, tbs::StrArg{a0});
-    if (!entered<kBindPointType>(call, "call_000_GetKeyframeSequence", self)) return nullptr;
+    if (!tbs::entered(call, kBindPointType, "call_000_GetKeyframeSequence", self)) return nullptr;
     if (tb_scripted_result(kBindPointType, "GetKeyframeSequence"))
         return tbs::result_object(kBindPointType, "GetKeyframeSequence", kSequence);
     return first_of(sequences_of(channel_named(self, a0)));
@@ -993,9 +974,7 @@ void call_000_GetKeyframeSequences(void* self, const void* a0, void* out) {
     tbm::Call call(kBindPointType, "call_000_GetKeyframeSequences", self, tbs::StrArg{a0},
                    tbm::Ptr{out});
     tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
-    if ((call.threw() && !tbs::despite_throw(kBindPointType, "call_000_GetKeyframeSequences")) ||
-        !tbm::require_live(self))
-        return;
+    if (!tbs::entered(call, kBindPointType, "call_000_GetKeyframeSequences", self)) return;
     const Own list = sequences_of(channel_named(self, a0));
     if (!list) {
         tbs::result_list(kBindPointType, "GetKeyframeSequences", kSequences, out, tbs::kIList);
@@ -1018,12 +997,7 @@ TB_BINDING_OVERRIDE(kBindPointType, {
 
 // ToString of a node: "Node(<its name>)".
 std::u16string node_text(void* self) {
-    int32_t count = 0;
-    const uint16_t* name = tb_prop_kind(self, "Name") == TB_VAL_STRING ? tb_prop_string16(self, "Name", &count)
-                                                                       : nullptr;
-    std::u16string text = u"Node(";
-    if (name) text.append(reinterpret_cast<const char16_t*>(name), static_cast<size_t>(count));
-    return text + u")";
+    return u"Node(" + name_of(self).value_or(std::u16string()) + u")";
 }
 
 TB_TO_STRING(kNode, &node_text);

@@ -80,9 +80,7 @@ int32_t GetEnumerator(void* material, tbg::PyObjectOutArg* out) {
 
 void* call_000_GetTexture(void* self, const void* a0) {
     tbm::Call call(kMaterialType, "call_000_GetTexture", self, tbs::StrArg{a0});
-    if ((call.threw() && !tbs::despite_throw(kMaterialType, "call_000_GetTexture")) ||
-        !tbm::require_live(self))
-        return nullptr;
+    if (!tbs::entered(call, kMaterialType, "call_000_GetTexture", self)) return nullptr;
     const auto name = tbs::string_text(a0);
     if (!name) return nullptr;
     give_slots(self);

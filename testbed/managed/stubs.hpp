@@ -222,6 +222,16 @@ void* result_py_string(const char* type, const char* method);
 // threw: scripted with tb_script_result(type, "<method>#despite_throw", "1"),
 // so that tests see the product give such a handle back.
 bool despite_throw(const char* type, const char* method);
+// The checks on entry of a hand-written member giving such a handle: false
+// when a scripted exception ends the call, unless its result is scripted to
+// come back despite it; for an instance member, also false when its
+// receiver is not alive (the exception raised).
+inline bool entered(const tbm::Call& call, const char* type, const char* method) {
+    return !call.threw() || despite_throw(type, method);
+}
+inline bool entered(const tbm::Call& call, const char* type, const char* method, void* self) {
+    return entered(call, type, method) && tbm::require_live(self);
+}
 
 // Interface values. An interface argument (VariantArg: an object, or a
 // struct handle) keeps its object under `name` as managed code keeps a

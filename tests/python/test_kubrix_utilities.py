@@ -972,7 +972,7 @@ def built(steps, order=None, initial=None):
 
 V3, V4, Q = "Vector3", "Vector4", "Quaternion"
 M4, F3 = "Matrix4", "FVector3"
-FINITE = u.BoundingBoxExtent.FINITE
+FINITE, INFINITE = u.BoundingBoxExtent.FINITE, u.BoundingBoxExtent.INFINITE
 # (what is computed, the value it gives: a type name and its components)
 ARITHMETIC = [
     (lambda: u.Vector3(1, 2, 3).dot(u.Vector3(4, 5, 6)), ("float", 32.0)),
@@ -993,6 +993,10 @@ ARITHMETIC = [
                (V3, (0, 0, 1))])),
     (lambda: (u.Vector2(3, 4).length, u.Vector2(3, 4).cross(u.Vector2(1, 2)),
               u.Vector2(3, 4).v), ("tuple", (5.0, 2.0, 4.0))),
+    (lambda: (u.Vector2(1, 2).equals(u.Vector2(1, 2)), u.Vector2(1, 2).equals(u.Vector2(1, 3)),
+              u.FVector2(u.Vector2(1, 2)).equals(u.FVector2(u.Vector2(1, 2))),
+              u.FVector2(u.Vector2(1, 2)).equals(u.FVector2(u.Vector2(2, 2)))),
+     ("tuple", (True, False, True, False))),
     (lambda: u.Vector4(u.Vector3(1, 2, 3), 4), (V4, (1, 2, 3, 4))),
     (lambda: set_vector(u.Vector4(), 1, 2, 3), (V4, (1, 2, 3, 1))),
     (lambda: u.FVector3(1, 0, 0.1).cross(u.FVector3(0, 1, 0)), (F3, (-f32(0.1), 0, 1))),
@@ -1057,6 +1061,9 @@ ARITHMETIC = [
     (lambda: merged(u.Vector2(1, 2), u.Vector2(-1, 5)), ("BoundingBox2D", (FINITE, -1, 2, 1, 5))),
     (lambda: merged(u.Vector2(1, 2), u.BoundingBox2D(u.Vector2(0, 0), u.Vector2(3, 1))),
      ("BoundingBox2D", (FINITE, 0, 0, 3, 2))),
+    (lambda: merged(u.Vector2(1, 2), u.BoundingBox2D()), ("BoundingBox2D", (FINITE, 1, 2, 1, 2))),
+    (lambda: merged(u.Vector2(1, 2), u.BoundingBox2D.INFINITE, u.Vector2(5, 5)),
+     ("BoundingBox2D", (INFINITE, -math.inf, -math.inf, math.inf, math.inf))),
     (lambda: built([("translate", (1, 2, 3)), ("scale", (2,))], u.ComposeOrder.APPEND),
      (M4, mdiag(2, 2, 2, (2, 4, 6)))),
     (lambda: built([("translate", (1, 2, 3)), ("scale", (2,))], u.ComposeOrder.PREPEND),
