@@ -1493,27 +1493,27 @@ def getitem_check(target, key, control):
             if len(got) != len(expected):
                 return "read %d items where a list of %d items gives %d" % (
                     len(got), length, len(expected))
-            wrong = [i for g, i in zip(got, expected) if not same_item(g, target[i])]
+            wrong = [i for g, i in zip(got, expected) if not same_item(g, target[i], control)]
             if wrong:
                 return "read items other than those at %s of a list of %d items" % (
                     ", ".join(map(str, wrong)), length)
-        elif not same_item(result, target[expected]):
+        elif not same_item(result, target[expected], control):
             return "read %s where a list of %d items gives the item at %d" % (
                 _safe_repr(result), length, expected)
         return None
     return check
 
 
-def same_item(a, b):
+def same_item(a, b, control):
     """Whether two items read from a list are the same: wrappers of one
-    managed object (or equal values), or equal Python values."""
+    managed object (or equal values), as the control API `control` tells,
+    or equal Python values."""
     if a is b:
         return True
     kind = type(a)
     if kind is type(b) and (kind.__module__ or "").startswith("korvex.") \
             and kind.__basicsize__ > object.__basicsize__:
         import korvex_testbed
-        control = korvex_testbed.control()
         ha, hb = korvex_testbed.wrapper_handle(a), korvex_testbed.wrapper_handle(b)
         if ha and hb and control.tb_handle_is_live(ha) and control.tb_handle_is_live(hb):
             return bool(control.tb_handle_same_object(ha, hb)

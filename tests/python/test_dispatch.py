@@ -279,21 +279,13 @@ class RaisingClass(object):
         raise self.error
 
 
-class InterruptedConversionTest(unittest.TestCase):
+class InterruptedConversionTest(korvex_testbed.LeakFree):
     """An error that is no Exception (KeyboardInterrupt, SystemExit,
     GeneratorExit), or MemoryError, raised while an argument of an
     overloaded call converts ends the call as it is: in a trial after forms
     refused by their counts, in a form tried before the base class's, or
     while the messages of refused forms are made. Any other error stays one
     message of the TypeError list."""
-
-    def setUp(self):
-        gc.collect()
-        self.handles = ctl.tb_live_handles()
-
-    def tearDown(self):
-        gc.collect()
-        self.assertEqual(ctl.tb_live_handles(), self.handles)
 
     def calls(self):
         import decimal

@@ -50,6 +50,24 @@ def wrap(class_name, managed):
 cr_handle = korvex_testbed.wrapper_handle
 
 
+def check_disposed_members(test, make, member, managed_type):
+    """A new object of make(), whose member call `member` works while it
+    lives: once disposed (by a with block) the member refuses with the
+    disposed error of `managed_type`, while System.Object's members and a
+    second disposal still answer."""
+    obj = make()
+    member(obj)  # works while the object lives
+    with obj:
+        pass
+    with test.assertRaises(RuntimeError) as caught:
+        member(obj)
+    test.assertEqual(str(caught.exception), disposed_error(managed_type))
+    test.assertIs(type(str(obj)), str)
+    test.assertIs(type(hash(obj)), int)
+    test.assertIsNotNone(obj.get_type())
+    test.assertIsNone(obj.__exit__(None, None, None))
+
+
 class DisposableTest(LeakFree):
     DISPOSABLE = ["Bitmap", "BufferedGraphics", "BufferedGraphicsContext", "IDeviceContext",
                   "Graphics", "Image", "Pen", "StringFormat", "Region", "Brush", "Font",
@@ -98,19 +116,7 @@ class DisposableTest(LeakFree):
         ]
         for make, member, managed_type in cases:
             with self.subTest(managed_type):
-                obj = make()
-                member(obj)  # works while the object lives
-                with obj:
-                    pass
-                with self.assertRaises(RuntimeError) as caught:
-                    member(obj)
-                self.assertEqual(str(caught.exception), disposed_error(managed_type))
-                # System.Object's members and a second disposal still answer.
-                self.assertIs(type(str(obj)), str)
-                self.assertIs(type(hash(obj)), int)
-                self.assertIsNotNone(obj.get_type())
-                self.assertIsNone(obj.__exit__(None, None, None))
-        del caught
+                check_disposed_members(self, make, member, managed_type)
 
     def test_an_exception_in_the_block_propagates(self):
         with self.assertRaisesRegex(KeyError, "x"):

@@ -46,33 +46,30 @@ class NestedCall(DictsClear):
         return claim
 '''
 
-ROWS = [
-    # -- keyword values: held by the call while its arguments convert
-    ("keyword values freed by the first argument's conversion (keyword dict)", CLEARS_DICTS, r'''
+# The body of a row that calls t.Icon(**d): the stream an object of the
+# hostile class put in place of %s (claiming io.RawIOBase), the width and
+# the height values that must arrive as given; ICON_REFUSED, what it gives.
+ICON_BY_KEYWORDS = r'''
         def run():
-            d = {"stream": DictsClear(io.RawIOBase), "width": int("1000"),
+            d = {"stream": %s(io.RawIOBase), "width": int("1000"),
                  "height": int("1001")}
             C.tb_call_log_clear()
             try:
                 t.Icon(**d)
             except RuntimeError as error:  # the stream cannot be asked its state
                 return [carried_error(error), log("ctor_003_Icon")]
-    ''', (RESULT, [["TypeError", "An error occurred while checking if the stream is closed"],
-                   ["variant(2), 1000, 1001"]])),
+'''
+ICON_REFUSED = (RESULT, [["TypeError", "An error occurred while checking if the stream is closed"],
+                         ["variant(2), 1000, 1001"]])
+
+ROWS = [
+    # -- keyword values: held by the call while its arguments convert
+    ("keyword values freed by the first argument's conversion (keyword dict)", CLEARS_DICTS,
+     ICON_BY_KEYWORDS % "DictsClear", ICON_REFUSED),
     # A call made inside the conversion holds and releases its own keyword
     # values: the outer call's stay held until it is over.
     ("keyword values of a call made inside a conversion released, the outer call's kept",
-     CLEARS_DICTS + NESTED_CALL, r'''
-        def run():
-            d = {"stream": NestedCall(io.RawIOBase), "width": int("1000"),
-                 "height": int("1001")}
-            C.tb_call_log_clear()
-            try:
-                t.Icon(**d)
-            except RuntimeError as error:  # the stream cannot be asked its state
-                return [carried_error(error), log("ctor_003_Icon")]
-    ''', (RESULT, [["TypeError", "An error occurred while checking if the stream is closed"],
-                   ["variant(2), 1000, 1001"]])),
+     CLEARS_DICTS + NESTED_CALL, ICON_BY_KEYWORDS % "NestedCall", ICON_REFUSED),
     # The vector form: CPython hands a method the values of `f(**d)` on a
     # stack that holds them, so emptying the dicts frees nothing there; the
     # row checks that every value still converts as given.

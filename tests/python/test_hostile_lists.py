@@ -23,7 +23,7 @@ import korvex_testbed as tb
 from kubrix_generic_fixture import CONTROL, GENERIC, HELPERS, LeakFree, calls, managed_list
 from kubrix_ilist_fixture import new_collection
 from placeholder_testbed import BAG, INTEROP, cast, ilist
-from test_hostile import run_row
+from test_hostile import LISTS, run_row
 
 # The targets of a row: element i of each reads back as i.
 TARGETS = r'''
@@ -92,6 +92,16 @@ class Source(Hostile):
         if i >= self.size:
             raise IndexError(i)
         return self.value(5)
+
+
+def emptying(x, *values):
+    """Decimals of `values` whose conversion to int32 empties `x` (the
+    converter reads a Decimal through as_tuple)."""
+    class Emptying(decimal.Decimal):
+        def as_tuple(self):
+            x.clear()
+            return decimal.Decimal.as_tuple(self)
+    return [Emptying(v) for v in values]
 
 
 def outcome(make, value, plain):
@@ -174,24 +184,15 @@ ROWS = [
         def op(x, value):
             return x.extend(x)
     ''', None),
-    # The int32 converter reads a Decimal through as_tuple.
     ("int32 elements whose conversion empties the list", r'''
         ONLY = ["IList of int32"]
         def op(x, value):
-            class Emptying(decimal.Decimal):
-                def as_tuple(self):
-                    x.clear()
-                    return decimal.Decimal.as_tuple(self)
-            x[0:3] = [Emptying(5), Emptying(6), Emptying(7)]
+            x[0:3] = emptying(x, 5, 6, 7)
     ''', [["error", "ValueError"], []]),
     ("int32 elements of an extended slice whose conversion empties the list", r'''
         ONLY = ["IList of int32"]
         def op(x, value):
-            class Emptying(decimal.Decimal):
-                def as_tuple(self):
-                    x.clear()
-                    return decimal.Decimal.as_tuple(self)
-            x[::2] = [Emptying(5), Emptying(6)]
+            x[::2] = emptying(x, 5, 6)
     ''', [["error", "ValueError"], []]),
 ]
 
@@ -270,7 +271,6 @@ NODE_CTOR = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945::ctor_001_Node"
 
 class GuaranteesTest(LeakFree):
     def test_concatenation_while_a_cycle_empties_the_operand(self):
-        from test_hostile import LISTS
         outcome = run_row(self, LISTS, CONCATENATION)
         self.assertEqual(outcome, ["result", [1, 31]])
 

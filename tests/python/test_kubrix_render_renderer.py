@@ -14,6 +14,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, disposed_error, error_chain, handle_text, wrapper_handle
 
 from kubrix_render_fixture import BINDING, MANAGED, R
+from test_gen_forms import check_disposed_members
 
 CTL = korvex_testbed.control()
 RENDERER = BINDING["Renderer"]
@@ -191,19 +192,7 @@ class DisposedResources(LeakFree):
         ]
         for what, make, member, managed_type in cases:
             with self.subTest(what):
-                obj = make()
-                member(obj)  # works while the object lives
-                with obj:
-                    pass
-                with self.assertRaises(RuntimeError) as caught:
-                    member(obj)
-                self.assertEqual(str(caught.exception), disposed_error(MANAGED + managed_type))
-                # System.Object's members and a second disposal still answer.
-                self.assertIs(type(str(obj)), str)
-                self.assertIs(type(hash(obj)), int)
-                self.assertIsNotNone(obj.get_type())
-                self.assertIsNone(obj.__exit__(None, None, None))
-        del caught
+                check_disposed_members(self, make, member, MANAGED + managed_type)
 
 
 class WithFactory(LeakFree):

@@ -4,9 +4,9 @@ comment line says."""
 
 import os
 import re
-import subprocess
-import sys
 import unittest
+
+import korvex_testbed
 
 README = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
 
@@ -29,9 +29,7 @@ class QuickStartTest(unittest.TestCase):
             expected = code.rstrip("\n").rsplit("\n", 1)[1]
             self.assertTrue(expected.startswith("# "), expected)
             with self.subTest(code.split("\n", 2)[1]):
-                result = subprocess.run([sys.executable, "-c", code], stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, universal_newlines=True,
-                                        timeout=120)
+                result = korvex_testbed.run_fresh(code)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout, expected[2:] + "\n")
 
