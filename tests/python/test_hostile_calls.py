@@ -46,16 +46,19 @@ class NestedCall(DictsClear):
         return claim
 '''
 
-# The body of a row that calls t.Icon(**d): the stream an object of the
-# hostile class put in place of %s (claiming io.RawIOBase), the width and
-# the height values that must arrive as given; ICON_REFUSED, what it gives.
+# The body of a row that constructs an Icon from the keyword dict d: the
+# stream an object of the hostile class put in place of %s (claiming
+# io.RawIOBase), the width and the height values that must arrive as given;
+# ICON_REFUSED, what it gives. type.__call__ hands the constructor the
+# caller's own dict on every CPython (a call of the type itself gets its
+# values on an array that holds them from 3.9 on).
 ICON_BY_KEYWORDS = r'''
         def run():
             d = {"stream": %s(io.RawIOBase), "width": int("1000"),
                  "height": int("1001")}
             C.tb_call_log_clear()
             try:
-                t.Icon(**d)
+                type.__call__(t.Icon, **d)
             except RuntimeError as error:  # the stream cannot be asked its state
                 return [carried_error(error), log("ctor_003_Icon")]
 '''
