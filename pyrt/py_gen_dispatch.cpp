@@ -374,12 +374,10 @@ PyObject* convert_result(const PyShResult& result, PyShArgSlot& slot) {
 // Calls the overload's entry point with converted arguments.
 void invoke(const PyShOverload& overload, void* const* entries, void* self, PyShArgSlot* args,
             PyShArgSlot& result) {
-    // A record result is filled through a pointer by the managed side and
-    // is zeroed whole; any other result is returned by value, into one word.
-    if (overload.result.kind == PyShResKind::Record)
-        PyShArgSlot_Clear(&result, sizeof result);
-    else
-        result.i64 = 0;
+    // A value result is returned into one word; a record result is filled
+    // through a pointer by the managed side, and its thunk zeroes the record
+    // first (a refused sized byte[] the whole slot).
+    result.i64 = 0;
     overload.thunk(entries[overload.slot], self, args, &result);
 }
 
@@ -547,6 +545,18 @@ bool raise_single_refusal(const PyShOverload& overload, const PyShArgs& args) {
     return raise_refusal(overload, parser_args);
 }
 
+// Whether a call passes no argument at all (NULL: a method without
+// parameters, which is called without binding).
+bool no_arguments(const PyShArgs* args) {
+    if (args == nullptr)
+        return true;
+    if (args->nargs != 0)
+        return false;
+    if (args->kwnames != nullptr && PyTuple_GET_SIZE(args->kwnames) != 0)
+        return false;
+    return args->kwds == nullptr || PyDict_Size(args->kwds) == 0;
+}
+
 // Tries every form of `method` and of the methods it inherits, in order;
 // true when one was called, false with an error pending.
 bool dispatch_forms(const PyShMethod& method, void* const* entries, void* self,
@@ -578,13 +588,17 @@ bool dispatch_forms(const PyShMethod& method, void* const* entries, void* self,
 bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShArgSlot& result,
               const PyShOverload*& chosen) {
     void* const* entries = method.slots();
-    if (method.count != 1 || method.inherited != nullptr)
-        return dispatch_forms(method, entries, self, args, result, chosen);
-    chosen = &method.overloads[0];
-    if (args == nullptr) {  // a method without parameters: nothing to bind
+    // A call without arguments of a method whose first form has no
+    // parameters is that form's call, whatever the forms after it: its
+    // trial binds nothing and converts nothing.
+    if (method.count != 0 && method.overloads[0].argc == 0 && no_arguments(args)) {
+        chosen = &method.overloads[0];
         invoke(*chosen, entries, self, nullptr, result);
         return true;
     }
+    if (method.count != 1 || method.inherited != nullptr)
+        return dispatch_forms(method, entries, self, args, result, chosen);
+    chosen = &method.overloads[0];
     const Trial trial = try_overload(*chosen, entries, self, args, result);
     if (trial == Trial::Refused)
         raise_single_refusal(*chosen, *args);
@@ -662,7 +676,8 @@ PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* ar
     void* target = nullptr;
     if (!method_target(method, self, target))
         return nullptr;
-    return PyShCall_MethodOn(method, target, args, kwds);
+    PyShArgs storage;
+    return call_on(method, target, tuple_args(storage, args, kwds));
 }
 
 PyObject* PyShCall_MethodOn(const PyShMethod& method, void* target, PyObject* args,

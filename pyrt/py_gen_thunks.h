@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <utility>
 
 #include "py_gen_dispatch.h"
@@ -106,9 +107,12 @@ struct thunk<out<R>, Self, A...> {
         else
             reinterpret_cast<void (*)(typename A::native..., R*)>(entry)(A::get(args[I])..., result);
     }
+    // The record starts zeroed: what the managed side leaves unwritten (an
+    // error) reads as empty when it is given back.
     static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
         static_assert(sizeof(R) <= sizeof(result->raw), "record larger than a slot");
-        run(entry, self, args, reinterpret_cast<R*>(result->raw), std::index_sequence_for<A...>());
+        R* record = ::new (static_cast<void*>(result->raw)) R{};
+        run(entry, self, args, record, std::index_sequence_for<A...>());
     }
 };
 
@@ -184,4 +188,6 @@ template <std::size_t Size, std::size_t Data, PyShThunk Inner>
 void PyShThunkSizedBytes(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
     if (PyShBytes_SizeFits(args[Size].i32, args[Data]))
         Inner(entry, self, args, result);
+    else
+        PyShArgSlot_Clear(result, sizeof *result);
 }
