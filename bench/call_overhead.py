@@ -267,16 +267,23 @@ def a_factory():
     return k.render.Renderer.create_renderer().render_factory
 
 
-def case_interface_result():
+def interface_result(bound):
     # The Python type chosen at run time: the result's type key is found in
     # the weak key table (after the first call), and the declared interface
-    # taken. The floor wraps the written handle in the declared type.
-    factory = a_factory()
-    probe.bench_bind("call_ifc", KUBRIX, FACTORY, "call_000_CreateIndexBuffer",
-                     k.render.RenderFactory, k.render.IIndexBuffer)
-    return Setup({"factory": factory, "floor": probe.floor_call_ifc},
-                 "factory.create_index_buffer()", "floor(factory)",
-                 (factory.create_index_buffer, ()), (probe.floor_call_ifc, (factory,)))
+    # taken. The floor wraps the written handle in the declared type. With
+    # `bound`, the method is bound once beforehand, so the row leaves out
+    # the method lookup on the instance that the floor, a function held in
+    # a local, never makes.
+    def setup():
+        factory = a_factory()
+        probe.bench_bind("call_ifc", KUBRIX, FACTORY, "call_000_CreateIndexBuffer",
+                         k.render.RenderFactory, k.render.IIndexBuffer)
+        names = {"factory": factory, "floor": probe.floor_call_ifc,
+                 "m": factory.create_index_buffer}
+        return Setup(names, "m()" if bound else "factory.create_index_buffer()",
+                     "floor(factory)", (factory.create_index_buffer, ()),
+                     (probe.floor_call_ifc, (factory,)))
+    return setup
 
 
 def case_shared_accessor():
@@ -317,7 +324,8 @@ CASES = [
     ("3D struct property     camera.direction", case_camera_direction),
     ("3D static field        Material.MAP_DIFFUSE", case_static_ready_field),
     ("3D struct property     Phong.diffuse_color", case_material_color),
-    ("3D interface result    create_index_buffer()", case_interface_result),
+    ("3D interface result    create_index_buffer()", interface_result(bound=False)),
+    ("3D interface, bound    create_index_buffer()", interface_result(bound=True)),
     ("3D shared accessor     index_buffer.size", case_shared_accessor),
 ]
 LABEL = "%-44s"
