@@ -591,7 +591,8 @@ bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShAr
     // A call without arguments of a method whose first form has no
     // parameters is that form's call, whatever the forms after it: its
     // trial binds nothing and converts nothing.
-    if (method.count != 0 && method.overloads[0].argc == 0 && no_arguments(args)) {
+    if (method.count != 0 && method.overloads[0].argc == 0 &&
+        method.overloads[0].result.kind != PyShResKind::ByRef && no_arguments(args)) {
         chosen = &method.overloads[0];
         invoke(*chosen, entries, self, nullptr, result);
         return true;
