@@ -1211,20 +1211,28 @@ class Fuzzer(object):
         control = self.control
         probes = self.query_probes()
         covered, overloaded = [], 0
-        # Every call is checked after a full collection; what the fuzzer
-        # made so far (its members, probes and instances) lives through the
-        # pass, so it is kept out of the collector's walk meanwhile (3.7 on).
-        # It goes back afterwards: what stays frozen is never given back,
-        # not even at exit.
+        # Every call is checked after a collection; what the fuzzer made so
+        # far (its members, probes and instances) lives through the pass, so
+        # it is kept out of the collector's walk meanwhile: frozen from 3.7
+        # on, and on 3.6 left in the oldest generation, which the checks'
+        # collections do not walk while automatic collection is off (what
+        # a check makes is all younger). It goes back afterwards: what stays
+        # frozen is never given back, not even at exit.
         frozen = hasattr(gc, "freeze")
+        enabled = gc.isenabled()
+        gc.collect()
         if frozen:
-            gc.collect()
             gc.freeze()
+        else:
+            gc.disable()
         try:
             return self._query_members(probes, report)
         finally:
             if frozen:
                 gc.unfreeze()
+            elif enabled:
+                gc.enable()
+            gc.collect()
 
     def _query_members(self, probes, report):
         control = self.control
@@ -1258,9 +1266,13 @@ class Fuzzer(object):
                 report("FAIL assignability query of %s\n  %s" % (text, problem), member.name)
         return covered, overloaded
 
+    # The collection of the assignability pass: on 3.6 the generations
+    # younger than the fuzzer's own objects (see query_pass).
+    _pass_collect = staticmethod(gc.collect if hasattr(gc, "freeze") else lambda: gc.collect(1))
+
     def _query_fault(self, member, probe, arguments):
         control = self.control
-        gc.collect()
+        self._pass_collect()
         live = control.tb_live_handles()
         target = self._bound(member, random.Random(0))
         before = (sys.getrefcount(probe), sys.getrefcount(target))
@@ -1271,7 +1283,7 @@ class Fuzzer(object):
         called = self.managed_calls()
         after = (sys.getrefcount(probe), sys.getrefcount(target))
         del target
-        gc.collect()
+        self._pass_collect()
         injected = "Proxy error(Korvex.Testbed.InjectedFault): injected into btp_IsAssignable"
         if outcome is None or isinstance(outcome, Failure):
             return "the call returned normally: the managed error was lost"
