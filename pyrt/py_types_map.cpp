@@ -125,19 +125,15 @@ PyShInterfaceChoice g_pysh_interface_choices[kPyShInterfaceChoices] = {};
 
 PyTypeObject* PyWrpTypesMap::choose_interface_type(void* handle, int64_t key,
                                                    PyTypeObject* declared) {
-    PyShInterfaceChoice& slot = PyShInterfaceChoice_Slot(declared, key);
-    if (slot.declared == declared && slot.key == key)
-        return slot.chosen;
+    if (PyTypeObject* kept = PyShInterfaceChoice_Find(declared, key))
+        return kept;
     PyTypeObject* type = nullptr;
     const bool remembered = lookup_by_val(handle, key, type);
     if (PyErr_Occurred())
         return nullptr;
     PyTypeObject* chosen =
         type != nullptr && fn_contains_implicit_ifc_markattr(type, declared) ? type : declared;
-    if (remembered) {
-        slot.declared = declared;
-        slot.key = key;
-        slot.chosen = chosen;
-    }
+    if (remembered)
+        PyShInterfaceChoice_Slot(declared, key) = PyShInterfaceChoice{declared, key, chosen};
     return chosen;
 }
