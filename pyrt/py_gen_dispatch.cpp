@@ -93,6 +93,99 @@ private:
 };
 
 // --------------------------------------------------------------------------
+// Keyword values that CPython lends from a dict, kept for a whole dispatch:
+// every form's trial, the messages of the refused ones and the base forms
+// read the same values, whatever a conversion does to the dict they came
+// from (Python code can reach every dict that holds a value, through the
+// collector's referrers). The tuple form's dict (tp_init's, tp_call's) may
+// be the caller's own: the dispatch binds from a vector of its own, the
+// positional items and then the keyword values, each of them referenced;
+// the vector form's borrowed values are referenced where they stand.
+// Positional arguments stay in the caller's frame or tuple for the whole
+// call.
+
+class LentKeywords {
+public:
+    // Points `args` at arguments whose keyword values are owned; failed()
+    // (an error set) when they could not be.
+    explicit LentKeywords(const PyShArgs*& args) {
+        if (args == nullptr)
+            return;
+        if (args->kwds != nullptr) {
+            if (PyDict_Size(args->kwds) != 0 && take_dict(*args))
+                args = &m_args;
+            return;
+        }
+        if (k_vector_keywords_borrowed && args->kwnames != nullptr) {
+            m_values = args->items + args->nargs;
+            m_count = PyTuple_GET_SIZE(args->kwnames);
+            for (Py_ssize_t i = 0; i < m_count; ++i)
+                Py_INCREF(m_values[i]);
+        }
+    }
+    ~LentKeywords() {
+        if (m_count == 0 && m_kwnames == nullptr)
+            return;
+        // The last reference may go here and run Python code: the call's
+        // outcome stays the pending one.
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        for (Py_ssize_t i = 0; i < m_count; ++i)
+            Py_DECREF(m_values[i]);
+        Py_XDECREF(m_kwnames);
+        if (m_items != m_inline)
+            PyMem_Free(m_items);
+        PyErr_Restore(type, value, traceback);
+    }
+    LentKeywords(const LentKeywords&) = delete;
+    LentKeywords& operator=(const LentKeywords&) = delete;
+    bool failed() const { return m_failed; }
+
+private:
+    // The vector form of a tuple and a keyword dict; false with an error
+    // set (failed()) when it could not be made.
+    bool take_dict(const PyShArgs& args) {
+        const Py_ssize_t count = PyDict_Size(args.kwds);
+        const std::size_t total = static_cast<std::size_t>(args.nargs + count);
+        m_items = total <= k_inline ? m_inline
+                                    : static_cast<PyObject**>(PyMem_Malloc(total * sizeof(PyObject*)));
+        m_kwnames = PyTuple_New(count);
+        if (m_items == nullptr || m_kwnames == nullptr) {
+            if (m_items == nullptr) {
+                m_items = m_inline;
+                PyErr_NoMemory();
+            }
+            Py_CLEAR(m_kwnames);
+            m_failed = true;
+            return false;
+        }
+        for (Py_ssize_t i = 0; i < args.nargs; ++i)
+            m_items[i] = args.items[i];
+        m_values = m_items + args.nargs;
+        // Reading a dict runs no Python code: its size stays as it was.
+        Py_ssize_t pos = 0;
+        PyObject *key, *value;
+        while (m_count < count && PyDict_Next(args.kwds, &pos, &key, &value)) {
+            Py_INCREF(key);
+            PyTuple_SET_ITEM(m_kwnames, m_count, key);
+            Py_INCREF(value);
+            m_items[args.nargs + m_count++] = value;
+        }
+        m_args = PyShArgs::Vector(m_items, args.nargs, m_kwnames);
+        return true;
+    }
+
+    static constexpr std::size_t k_inline = k_max_params;
+    PyShArgs m_args{};
+    PyObject* m_inline[k_inline];
+    PyObject** m_items = m_inline;
+    PyObject* m_kwnames = nullptr;
+    PyObject* const* m_values = nullptr;
+    Py_ssize_t m_count = 0;
+    bool m_failed = false;
+};
+
+// --------------------------------------------------------------------------
 // Binding: positional and keyword arguments matched to the parameters with
 // the acceptance rules of CPython's parser for a format of required "O&"
 // items, without building anything. The keyword names are interned once per
@@ -405,16 +498,6 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
     }
     TrialSlots slots(overload);
     PyShArgSlot* args_slots = slots.get();
-    // Keyword values may be borrowed from a dict that a conversion can
-    // empty: with keywords from a dict, each argument is held for the trial.
-    // Positional arguments stay in the caller's frame or tuple for the whole
-    // call.
-    if (args->kwds != nullptr || (k_vector_keywords_borrowed && args->kwnames != nullptr)) {
-        for (std::size_t i = 0; i < overload.argc; ++i) {
-            Py_INCREF(items[i]);
-            PyShCallScope_Hold(items[i]);
-        }
-    }
     const uint64_t mark = PyShConv_QueryMark();
     for (std::size_t i = 0; i < overload.argc; ++i) {
         if (!overload.params[i].convert(items[i], &args_slots[i])) {
@@ -593,10 +676,14 @@ bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShAr
     // trial binds nothing and converts nothing.
     if (method.count != 0 && method.overloads[0].argc == 0 &&
         method.overloads[0].result.kind != PyShResKind::ByRef && no_arguments(args)) {
+        PyShCallScope scope;
         chosen = &method.overloads[0];
         invoke(*chosen, entries, self, nullptr, result);
         return true;
     }
+    LentKeywords lent(args);
+    if (lent.failed())
+        return false;
     if (method.count != 1 || method.inherited != nullptr)
         return dispatch_forms(method, entries, self, args, result, chosen);
     chosen = &method.overloads[0];
@@ -752,13 +839,17 @@ PyObject* PyShClass_Construct(const PyShClassSpec& spec, const PyShMethod& ctors
 PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyObject* self,
                                const PyShArgs& args, PyObject** error_value) {
     const PyShOverload& overload = method.overloads[index];
+    const PyShArgs* lent_args = &args;
+    LentKeywords lent(lent_args);
+    if (lent.failed())
+        return nullptr;
     PyShArgSlot result;
     const Trial trial =
-        try_overload(overload, method.slots(), wrpPye_tybm_handle(self), &args, result);
+        try_overload(overload, method.slots(), wrpPye_tybm_handle(self), lent_args, result);
     if (trial != Trial::Called) {
         // A failed managed query ends the caller's dispatch: its error stays.
         if (trial == Trial::Ended ||
-            (trial == Trial::Refused && !raise_single_refusal(overload, args)))
+            (trial == Trial::Refused && !raise_single_refusal(overload, *lent_args)))
             return nullptr;
         *error_value = fetch_value();
         return nullptr;
@@ -770,12 +861,16 @@ PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyOb
                                   Py_ssize_t nargs, PyObject* kwnames, const PyShBaseForm* forms,
                                   std::size_t count) {
     const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+    const PyShArgs* lent_args = &vector;
+    LentKeywords lent(lent_args);
+    if (lent.failed())
+        return nullptr;
     void* const* entries = method.slots();
-    FailureList failures(&vector);
+    FailureList failures(lent_args);
     for (std::size_t i = 0; i < method.count; ++i) {
         PyShArgSlot result;
         const Trial trial =
-            try_overload(method.overloads[i], entries, wrpPye_tybm_handle(self), &vector, result);
+            try_overload(method.overloads[i], entries, wrpPye_tybm_handle(self), lent_args, result);
         if (trial == Trial::Called)
             return convert_result(method.overloads[i].result, result);
         if (trial == Trial::Ended)
@@ -784,7 +879,7 @@ PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyOb
     }
     for (std::size_t i = 0; i < count; ++i) {
         PyObject* error_value = nullptr;
-        PyObject* object = forms[i](reinterpret_cast<PyClrObject*>(self), vector, &error_value);
+        PyObject* object = forms[i](reinterpret_cast<PyClrObject*>(self), *lent_args, &error_value);
         if (object != nullptr || error_value == nullptr)
             return object;
         failures.keep_value(error_value);
@@ -927,9 +1022,7 @@ PyObject* PyShClass_TypeOf(const PyShClassSpec& spec) {
         return nullptr;
     void* type = nullptr;
     const int status = reinterpret_cast<int (*)(void**)>(spec.slots()[spec.helpers.type_of])(&type);
-    if (!PyShHelper_Succeeded("btp_TypeOf", status, [&] { PyShClrHandle_Release(type, 0); }))
-        return nullptr;
-    return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(type);
+    return PyShHelper_TypeOfResult(status, type);
 }
 
 // The cast result of a status and an out handle, as `_cast_to` and

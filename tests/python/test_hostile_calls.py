@@ -10,8 +10,12 @@ else keeps them alive, and Python's own allocator is off (PYTHONMALLOC), so
 that a freed object is freed memory the sanitizers see.
 """
 
+import io
 import unittest
 
+import korvex.tessaline as t
+import korvex_testbed
+from korvex_testbed import LeakFree, control, wrapper_handle
 from test_hostile import ERROR, RESULT, check_rows
 
 # The argument whose `__class__` frees the keyword values: the first time it
@@ -113,9 +117,109 @@ ROWS = [
 ]
 
 
+# A Decimal whose conversion empties every dict that holds it, then refuses
+# to convert: the forms tried after it, and the messages of the refused
+# ones, read the call's keyword values once those dicts no longer hold them.
+CLEARS_THEN_REFUSES = r'''
+import functools
+
+class ClearsThenRefuses(decimal.Decimal):
+    def as_tuple(self):
+        for holder in gc.get_referrers(self):
+            if isinstance(holder, dict) and any(v is self for v in holder.values()):
+                holder.clear()
+        raise TypeError("no integer")
+
+def refusals(call):
+    try:
+        call()
+    except TypeError as error:
+        return error.args[0]
+'''
+
+# Every way of passing keywords: the values made at run time, so that the
+# dicts are all that holds them.
+KEYWORD_WAYS = r'''
+        def run():
+            g = t.Graphics.from_image(t.Bitmap(8, 8))
+            class Dict(dict):
+                pass
+            def d():
+                return {"pen": t.Pen(t.Color.red), "x1": ClearsThenRefuses(1), "y1": 2,
+                        "x2": 3, "y2": 4}
+            def without_pen():
+                values = d()
+                del values["pen"]
+                return values
+            ways = [lambda: g.draw_line(**d()),
+                    lambda: g.draw_line(*[t.Pen(t.Color.red)], **without_pen()),
+                    lambda: g.draw_line(**Dict(d())),
+                    lambda: functools.partial(g.draw_line, **d())(),
+                    lambda: functools.partial(g.draw_line)(**d()),
+                    lambda: type(g).draw_line(g, **d())]
+            return [[len(m), m[1], m[3]] for m in map(refusals, ways)]
+'''
+
+# One form converts and refuses; the messages of the eight others are made
+# from the same keyword values afterwards.
+MESSAGE_LIST = r'''
+        def run():
+            g = t.Graphics.from_image(t.Bitmap(8, 8))
+            m = refusals(lambda: g.set_clip(**{"g": t.Graphics.from_image(t.Bitmap(4, 4)),
+                                                "combine_mode": ClearsThenRefuses(1)}))
+            return [len(m), m[1]]
+'''
+
+LENT_ROWS = [
+    ("keyword values emptied from every dict while the forms are tried", CLEARS_THEN_REFUSES,
+     KEYWORD_WAYS, (RESULT, [[4, "no integer", "can't build 'Single' from 'ClearsThenRefuses'"]] * 6)),
+    ("keyword values emptied from every dict before the messages are made", CLEARS_THEN_REFUSES,
+     MESSAGE_LIST, (RESULT, [9, "no integer"])),
+]
+
+
 class HostileCalls(unittest.TestCase):
     def test_rows(self):
         check_rows(self, ROWS, env={"PYTHONMALLOC": "malloc"})
+
+    def test_keyword_values_lent_by_a_dict(self):
+        # The debug allocator fills freed memory, so a value read after its
+        # release is seen on every CPython (CPython 3.6 lends the values).
+        check_rows(self, LENT_ROWS, env={"PYTHONMALLOC": "debug"})
+
+
+class ReinitialisedWhileCalled(LeakFree):
+    """A wrapper re-initialised by Python code that a call of its own runs
+    (a Metafile made from a Python file re-reads it): the handle the call
+    started with stays alive until the call returns, whether the call takes
+    arguments or not."""
+
+    def test_old_handle_lives_until_the_call_returns(self):
+        ctl = control()
+        picture = korvex_testbed.picture(2, 2)
+
+        class Rereads(io.BytesIO):
+            target, seen = None, None
+
+            def readinto(self, b):
+                if self.target is not None:
+                    metafile, self.target = self.target, None
+                    old = wrapper_handle(metafile)
+                    metafile.__init__(io.BytesIO(picture))
+                    self.seen = (old, ctl.tb_handle_is_live(old))
+                return io.BytesIO.readinto(self, b)
+
+        rows = [("without arguments", lambda m: m.get_metafile_header()),
+                ("with arguments", lambda m: m.play_record(1, 0, 0, b""))]
+        for name, call in rows:
+            with self.subTest(name):
+                stream = Rereads(picture)
+                metafile = t.imaging.Metafile(stream)
+                stream.seek(0)
+                stream.target = metafile
+                call(metafile)
+                old, live_during_call = stream.seen
+                self.assertEqual((live_during_call, ctl.tb_handle_is_live(old)), (1, 0))
 
 
 if __name__ == "__main__":
