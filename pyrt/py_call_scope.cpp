@@ -1,6 +1,6 @@
 #include "py_call_scope.h"
 
-#include <utility>
+#include <deque>
 #include <vector>
 
 #include "py_clr_object.h"
@@ -8,7 +8,7 @@
 // Not part of Python.h on every version.
 #include <pythread.h>
 
-PyShCallScope::State PyShCallScope::s_state = {0, 0, 0, 0};
+PyShCallScope::State PyShCallScope::s_state = {0, 0, 0, 0, 0};
 
 namespace {
 
@@ -38,14 +38,32 @@ std::vector<Thread*>& g_threads = *new std::vector<Thread*>();
 // The record found last: the thread that holds again is usually the same.
 Thread* g_last = nullptr;
 
-// Handles given up by wrappers while any thread is inside a call: a handle
-// may be read on one thread and given up on another.
-std::vector<std::pair<void*, int32_t>> g_retired;
-
 // Records kept while they hold nothing, for threads that hold again: a
 // hold then finds its record (and the room of its list) without
-// allocating.
+// allocating. Beyond them, a record that holds nothing any more goes.
 constexpr std::size_t kKeptThreads = 8;
+
+// A closed generation: its scopes that are still open. Closed generations
+// are numbered one after another, oldest first.
+struct Closed {
+    uint64_t number;
+    std::size_t open;
+};
+std::deque<Closed>& g_closed = *new std::deque<Closed>();
+
+// A handle given up while scopes were open, with the newest closed
+// generation it waits for (it waits for the older ones as well). Oldest
+// first, so the generations only grow along the queue.
+struct Retired {
+    void* handle;
+    int32_t is_struct;
+    uint64_t generation;
+};
+std::deque<Retired>& g_retired = *new std::deque<Retired>();
+
+// Releases under way: Python code that a release runs may open and close
+// scopes of its own, which then keep every record.
+int g_releasing = 0;
 
 // The record of the calling thread; NULL when it has none.
 Thread* find_thread() {
@@ -75,6 +93,22 @@ Thread* this_thread() {
     return g_last = thread;
 }
 
+// Drops the record of a thread that holds nothing any more, beyond the
+// kept ones (threads that are gone leave theirs).
+void forget_thread(Thread* thread) {
+    if (g_releasing != 0 || !thread->held.empty() || g_threads.size() <= kKeptThreads)
+        return;
+    for (std::size_t i = 0; i < g_threads.size(); ++i) {
+        if (g_threads[i] == thread) {
+            g_threads.erase(g_threads.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    if (g_last == thread)
+        g_last = nullptr;
+    delete thread;
+}
+
 // Releases the objects that `thread` holds from number `first` on, last
 // first. A release may run Python code (a __del__) that holds more on this
 // thread; those are released as well. The error pending on entry stays the
@@ -84,20 +118,21 @@ void release_from(Thread& thread, uint64_t first) {
         return;
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
+    ++g_releasing;
     while (!thread.held.empty() && thread.held.back().number >= first) {
         PyObject* obj = thread.held.back().obj;
         thread.held.pop_back();
         --g_state.holding;
         Py_DECREF(obj);
     }
+    --g_releasing;
     PyErr_Restore(type, value, traceback);
 }
 
 // With no scope open on any thread, what is still held was held outside
 // every scope. Everything is taken out of the records before anything is
 // released: Python code that a release runs may open scopes and hold for
-// them. The records that hold nothing go beyond the kept ones (threads that
-// are gone leave theirs).
+// them.
 void release_unscoped() {
     std::vector<PyObject*> unscoped;
     try {
@@ -111,13 +146,8 @@ void release_unscoped() {
         thread->held.clear();
     }
     g_state.holding = 0;
-    for (std::size_t i = g_threads.size(); i-- > 0 && g_threads.size() > kKeptThreads;) {
-        Thread* thread = g_threads[i];
-        if (thread == g_last)
-            continue;
-        g_threads.erase(g_threads.begin() + static_cast<std::ptrdiff_t>(i));
-        delete thread;
-    }
+    for (std::size_t i = g_threads.size(); i-- > 0 && g_threads.size() > kKeptThreads;)
+        forget_thread(g_threads[i]);
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
     while (!unscoped.empty()) {
@@ -128,26 +158,46 @@ void release_unscoped() {
     PyErr_Restore(type, value, traceback);
 }
 
+// Gives back the handles whose generations have no open scope left, and
+// forgets those generations. A release may run code that opens scopes and
+// gives up handles again: the queues are read afresh after each one.
+void release_retired() {
+    for (;;) {
+        while (!g_closed.empty() && g_closed.front().open == 0)
+            g_closed.pop_front();
+        // Every generation older than the oldest closed one that is still
+        // open is over; without one, every closed generation is.
+        const bool all_over = g_closed.empty();
+        const uint64_t over_before = all_over ? 0 : g_closed.front().number;
+        if (g_retired.empty() || (!all_over && g_retired.front().generation >= over_before))
+            return;
+        const Retired retired = g_retired.front();
+        g_retired.pop_front();
+        PyShClrHandle_Release(retired.handle, retired.is_struct);
+    }
+}
+
 }  // namespace
 
 void PyShCallScope::close() {
     if (g_state.holding != 0) {
         Thread* thread = find_thread();
-        if (thread != nullptr)
+        if (thread != nullptr) {
             release_from(*thread, m_first);
+            forget_thread(thread);
+        }
     }
-    if (--g_state.depth != 0)
-        return;
-    if (g_state.holding != 0)
+    if (m_generation == g_state.generation) {
+        --g_state.open;
+    } else {
+        // A closed generation's scopes: the generation is still queued,
+        // since it has this scope open.
+        --g_closed[static_cast<std::size_t>(m_generation - g_closed.front().number)].open;
+        --g_state.waiting;
+        release_retired();
+    }
+    if (g_state.open == 0 && g_state.waiting == 0 && g_state.holding != 0)
         release_unscoped();
-    // Python code that the releases ran may have opened a scope that is
-    // still open (another thread's): its handles wait for it.
-    while (g_state.depth == 0 && !g_retired.empty()) {
-        const std::pair<void*, int32_t> retired = g_retired.back();
-        g_retired.pop_back();
-        g_state.retired = g_retired.size();
-        PyShClrHandle_Release(retired.first, retired.second);
-    }
 }
 
 void PyShCallScope_Hold(PyObject* obj) {
@@ -168,15 +218,23 @@ void PyShCallScope_Hold(PyObject* obj) {
 void PyShCallScope_Retire(void* handle, int32_t is_struct) {
     if (handle == nullptr)
         return;
-    if (g_state.depth != 0) {
-        try {
-            g_retired.emplace_back(handle, is_struct);
-        } catch (...) {
-            // Out of memory: the handle stays alive for good.
-            return;
-        }
-        g_state.retired = g_retired.size();
+    if (g_state.open == 0 && g_state.waiting == 0) {
+        PyShClrHandle_Release(handle, is_struct);
         return;
     }
-    PyShClrHandle_Release(handle, is_struct);
+    try {
+        // The scopes open now in the current generation close it: the
+        // handle waits for them and for every older one. Without any, it
+        // waits with the newest closed generation, which is not over yet.
+        if (g_state.open != 0) {
+            g_closed.push_back(Closed{g_state.generation, g_state.open});
+            g_state.waiting += g_state.open;
+            g_state.open = 0;
+            ++g_state.generation;
+        }
+        g_retired.push_back(Retired{handle, is_struct, g_closed.back().number});
+    } catch (...) {
+        // Out of memory: the handle stays alive for good.
+        return;
+    }
 }

@@ -9,11 +9,20 @@
 // - an object handed to the scope with PyShCallScope_Hold is released when
 //   the innermost scope of the thread closes;
 // - a handle that a wrapper gives up (a second __init__, a wrapper that is
-//   freed) while any scope is open is released when the last one closes.
+//   freed) while scopes are open, on this thread or another, is released
+//   once every scope that was open then has closed; scopes opened later do
+//   not keep it.
 //
-// Opening and closing a scope only counts while nothing is held and no
-// handle waits: the thread's own record is looked up only by a scope that
-// closes while something is held.
+// Scopes are counted by generation: a handle given up while scopes are open
+// closes the current generation, which then waits with its handle, and the
+// scopes that open after it join the next one. A generation's handles go
+// once it and every older generation have no open scope left, so a handle
+// waits for the calls that were under way when it was given up, never for
+// calls that began later, however the calls of several threads overlap.
+//
+// Opening and closing a scope only counts while nothing is held and the
+// scope's generation is the current one: the thread's own record is looked
+// up only by a scope that closes while something is held.
 #pragma once
 
 #include <Python.h>
@@ -23,10 +32,12 @@
 
 class PyShCallScope {
 public:
-    PyShCallScope() : m_first(s_state.next_number) { ++s_state.depth; }
+    PyShCallScope() : m_first(s_state.next_number), m_generation(s_state.generation) {
+        ++s_state.open;
+    }
     ~PyShCallScope() {
-        if (s_state.holding == 0 && s_state.retired == 0) {
-            --s_state.depth;
+        if (s_state.holding == 0 && m_generation == s_state.generation) {
+            --s_state.open;
             return;
         }
         close();
@@ -36,31 +47,33 @@ public:
 
     // The counts that every scope reads, on every thread.
     struct State {
-        std::size_t depth;     // open scopes
+        uint64_t generation;   // the generation that scopes opening now join
+        std::size_t open;      // open scopes of that generation
+        std::size_t waiting;   // open scopes of older generations
         uint64_t next_number;  // the number the next held object gets
         std::size_t holding;   // held objects
-        std::size_t retired;   // handles waiting for the last scope
     };
     static State s_state;
 
 private:
-    // Releases what the thread held inside this scope; the last scope to
-    // close also releases what was held outside every scope and the
-    // waiting handles.
+    // Releases what the thread held inside this scope, and the handles
+    // whose generations no longer have an open scope; when no scope at all
+    // is open any more, what was held outside every scope as well.
     void close();
 
     // The number of the first object held inside this scope: the thread's
     // objects numbered from it on are this scope's (an inner scope has
     // released its own when it closed).
     uint64_t m_first;
+    // The generation the scope was opened in.
+    uint64_t m_generation;
 };
 
 // Keeps `obj` (a new reference, taken over) until the innermost scope of
 // the thread closes. Without a scope open on the thread it is kept until no
-// scope is open on any thread (at the latest until the outermost scope that
-// the thread opens next closes).
+// scope is open on any thread.
 void PyShCallScope_Hold(PyObject* obj);
 
-// Gives a handle back at once when no call scope is open, else when the
-// last one closes.
+// Gives a handle back at once when no call scope is open, else once every
+// scope open now has closed.
 void PyShCallScope_Retire(void* handle, int32_t is_struct);
