@@ -46,3 +46,19 @@ PyObject* PyShCast_ObjectResult(int status, void* object) {
         status, [&] { return wrpPyl_convcaps_clr_to_py_359C4ED8_Object(object); },
         [&] { PyShClrHandle_Release(object, 0); });
 }
+
+PyObject* PyShHelper_TypeOfResult(int status, void* type) {
+    if (!PyShHelper_Succeeded("btp_TypeOf", status, [&] { PyShClrHandle_Release(type, 0); }))
+        return nullptr;
+    if (type == nullptr) {
+        // A success that named no type: still no result to give.
+        PyErr_SetString(PyExc_RuntimeError, "btp_TypeOf returned no type");
+        return nullptr;
+    }
+    if (wrpPyl_convcaps_clr_to_py_C08ECFAB_Type == nullptr) {
+        PyShClrHandle_Release(type, 0);
+        PyErr_SetString(PyExc_RuntimeError, "the Type converter is not available");
+        return nullptr;
+    }
+    return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(type);
+}

@@ -71,6 +71,12 @@ bool PyShHelper_Succeeded(const char* entry_point, int status, Discard discard) 
     return false;
 }
 
+// The result of `_type_of`, whatever the wrapped kind: the Type handle
+// (taken over) that btp_TypeOf answered with `status`, converted through
+// the reflection module's Type slot; NULL with an error set when the call
+// failed, named no type or the Type slot is missing.
+PyObject* PyShHelper_TypeOfResult(int status, void* type);
+
 // The cast result of `_cast_from`: the object handle (taken over) converted
 // through the reflection module's Object slot, which chooses the Python type.
 PyObject* PyShCast_ObjectResult(int status, void* object);

@@ -227,9 +227,7 @@ PyObject* PyShEnum_Build(const PyShEnumSpec& spec) {
 PyObject* PyShEnum_TypeOf(const PyShEnumSpec& spec) {
     void* out = nullptr;
     const int status = reinterpret_cast<int (*)(void**)>(helper(spec, k_type_of))(&out);
-    if (!PyShHelper_Succeeded("btp_TypeOf", status, [&] { PyShClrHandle_Release(out, 0); }))
-        return nullptr;
-    return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(out);
+    return PyShHelper_TypeOfResult(status, out);
 }
 
 PyObject* PyShEnum_GetType(const PyShEnumSpec& spec, PyObject* self) {

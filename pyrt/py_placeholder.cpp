@@ -5,6 +5,7 @@
 #include "exchange_host.h"
 #include "host_environment.h"
 #include "py_args.h"
+#include "py_cast_result.h"
 #include "py_clr_object.h"
 #include "py_exception_chaining.h"
 #include "py_intern_id.h"
@@ -131,26 +132,6 @@ PyObject* wrpPye_tybm_take_result(const char* entry_point, PyObject* item) {
     return item;
 }
 
-namespace {
-
-// A handle that came back together with a pending error is given back.
-bool release_on_error(void* handle) {
-    if (!PyErr_Occurred())
-        return false;
-    PyShClrHandle_Release(handle, 0);
-    return true;
-}
-
-PyObject* cast_result(int status, PyObject* value) {
-    if (PyShCastOpResult_New == nullptr) {
-        PyErr_SetString(PyExc_RuntimeError, "the cast result type is not available");
-        return nullptr;
-    }
-    return PyShCastOpResult_New(status, value);
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Slots and built-in helpers
 
@@ -209,23 +190,7 @@ PyObject* wrpPye_tybm_type_of(const PyShPhKind& kind) {
         return nullptr;
     void* handle = nullptr;
     const int32_t status = kind.type_api().type_of(&handle);
-    if (release_on_error(handle))
-        return nullptr;
-    if (status == 0) {
-        PyShClrHandle_Release(handle, 0);
-        return wrpPye_tybm_status_error("btp_TypeOf", status);
-    }
-    if (handle == nullptr) {
-        // A success that named no type: still no result to give.
-        PyErr_SetString(PyExc_RuntimeError, "btp_TypeOf returned no type");
-        return nullptr;
-    }
-    if (wrpPyl_convcaps_clr_to_py_C08ECFAB_Type == nullptr) {
-        PyShClrHandle_Release(handle, 0);
-        PyErr_SetString(PyExc_RuntimeError, "the Type converter is not available");
-        return nullptr;
-    }
-    return wrpPyl_convcaps_clr_to_py_C08ECFAB_Type(handle);
+    return PyShHelper_TypeOfResult(status, handle);
 }
 
 PyObject* wrpPye_tybm_cast(const PyShPhKind& kind, PyObject* arg, bool as) {
@@ -238,35 +203,22 @@ PyObject* wrpPye_tybm_cast(const PyShPhKind& kind, PyObject* arg, bool as) {
     if (as && api.cast_as_handle != nullptr) {
         // Only a reference-type wrapper is cast by its handle; None is none.
         if (fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &source.value) != 1)
-            return cast_result(0, nullptr);
+            return PyShCastOpResult_New(0, nullptr);
         status = api.cast_as_handle(source.value, &out);
     } else {
         const int converted = as && api.cast_as_not_null
                                   ? fn_conv_py_obj_to_clr_gen_not_null_handle(arg, &source)
                                   : fn_conv_py_obj_to_clr_gen_handle(arg, &source);
         if (converted != 1)
-            return cast_result(0, nullptr);
+            return PyShCastOpResult_New(0, nullptr);
         status = as ? api.cast_as(&source, &out) : api.cast_to(&source, &out);
     }
-    if (release_on_error(out))
-        return nullptr;
-    if (status == -1) {
-        PyShClrHandle_Release(out, 0);
-        return wrpPye_tybm_status_error(as ? "btp_CastAs" : "btp_CastTo", status);
-    }
-    if (status == 0) {
-        PyShClrHandle_Release(out, 0);
-        return cast_result(0, nullptr);
-    }
-    PyObject* wrapped = fn_conv_clr_clsobj_to_py_clsobj(out, kind.type);
-    if (wrapped == nullptr)
-        return nullptr;
-    PyObject* result = cast_result(status, wrapped);
-    Py_DECREF(wrapped);
-    return result;
+    return PyShCast_Result(
+        status, [&] { return fn_conv_clr_clsobj_to_py_clsobj(out, kind.type); },
+        [&] { PyShClrHandle_Release(out, 0); });
 }
 
-PyObject* wrpPye_tybm_cast_from(PyObject*, PyObject*) { return cast_result(0, nullptr); }
+PyObject* wrpPye_tybm_cast_from(PyObject*, PyObject*) { return PyShCastOpResult_New(0, nullptr); }
 
 PyObject* wrpPye_tybm_is_assignable(const PyShPhKind& kind, PyObject* arg) {
     if (wrpPye_tybm_invalidate(kind.state()) < 0)

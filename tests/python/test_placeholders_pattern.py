@@ -139,17 +139,26 @@ class BuiltinsTest(HandleCase):
         self.assertEqual((got.status, got.value), (0, None))
 
     def test_cast_failures(self):
-        rows = [("-1 without an error", None, r"btp_CastTo failed with status -1"),
+        # A failure result without an error is worded as a generated class's
+        # cast is (test_gen_patterns); either way nothing is kept.
+        rows = [("-1 without an error", "-1", "^the managed cast failed without reporting why$"),
                 ("managed exception", "throw", PROXY_ERROR)]
-        for name, scripted, message in rows:
-            with self.subTest(name):
-                source = ilist([1])
-                if scripted == "throw":
-                    CONTROL.tb_throw_next(SI_ENUMERABLE, "btp_CastTo", "System.Boom", "bad")
-                else:
-                    CONTROL.tb_script_result(SI_ENUMERABLE, "btp_CastTo", "-1")
-                with self.assertRaisesRegex(RuntimeError, message):
-                    INTEROP._IterableWrapper._cast_to(source)
+        source = ilist([1], ARRAY_LIST)
+        for name, helper, _ in KINDS:
+            for method, entry in (("_cast_to", "btp_CastTo"), ("_cast_as", "btp_CastAs")):
+                for row, scripted, message in rows:
+                    with self.subTest(name, method=method, row=row):
+                        if scripted == "throw":
+                            CONTROL.tb_throw_next(helper, entry, "System.Boom", "bad")
+                        else:
+                            CONTROL.tb_script_result(helper, entry, scripted)
+                        live = CONTROL.tb_live_handles()
+                        try:
+                            with self.assertRaisesRegex(RuntimeError, message):
+                                getattr(kind(name), method)(source)
+                        finally:
+                            CONTROL.tb_script_clear(None)
+                        self.assertEqual(CONTROL.tb_live_handles(), live)
 
     def test_is_assignable(self):
         rows = [("_IListWrapper", ARRAY_LIST, True), ("_IColWrapper", BAG, True),
