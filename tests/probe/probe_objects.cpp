@@ -308,6 +308,34 @@ PyObject* probe_conv_ifcimpl(PyObject*, PyObject* args) {
     return fn_conv_clr_ifcimpl_to_py_ifcimpl(out, type);
 }
 
+PyObject* probe_iface_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+    return ProbeIface_Type.tp_new(type, args, kwds);
+}
+
+// conv_ifcimpl_inline(handle, key, pending): ProbeIface's inline result
+// converter (the one generated for a declared interface), entered with a
+// ValueError pending when asked: (the wrapper or None, the type of the
+// error left or None).
+PyObject* probe_conv_ifcimpl_inline(PyObject*, PyObject* args) {
+    PyObjectOutArg out = {};
+    int pending;
+    if (!PyArg_ParseTuple(args, "O&O&p:conv_ifcimpl_inline", conv_handle, &out.handle, conv_key,
+                          &out.key, &pending))
+        return nullptr;
+    if (pending)
+        PyErr_SetString(PyExc_ValueError, "pending");
+    PyObject* obj = PyShInterface_OutToPy<&probe_iface_new>(out, &ProbeIface_Type);
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    PyObject* result = Py_BuildValue("(OO)", obj != nullptr ? obj : Py_None,
+                                     type != nullptr ? type : Py_None);
+    Py_XDECREF(obj);
+    Py_XDECREF(type);
+    return result;
+}
+
 // (kind, value, key, type): value is a handle, or any Python object for
 // kind 2 (the record borrows it).
 using CollectionConverter = PyObject* (*)(const PyCollectionArg&, PyTypeObject*);
@@ -844,6 +872,7 @@ PyMethodDef probe_functions[] = {
     {"release_during_error", probe_release_during_error, METH_O, nullptr},
     {"repr_with_error", probe_repr_with_error, METH_O, nullptr},
     {"conv_ifcimpl", probe_conv_ifcimpl, METH_VARARGS, nullptr},
+    {"conv_ifcimpl_inline", probe_conv_ifcimpl_inline, METH_VARARGS, nullptr},
     {"conv_ifcimpl_wps", probe_conv_ifcimpl_wps, METH_VARARGS, nullptr},
     {"conv_btpobj", probe_conv_btpobj, METH_VARARGS, nullptr},
     {"conv_absobj", probe_conv_absobj, METH_VARARGS, nullptr},

@@ -392,6 +392,30 @@ class ResultConversionTest(HandleCase):
                 self.assertIs(type(again), probe.ProbeImpl)
                 self.assertEqual(len(calls("GetTypeName")), 2)
 
+    def test_inline_interface_converter_with_an_error_pending(self):
+        # Entered with an error pending, the converter gives the handle back
+        # and leaves that error, whether the memo knows the key's choice
+        # (the second result of a remembered name) or not.
+        rows = [("declared", "Korvex.Probe.Inline.Declared", None, probe.ProbeIface),
+                ("run-time", "Korvex.Probe.Inline.Impl", probe.ProbeImpl, probe.ProbeImpl)]
+        for name, managed, mapped, chosen in rows:
+            with self.subTest(name):
+                ctl.tb_type_register(managed, None, ISHAPE, 1)
+                if mapped is not None:
+                    probe.map_add(managed, mapped)
+                first = new(managed)
+                key = self.key(first)
+                for pending in (True, False, True):
+                    handle = new(managed)
+                    obj, error = probe.conv_ifcimpl_inline(handle, key, pending)
+                    if pending:
+                        self.assertEqual((obj, error), (None, ValueError))
+                        self.assertFalse(ctl.tb_handle_is_live(handle))
+                    else:
+                        self.assertEqual((type(obj), error), (chosen, None))
+                        del obj
+                ctl.tb_handle_free(first)
+
     def test_name_query_failure_gives_handle_back(self):
         for name, convert in [("interface", lambda h, k: probe.conv_ifcimpl(h, k, probe.ProbeIface)),
                               ("written", probe.write_tpo)]:
