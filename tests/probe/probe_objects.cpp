@@ -9,6 +9,7 @@
 
 #include "probe.h"
 #include "py_args.h"
+#include "py_call_scope.h"
 #include "py_cast_result.h"
 #include "py_clr_object.h"
 #include "py_gen_byref.h"
@@ -306,6 +307,31 @@ PyObject* probe_conv_ifcimpl(PyObject*, PyObject* args) {
                           &out.key, conv_type, &type))
         return nullptr;
     return fn_conv_clr_ifcimpl_to_py_ifcimpl(out, type);
+}
+
+// ---------------------------------------------------------------------------
+// Call scopes
+
+// in_scope(fn): fn() inside a call scope of its own.
+PyObject* probe_in_scope(PyObject*, PyObject* fn) {
+    PyShCallScope scope;
+    return PyObject_CallObject(fn, nullptr);
+}
+
+// scope_hold(obj): obj held until the innermost scope of the thread closes.
+PyObject* probe_scope_hold(PyObject*, PyObject* obj) {
+    Py_INCREF(obj);
+    PyShCallScope_Hold(obj);
+    Py_RETURN_NONE;
+}
+
+// scope_retire(handle): an object handle given up as a wrapper gives it up.
+PyObject* probe_scope_retire(PyObject*, PyObject* arg) {
+    void* handle = nullptr;
+    if (!conv_handle(arg, &handle))
+        return nullptr;
+    PyShCallScope_Retire(handle, 0);
+    Py_RETURN_NONE;
 }
 
 PyObject* probe_iface_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
@@ -873,6 +899,9 @@ PyMethodDef probe_functions[] = {
     {"repr_with_error", probe_repr_with_error, METH_O, nullptr},
     {"conv_ifcimpl", probe_conv_ifcimpl, METH_VARARGS, nullptr},
     {"conv_ifcimpl_inline", probe_conv_ifcimpl_inline, METH_VARARGS, nullptr},
+    {"in_scope", probe_in_scope, METH_O, nullptr},
+    {"scope_hold", probe_scope_hold, METH_O, nullptr},
+    {"scope_retire", probe_scope_retire, METH_O, nullptr},
     {"conv_ifcimpl_wps", probe_conv_ifcimpl_wps, METH_VARARGS, nullptr},
     {"conv_btpobj", probe_conv_btpobj, METH_VARARGS, nullptr},
     {"conv_absobj", probe_conv_absobj, METH_VARARGS, nullptr},
