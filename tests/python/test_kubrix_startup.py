@@ -182,6 +182,34 @@ class SiblingsAndHost(unittest.TestCase):
                                   "type" % what]])
                 self.assertEqual(retried, {"ok": "22.12.0.0"})
 
+    def test_intenum_that_makes_a_plain_class(self):
+        # A class made at run time that is not an int type: refused before
+        # the builder writes anything into it, and no reference to it kept.
+        code = r'''
+import enum, json, sys
+Plain = type("Plain", (), {})
+made = enum.IntEnum
+def fake(*args, **kwargs):
+    enum.IntEnum = made
+    return Plain
+enum.IntEnum = fake
+before = sys.getrefcount(Plain)
+try:
+    import korvex.kubrix
+    outcome = "imported"
+except ImportError as error:
+    while error.__cause__ is not None:
+        error = error.__cause__
+    outcome = [type(error).__name__, str(error)]
+print(json.dumps([outcome, sys.getrefcount(Plain) - before,
+                  sorted(n for n in vars(Plain) if not n.startswith("__"))]))
+'''
+        outcome, kept, written = tb.run_fresh_json(code)
+        self.assertEqual(outcome[0], "TypeError")
+        self.assertRegex(outcome[1], r"^enum\.IntEnum\('\w+', \.\.\.\) returned the type "
+                                     r"'Plain', not an IntEnum type$")
+        self.assertEqual((kept, written), (0, []))
+
 
 class ModuleTree(unittest.TestCase):
     def test_attributes(self):

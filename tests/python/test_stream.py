@@ -174,6 +174,32 @@ class SideBySideTest(HandleCase):
     def test_after_close(self):
         self.check(AFTER_CLOSE, close_first=True)
 
+    def test_fileno_raises_what_io_offers_when_it_is_a_value_error(self):
+        # io.UnsupportedOperation as io holds it now, taken only when it is
+        # an exception class derived from ValueError; ValueError otherwise.
+        # Nothing of it is kept.
+        class Refused(ValueError):
+            pass
+        real = io.UnsupportedOperation
+        rows = [(real, real), (Refused, Refused), ("not a class", ValueError),
+                (KeyError, ValueError), (int, ValueError)]
+        stream = memory()
+        try:
+            for offered, raised in rows:
+                with self.subTest(offered=offered):
+                    io.UnsupportedOperation = offered
+                    before = sys.getrefcount(offered)
+                    for _ in range(3):
+                        with self.assertRaises(Exception) as caught:
+                            stream.fileno()
+                        self.assertIs(type(caught.exception), raised)
+                        self.assertEqual(str(caught.exception), "fileno method is not supported")
+                    del caught
+                    self.assertEqual(sys.getrefcount(offered), before)
+        finally:
+            io.UnsupportedOperation = real
+            stream.close()
+
 
 class ReadingTest(HandleCase):
     def read_sizes(self, stream, operation):
