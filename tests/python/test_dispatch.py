@@ -215,6 +215,15 @@ class ManagedQueryTest(unittest.TestCase):
             ctl.tb_fault_arm(0, 0)
         return raised, [m for _, m in managed_calls()]
 
+    def test_a_plain_refusal_has_no_cause(self):
+        # No form fits and none was refused for a reason of its own: the
+        # TypeError lists the forms' texts and carries nothing else.
+        with self.assertRaises(TypeError) as caught:
+            t.Region().is_visible("no", "forms", "fit")
+        self.assertTrue(all(isinstance(text, str) for text in caught.exception.args[0]))
+        self.assertIsNone(caught.exception.__cause__)
+        self.assertIsNone(caught.exception.__context__)
+
     def assert_query_failure(self, raised, refusal):
         self.assertIsInstance(raised, TypeError)
         self.assertEqual(raised.args, (refusal,))

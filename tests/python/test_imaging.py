@@ -842,6 +842,15 @@ class CodecInfoTest(LeakFree):
             self.assertEqual(type(patterns).__name__, "_ArrayWrapper_8A028265")
             self.assertEqual(list(patterns), [bytearray(b"ab"), bytearray(b"cd")])
             self.assertIs(type(patterns[0]), bytearray)
+        # The elements' buffers are given back once each element is stored,
+        # by item and by slice assignment alike.
+        patterns = codec.signature_patterns
+        for assign in (lambda v: patterns.__setitem__(0, v),
+                       lambda v: patterns.__setitem__(slice(0, 1), [v])):
+            element = bytearray(b"ef")
+            assign(element)
+            element.append(1)  # BufferError while an export is left
+            self.assertEqual(patterns[0], bytearray(b"ef"))
         codec.signature_masks = None
         self.assertIsNone(codec.signature_masks)
         with self.assertRaisesRegex(TypeError, r"^can't build Array value from 'int'$"):
