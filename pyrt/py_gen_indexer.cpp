@@ -1,5 +1,6 @@
 #include "py_gen_indexer.h"
 
+#include "py_call_scope.h"
 #include "py_clr_object.h"
 #include "py_float_convert.h"
 
@@ -126,6 +127,12 @@ PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyOb
         Py_ssize_t start = 0, stop = 0, step = 0;
         if (PySlice_Unpack(key, &start, &stop, &step) < 0)
             return nullptr;
+        // Every element is read from the handle the length came from: an
+        // allocation below may run a collection whose __del__ re-initialises
+        // self, and the scope keeps the handle it gives up until the slice
+        // is read.
+        PyShCallScope scope;
+        void* const target = wrpPye_tybm_handle(self);
         const Py_ssize_t length = length_of(self);
         if (length < 0)
             return nullptr;
@@ -136,7 +143,7 @@ PyObject* PyShIndexer_Subscript(const PyShIndexer& indexer, PyObject* self, PyOb
         auto entry = reinterpret_cast<GetItemNoCheck>(indexer.slots()[indexer.item_nocheck]);
         for (Py_ssize_t i = 0, at = start; i < count; ++i, at += step) {
             PyObject* item =
-                element_of(indexer, entry(wrpPye_tybm_handle(self), static_cast<int32_t>(at)));
+                element_of(indexer, entry(target, static_cast<int32_t>(at)));
             if (item == nullptr) {
                 Py_DECREF(list);
                 return nullptr;

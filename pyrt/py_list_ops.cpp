@@ -309,6 +309,9 @@ int store_items(const PyShPhListApi& api, PyObject* self, const SliceBounds& bou
 // copy of its items, which no write of the slice can change.
 int assign_managed(const PyShPhListApi& api, PyObject* self, const SliceBounds& bounds,
                    PyObject* value, VariantArg source, PyObject** items) {
+    // The managed side reads a copy through the list callbacks, which
+    // convert its items while the call runs.
+    PyShCallScope scope;
     const Py_ssize_t size = PySequence_Size(value);
     if (size < 0)
         return -1;

@@ -90,6 +90,26 @@ ROWS = [
     ''', (RESULT, ["System.Drawing.Graphics"])),
 
     # -- the target: its handle stays valid for every form of the call
+    ("collection re-initialised by a collected cycle while a slice of it is read", "", r'''
+        class Reinit(Hostile):
+            def __init__(self, collection):
+                self.collection, self.me = collection, self
+            def __del__(self):
+                self.collection.__init__([t.printing.PaperSource()])
+        def run():
+            papers = t.printing.PrinterSettings.PaperSourceCollection(
+                [t.printing.PaperSource() for _ in range(6)])
+            gc.collect()
+            Reinit(papers)
+            threshold = gc.get_threshold()
+            gc.set_threshold(1)
+            try:
+                got = papers[0:6]
+            finally:
+                gc.set_threshold(*threshold)
+            # Every element comes from the collection the slice began with.
+            return [[type(p).__name__ for p in got], len(papers)]
+    ''', (RESULT, [["PaperSource"] * 6, 1])),
     ("region re-initialised by a collected cycle while the earlier forms fail",
      "from korvex_testbed import handle_text\n", r'''
         class Reinit(Hostile):
