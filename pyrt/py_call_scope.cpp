@@ -8,7 +8,41 @@
 // Not part of Python.h on every version.
 #include <pythread.h>
 
-PyShCallScope::State PyShCallScope::s_state = {0, 0, 0, 0, 0};
+namespace {
+
+using State = PyShCallScope::State;
+using ScopeRelease = void (*)(void* handle, int32_t is_struct);
+
+// What a module publishes for the other to join: the counts, and the
+// functions that work on the records and queues kept beside them. A module
+// joins only a table of its own layout.
+struct SharedScopes {
+    uint32_t size;
+    uint32_t version;
+    State state;
+    void (*close)(uint64_t first, uint64_t generation);
+    void (*hold)(PyObject* obj);
+    void (*retire)(void* handle, int32_t is_struct, ScopeRelease release);
+};
+constexpr uint32_t k_scopes_version = 1;
+constexpr char k_scopes_capsule[] = "korvex._call_scopes";
+constexpr char k_scopes_attribute[] = "_call_scopes";
+
+void scope_close(uint64_t first, uint64_t generation);
+void scope_hold(PyObject* obj);
+void scope_retire(void* handle, int32_t is_struct, ScopeRelease release);
+
+// This module's own table, and the one in use (its own until it joins).
+SharedScopes g_own = {
+    sizeof(SharedScopes), k_scopes_version, {0, 0, 0, 0, 0}, &scope_close, &scope_hold,
+    &scope_retire};
+const SharedScopes* g_shared = &g_own;
+// The counts the functions below work on: only the table's maker runs them.
+State& g_state = g_own.state;
+
+}  // namespace
+
+PyShCallScope::State* PyShCallScope::s_state = &g_own.state;
 
 namespace {
 
@@ -28,9 +62,6 @@ struct Thread {
     unsigned long ident;
     std::vector<Held> held;
 };
-
-using State = PyShCallScope::State;
-State& g_state = PyShCallScope::s_state;
 
 // Kept for the life of the process (never destroyed at exit: a thread may
 // still hold objects then).
@@ -58,6 +89,7 @@ struct Retired {
     void* handle;
     int32_t is_struct;
     uint64_t generation;
+    ScopeRelease release;  // the giving-up module's own
 };
 std::deque<Retired>& g_retired = *new std::deque<Retired>();
 
@@ -173,26 +205,24 @@ void release_retired() {
             return;
         const Retired retired = g_retired.front();
         g_retired.pop_front();
-        PyShClrHandle_Release(retired.handle, retired.is_struct);
+        retired.release(retired.handle, retired.is_struct);
     }
 }
 
-}  // namespace
-
-void PyShCallScope::close() {
+void scope_close(uint64_t first, uint64_t generation) {
     if (g_state.holding != 0) {
         Thread* thread = find_thread();
         if (thread != nullptr) {
-            release_from(*thread, m_first);
+            release_from(*thread, first);
             forget_thread(thread);
         }
     }
-    if (m_generation == g_state.generation) {
+    if (generation == g_state.generation) {
         --g_state.open;
     } else {
         // A closed generation's scopes: the generation is still queued,
         // since it has this scope open.
-        --g_closed[static_cast<std::size_t>(m_generation - g_closed.front().number)].open;
+        --g_closed[static_cast<std::size_t>(generation - g_closed.front().number)].open;
         --g_state.waiting;
         release_retired();
     }
@@ -200,9 +230,7 @@ void PyShCallScope::close() {
         release_unscoped();
 }
 
-void PyShCallScope_Hold(PyObject* obj) {
-    if (obj == nullptr)
-        return;
+void scope_hold(PyObject* obj) {
     Thread* thread = this_thread();
     if (thread == nullptr)
         return;  // out of memory: kept for good, the safe side
@@ -215,11 +243,9 @@ void PyShCallScope_Hold(PyObject* obj) {
     ++g_state.holding;
 }
 
-void PyShCallScope_Retire(void* handle, int32_t is_struct) {
-    if (handle == nullptr)
-        return;
+void scope_retire(void* handle, int32_t is_struct, ScopeRelease release) {
     if (g_state.open == 0 && g_state.waiting == 0) {
-        PyShClrHandle_Release(handle, is_struct);
+        release(handle, is_struct);
         return;
     }
     try {
@@ -232,9 +258,60 @@ void PyShCallScope_Retire(void* handle, int32_t is_struct) {
             g_state.open = 0;
             ++g_state.generation;
         }
-        g_retired.push_back(Retired{handle, is_struct, g_closed.back().number});
+        g_retired.push_back(Retired{handle, is_struct, g_closed.back().number, release});
     } catch (...) {
         // Out of memory: the handle stays alive for good.
         return;
     }
+}
+
+}  // namespace
+
+void PyShCallScope::close() {
+    g_shared->close(m_first, m_generation);
+}
+
+void PyShCallScope_Hold(PyObject* obj) {
+    if (obj != nullptr)
+        g_shared->hold(obj);
+}
+
+void PyShCallScope_Retire(void* handle, int32_t is_struct) {
+    if (handle != nullptr)
+        g_shared->retire(handle, is_struct, &PyShClrHandle_Release);
+}
+
+int PyShCallScope_Join() {
+    if (g_shared != &g_own)
+        return 0;
+    PyObject* package = PyImport_ImportModule("korvex");
+    if (package == nullptr)
+        return -1;
+    PyObject* published = PyObject_GetAttrString(package, k_scopes_attribute);
+    if (published == nullptr) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) {
+            Py_DECREF(package);
+            return -1;
+        }
+        PyErr_Clear();
+    } else if (PyCapsule_IsValid(published, k_scopes_capsule)) {
+        const auto* other =
+            static_cast<const SharedScopes*>(PyCapsule_GetPointer(published, k_scopes_capsule));
+        Py_DECREF(published);
+        Py_DECREF(package);
+        // Nothing of this module's has been called yet: its own counts are
+        // all zero, and it takes the other's from now on.
+        if (other->size == sizeof(SharedScopes) && other->version == k_scopes_version) {
+            g_shared = other;
+            PyShCallScope::s_state = const_cast<State*>(&other->state);
+        }
+        return 0;
+    } else {
+        Py_DECREF(published);
+    }
+    PyObject* capsule = PyCapsule_New(&g_own, k_scopes_capsule, nullptr);
+    const int status = capsule != nullptr ? PyObject_SetAttrString(package, k_scopes_attribute, capsule) : -1;
+    Py_XDECREF(capsule);
+    Py_DECREF(package);
+    return status;
 }

@@ -20,6 +20,11 @@
 // waits for the calls that were under way when it was given up, never for
 // calls that began later, however the calls of several threads overlap.
 //
+// The two modules share one set of scopes: a call of either may be lent a
+// wrapper of the other, which the other gives up while the call runs. The
+// first module to start publishes its counts and functions, the second
+// joins them (PyShCallScope_Join); a module alone keeps its own.
+//
 // Opening and closing a scope only counts while nothing is held and the
 // scope's generation is the current one: the thread's own record is looked
 // up only by a scope that closes while something is held.
@@ -32,12 +37,13 @@
 
 class PyShCallScope {
 public:
-    PyShCallScope() : m_first(s_state.next_number), m_generation(s_state.generation) {
-        ++s_state.open;
+    PyShCallScope() : m_first(s_state->next_number), m_generation(s_state->generation) {
+        ++s_state->open;
     }
     ~PyShCallScope() {
-        if (s_state.holding == 0 && m_generation == s_state.generation) {
-            --s_state.open;
+        State& state = *s_state;
+        if (state.holding == 0 && m_generation == state.generation) {
+            --state.open;
             return;
         }
         close();
@@ -53,7 +59,8 @@ public:
         uint64_t next_number;  // the number the next held object gets
         std::size_t holding;   // held objects
     };
-    static State s_state;
+    // The counts in use: this module's own, or those it joined.
+    static State* s_state;
 
 private:
     // Releases what the thread held inside this scope, and the handles
@@ -77,3 +84,8 @@ void PyShCallScope_Hold(PyObject* obj);
 // Gives a handle back at once when no call scope is open, else once every
 // scope open now has closed.
 void PyShCallScope_Retire(void* handle, int32_t is_struct);
+
+// Joins the scopes that another module of the process published under the
+// `korvex` package, or publishes this module's own; called at start-up,
+// before the module's first call. 0, or -1 with an error set.
+int PyShCallScope_Join();

@@ -1,5 +1,6 @@
 #include "py_module_start.h"
 
+#include "py_call_scope.h"
 #include "py_common_wrappers.h"
 #include "py_exception_extensions.h"
 #include "py_intern_id.h"
@@ -58,6 +59,11 @@ PyObject* PyShModule_Start(const PyShModuleStart& start) {
     }
     if (import_cast_module(name) < 0) {
         return fail(name, kPyShInit_ImportCastModule, nullptr);
+    }
+    // Before the first managed call: the other module's wrappers may be lent
+    // to this module's calls, and the reverse.
+    if (PyShCallScope_Join() < 0) {
+        return fail(name, kPyShInit_StartHost, nullptr);
     }
     if (initialize_clr_host("3.1", start.assembly, false, "korvex", start.product) < 0) {
         return fail(name, kPyShInit_StartHost, nullptr);

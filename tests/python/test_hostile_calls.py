@@ -110,6 +110,28 @@ ROWS = [
             # Every element comes from the collection the slice began with.
             return [[type(p).__name__ for p in got], len(papers)]
     ''', (RESULT, [["PaperSource"] * 6, 1])),
+    # -- wrappers of the other module lent to a call: kept as this module's are
+    ("a drawing wrapper and a 3D one re-initialised while a 3D call reads them", "", r'''
+        import korvex.kubrix as k
+        from korvex_testbed import wrapper_handle
+        class Reinit(str):
+            @property
+            def __class__(self):
+                if self.target is not None:
+                    target, self.target = self.target, None
+                    old = wrapper_handle(target)
+                    self.make(target)
+                    self.live = C.tb_handle_is_live(old)
+                return str
+        def during_call(target, make):
+            hostile = Reinit("x")
+            hostile.target, hostile.make = target, make
+            k.A3DObject("x").set_property("p", [target, hostile])
+            return hostile.live
+        def run():
+            return [during_call(t.Bitmap(4, 4), lambda b: b.__init__(2, 2)),
+                    during_call(k.Node("n"), lambda n: n.__init__("m"))]
+    ''', (RESULT, [1, 1])),
     ("region re-initialised by a collected cycle while the earlier forms fail",
      "from korvex_testbed import handle_text\n", r'''
         class Reinit(Hostile):
