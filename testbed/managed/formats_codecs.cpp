@@ -27,14 +27,18 @@
 //   options given are named on the "saved-with" line; save options holding
 //   a file system write the file into it. Scene.Open reads such
 //   a file or stream into the scene: its properties are replaced by the
-//   saved ones, and every object below it is a new one.
+//   saved ones, and every object below it is a new one. Scene.FromFile and
+//   the Scene constructor given a file name read the file into a new scene
+//   as Open does.
 // - FileFormat.CreateLoadOptions and CreateSaveOptions answer a new object
 //   of the option class of the format (ObjLoadOptions for the Wavefront
 //   format's field, ...) holding the format as "FileFormat", the base class
 //   for a format without options of its own; each static field of FileFormat
 //   has its extension ("obj") and its FileFormatType (the object of the
 //   matching FileFormatType field), and each of those its extension;
-//   FileFormat.GetFormatByExtension finds a field by its extension.
+//   FileFormat.GetFormatByExtension finds a field by its extension;
+//   CanExport and CanImport are true for every field (each one saves and
+//   opens a scene in the format above).
 // - DracoFormat and PlyFormat encode an entity's graph to a stream, a file
 //   or (Draco) a new bytearray made by the product's bytes builder, and
 //   decode one from a file, a stream or (Draco) bytes into a new entity.
@@ -356,11 +360,9 @@ void call_002_Open(void* self, const void* a0) {
     open_file(self, a0);
 }
 
-// Scene.FromFile: a new scene opened from the file as Open opens one.
-void* call_000_FromFile(const void* a0) {
-    tbm::Call call(kSceneType, "call_000_FromFile", tbs::StrArg{a0});
-    if (call.threw())
-        return tbs::despite_throw(kSceneType, "call_000_FromFile") ? tb_object_new(kScene, 0) : nullptr;
+// A new scene opened from the file as Open opens one (null after the
+// managed exception).
+void* scene_from_file(const void* a0) {
     std::string text;
     if (!read_file(a0, &text)) return nullptr;
     void* scene = tb_object_new(kScene, 0);
@@ -371,6 +373,21 @@ void* call_000_FromFile(const void* a0) {
     }
     tb_handle_free(scene);
     return nullptr;
+}
+
+// Scene.FromFile and the Scene constructor given a file name.
+void* call_000_FromFile(const void* a0) {
+    tbm::Call call(kSceneType, "call_000_FromFile", tbs::StrArg{a0});
+    if (call.threw())
+        return tbs::despite_throw(kSceneType, "call_000_FromFile") ? tb_object_new(kScene, 0) : nullptr;
+    return scene_from_file(a0);
+}
+
+void* ctor_003_Scene(const void* a0) {
+    tbm::Call call(kSceneType, "ctor_003_Scene", tbs::StrArg{a0});
+    if (call.threw())
+        return tbs::despite_throw(kSceneType, "ctor_003_Scene") ? tb_object_new(kScene, 0) : nullptr;
+    return scene_from_file(a0);
 }
 
 void save_stream(void* self, const void* stream, void* choice) {
@@ -428,6 +445,7 @@ TB_BINDING_OVERRIDE(kSceneType, {
     {"call_001_Open", tbm::entry(&call_001_Open)},
     {"call_002_Open", tbm::entry(&call_002_Open)},
     {"call_000_FromFile", tbm::entry(&call_000_FromFile)},
+    {"ctor_003_Scene", tbm::entry(&ctor_003_Scene)},
     {"call_000_Save", tbm::entry(&call_000_Save)},
     {"call_001_Save", tbm::entry(&call_001_Save)},
     {"call_002_Save", tbm::entry(&call_002_Save)},
@@ -643,7 +661,25 @@ void* call_000_GetFormatByExtension(const void* name) {
     return nullptr;
 }
 
+// CanExport and CanImport: what was kept for the format, else whether it is
+// one of the static fields (the stand-ins save and open a scene in each of
+// them), unless a result is scripted.
+template <const char* Getter, const char* Name>
+bool can(void* self) {
+    tbm::Call call(kFormatType, Getter, self);
+    if (call.threw() || !tbm::require_live(self)) return false;
+    if (tb_prop_kind(self, Name) != TB_VAL_ABSENT) return tbs::get_bool(self, Name);
+    return tbs::result_int(kFormatType, Getter, format_row(self) != nullptr) != 0;
+}
+
+const char kGetCanExport[] = "get_CanExport";
+const char kGetCanImport[] = "get_CanImport";
+const char kCanExport[] = "CanExport";
+const char kCanImport[] = "CanImport";
+
 TB_BINDING_OVERRIDE(kFormatType, {
+    {kGetCanExport, tbm::entry(&can<kGetCanExport, kCanExport>)},
+    {kGetCanImport, tbm::entry(&can<kGetCanImport, kCanImport>)},
     {"call_000_GetFormatByExtension", tbm::entry(&call_000_GetFormatByExtension)},
     {"call_000_CreateLoadOptions", tbm::entry(&call_000_CreateLoadOptions)},
     {"call_000_CreateSaveOptions", tbm::entry(&call_000_CreateSaveOptions)},

@@ -27,7 +27,8 @@
 //   collection its properties, a vertex declaration the fields `add_field`
 //   makes (`clear` empties it), which their counts and indexers
 //   (stubs.hpp: indexer_object) read too; find_property finds the first
-//   property of a name, remove_property removes one by name or as the
+//   property of a name (an object's find_property looks in its property
+//   collection; null when there is none), remove_property removes one by name or as the
 //   object it is; an animation channel keeps the keyframe sequences added
 //   to it in its keyframe_sequences, a keyframe sequence the key frames its
 //   `add` makes in its key_frames, in time order (a frame goes after those
@@ -662,6 +663,39 @@ TB_BINDING_OVERRIDE(kBoneType, {
     {"get_WeightCount", tbm::entry(&get_WeightCount)},
 });
 
+// A pose keeps a bone pose per call of add_bone_pose, in order, in its
+// bone_poses: the node, the matrix and whether it is local (the form without
+// the flag gives a world matrix).
+const char kPoseType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Pose_FD7D0633";
+
+void add_bone_pose(void* self, void* node, const void* matrix, bool local) {
+    if (node && !tbm::require_live(node)) return;
+    const Own list = kept(self, "BonePoses", "8B4B1CEE");
+    if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return;
+    const Own pose = tbg::own(tb_object_new("Korvex.Kubrix.BonePose", 0));
+    tbs::put_object(pose.get(), "Node", node);
+    tbs::put_struct(pose.get(), "Matrix", matrix);
+    tbs::put(pose.get(), "IsLocal", local);
+    tbg::append(list.get(), tbg::Obj::from_arg(pose.get()));
+}
+
+void call_000_AddBonePose(void* self, void* a0, const void* a1, bool a2) {
+    tbm::Call call(kPoseType, "call_000_AddBonePose", self, a0, tbs::VarArg{a1}, a2);
+    if (call.threw() || !tbm::require_live(self)) return;
+    add_bone_pose(self, a0, a1, a2);
+}
+
+void call_001_AddBonePose(void* self, void* a0, const void* a1) {
+    tbm::Call call(kPoseType, "call_001_AddBonePose", self, a0, tbs::VarArg{a1});
+    if (call.threw() || !tbm::require_live(self)) return;
+    add_bone_pose(self, a0, a1, false);
+}
+
+TB_BINDING_OVERRIDE(kPoseType, {
+    {"call_000_AddBonePose", tbm::entry(&call_000_AddBonePose)},
+    {"call_001_AddBonePose", tbm::entry(&call_001_AddBonePose)},
+});
+
 // Named properties of an object.
 std::string property_key(const void* name) {
     return "Property." + testbed::utf16_to_utf8(text_of(name));
@@ -677,6 +711,12 @@ void* call_000_GetProperty(void* self, const void* a0) {
     return tbs::get_variant(self, property_key(a0).c_str());
 }
 
+// The object's property collection (made on the first use).
+Own properties_of(void* self) {
+    return tbg::own(tbs::kept_object(kObjectType, "get_Properties", self, "Properties",
+                                     "Korvex.Kubrix.PropertyCollection"));
+}
+
 void call_000_SetProperty(void* self, const void* a0, const void* a1) {
     tbm::Call call(kObjectType, "call_000_SetProperty", self, tbs::StrArg{a0}, tbs::VarArg{a1});
     if (call.threw() || !tbm::require_live(self)) return;
@@ -688,8 +728,7 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
     // The value is read from Python once; the property collection's entry
     // takes a copy of what was kept.
     if (!tbs::put_variant(self, key.c_str(), a1)) return;
-    auto properties = tbg::own(tbs::kept_object(kObjectType, "get_Properties", self, "Properties",
-                                                "Korvex.Kubrix.PropertyCollection"));
+    const Own properties = properties_of(self);
     for (int64_t i = 0; i < element_count(properties.get()); ++i) {
         auto property = tbg::own(tb_prop_object(properties.get(), element_key(i).c_str()));
         if (name_of(property.get()) == text_of(a0)) {
@@ -703,10 +742,6 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
     append_element(properties.get(), property.get());
 }
 
-TB_BINDING_OVERRIDE(kObjectType, {
-    {"call_000_GetProperty", tbm::entry(&call_000_GetProperty)},
-    {"call_000_SetProperty", tbm::entry(&call_000_SetProperty)},
-});
 
 // A property collection finds and removes its properties by name or as
 // objects; what it holds is what its indexer, count and enumerator read.
@@ -755,13 +790,32 @@ bool call_001_RemoveProperty(void* self, const void* a0) {
     return remove_element(self, named_property(self, a0));
 }
 
+// The first property of that name in a property collection (a new handle),
+// or null.
+void* find_property(void* collection, const void* name) {
+    if (is_null(name)) return nullptr;
+    const int64_t index = named_property(collection, name);
+    return index < 0 ? nullptr : tb_prop_object(collection, element_key(index).c_str());
+}
+
 void* call_000_FindProperty(void* self, const void* a0) {
     tbm::Call call(kCollectionType, "call_000_FindProperty", self, tbs::StrArg{a0});
-    if (!tbs::entered(call, kCollectionType, "call_000_FindProperty", self) || is_null(a0))
-        return nullptr;
-    const int64_t index = named_property(self, a0);
-    return index < 0 ? nullptr : tb_prop_object(self, element_key(index).c_str());
+    if (!tbs::entered(call, kCollectionType, "call_000_FindProperty", self)) return nullptr;
+    return find_property(self, a0);
 }
+
+// An object finds a property in its property collection.
+void* object_FindProperty(void* self, const void* a0) {
+    tbm::Call call(kObjectType, "call_000_FindProperty", self, tbs::StrArg{a0});
+    if (!tbs::entered(call, kObjectType, "call_000_FindProperty", self)) return nullptr;
+    return find_property(properties_of(self).get(), a0);
+}
+
+TB_BINDING_OVERRIDE(kObjectType, {
+    {"call_000_GetProperty", tbm::entry(&call_000_GetProperty)},
+    {"call_000_SetProperty", tbm::entry(&call_000_SetProperty)},
+    {"call_000_FindProperty", tbm::entry(&object_FindProperty)},
+});
 
 TB_BINDING_OVERRIDE(kCollectionType, {
     {"call_000_RemoveProperty", tbm::entry(&call_000_RemoveProperty)},
