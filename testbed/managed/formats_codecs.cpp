@@ -79,7 +79,6 @@ const char kPdfType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_PdfForma_
 const char kPlyType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_PlyForma_E4C1575B";
 const char kRvmType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_RvmForma_4804B416";
 const char kScene[] = "Korvex.Kubrix.Scene";
-const char kNode[] = "Korvex.Kubrix.Node";
 const char kMagic[] = "kubrix-testbed-3d 1";
 const char kBytesList[] = "8A028265";
 const char kSceneList[] = "B2322C55";
@@ -271,9 +270,9 @@ void* read_graph(const std::string& text, void* into) {
         }
     }
     // A node read with its entities and children is one of the entities'
-    // holders and the children's parent.
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (types[i] == kNode) tbsg::restore_links(objects[i]);
+    // holders and the children's parent; a bind point owns the sequences of
+    // its channels.
+    for (void* object : objects) tbsg::restore_links(object);
     for (std::size_t i = 1; i < objects.size(); ++i) tb_handle_free(objects[i]);
     return objects[0];
 }

@@ -11,9 +11,9 @@
 //   stored (null for an object outside any scene, a sequence bound nowhere);
 // - a scene keeps the animation clips it creates in its animation_clips,
 //   where get_animation_clip finds the first of a name; a clip keeps the
-//   animation nodes it creates in its animations; an animation node keeps one
-//   keyframe sequence per (property, channel), made when asked to create it
-//   (null otherwise);
+//   animation nodes it creates in its animations; an animation node keeps
+//   its bind points, and its keyframe sequences in their channels (see
+//   there);
 // - a bone's weights are its items (stubs.hpp, the writable indexer of
 //   doubles): set_weight grows them to the index it sets, get_weight reads 0
 //   beyond them, weight_count counts them;
@@ -540,8 +540,6 @@ TB_BINDING_OVERRIDE(kSequenceType, {{kGetBindPoint, tbm::entry(&get_BindPoint)}}
 const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
 const char kClipType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_EC695E95";
 const char kClip[] = "Korvex.Kubrix.Animation.AnimationClip";
-const char kAnimationNodeType[] =
-    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_FACCC928";
 const char kAnimationNode[] = "Korvex.Kubrix.Animation.AnimationNode";
 const char kSequence[] = "Korvex.Kubrix.Animation.KeyframeSequence";
 
@@ -549,13 +547,6 @@ const char kSequence[] = "Korvex.Kubrix.Animation.KeyframeSequence";
 void* named_object(const char* type, const void* name) {
     void* made = tb_object_new(type, 0);
     if (name) tbs::put_string(made, "Name", name);
-    return made;
-}
-
-// A new named object of `type`, kept by `self` under `key`.
-void* make_kept(void* self, const std::string& key, const char* type, const void* name) {
-    void* made = named_object(type, name);
-    tbs::put_object(self, key.c_str(), made);
     return made;
 }
 
@@ -591,37 +582,6 @@ void* call_000_CreateAnimationNode(void* self, const void* a0) {
 
 TB_BINDING_OVERRIDE(kClipType,
                     {{"call_000_CreateAnimationNode", tbm::entry(&call_000_CreateAnimationNode)}});
-
-// The sequence of (target, property, channel): kept by the animation node.
-void* keyframe_sequence(void* self, void* target, const void* prop, const void* channel,
-                        bool create) {
-    if (target && !tbm::require_live(target)) return nullptr;
-    const std::string key = "Sequence." + std::to_string(target ? tb_handle_object_id(target) : 0) +
-                            "." + testbed::utf16_to_utf8(text_of(prop)) + "." +
-                            testbed::utf16_to_utf8(text_of(channel));
-    if (tb_prop_kind(self, key.c_str()) == TB_VAL_OBJECT) return tbs::get_object(self, key.c_str());
-    return create ? make_kept(self, key, kSequence, channel ? channel : prop) : nullptr;
-}
-
-void* call_000_GetKeyframeSequence(void* self, void* a0, const void* a1, const void* a2, bool a3) {
-    tbm::Call call(kAnimationNodeType, "call_000_GetKeyframeSequence", self, a0, tbs::StrArg{a1},
-                   tbs::StrArg{a2}, a3);
-    if (!tbs::entered(call, kAnimationNodeType, "call_000_GetKeyframeSequence", self))
-        return nullptr;
-    return keyframe_sequence(self, a0, a1, a2, a3);
-}
-
-void* call_001_GetKeyframeSequence(void* self, void* a0, const void* a1, bool a2) {
-    tbm::Call call(kAnimationNodeType, "call_001_GetKeyframeSequence", self, a0, tbs::StrArg{a1}, a2);
-    if (!tbs::entered(call, kAnimationNodeType, "call_001_GetKeyframeSequence", self))
-        return nullptr;
-    return keyframe_sequence(self, a0, a1, nullptr, a2);
-}
-
-TB_BINDING_OVERRIDE(kAnimationNodeType, {
-    {"call_000_GetKeyframeSequence", tbm::entry(&call_000_GetKeyframeSequence)},
-    {"call_001_GetKeyframeSequence", tbm::entry(&call_001_GetKeyframeSequence)},
-});
 
 // A bone's weights.
 const char kBoneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Deformers.WrpCs_Bone_07637985";
@@ -941,7 +901,7 @@ bool add_channel(void* self, const void* name, void* type, const void* value) {
     if (!tbm::require_room(count + 1)) return false;
     const Own channel = tbg::own(tb_object_new(kChannel, 0));
     tbs::put_string(channel.get(), "Name", name);
-    if (!tbs::put_variant(channel.get(), "DefaultValue", value)) return false;
+    if (value && !tbs::put_variant(channel.get(), "DefaultValue", value)) return false;
     if (type) tbs::put_object(channel.get(), "ComponentType", type);
     tbs::put_object(self, channel_key(count).c_str(), channel.get());
     tbs::put(self, "ChannelsCount", count + 1);
@@ -1049,6 +1009,111 @@ TB_BINDING_OVERRIDE(kBindPointType, {
     {"call_000_GetKeyframeSequences", tbm::entry(&call_000_GetKeyframeSequences)},
 });
 
+// An animation node keeps its bind points in its bind_points, each bound to
+// a property of a target object: named as the property, keeping the target
+// ("Target", null for none) and a Property of that name. create_bind_point
+// adds one; get_bind_point finds the first for (target, property name),
+// adding one when asked to create it (null otherwise); find_bind_point finds
+// the first of a name. get_keyframe_sequence answers the first sequence of
+// the bind point's channel of that name (the property's name when no channel
+// is named), adding what is missing when asked to create it (the sequence
+// named as the channel, belonging to the bind point). So the sequences, the
+// bind points and their targets are all reachable from the scene, and a
+// scene file keeps them.
+const char kAnimationNodeType[] =
+    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_FACCC928";
+
+Own bind_points(void* self) { return kept(self, "BindPoints", "E9794787"); }
+
+bool binds(void* point, void* target, const std::optional<std::u16string>& property) {
+    const Own bound = tbg::own(tbs::get_object(point, "Target"));
+    const bool same = bound ? target && tb_handle_same_object(bound.get(), target) : !target;
+    return same && name_of(point) == property;
+}
+
+void* new_bind_point(void* self, void* target, const void* property) {
+    const Own list = bind_points(self);
+    if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return nullptr;
+    void* point = named_object(kBindPointManaged, property);
+    tbs::put_object(point, "Target", target);
+    const Own bound = tbg::own(named_object("Korvex.Kubrix.Property", property));
+    tbs::put_object(point, "Property", bound.get());
+    tbg::append(list.get(), tbg::Obj::from_arg(point));
+    return point;
+}
+
+// The bind point of (target, property) (a new handle), made when asked.
+Own bind_point(void* self, void* target, const void* property, bool create) {
+    if (target && !tbm::require_live(target)) return {};
+    const auto wanted = tbs::string_text(property);
+    for (const Own& point : objects_of(bind_points(self)))
+        if (binds(point.get(), target, wanted)) return point;
+    return create ? tbg::own(new_bind_point(self, target, property)) : Own();
+}
+
+void* keyframe_sequence(void* self, void* target, const void* property, const void* channel,
+                        bool create) {
+    const Own point = bind_point(self, target, property, create);
+    if (!point) return nullptr;
+    const void* name = channel ? channel : property;
+    Own found = channel_named(point.get(), name);
+    if (!found && create && add_channel(point.get(), name, nullptr, nullptr))
+        found = channel_named(point.get(), name);
+    const Own list = sequences_of(found);
+    if (void* sequence = first_of(list)) return sequence;
+    if (!list || !create || !tbm::require_room(tbg::count_of(list.get()) + 1)) return nullptr;
+    void* sequence = named_object(kSequence, name);
+    append_object(list, sequence);
+    link_weakly(sequence, point.get());
+    return sequence;
+}
+
+void* call_000_GetKeyframeSequence(void* self, void* a0, const void* a1, const void* a2,
+                                        bool a3) {
+    tbm::Call call(kAnimationNodeType, "call_000_GetKeyframeSequence", self, a0, tbs::StrArg{a1},
+                   tbs::StrArg{a2}, a3);
+    if (!tbs::entered(call, kAnimationNodeType, "call_000_GetKeyframeSequence", self))
+        return nullptr;
+    return keyframe_sequence(self, a0, a1, a2, a3);
+}
+
+void* call_001_GetKeyframeSequence(void* self, void* a0, const void* a1, bool a2) {
+    tbm::Call call(kAnimationNodeType, "call_001_GetKeyframeSequence", self, a0, tbs::StrArg{a1}, a2);
+    if (!tbs::entered(call, kAnimationNodeType, "call_001_GetKeyframeSequence", self))
+        return nullptr;
+    return keyframe_sequence(self, a0, a1, nullptr, a2);
+}
+
+void* call_000_GetBindPoint(void* self, void* a0, const void* a1, bool a2) {
+    tbm::Call call(kAnimationNodeType, "call_000_GetBindPoint", self, a0, tbs::StrArg{a1}, a2);
+    if (!tbs::entered(call, kAnimationNodeType, "call_000_GetBindPoint", self)) return nullptr;
+    const Own point = bind_point(self, a0, a1, a2);
+    return point ? tb_handle_dup(point.get()) : nullptr;
+}
+
+void* call_000_CreateBindPoint(void* self, void* a0, const void* a1) {
+    tbm::Call call(kAnimationNodeType, "call_000_CreateBindPoint", self, a0, tbs::StrArg{a1});
+    if (!tbs::entered(call, kAnimationNodeType, "call_000_CreateBindPoint", self) ||
+        (a0 && !tbm::require_live(a0)))
+        return nullptr;
+    return new_bind_point(self, a0, a1);
+}
+
+void* call_000_FindBindPoint(void* self, const void* a0) {
+    tbm::Call call(kAnimationNodeType, "call_000_FindBindPoint", self, tbs::StrArg{a0});
+    if (!tbs::entered(call, kAnimationNodeType, "call_000_FindBindPoint", self) || is_null(a0))
+        return nullptr;
+    return named_in(bind_points(self), text_of(a0));
+}
+
+TB_BINDING_OVERRIDE(kAnimationNodeType, {
+    {"call_000_GetKeyframeSequence", tbm::entry(&call_000_GetKeyframeSequence)},
+    {"call_001_GetKeyframeSequence", tbm::entry(&call_001_GetKeyframeSequence)},
+    {"call_000_GetBindPoint", tbm::entry(&call_000_GetBindPoint)},
+    {"call_000_CreateBindPoint", tbm::entry(&call_000_CreateBindPoint)},
+    {"call_000_FindBindPoint", tbm::entry(&call_000_FindBindPoint)},
+});
+
 // ToString of a node: "Node(<its name>)".
 std::u16string node_text(void* self) {
     return u"Node(" + name_of(self).value_or(std::u16string()) + u")";
@@ -1058,9 +1123,17 @@ TB_TO_STRING(kNode, &node_text);
 
 }  // namespace
 
-void tbsg::restore_links(void* node) {
-    for (const Own& entity : objects_of(entities(node))) hold(node, entity.get());
-    if (const Own list = ::children(node)) take_children(node, list.get(), objects_of(list));
+void tbsg::restore_links(void* object) {
+    if (tb_type_is_assignable(kBindPointManaged, tb_handle_type_name(object))) {
+        for (int64_t i = 0; i < tbs::get_int(object, "ChannelsCount"); ++i) {
+            const Own channel = tbg::own(tbs::get_object(object, channel_key(i).c_str()));
+            for (const Own& sequence : objects_of(sequences_of(channel)))
+                link_weakly(sequence.get(), object);
+        }
+    }
+    if (!is_node(object)) return;
+    for (const Own& entity : objects_of(entities(object))) hold(object, entity.get());
+    if (const Own list = ::children(object)) take_children(object, list.get(), objects_of(list));
 }
 
 void* tbsg::parent(void* node) {
