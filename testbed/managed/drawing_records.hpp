@@ -31,6 +31,11 @@ struct Color {
     int32_t state;
 };
 
+// The colour as a 32-bit ARGB pixel.
+inline uint32_t argb(const Color& c) {
+    return (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
+
 }  // namespace tbrec
 
 #endif

@@ -1132,7 +1132,7 @@ void tbsg::restore_links(void* object) {
         }
     }
     if (!is_node(object)) return;
-    for (const Own& entity : objects_of(entities(object))) hold(object, entity.get());
+    for (const Own& entity : objects_of(::entities(object))) hold(object, entity.get());
     if (const Own list = ::children(object)) take_children(object, list.get(), objects_of(list));
 }
 
@@ -1144,3 +1144,9 @@ void* tbsg::parent(void* node) {
 std::vector<std::shared_ptr<void>> tbsg::children(void* node) {
     return objects_of(::children(node));
 }
+
+std::vector<std::shared_ptr<void>> tbsg::entities(void* node) {
+    return objects_of(::entities(node));
+}
+
+void* tbsg::material(void* node) { return first_of(::materials(node)); }

@@ -20,4 +20,9 @@ void restore_links(void* object);
 // The node's parent node (a new handle), or null.
 void* parent(void* node);
 
+// The entities of a node in order (held while the vector lives), and its
+// material (a new handle), or null.
+std::vector<std::shared_ptr<void>> entities(void* node);
+void* material(void* node);
+
 }  // namespace tbsg
