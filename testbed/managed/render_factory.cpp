@@ -522,11 +522,14 @@ void walk(void* node, std::vector<std::pair<std::shared_ptr<void>, tbk::M4>>* no
 Eye eye_of(void* camera, const std::vector<std::pair<std::shared_ptr<void>, tbk::M4>>& nodes,
            const tbimg::Picture& picture) {
     Eye eye;
-    for (const auto& node : nodes)
-        for (const auto& entity : tbsg::entities(node.first.get()))
-            if (tb_handle_same_object(entity.get(), camera) && eye.at.x == 0 && eye.at.y == 0 &&
-                eye.at.z == 0)
-                eye.at = tbk::transform_point({0, 0, 0}, node.second);
+    bool placed = false;  // by the first node holding the camera
+    for (const auto& node : nodes) {
+        for (const auto& entity : tbsg::entities(node.first.get())) {
+            if (placed || !tb_handle_same_object(entity.get(), camera)) continue;
+            eye.at = tbk::transform_point({0, 0, 0}, node.second);
+            placed = true;
+        }
+    }
     eye.forward = tb_prop_kind(camera, "LookAt") == TB_VAL_OBJECT
                       ? tbk::sub(kept_v3(camera, "LookAt", {}), eye.at)
                       : kept_v3(camera, "Direction", {0, 0, -1});
