@@ -28,11 +28,12 @@
 //   makes (`clear` empties it), which their counts and indexers
 //   (stubs.hpp: indexer_object) read too; find_property finds the first
 //   property of a name (an object's find_property looks in its property
-//   collection; null when there is none), remove_property removes one by name or as the
-//   object it is; an animation channel keeps the keyframe sequences added
-//   to it in its keyframe_sequences, a keyframe sequence the key frames its
-//   `add` makes in its key_frames, in time order (a frame goes after those
-//   of an earlier or the same time), and their enumerators walk those;
+//   collection; null when there is none), remove_property removes one by
+//   name or as the object it is; an animation channel keeps the keyframe
+//   sequences added to it in its keyframe_sequences, a keyframe sequence
+//   the key frames its `add` makes in its key_frames, in time order (a frame
+//   goes after those of an earlier or the same time), and their enumerators
+//   walk those;
 // - a node keeps its entities in its entities collection and its materials
 //   in its materials: its entity (its material) is the first of them (null
 //   when there is none), setting it makes it the only one (none for null),
@@ -560,16 +561,20 @@ void* call_000_CreateAnimationClip(void* self, const void* a0) {
     return clip;
 }
 
-void* call_000_GetAnimationClip(void* self, const void* a0) {
-    tbm::Call call(kSceneType, "call_000_GetAnimationClip", self, tbs::StrArg{a0});
-    if (!tbs::entered(call, kSceneType, "call_000_GetAnimationClip", self) || is_null(a0))
-        return nullptr;
-    return named_in(clips(self), text_of(a0));
+// A finder: the first object of a kept collection of the name given (null
+// for none and for the null name).
+template <const char* Type, const char* Method, Own (*List)(void*)>
+void* find_named(void* self, const void* a0) {
+    tbm::Call call(Type, Method, self, tbs::StrArg{a0});
+    if (!tbs::entered(call, Type, Method, self) || is_null(a0)) return nullptr;
+    return named_in(List(self), text_of(a0));
 }
+
+const char kGetAnimationClip[] = "call_000_GetAnimationClip";
 
 TB_BINDING_OVERRIDE(kSceneType, {
     {"call_000_CreateAnimationClip", tbm::entry(&call_000_CreateAnimationClip)},
-    {"call_000_GetAnimationClip", tbm::entry(&call_000_GetAnimationClip)},
+    {kGetAnimationClip, tbm::entry(&find_named<kSceneType, kGetAnimationClip, clips>)},
 });
 
 void* call_000_CreateAnimationNode(void* self, const void* a0) {
@@ -1099,19 +1104,14 @@ void* call_000_CreateBindPoint(void* self, void* a0, const void* a1) {
     return new_bind_point(self, a0, a1);
 }
 
-void* call_000_FindBindPoint(void* self, const void* a0) {
-    tbm::Call call(kAnimationNodeType, "call_000_FindBindPoint", self, tbs::StrArg{a0});
-    if (!tbs::entered(call, kAnimationNodeType, "call_000_FindBindPoint", self) || is_null(a0))
-        return nullptr;
-    return named_in(bind_points(self), text_of(a0));
-}
+const char kFindBindPoint[] = "call_000_FindBindPoint";
 
 TB_BINDING_OVERRIDE(kAnimationNodeType, {
     {"call_000_GetKeyframeSequence", tbm::entry(&call_000_GetKeyframeSequence)},
     {"call_001_GetKeyframeSequence", tbm::entry(&call_001_GetKeyframeSequence)},
     {"call_000_GetBindPoint", tbm::entry(&call_000_GetBindPoint)},
     {"call_000_CreateBindPoint", tbm::entry(&call_000_CreateBindPoint)},
-    {"call_000_FindBindPoint", tbm::entry(&call_000_FindBindPoint)},
+    {kFindBindPoint, tbm::entry(&find_named<kAnimationNodeType, kFindBindPoint, bind_points>)},
 });
 
 // ToString of a node: "Node(<its name>)".
