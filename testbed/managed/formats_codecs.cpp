@@ -51,7 +51,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -288,31 +287,28 @@ bool named(const void* file_name, std::string* path) {
     return true;
 }
 
-bool write_file(const void* file_name, const std::string& data) {
+}  // namespace
+
+bool tbfs::write_named(const void* file_name, const std::string& data) {
     std::string path;
     if (!named(file_name, &path)) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out) {
-        tbm::raise("System.IO.IOException", ("Could not write the file '" + path + "'.").c_str());
-        return false;
-    }
-    return true;
+    const auto file = tbg::own(tbio::file_stream(path, true));
+    const VariantArg stream{0, file.get()};  // a managed stream
+    return file && tbio::write(&stream, data);
 }
 
-bool read_file(const void* file_name, std::string* data) {
+bool tbfs::read_named(const void* file_name, std::string* data) {
     std::string path;
     if (!named(file_name, &path)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        tbm::raise("System.IO.FileNotFoundException", ("Could not find file '" + path + "'.").c_str());
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    *data = all.str();
-    return true;
+    const auto file = tbg::own(tbio::file_stream(path, false));
+    const VariantArg stream{0, file.get()};
+    return file && tbio::read(&stream, std::numeric_limits<int64_t>::max(), data);
 }
+
+namespace {
+
+using tbfs::read_named;
+using tbfs::write_named;
 
 bool read_stream(const void* stream, std::string* data) {
     return tbio::read(stream, std::numeric_limits<int64_t>::max(), data);
@@ -337,7 +333,7 @@ void open_text(void* self, const std::string& text) {
 
 void open_file(void* self, const void* file_name) {
     std::string text;
-    if (read_file(file_name, &text)) open_text(self, text);
+    if (read_named(file_name, &text)) open_text(self, text);
 }
 
 void call_000_Open(void* self, const void* a0) {
@@ -363,7 +359,7 @@ void call_002_Open(void* self, const void* a0) {
 // managed exception).
 void* scene_from_file(const void* a0) {
     std::string text;
-    if (!read_file(a0, &text)) return nullptr;
+    if (!read_named(a0, &text)) return nullptr;
     void* scene = tb_object_new(kScene, 0);
     void* read = read_graph(text, scene);
     if (read) {
@@ -401,7 +397,7 @@ void save_file(void* self, const void* file_name, void* choice) {
                             ? tb_prop_object(choice, "FileSystem")
                             : nullptr;
     if (!file_system) {
-        write_file(file_name, write_graph(self, saved_with(choice)));
+        write_named(file_name, write_graph(self, saved_with(choice)));
         return;
     }
     std::string name;
@@ -717,7 +713,7 @@ void* decode_text(const std::string& text) { return read_graph(text, nullptr); }
 
 void* decode_file(const void* file_name) {
     std::string text;
-    return read_file(file_name, &text) ? decode_text(text) : nullptr;
+    return read_named(file_name, &text) ? decode_text(text) : nullptr;
 }
 
 void* decode_stream(const void* stream) {
@@ -730,7 +726,7 @@ void encode_stream(void* entity, const void* stream, void* options) {
 }
 
 void encode_file(void* entity, const void* file_name, void* options) {
-    if (require_entity(entity)) write_file(file_name, write_graph(entity, saved_with(options)));
+    if (require_entity(entity)) write_named(file_name, write_graph(entity, saved_with(options)));
 }
 
 void* draco_000_Decode(void* self, const void* a0) {
@@ -837,7 +833,7 @@ void pdf_000_Extract(void* self, const void* a0, const void* a1, void* out) {
     tbm::Call call(kPdfType, "call_000_Extract", self, tbs::StrArg{a0}, tbs::BytesArg{a1});
     if (call.threw() || !tbm::require_live(self)) return;
     std::string document;
-    if (read_file(a0, &document)) extract(document, out);
+    if (read_named(a0, &document)) extract(document, out);
 }
 
 void pdf_001_Extract(void* self, const void* a0, const void* a1, void* out) {
@@ -851,14 +847,14 @@ void pdf_000_ExtractScene(void* self, const void* a0, void* out) {
     tbm::Call call(kPdfType, "call_000_ExtractScene", self, tbs::StrArg{a0});
     if (call.threw() || !tbm::require_live(self)) return;
     std::string document;
-    if (read_file(a0, &document)) extract_scene(document, out);
+    if (read_named(a0, &document)) extract_scene(document, out);
 }
 
 void pdf_001_ExtractScene(void* self, const void* a0, const void* a1, void* out) {
     tbm::Call call(kPdfType, "call_001_ExtractScene", self, tbs::StrArg{a0}, tbs::BytesArg{a1});
     if (call.threw() || !tbm::require_live(self)) return;
     std::string document;
-    if (read_file(a0, &document)) extract_scene(document, out);
+    if (read_named(a0, &document)) extract_scene(document, out);
 }
 
 void pdf_002_ExtractScene(void* self, const void* a0, const void* a1, void* out) {
@@ -916,7 +912,7 @@ void rvm_000_LoadAttributes(void* self, void* a0, const void* a1, const void* a2
     tbm::Call call(kRvmType, "call_000_LoadAttributes", self, a0, tbs::StrArg{a1}, tbs::StrArg{a2});
     if (call.threw() || !tbm::require_live(self)) return;
     std::string text;
-    if (read_file(a1, &text)) load_attributes(a0, text, a2);
+    if (read_named(a1, &text)) load_attributes(a0, text, a2);
 }
 
 void rvm_001_LoadAttributes(void* self, void* a0, const void* a1, const void* a2) {

@@ -39,6 +39,7 @@
 
 #include "core.hpp"
 #include "drawing_records.hpp"
+#include "file_systems.hpp"
 #include "generic_arrays.hpp"
 #include "generic_lists.hpp"
 #include "helper_types.hpp"
@@ -46,9 +47,7 @@
 #include "kubrix_maths.hpp"
 #include "kubrix_meshes.hpp"
 #include "scene_graph.hpp"
-#include "streams.hpp"
 #include "stubs.hpp"
-#include "testbed/utf.hpp"
 
 namespace {
 
@@ -259,7 +258,7 @@ TB_BINDING_OVERRIDE(kFactoryType, {
 uint32_t background(void* object) {
     tbrec::Color colour{};
     tbs::get_record(object, "BackgroundColor", &colour, sizeof colour);
-    return tbrec::argb(colour);
+    return tbrec::argb_of(colour);
 }
 
 // Clears the pixels of a render texture's targets with the background
@@ -404,18 +403,9 @@ void* cube_bitmap(void* self, int32_t side) {
 }
 
 // Pictures written where a member is given a file name: in the stand-ins'
-// picture format (images.hpp), whatever image format is named. False after
-// the managed exception.
-bool write_picture(const tbimg::Picture& picture, const void* file_name) {
-    const auto name = tbs::string_text(file_name);
-    if (!name) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'fileName')");
-        return false;
-    }
-    const auto file = tbg::own(tbio::file_stream(testbed::utf16_to_utf8(*name), true));
-    if (!file) return false;
-    const VariantArg stream{0, file.get()};  // a managed stream
-    return tbio::write(&stream, tbimg::encode(picture));
+// picture format (images.hpp), whatever image format is named.
+void write_picture(const tbimg::Picture& picture, const void* file_name) {
+    tbfs::write_named(file_name, tbimg::encode(picture));
 }
 
 bool require_bitmap(void* bitmap) {
