@@ -707,7 +707,6 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
     append_element(properties.get(), property.get());
 }
 
-
 // A property collection finds and removes its properties by name or as
 // objects; what it holds is what its indexer, count and enumerator read.
 const char kCollectionType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Property_751C85F6";
@@ -1073,8 +1072,7 @@ void* keyframe_sequence(void* self, void* target, const void* property, const vo
     return sequence;
 }
 
-void* call_000_GetKeyframeSequence(void* self, void* a0, const void* a1, const void* a2,
-                                        bool a3) {
+void* call_000_GetKeyframeSequence(void* self, void* a0, const void* a1, const void* a2, bool a3) {
     tbm::Call call(kAnimationNodeType, "call_000_GetKeyframeSequence", self, a0, tbs::StrArg{a1},
                    tbs::StrArg{a2}, a3);
     if (!tbs::entered(call, kAnimationNodeType, "call_000_GetKeyframeSequence", self))
