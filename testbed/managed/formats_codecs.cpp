@@ -27,14 +27,18 @@
 //   options given are named on the "saved-with" line; save options holding
 //   a file system write the file into it. Scene.Open reads such
 //   a file or stream into the scene: its properties are replaced by the
-//   saved ones, and every object below it is a new one.
+//   saved ones, and every object below it is a new one. Scene.FromFile and
+//   the Scene constructor given a file name read the file into a new scene
+//   as Open does.
 // - FileFormat.CreateLoadOptions and CreateSaveOptions answer a new object
 //   of the option class of the format (ObjLoadOptions for the Wavefront
 //   format's field, ...) holding the format as "FileFormat", the base class
 //   for a format without options of its own; each static field of FileFormat
 //   has its extension ("obj") and its FileFormatType (the object of the
 //   matching FileFormatType field), and each of those its extension;
-//   FileFormat.GetFormatByExtension finds a field by its extension.
+//   FileFormat.GetFormatByExtension finds a field by its extension;
+//   CanExport and CanImport are true for every field (each one saves and
+//   opens a scene in the format above).
 // - DracoFormat and PlyFormat encode an entity's graph to a stream, a file
 //   or (Draco) a new bytearray made by the product's bytes builder, and
 //   decode one from a file, a stream or (Draco) bytes into a new entity.
@@ -47,7 +51,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -75,7 +78,6 @@ const char kPdfType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_PdfForma_
 const char kPlyType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_PlyForma_E4C1575B";
 const char kRvmType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_RvmForma_4804B416";
 const char kScene[] = "Korvex.Kubrix.Scene";
-const char kNode[] = "Korvex.Kubrix.Node";
 const char kMagic[] = "kubrix-testbed-3d 1";
 const char kBytesList[] = "8A028265";
 const char kSceneList[] = "B2322C55";
@@ -267,9 +269,9 @@ void* read_graph(const std::string& text, void* into) {
         }
     }
     // A node read with its entities and children is one of the entities'
-    // holders and the children's parent.
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (types[i] == kNode) tbsg::restore_links(objects[i]);
+    // holders and the children's parent; a bind point owns the sequences of
+    // its channels.
+    for (void* object : objects) tbsg::restore_links(object);
     for (std::size_t i = 1; i < objects.size(); ++i) tb_handle_free(objects[i]);
     return objects[0];
 }
@@ -285,31 +287,28 @@ bool named(const void* file_name, std::string* path) {
     return true;
 }
 
-bool write_file(const void* file_name, const std::string& data) {
+}  // namespace
+
+bool tbfs::write_named(const void* file_name, const std::string& data) {
     std::string path;
     if (!named(file_name, &path)) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out) {
-        tbm::raise("System.IO.IOException", ("Could not write the file '" + path + "'.").c_str());
-        return false;
-    }
-    return true;
+    const auto file = tbg::own(tbio::file_stream(path, true));
+    const VariantArg stream{0, file.get()};  // a managed stream
+    return file && tbio::write(&stream, data);
 }
 
-bool read_file(const void* file_name, std::string* data) {
+bool tbfs::read_named(const void* file_name, std::string* data) {
     std::string path;
     if (!named(file_name, &path)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        tbm::raise("System.IO.FileNotFoundException", ("Could not find file '" + path + "'.").c_str());
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    *data = all.str();
-    return true;
+    const auto file = tbg::own(tbio::file_stream(path, false));
+    const VariantArg stream{0, file.get()};
+    return file && tbio::read(&stream, std::numeric_limits<int64_t>::max(), data);
 }
+
+namespace {
+
+using tbfs::read_named;
+using tbfs::write_named;
 
 bool read_stream(const void* stream, std::string* data) {
     return tbio::read(stream, std::numeric_limits<int64_t>::max(), data);
@@ -334,7 +333,7 @@ void open_text(void* self, const std::string& text) {
 
 void open_file(void* self, const void* file_name) {
     std::string text;
-    if (read_file(file_name, &text)) open_text(self, text);
+    if (read_named(file_name, &text)) open_text(self, text);
 }
 
 void call_000_Open(void* self, const void* a0) {
@@ -356,13 +355,11 @@ void call_002_Open(void* self, const void* a0) {
     open_file(self, a0);
 }
 
-// Scene.FromFile: a new scene opened from the file as Open opens one.
-void* call_000_FromFile(const void* a0) {
-    tbm::Call call(kSceneType, "call_000_FromFile", tbs::StrArg{a0});
-    if (call.threw())
-        return tbs::despite_throw(kSceneType, "call_000_FromFile") ? tb_object_new(kScene, 0) : nullptr;
+// A new scene opened from the file as Open opens one (null after the
+// managed exception).
+void* scene_from_file(const void* a0) {
     std::string text;
-    if (!read_file(a0, &text)) return nullptr;
+    if (!read_named(a0, &text)) return nullptr;
     void* scene = tb_object_new(kScene, 0);
     void* read = read_graph(text, scene);
     if (read) {
@@ -371,6 +368,21 @@ void* call_000_FromFile(const void* a0) {
     }
     tb_handle_free(scene);
     return nullptr;
+}
+
+// Scene.FromFile and the Scene constructor given a file name.
+void* call_000_FromFile(const void* a0) {
+    tbm::Call call(kSceneType, "call_000_FromFile", tbs::StrArg{a0});
+    if (call.threw())
+        return tbs::despite_throw(kSceneType, "call_000_FromFile") ? tb_object_new(kScene, 0) : nullptr;
+    return scene_from_file(a0);
+}
+
+void* ctor_003_Scene(const void* a0) {
+    tbm::Call call(kSceneType, "ctor_003_Scene", tbs::StrArg{a0});
+    if (call.threw())
+        return tbs::despite_throw(kSceneType, "ctor_003_Scene") ? tb_object_new(kScene, 0) : nullptr;
+    return scene_from_file(a0);
 }
 
 void save_stream(void* self, const void* stream, void* choice) {
@@ -385,7 +397,7 @@ void save_file(void* self, const void* file_name, void* choice) {
                             ? tb_prop_object(choice, "FileSystem")
                             : nullptr;
     if (!file_system) {
-        write_file(file_name, write_graph(self, saved_with(choice)));
+        write_named(file_name, write_graph(self, saved_with(choice)));
         return;
     }
     std::string name;
@@ -428,6 +440,7 @@ TB_BINDING_OVERRIDE(kSceneType, {
     {"call_001_Open", tbm::entry(&call_001_Open)},
     {"call_002_Open", tbm::entry(&call_002_Open)},
     {"call_000_FromFile", tbm::entry(&call_000_FromFile)},
+    {"ctor_003_Scene", tbm::entry(&ctor_003_Scene)},
     {"call_000_Save", tbm::entry(&call_000_Save)},
     {"call_001_Save", tbm::entry(&call_001_Save)},
     {"call_002_Save", tbm::entry(&call_002_Save)},
@@ -643,7 +656,25 @@ void* call_000_GetFormatByExtension(const void* name) {
     return nullptr;
 }
 
+// CanExport and CanImport: what was kept for the format, else whether it is
+// one of the static fields (the stand-ins save and open a scene in each of
+// them), unless a result is scripted.
+template <const char* Getter, const char* Name>
+bool can(void* self) {
+    tbm::Call call(kFormatType, Getter, self);
+    if (call.threw() || !tbm::require_live(self)) return false;
+    if (tb_prop_kind(self, Name) != TB_VAL_ABSENT) return tbs::get_bool(self, Name);
+    return tbs::result_int(kFormatType, Getter, format_row(self) != nullptr) != 0;
+}
+
+const char kGetCanExport[] = "get_CanExport";
+const char kGetCanImport[] = "get_CanImport";
+const char kCanExport[] = "CanExport";
+const char kCanImport[] = "CanImport";
+
 TB_BINDING_OVERRIDE(kFormatType, {
+    {kGetCanExport, tbm::entry(&can<kGetCanExport, kCanExport>)},
+    {kGetCanImport, tbm::entry(&can<kGetCanImport, kCanImport>)},
     {"call_000_GetFormatByExtension", tbm::entry(&call_000_GetFormatByExtension)},
     {"call_000_CreateLoadOptions", tbm::entry(&call_000_CreateLoadOptions)},
     {"call_000_CreateSaveOptions", tbm::entry(&call_000_CreateSaveOptions)},
@@ -682,7 +713,7 @@ void* decode_text(const std::string& text) { return read_graph(text, nullptr); }
 
 void* decode_file(const void* file_name) {
     std::string text;
-    return read_file(file_name, &text) ? decode_text(text) : nullptr;
+    return read_named(file_name, &text) ? decode_text(text) : nullptr;
 }
 
 void* decode_stream(const void* stream) {
@@ -695,7 +726,7 @@ void encode_stream(void* entity, const void* stream, void* options) {
 }
 
 void encode_file(void* entity, const void* file_name, void* options) {
-    if (require_entity(entity)) write_file(file_name, write_graph(entity, saved_with(options)));
+    if (require_entity(entity)) write_named(file_name, write_graph(entity, saved_with(options)));
 }
 
 void* draco_000_Decode(void* self, const void* a0) {
@@ -802,7 +833,7 @@ void pdf_000_Extract(void* self, const void* a0, const void* a1, void* out) {
     tbm::Call call(kPdfType, "call_000_Extract", self, tbs::StrArg{a0}, tbs::BytesArg{a1});
     if (call.threw() || !tbm::require_live(self)) return;
     std::string document;
-    if (read_file(a0, &document)) extract(document, out);
+    if (read_named(a0, &document)) extract(document, out);
 }
 
 void pdf_001_Extract(void* self, const void* a0, const void* a1, void* out) {
@@ -816,14 +847,14 @@ void pdf_000_ExtractScene(void* self, const void* a0, void* out) {
     tbm::Call call(kPdfType, "call_000_ExtractScene", self, tbs::StrArg{a0});
     if (call.threw() || !tbm::require_live(self)) return;
     std::string document;
-    if (read_file(a0, &document)) extract_scene(document, out);
+    if (read_named(a0, &document)) extract_scene(document, out);
 }
 
 void pdf_001_ExtractScene(void* self, const void* a0, const void* a1, void* out) {
     tbm::Call call(kPdfType, "call_001_ExtractScene", self, tbs::StrArg{a0}, tbs::BytesArg{a1});
     if (call.threw() || !tbm::require_live(self)) return;
     std::string document;
-    if (read_file(a0, &document)) extract_scene(document, out);
+    if (read_named(a0, &document)) extract_scene(document, out);
 }
 
 void pdf_002_ExtractScene(void* self, const void* a0, const void* a1, void* out) {
@@ -881,7 +912,7 @@ void rvm_000_LoadAttributes(void* self, void* a0, const void* a1, const void* a2
     tbm::Call call(kRvmType, "call_000_LoadAttributes", self, a0, tbs::StrArg{a1}, tbs::StrArg{a2});
     if (call.threw() || !tbm::require_live(self)) return;
     std::string text;
-    if (read_file(a1, &text)) load_attributes(a0, text, a2);
+    if (read_named(a1, &text)) load_attributes(a0, text, a2);
 }
 
 void rvm_001_LoadAttributes(void* self, void* a0, const void* a1, const void* a2) {

@@ -93,6 +93,27 @@ std::vector<tbk::V3> entity_points(void* entity) {
     return points_of(shape ? shape.get() : entity);
 }
 
+std::vector<std::vector<int32_t>> entity_polygons(void* entity) {
+    const auto shape = tbg::own(shape_mesh(entity));
+    void* mesh = shape ? shape.get() : entity;
+    std::vector<std::vector<int32_t>> faces;
+    if (tb_prop_kind(mesh, "Polygons") != TB_VAL_OBJECT) return faces;
+    const auto list = polygons(mesh);
+    for (int64_t i = 0; list && i < tbg::count_of(list.get()); ++i) {
+        const tbg::Val polygon = tbg::load(list.get(), i);
+        if (polygon.null || !polygon.obj) continue;
+        std::vector<int32_t> face;
+        for (int64_t j = 0; j < tbg::count_of(polygon.obj.get()); ++j) {
+            const tbg::Val index = tbg::load(polygon.obj.get(), j);
+            int32_t value = 0;
+            if (index.bytes.size() == sizeof value) std::memcpy(&value, index.bytes.data(), sizeof value);
+            face.push_back(value);
+        }
+        faces.push_back(face);
+    }
+    return faces;
+}
+
 }  // namespace tbmesh
 
 namespace {

@@ -22,6 +22,9 @@ void* shape_mesh(void* entity);
 // The points an entity is made of: its shape's for a primitive or a solid,
 // its control points for any other.
 std::vector<tbk::V3> entity_points(void* entity);
+// The polygons of an entity, as indexes into its points (entity_points);
+// none for an entity that keeps none.
+std::vector<std::vector<int32_t>> entity_polygons(void* entity);
 
 }  // namespace tbmesh
 

@@ -18,25 +18,35 @@
 //   it has none (null);
 // - a render texture's target units are 2D textures of its size, each
 //   keeping a picture (images.hpp) of transparent black pixels, which a
-//   texture unit's ToBitmap gives back as a new drawing Bitmap (every side
-//   of a cube map shares the one picture);
+//   texture unit's ToBitmap gives back as a new drawing Bitmap and its Save
+//   gives to a drawing Bitmap or writes to a named file (every side of a
+//   cube map shares the one picture);
 // - a render target's CreateViewport makes a viewport of the camera (its
 //   "Frustum"), the background colour (transparent black when none is
 //   given) and the area, enabled, and adds it to the target's viewports;
 //   rendering into a render texture clears the pixels of its targets with
 //   the background colour of its enabled viewports, from the lowest z order
 //   up (the area is not used: each viewport clears the whole picture, which
-//   is all the stand-ins draw).
-#include <cstdint>
-
+//   is all the stand-ins draw there);
+// - Scene.Render draws the scene through a camera into a drawing Bitmap or
+//   a named file (see there).
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core.hpp"
 #include "drawing_records.hpp"
+#include "file_systems.hpp"
 #include "generic_arrays.hpp"
 #include "generic_lists.hpp"
 #include "helper_types.hpp"
 #include "images.hpp"
+#include "kubrix_maths.hpp"
+#include "kubrix_meshes.hpp"
+#include "scene_graph.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -243,6 +253,14 @@ TB_BINDING_OVERRIDE(kFactoryType, {
     {"call_000_CreateUniformBuffer", tbm::entry(&call_000_CreateUniformBuffer)},
 });
 
+// The background colour an object keeps (a viewport's, render options'), as
+// a pixel: transparent black when none was set.
+uint32_t background(void* object) {
+    tbrec::Color colour{};
+    tbs::get_record(object, "BackgroundColor", &colour, sizeof colour);
+    return tbrec::argb_of(colour);
+}
+
 // Clears the pixels of a render texture's targets with the background
 // colours of its enabled viewports, the lowest z order first: what is left
 // is the colour of the last added of those with the highest z order.
@@ -260,12 +278,9 @@ void clear_targets(const void* render_target) {
         if (!view || !tbs::get_bool(view, "Enabled")) continue;
         const int64_t z_order = tbs::get_int(view, "ZOrder");
         if (cleared && z_order < top) continue;
-        tbrec::Color colour{};
-        tbs::get_record(view, "BackgroundColor", &colour, sizeof colour);
         cleared = true;
         top = z_order;
-        argb = (uint32_t{colour.a} << 24) | (uint32_t{colour.r} << 16) | (uint32_t{colour.g} << 8) |
-               colour.b;
+        argb = background(view);
     }
     if (!cleared) return;
     const auto units = tbg::own(tbs::kept_collection(target, kTargets, kTextureUnits, tbs::kIList));
@@ -387,8 +402,268 @@ void* cube_bitmap(void* self, int32_t side) {
     return texture_bitmap<kCubemapType>(call, self);
 }
 
-TB_BINDING_OVERRIDE(kTexture1DBinding, {{"call_000_ToBitmap", tbm::entry(&plane_bitmap<kTexture1DBinding>)}});
-TB_BINDING_OVERRIDE(kTexture2DBinding, {{"call_000_ToBitmap", tbm::entry(&plane_bitmap<kTexture2DBinding>)}});
-TB_BINDING_OVERRIDE(kCubemapType, {{"call_000_ToBitmap", tbm::entry(&cube_bitmap)}});
+// Pictures written where a member is given a file name: in the stand-ins'
+// picture format (images.hpp), whatever image format is named.
+void write_picture(const tbimg::Picture& picture, const void* file_name) {
+    tbfs::write_named(file_name, tbimg::encode(picture));
+}
+
+bool require_bitmap(void* bitmap) {
+    if (bitmap) return tbm::require_live(bitmap);
+    tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'bitmap')");
+    return false;
+}
+
+// ITexture1D, ITexture2D and ITextureCubemap.Save: the unit's picture
+// written to the named file, or given to the drawing Bitmap (its size,
+// format and pixels; every side of a cube map is the one picture).
+template <const char* Type>
+void save_to_file(void* self, const void* path, void* format) {
+    tbm::Call call(Type, "call_000_Save", self, tbs::StrArg{path}, format);
+    if (call.threw() || !tbm::require_live(self)) return;
+    write_picture(tbimg::load(self), path);
+}
+
+void save_to_bitmap(tbm::Call& call, void* self, void* bitmap) {
+    if (call.threw() || !tbm::require_live(self) || !require_bitmap(bitmap)) return;
+    tbimg::keep(bitmap, tbimg::load(self));
+}
+
+template <const char* Type>
+void plane_save(void* self, void* bitmap) {
+    tbm::Call call(Type, "call_001_Save", self, bitmap);
+    save_to_bitmap(call, self, bitmap);
+}
+
+void cube_save(void* self, int32_t side, void* bitmap) {
+    tbm::Call call(kCubemapType, "call_000_Save", self, static_cast<int64_t>(side), bitmap);
+    save_to_bitmap(call, self, bitmap);
+}
+
+TB_BINDING_OVERRIDE(kTexture1DBinding, {
+    {"call_000_ToBitmap", tbm::entry(&plane_bitmap<kTexture1DBinding>)},
+    {"call_000_Save", tbm::entry(&save_to_file<kTexture1DBinding>)},
+    {"call_001_Save", tbm::entry(&plane_save<kTexture1DBinding>)},
+});
+TB_BINDING_OVERRIDE(kTexture2DBinding, {
+    {"call_000_ToBitmap", tbm::entry(&plane_bitmap<kTexture2DBinding>)},
+    {"call_000_Save", tbm::entry(&save_to_file<kTexture2DBinding>)},
+    {"call_001_Save", tbm::entry(&plane_save<kTexture2DBinding>)},
+});
+TB_BINDING_OVERRIDE(kCubemapType, {
+    {"call_000_ToBitmap", tbm::entry(&cube_bitmap)},
+    {"call_000_Save", tbm::entry(&cube_save)},
+});
+
+// Scene.Render: a picture of the scene seen through the camera, cleared
+// with the render options' background colour (transparent black without
+// options), then each polygon of the entities of the scene's nodes filled
+// with its node's colour, the farthest first. The camera sits where its
+// node places it (at the origin when no node of the scene holds it) and
+// looks at its look_at (along its direction when none is set, else down
+// -Z) with its up vector ((0, 1, 0) when not set), through a perspective of
+// its field_of_view (degrees; 45 when not set) and the picture's aspect; a
+// polygon with a point closer than the near plane (0.1 when not set) is
+// left out. A node's colour is its material's diffuse colour, opaque (light
+// grey without one).
+struct Eye {
+    tbk::V3 at, right, up, forward;
+    double focal = 1.0;
+    double near = 0.1;
+};
+
+tbk::V3 kept_v3(void* self, const char* name, tbk::V3 fallback) {
+    if (tb_prop_kind(self, name) != TB_VAL_OBJECT) return fallback;
+    return tbk::v3(tbg::own(tb_prop_object(self, name)).get());
+}
+
+double kept_positive(void* self, const char* name, double fallback) {
+    const double value = tbs::get_double(self, name);
+    return value > 0 ? value : fallback;
+}
+
+// A face projected into the picture: its corners and its mean depth.
+struct Face {
+    std::vector<tbk::V3> corners;  // x, y in pixels, z the depth
+    double depth = 0;
+    uint32_t colour = 0;
+};
+
+uint32_t node_colour(void* node) {
+    const auto material = tbg::own(tbsg::material(node));
+    if (!material || tb_prop_kind(material.get(), "DiffuseColor") != TB_VAL_OBJECT) return 0xffc0c0c0u;
+    const tbk::V3 c = kept_v3(material.get(), "DiffuseColor", {});
+    const auto channel = [](double v) {
+        return static_cast<uint32_t>(std::lround(std::min(1.0, std::max(0.0, v)) * 255));
+    };
+    return 0xff000000u | channel(c.x) << 16 | channel(c.y) << 8 | channel(c.z);
+}
+
+// The nodes below `node` with their world matrices, each met once.
+void walk(void* node, std::vector<std::pair<std::shared_ptr<void>, tbk::M4>>* nodes,
+          std::vector<int64_t>* met) {
+    const int64_t id = tb_handle_object_id(node);
+    if (std::find(met->begin(), met->end(), id) != met->end()) return;
+    met->push_back(id);
+    nodes->emplace_back(tbg::own(tb_handle_dup(node)), tbk::world_matrix(node));
+    for (const auto& child : tbsg::children(node)) walk(child.get(), nodes, met);
+}
+
+Eye eye_of(void* camera, const std::vector<std::pair<std::shared_ptr<void>, tbk::M4>>& nodes,
+           const tbimg::Picture& picture) {
+    Eye eye;
+    bool placed = false;  // by the first node holding the camera
+    for (const auto& node : nodes) {
+        for (const auto& entity : tbsg::entities(node.first.get())) {
+            if (placed || !tb_handle_same_object(entity.get(), camera)) continue;
+            eye.at = tbk::transform_point({0, 0, 0}, node.second);
+            placed = true;
+        }
+    }
+    eye.forward = tb_prop_kind(camera, "LookAt") == TB_VAL_OBJECT
+                      ? tbk::sub(kept_v3(camera, "LookAt", {}), eye.at)
+                      : kept_v3(camera, "Direction", {0, 0, -1});
+    eye.forward = tbk::normalized(eye.forward);
+    eye.right = tbk::normalized(tbk::cross(eye.forward, kept_v3(camera, "Up", {0, 1, 0})));
+    eye.up = tbk::cross(eye.right, eye.forward);
+    const double fov = kept_positive(camera, "FieldOfView", 45.0);
+    eye.focal = picture.height / 2.0 / std::tan(tbk::radians(fov) / 2);
+    eye.near = kept_positive(camera, "NearPlane", 0.1);
+    return eye;
+}
+
+void fill(tbimg::Picture* p, const tbk::V3& a, const tbk::V3& b, const tbk::V3& c, uint32_t colour) {
+    const auto edge = [](const tbk::V3& from, const tbk::V3& to, double x, double y) {
+        return (to.x - from.x) * (y - from.y) - (to.y - from.y) * (x - from.x);
+    };
+    const double area = edge(a, b, c.x, c.y);
+    if (area == 0) return;
+    const auto bound = [](double v, int32_t size) {
+        return static_cast<int32_t>(std::min<double>(size, std::max(0.0, v)));
+    };
+    const int32_t x0 = bound(std::floor(std::min({a.x, b.x, c.x})), p->width);
+    const int32_t x1 = bound(std::ceil(std::max({a.x, b.x, c.x})), p->width);
+    const int32_t y0 = bound(std::floor(std::min({a.y, b.y, c.y})), p->height);
+    const int32_t y1 = bound(std::ceil(std::max({a.y, b.y, c.y})), p->height);
+    for (int32_t y = y0; y < y1; ++y) {
+        for (int32_t x = x0; x < x1; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double w0 = edge(b, c, px, py), w1 = edge(c, a, px, py), w2 = edge(a, b, px, py);
+            if ((area > 0 && w0 >= 0 && w1 >= 0 && w2 >= 0) || (area < 0 && w0 <= 0 && w1 <= 0 && w2 <= 0))
+                p->pixels[static_cast<size_t>(y) * p->width + x] = colour;
+        }
+    }
+}
+
+void render_scene(void* scene, void* camera, void* options, tbimg::Picture* picture) {
+    std::fill(picture->pixels.begin(), picture->pixels.end(), options ? background(options) : 0u);
+    std::vector<std::pair<std::shared_ptr<void>, tbk::M4>> nodes;
+    std::vector<int64_t> met;
+    if (const auto root = tbg::own(tb_prop_object(scene, "RootNode"))) walk(root.get(), &nodes, &met);
+    const Eye eye = eye_of(camera, nodes, *picture);
+    std::vector<Face> faces;
+    for (const auto& node : nodes) {
+        for (const auto& entity : tbsg::entities(node.first.get())) {
+            const std::vector<tbk::V3> points = tbmesh::entity_points(entity.get());
+            for (const auto& polygon : tbmesh::entity_polygons(entity.get())) {
+                Face face;
+                face.colour = node_colour(node.first.get());
+                for (int32_t index : polygon) {
+                    if (index < 0 || static_cast<size_t>(index) >= points.size()) break;
+                    const tbk::V3 d = tbk::sub(tbk::transform_point(points[index], node.second), eye.at);
+                    const double z = tbk::dot(d, eye.forward);
+                    if (z < eye.near) break;
+                    face.corners.push_back({picture->width / 2.0 + eye.focal * tbk::dot(d, eye.right) / z,
+                                            picture->height / 2.0 - eye.focal * tbk::dot(d, eye.up) / z, z});
+                    face.depth += z / polygon.size();
+                }
+                if (face.corners.size() == polygon.size() && face.corners.size() >= 3)
+                    faces.push_back(face);
+            }
+        }
+    }
+    std::stable_sort(faces.begin(), faces.end(),
+                     [](const Face& a, const Face& b) { return a.depth > b.depth; });
+    for (const Face& face : faces)
+        for (size_t i = 1; i + 1 < face.corners.size(); ++i)
+            fill(picture, face.corners[0], face.corners[i], face.corners[i + 1], face.colour);
+}
+
+const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
+// The size of a picture rendered to a file when none is given.
+constexpr int32_t kRenderWidth = 640;
+constexpr int32_t kRenderHeight = 480;
+
+bool require_camera(void* camera) {
+    if (camera) return tbm::require_live(camera);
+    tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'camera')");
+    return false;
+}
+
+void render_file(void* self, void* camera, const void* file_name, const void* size, void* options) {
+    if (!require_camera(camera) || (options && !tbm::require_live(options))) return;
+    tbrec::Size wanted{kRenderWidth, kRenderHeight};
+    if (size) wanted = *static_cast<const tbrec::Size*>(size);
+    if (wanted.width <= 0 || wanted.height <= 0) {
+        tbm::raise("System.ArgumentException", "Parameter is not valid.");
+        return;
+    }
+    if (!tbm::require_room(int64_t{wanted.width} * wanted.height, int64_t{16} << 20)) return;
+    tbimg::Picture picture;
+    picture.width = wanted.width;
+    picture.height = wanted.height;
+    picture.format = kFormat32bppArgb;
+    picture.pixels.assign(static_cast<size_t>(wanted.width) * wanted.height, 0);
+    render_scene(self, camera, options, &picture);
+    write_picture(picture, file_name);
+}
+
+void render_bitmap(void* self, void* camera, void* bitmap, void* options) {
+    if (!require_camera(camera) || !require_bitmap(bitmap) || (options && !tbm::require_live(options)))
+        return;
+    tbimg::Picture picture = tbimg::load(bitmap);
+    render_scene(self, camera, options, &picture);
+    tbimg::keep(bitmap, picture);
+}
+
+void call_000_Render_scene(void* self, void* a0, const void* a1) {
+    tbm::Call call(kSceneType, "call_000_Render", self, a0, tbs::StrArg{a1});
+    if (call.threw() || !tbm::require_live(self)) return;
+    render_file(self, a0, a1, nullptr, nullptr);
+}
+
+void call_001_Render_scene(void* self, void* a0, const void* a1, const void* a2, void* a3) {
+    tbm::Call call(kSceneType, "call_001_Render", self, a0, tbs::StrArg{a1},
+                   tbs::RecArg{"ShlSizeObject", a2}, a3);
+    if (call.threw() || !tbm::require_live(self)) return;
+    render_file(self, a0, a1, a2, nullptr);
+}
+
+void call_002_Render_scene(void* self, void* a0, const void* a1, const void* a2, void* a3, void* a4) {
+    tbm::Call call(kSceneType, "call_002_Render", self, a0, tbs::StrArg{a1},
+                   tbs::RecArg{"ShlSizeObject", a2}, a3, a4);
+    if (call.threw() || !tbm::require_live(self)) return;
+    render_file(self, a0, a1, a2, a4);
+}
+
+void call_003_Render_scene(void* self, void* a0, void* a1) {
+    tbm::Call call(kSceneType, "call_003_Render", self, a0, a1);
+    if (call.threw() || !tbm::require_live(self)) return;
+    render_bitmap(self, a0, a1, nullptr);
+}
+
+void call_004_Render_scene(void* self, void* a0, void* a1, void* a2) {
+    tbm::Call call(kSceneType, "call_004_Render", self, a0, a1, a2);
+    if (call.threw() || !tbm::require_live(self)) return;
+    render_bitmap(self, a0, a1, a2);
+}
+
+TB_BINDING_OVERRIDE(kSceneType, {
+    {"call_000_Render", tbm::entry(&call_000_Render_scene)},
+    {"call_001_Render", tbm::entry(&call_001_Render_scene)},
+    {"call_002_Render", tbm::entry(&call_002_Render_scene)},
+    {"call_003_Render", tbm::entry(&call_003_Render_scene)},
+    {"call_004_Render", tbm::entry(&call_004_Render_scene)},
+});
 
 }  // namespace

@@ -11,9 +11,9 @@
 //   stored (null for an object outside any scene, a sequence bound nowhere);
 // - a scene keeps the animation clips it creates in its animation_clips,
 //   where get_animation_clip finds the first of a name; a clip keeps the
-//   animation nodes it creates in its animations; an animation node keeps one
-//   keyframe sequence per (property, channel), made when asked to create it
-//   (null otherwise);
+//   animation nodes it creates in its animations; an animation node keeps
+//   its bind points, and its keyframe sequences in their channels (see
+//   there);
 // - a bone's weights are its items (stubs.hpp, the writable indexer of
 //   doubles): set_weight grows them to the index it sets, get_weight reads 0
 //   beyond them, weight_count counts them;
@@ -27,11 +27,13 @@
 //   collection its properties, a vertex declaration the fields `add_field`
 //   makes (`clear` empties it), which their counts and indexers
 //   (stubs.hpp: indexer_object) read too; find_property finds the first
-//   property of a name, remove_property removes one by name or as the
-//   object it is; an animation channel keeps the keyframe sequences added
-//   to it in its keyframe_sequences, a keyframe sequence the key frames its
-//   `add` makes in its key_frames, in time order (a frame goes after those
-//   of an earlier or the same time), and their enumerators walk those;
+//   property of a name (an object's find_property looks in its property
+//   collection; null when there is none), remove_property removes one by
+//   name or as the object it is; an animation channel keeps the keyframe
+//   sequences added to it in its keyframe_sequences, a keyframe sequence
+//   the key frames its `add` makes in its key_frames, in time order (a frame
+//   goes after those of an earlier or the same time), and their enumerators
+//   walk those;
 // - a node keeps its entities in its entities collection and its materials
 //   in its materials: its entity (its material) is the first of them (null
 //   when there is none), setting it makes it the only one (none for null),
@@ -539,8 +541,6 @@ TB_BINDING_OVERRIDE(kSequenceType, {{kGetBindPoint, tbm::entry(&get_BindPoint)}}
 const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
 const char kClipType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_EC695E95";
 const char kClip[] = "Korvex.Kubrix.Animation.AnimationClip";
-const char kAnimationNodeType[] =
-    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_FACCC928";
 const char kAnimationNode[] = "Korvex.Kubrix.Animation.AnimationNode";
 const char kSequence[] = "Korvex.Kubrix.Animation.KeyframeSequence";
 
@@ -548,13 +548,6 @@ const char kSequence[] = "Korvex.Kubrix.Animation.KeyframeSequence";
 void* named_object(const char* type, const void* name) {
     void* made = tb_object_new(type, 0);
     if (name) tbs::put_string(made, "Name", name);
-    return made;
-}
-
-// A new named object of `type`, kept by `self` under `key`.
-void* make_kept(void* self, const std::string& key, const char* type, const void* name) {
-    void* made = named_object(type, name);
-    tbs::put_object(self, key.c_str(), made);
     return made;
 }
 
@@ -568,16 +561,20 @@ void* call_000_CreateAnimationClip(void* self, const void* a0) {
     return clip;
 }
 
-void* call_000_GetAnimationClip(void* self, const void* a0) {
-    tbm::Call call(kSceneType, "call_000_GetAnimationClip", self, tbs::StrArg{a0});
-    if (!tbs::entered(call, kSceneType, "call_000_GetAnimationClip", self) || is_null(a0))
-        return nullptr;
-    return named_in(clips(self), text_of(a0));
+// A finder: the first object of a kept collection of the name given (null
+// for none and for the null name).
+template <const char* Type, const char* Method, Own (*List)(void*)>
+void* find_named(void* self, const void* a0) {
+    tbm::Call call(Type, Method, self, tbs::StrArg{a0});
+    if (!tbs::entered(call, Type, Method, self) || is_null(a0)) return nullptr;
+    return named_in(List(self), text_of(a0));
 }
+
+const char kGetAnimationClip[] = "call_000_GetAnimationClip";
 
 TB_BINDING_OVERRIDE(kSceneType, {
     {"call_000_CreateAnimationClip", tbm::entry(&call_000_CreateAnimationClip)},
-    {"call_000_GetAnimationClip", tbm::entry(&call_000_GetAnimationClip)},
+    {kGetAnimationClip, tbm::entry(&find_named<kSceneType, kGetAnimationClip, clips>)},
 });
 
 void* call_000_CreateAnimationNode(void* self, const void* a0) {
@@ -590,37 +587,6 @@ void* call_000_CreateAnimationNode(void* self, const void* a0) {
 
 TB_BINDING_OVERRIDE(kClipType,
                     {{"call_000_CreateAnimationNode", tbm::entry(&call_000_CreateAnimationNode)}});
-
-// The sequence of (target, property, channel): kept by the animation node.
-void* keyframe_sequence(void* self, void* target, const void* prop, const void* channel,
-                        bool create) {
-    if (target && !tbm::require_live(target)) return nullptr;
-    const std::string key = "Sequence." + std::to_string(target ? tb_handle_object_id(target) : 0) +
-                            "." + testbed::utf16_to_utf8(text_of(prop)) + "." +
-                            testbed::utf16_to_utf8(text_of(channel));
-    if (tb_prop_kind(self, key.c_str()) == TB_VAL_OBJECT) return tbs::get_object(self, key.c_str());
-    return create ? make_kept(self, key, kSequence, channel ? channel : prop) : nullptr;
-}
-
-void* call_000_GetKeyframeSequence(void* self, void* a0, const void* a1, const void* a2, bool a3) {
-    tbm::Call call(kAnimationNodeType, "call_000_GetKeyframeSequence", self, a0, tbs::StrArg{a1},
-                   tbs::StrArg{a2}, a3);
-    if (!tbs::entered(call, kAnimationNodeType, "call_000_GetKeyframeSequence", self))
-        return nullptr;
-    return keyframe_sequence(self, a0, a1, a2, a3);
-}
-
-void* call_001_GetKeyframeSequence(void* self, void* a0, const void* a1, bool a2) {
-    tbm::Call call(kAnimationNodeType, "call_001_GetKeyframeSequence", self, a0, tbs::StrArg{a1}, a2);
-    if (!tbs::entered(call, kAnimationNodeType, "call_001_GetKeyframeSequence", self))
-        return nullptr;
-    return keyframe_sequence(self, a0, a1, nullptr, a2);
-}
-
-TB_BINDING_OVERRIDE(kAnimationNodeType, {
-    {"call_000_GetKeyframeSequence", tbm::entry(&call_000_GetKeyframeSequence)},
-    {"call_001_GetKeyframeSequence", tbm::entry(&call_001_GetKeyframeSequence)},
-});
 
 // A bone's weights.
 const char kBoneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Deformers.WrpCs_Bone_07637985";
@@ -662,6 +628,39 @@ TB_BINDING_OVERRIDE(kBoneType, {
     {"get_WeightCount", tbm::entry(&get_WeightCount)},
 });
 
+// A pose keeps a bone pose per call of add_bone_pose, in order, in its
+// bone_poses: the node, the matrix and whether it is local (the form without
+// the flag gives a world matrix).
+const char kPoseType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Pose_FD7D0633";
+
+void add_bone_pose(void* self, void* node, const void* matrix, bool local) {
+    if (node && !tbm::require_live(node)) return;
+    const Own list = kept(self, "BonePoses", "8B4B1CEE");
+    if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return;
+    const Own pose = tbg::own(tb_object_new("Korvex.Kubrix.BonePose", 0));
+    tbs::put_object(pose.get(), "Node", node);
+    tbs::put_struct(pose.get(), "Matrix", matrix);
+    tbs::put(pose.get(), "IsLocal", local);
+    tbg::append(list.get(), tbg::Obj::from_arg(pose.get()));
+}
+
+void call_000_AddBonePose(void* self, void* a0, const void* a1, bool a2) {
+    tbm::Call call(kPoseType, "call_000_AddBonePose", self, a0, tbs::VarArg{a1}, a2);
+    if (call.threw() || !tbm::require_live(self)) return;
+    add_bone_pose(self, a0, a1, a2);
+}
+
+void call_001_AddBonePose(void* self, void* a0, const void* a1) {
+    tbm::Call call(kPoseType, "call_001_AddBonePose", self, a0, tbs::VarArg{a1});
+    if (call.threw() || !tbm::require_live(self)) return;
+    add_bone_pose(self, a0, a1, false);
+}
+
+TB_BINDING_OVERRIDE(kPoseType, {
+    {"call_000_AddBonePose", tbm::entry(&call_000_AddBonePose)},
+    {"call_001_AddBonePose", tbm::entry(&call_001_AddBonePose)},
+});
+
 // Named properties of an object.
 std::string property_key(const void* name) {
     return "Property." + testbed::utf16_to_utf8(text_of(name));
@@ -677,6 +676,12 @@ void* call_000_GetProperty(void* self, const void* a0) {
     return tbs::get_variant(self, property_key(a0).c_str());
 }
 
+// The object's property collection (made on the first use).
+Own properties_of(void* self) {
+    return tbg::own(tbs::kept_object(kObjectType, "get_Properties", self, "Properties",
+                                     "Korvex.Kubrix.PropertyCollection"));
+}
+
 void call_000_SetProperty(void* self, const void* a0, const void* a1) {
     tbm::Call call(kObjectType, "call_000_SetProperty", self, tbs::StrArg{a0}, tbs::VarArg{a1});
     if (call.threw() || !tbm::require_live(self)) return;
@@ -688,8 +693,7 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
     // The value is read from Python once; the property collection's entry
     // takes a copy of what was kept.
     if (!tbs::put_variant(self, key.c_str(), a1)) return;
-    auto properties = tbg::own(tbs::kept_object(kObjectType, "get_Properties", self, "Properties",
-                                                "Korvex.Kubrix.PropertyCollection"));
+    const Own properties = properties_of(self);
     for (int64_t i = 0; i < element_count(properties.get()); ++i) {
         auto property = tbg::own(tb_prop_object(properties.get(), element_key(i).c_str()));
         if (name_of(property.get()) == text_of(a0)) {
@@ -702,11 +706,6 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
     tbs::copy_variant(self, key.c_str(), property.get(), "Value");
     append_element(properties.get(), property.get());
 }
-
-TB_BINDING_OVERRIDE(kObjectType, {
-    {"call_000_GetProperty", tbm::entry(&call_000_GetProperty)},
-    {"call_000_SetProperty", tbm::entry(&call_000_SetProperty)},
-});
 
 // A property collection finds and removes its properties by name or as
 // objects; what it holds is what its indexer, count and enumerator read.
@@ -755,13 +754,32 @@ bool call_001_RemoveProperty(void* self, const void* a0) {
     return remove_element(self, named_property(self, a0));
 }
 
+// The first property of that name in a property collection (a new handle),
+// or null.
+void* find_property(void* collection, const void* name) {
+    if (is_null(name)) return nullptr;
+    const int64_t index = named_property(collection, name);
+    return index < 0 ? nullptr : tb_prop_object(collection, element_key(index).c_str());
+}
+
 void* call_000_FindProperty(void* self, const void* a0) {
     tbm::Call call(kCollectionType, "call_000_FindProperty", self, tbs::StrArg{a0});
-    if (!tbs::entered(call, kCollectionType, "call_000_FindProperty", self) || is_null(a0))
-        return nullptr;
-    const int64_t index = named_property(self, a0);
-    return index < 0 ? nullptr : tb_prop_object(self, element_key(index).c_str());
+    if (!tbs::entered(call, kCollectionType, "call_000_FindProperty", self)) return nullptr;
+    return find_property(self, a0);
 }
+
+// An object finds a property in its property collection.
+void* object_FindProperty(void* self, const void* a0) {
+    tbm::Call call(kObjectType, "call_000_FindProperty", self, tbs::StrArg{a0});
+    if (!tbs::entered(call, kObjectType, "call_000_FindProperty", self)) return nullptr;
+    return find_property(properties_of(self).get(), a0);
+}
+
+TB_BINDING_OVERRIDE(kObjectType, {
+    {"call_000_GetProperty", tbm::entry(&call_000_GetProperty)},
+    {"call_000_SetProperty", tbm::entry(&call_000_SetProperty)},
+    {"call_000_FindProperty", tbm::entry(&object_FindProperty)},
+});
 
 TB_BINDING_OVERRIDE(kCollectionType, {
     {"call_000_RemoveProperty", tbm::entry(&call_000_RemoveProperty)},
@@ -887,7 +905,7 @@ bool add_channel(void* self, const void* name, void* type, const void* value) {
     if (!tbm::require_room(count + 1)) return false;
     const Own channel = tbg::own(tb_object_new(kChannel, 0));
     tbs::put_string(channel.get(), "Name", name);
-    if (!tbs::put_variant(channel.get(), "DefaultValue", value)) return false;
+    if (value && !tbs::put_variant(channel.get(), "DefaultValue", value)) return false;
     if (type) tbs::put_object(channel.get(), "ComponentType", type);
     tbs::put_object(self, channel_key(count).c_str(), channel.get());
     tbs::put(self, "ChannelsCount", count + 1);
@@ -995,6 +1013,105 @@ TB_BINDING_OVERRIDE(kBindPointType, {
     {"call_000_GetKeyframeSequences", tbm::entry(&call_000_GetKeyframeSequences)},
 });
 
+// An animation node keeps its bind points in its bind_points, each bound to
+// a property of a target object: named as the property, keeping the target
+// ("Target", null for none) and a Property of that name. create_bind_point
+// adds one; get_bind_point finds the first for (target, property name),
+// adding one when asked to create it (null otherwise); find_bind_point finds
+// the first of a name. get_keyframe_sequence answers the first sequence of
+// the bind point's channel of that name (the property's name when no channel
+// is named), adding what is missing when asked to create it (the sequence
+// named as the channel, belonging to the bind point). So the sequences, the
+// bind points and their targets are all reachable from the scene, and a
+// scene file keeps them.
+const char kAnimationNodeType[] =
+    "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_FACCC928";
+
+Own bind_points(void* self) { return kept(self, "BindPoints", "E9794787"); }
+
+bool binds(void* point, void* target, const std::optional<std::u16string>& property) {
+    const Own bound = tbg::own(tbs::get_object(point, "Target"));
+    const bool same = bound ? target && tb_handle_same_object(bound.get(), target) : !target;
+    return same && name_of(point) == property;
+}
+
+void* new_bind_point(void* self, void* target, const void* property) {
+    const Own list = bind_points(self);
+    if (!list || !tbm::require_room(tbg::count_of(list.get()) + 1)) return nullptr;
+    void* point = named_object(kBindPointManaged, property);
+    tbs::put_object(point, "Target", target);
+    const Own bound = tbg::own(named_object("Korvex.Kubrix.Property", property));
+    tbs::put_object(point, "Property", bound.get());
+    tbg::append(list.get(), tbg::Obj::from_arg(point));
+    return point;
+}
+
+// The bind point of (target, property) (a new handle), made when asked.
+Own bind_point(void* self, void* target, const void* property, bool create) {
+    if (target && !tbm::require_live(target)) return {};
+    const auto wanted = tbs::string_text(property);
+    for (const Own& point : objects_of(bind_points(self)))
+        if (binds(point.get(), target, wanted)) return point;
+    return create ? tbg::own(new_bind_point(self, target, property)) : Own();
+}
+
+void* keyframe_sequence(void* self, void* target, const void* property, const void* channel,
+                        bool create) {
+    const Own point = bind_point(self, target, property, create);
+    if (!point) return nullptr;
+    const void* name = channel ? channel : property;
+    Own found = channel_named(point.get(), name);
+    if (!found && create && add_channel(point.get(), name, nullptr, nullptr))
+        found = channel_named(point.get(), name);
+    const Own list = sequences_of(found);
+    if (void* sequence = first_of(list)) return sequence;
+    if (!list || !create || !tbm::require_room(tbg::count_of(list.get()) + 1)) return nullptr;
+    void* sequence = named_object(kSequence, name);
+    append_object(list, sequence);
+    link_weakly(sequence, point.get());
+    return sequence;
+}
+
+void* call_000_GetKeyframeSequence(void* self, void* a0, const void* a1, const void* a2, bool a3) {
+    tbm::Call call(kAnimationNodeType, "call_000_GetKeyframeSequence", self, a0, tbs::StrArg{a1},
+                   tbs::StrArg{a2}, a3);
+    if (!tbs::entered(call, kAnimationNodeType, "call_000_GetKeyframeSequence", self))
+        return nullptr;
+    return keyframe_sequence(self, a0, a1, a2, a3);
+}
+
+void* call_001_GetKeyframeSequence(void* self, void* a0, const void* a1, bool a2) {
+    tbm::Call call(kAnimationNodeType, "call_001_GetKeyframeSequence", self, a0, tbs::StrArg{a1}, a2);
+    if (!tbs::entered(call, kAnimationNodeType, "call_001_GetKeyframeSequence", self))
+        return nullptr;
+    return keyframe_sequence(self, a0, a1, nullptr, a2);
+}
+
+void* call_000_GetBindPoint(void* self, void* a0, const void* a1, bool a2) {
+    tbm::Call call(kAnimationNodeType, "call_000_GetBindPoint", self, a0, tbs::StrArg{a1}, a2);
+    if (!tbs::entered(call, kAnimationNodeType, "call_000_GetBindPoint", self)) return nullptr;
+    const Own point = bind_point(self, a0, a1, a2);
+    return point ? tb_handle_dup(point.get()) : nullptr;
+}
+
+void* call_000_CreateBindPoint(void* self, void* a0, const void* a1) {
+    tbm::Call call(kAnimationNodeType, "call_000_CreateBindPoint", self, a0, tbs::StrArg{a1});
+    if (!tbs::entered(call, kAnimationNodeType, "call_000_CreateBindPoint", self) ||
+        (a0 && !tbm::require_live(a0)))
+        return nullptr;
+    return new_bind_point(self, a0, a1);
+}
+
+const char kFindBindPoint[] = "call_000_FindBindPoint";
+
+TB_BINDING_OVERRIDE(kAnimationNodeType, {
+    {"call_000_GetKeyframeSequence", tbm::entry(&call_000_GetKeyframeSequence)},
+    {"call_001_GetKeyframeSequence", tbm::entry(&call_001_GetKeyframeSequence)},
+    {"call_000_GetBindPoint", tbm::entry(&call_000_GetBindPoint)},
+    {"call_000_CreateBindPoint", tbm::entry(&call_000_CreateBindPoint)},
+    {kFindBindPoint, tbm::entry(&find_named<kAnimationNodeType, kFindBindPoint, bind_points>)},
+});
+
 // ToString of a node: "Node(<its name>)".
 std::u16string node_text(void* self) {
     return u"Node(" + name_of(self).value_or(std::u16string()) + u")";
@@ -1004,9 +1121,17 @@ TB_TO_STRING(kNode, &node_text);
 
 }  // namespace
 
-void tbsg::restore_links(void* node) {
-    for (const Own& entity : objects_of(entities(node))) hold(node, entity.get());
-    if (const Own list = ::children(node)) take_children(node, list.get(), objects_of(list));
+void tbsg::restore_links(void* object) {
+    if (tb_type_is_assignable(kBindPointManaged, tb_handle_type_name(object))) {
+        for (int64_t i = 0; i < tbs::get_int(object, "ChannelsCount"); ++i) {
+            const Own channel = tbg::own(tbs::get_object(object, channel_key(i).c_str()));
+            for (const Own& sequence : objects_of(sequences_of(channel)))
+                link_weakly(sequence.get(), object);
+        }
+    }
+    if (!is_node(object)) return;
+    for (const Own& entity : objects_of(::entities(object))) hold(object, entity.get());
+    if (const Own list = ::children(object)) take_children(object, list.get(), objects_of(list));
 }
 
 void* tbsg::parent(void* node) {
@@ -1017,3 +1142,9 @@ void* tbsg::parent(void* node) {
 std::vector<std::shared_ptr<void>> tbsg::children(void* node) {
     return objects_of(::children(node));
 }
+
+std::vector<std::shared_ptr<void>> tbsg::entities(void* node) {
+    return objects_of(::entities(node));
+}
+
+void* tbsg::material(void* node) { return first_of(::materials(node)); }

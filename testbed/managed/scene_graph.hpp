@@ -11,12 +11,18 @@ namespace tbsg {
 // elements left out).
 std::vector<std::shared_ptr<void>> children(void* node);
 
-// A node read from a file: recorded among the nodes holding each of its
-// entities and as the parent of each of its children (as a node given them
-// is).
-void restore_links(void* node);
+// An object read from a file: a node recorded among the nodes holding each
+// of its entities and as the parent of each of its children (as a node given
+// them is), a bind point as the one its channels' sequences belong to;
+// nothing for other objects.
+void restore_links(void* object);
 
 // The node's parent node (a new handle), or null.
 void* parent(void* node);
+
+// The entities of a node in order (held while the vector lives), and its
+// material (a new handle), or null.
+std::vector<std::shared_ptr<void>> entities(void* node);
+void* material(void* node);
 
 }  // namespace tbsg

@@ -4,6 +4,9 @@ views, the members of other namespaces that take these types, and the
 faults mended on their paths (casts, markers, assignability, handles)."""
 
 import math
+import os
+import shutil
+import tempfile
 import unittest
 
 import korvex.kubrix as k
@@ -618,10 +621,13 @@ class CompletedMembers(LeakFree):
     def test_scene_render_takes_a_camera(self):
         scene, camera = k.Scene(), e.Camera()
         h = handle_text(camera)
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        picture = os.path.join(folder, "out.png")
         ctl.tb_call_log_clear()
-        self.assertIsNone(scene.render(camera, "out.png"))
+        self.assertIsNone(scene.render(camera, picture))
         # A Frustum wrapper is taken when the managed object is a camera.
-        self.assertIsNone(scene.render(e.Frustum._cast_to(camera).value, "out.png"))
+        self.assertIsNone(scene.render(e.Frustum._cast_to(camera).value, picture))
         self.assertEqual([(m, a.split(", ")[1]) for m, a in calls(SCENE)],
                          [("call_000_Render", h), ("call_000_Render", h)])
         light = e.Frustum._cast_to(e.Light()).value

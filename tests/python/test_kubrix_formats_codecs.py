@@ -171,7 +171,6 @@ class SceneFiles(Files):
         sample_scene().save(path, FF.PLY)
         with open(garbage, "wb") as f:
             f.write(b"not a scene")
-        self.assertEqual(tree(k.Scene.from_file(path).root_node), tree(sample_scene().root_node))
         # (the file name, the error's text)
         rows = [(missing, "Proxy error(System.IO.FileNotFoundException): Could not find file '%s'."
                  % missing),
@@ -179,12 +178,64 @@ class SceneFiles(Files):
                           "The data is not a file of this library."),
                 (None, "Proxy error(System.ArgumentNullException): "
                        "Value cannot be null. (Parameter 'fileName')")]
-        for name, text in rows:
-            with self.subTest(name=name):
-                with self.assertRaises(RuntimeError) as caught:
-                    k.Scene.from_file(name)
-                self.assertEqual(str(caught.exception), text)
+        # The static reader and the constructor given a file name read alike
+        # (None is the constructor's entity form).
+        for read, entry in ((k.Scene.from_file, "call_000_FromFile"), (k.Scene, "ctor_003_Scene")):
+            with self.subTest(entry=entry):
+                ctl.tb_call_log_clear()
+                self.assertEqual(tree(read(path).root_node), tree(sample_scene().root_node))
+                self.assertEqual(calls(SCENE)[0], (entry, '"%s"' % path))
+            for name, text in rows if read is k.Scene.from_file else rows[:2]:
+                with self.subTest(entry=entry, name=name):
+                    with self.assertRaises(RuntimeError) as caught:
+                        read(name)
+                    self.assertEqual(str(caught.exception), text)
         del caught
+
+    def test_animation_survives_save_and_open(self):
+        # A clip whose animation node has a sequence made for a node's
+        # property (with key frames out of time order) and a bind point with
+        # a channel and a sequence bound to it.
+        a = k.animation
+        scene = sample_scene()
+        target = scene.root_node.get_child("box node")
+        clip = scene.create_animation_clip("walk")
+        legs = clip.create_animation_node("legs")
+        moved = legs.get_keyframe_sequence(target, "Translation", "X", True)
+        moved.add(2.0, -1.5)
+        moved.add(0.5, 0.25, a.Interpolation.BEZIER)
+        point = legs.create_bind_point(target, "Scale")
+        self.assertTrue(point.add_channel("Y", 3.5))
+        grown = point.create_keyframe_sequence("grow")
+        grown.add(1.0, 2.0, a.Interpolation.LINEAR)
+        point.bind_keyframe_sequence("Y", grown)
+
+        def animation(scene):
+            node = scene.root_node.get_child("box node")
+            legs = scene.get_animation_clip("walk").animations[0]
+            moved = legs.get_keyframe_sequence(node, "Translation", "X", False)
+            point = legs.find_bind_point("Scale")
+            grown = point.get_keyframe_sequence("Y")
+            return ([(f.time, f.value, f.interpolation) for f in moved.key_frames],
+                    [(f.time, f.value, f.interpolation) for f in grown.key_frames],
+                    legs.get_bind_point(node, "Scale", False) == point, grown.name,
+                    point.get_channel("Y").default_value, grown.bind_point == point,
+                    moved.bind_point == legs.get_bind_point(node, "Translation", False),
+                    [p.name for p in legs.bind_points])
+
+        expected = ([(0.5, 0.25, a.Interpolation.BEZIER), (2.0, -1.5, 0)],
+                    [(1.0, 2.0, a.Interpolation.LINEAR)], True, "grow", 3.5, True, True,
+                    ["Translation", "Scale"])
+        self.assertEqual(animation(scene), expected)
+        path, stream = self.path(), io.BytesIO()
+        scene.save(path, FF.FBX7400ASCII)
+        scene.save(stream, FF.GLTF2)
+        stream.seek(0)
+        for name, fresh in (("file", k.Scene(path)), ("stream", k.Scene())):
+            with self.subTest(read_from=name):
+                if name == "stream":
+                    fresh.open(stream)
+                self.assertEqual(animation(fresh), expected)
 
     def test_failures_are_the_managed_side_answers(self):
         scene = k.Scene()
@@ -287,6 +338,26 @@ class Options(LeakFree):
                     self.assertTrue(getattr(F, managed)._is_assignable(made))
                     self.assertTrue(F.IOConfig._is_assignable(made))
                     self.assertFalse(F.PlySaveOptions._is_assignable(made) and managed != "PlySaveOptions")
+
+    def test_every_format_exports_and_imports(self):
+        # Each static field saves a scene and opens it again, so each answers
+        # that it can; a value scripted for one of the two reaches that one.
+        fields = [n for n in dir(FF) if n.isupper() and isinstance(getattr(FF, n), FF)]
+        self.assertEqual(len(fields), 48)
+        scene, path = sample_scene(), os.path.join(tempfile.mkdtemp(), "s")
+        self.addCleanup(shutil.rmtree, os.path.dirname(path))
+        for field in fields:
+            with self.subTest(field=field):
+                fmt = getattr(FF, field)
+                self.assertEqual((fmt.can_export, fmt.can_import), (True, True))
+                scene.save(path, fmt)
+                self.assertEqual(tree(k.Scene(path).root_node), tree(scene.root_node))
+        binding = NS + "WrpCs_FileForm_41D60507"
+        for getter, answers in (("get_CanExport", (False, True)), ("get_CanImport", (True, False))):
+            with self.subTest(getter=getter):
+                ctl.tb_script_result(binding, getter, "0")
+                self.assertEqual((FF.PLY.can_export, FF.PLY.can_import), answers)
+                ctl.tb_script_clear(None)
 
     def test_a_scripted_null(self):
         ctl.tb_script_result(NS + "WrpCs_FileForm_41D60507", "CreateLoadOptions", "null")

@@ -443,7 +443,7 @@ class FileFormatTest(LeakFree):
         ctl.tb_prop_set_int(handle_of(fmt), "ContentType", 1)
         self.assertIs(type(fmt.content_type), int)
         self.assertEqual(fmt.content_type, k.FileContentType.ASCII)
-        self.assertIs(fmt.can_import, False)
+        self.assertIs(fmt.can_import, True)
         with self.assertRaises(AttributeError):
             fmt.extension = "x"
 
@@ -480,13 +480,15 @@ class SceneTest(LeakFree):
         ctl.tb_call_log_clear()
         k.Scene()
         k.Scene(None)
-        k.Scene("a.fbx")
+        with self.assertRaises(RuntimeError) as from_name:  # the file is read
+            k.Scene("/no/such/a.fbx")
         k.Scene(parent_scene=None, name="s")
-        with self.assertRaises(RuntimeError) as caught:  # the file is read
+        with self.assertRaises(RuntimeError) as from_file:
             k.Scene.from_file("/no/such/a.fbx")
-        self.assertEqual(str(caught.exception), "Proxy error(System.IO.FileNotFoundException): "
-                                                "Could not find file '/no/such/a.fbx'.")
-        del caught
+        missing = ("Proxy error(System.IO.FileNotFoundException): "
+                   "Could not find file '/no/such/a.fbx'.")
+        self.assertEqual([str(c.exception) for c in (from_name, from_file)], [missing] * 2)
+        del from_name, from_file
         self.assertEqual(names(SCENE), ["ctor_000_Scene", "ctor_001_Scene", "ctor_003_Scene",
                                         "ctor_002_Scene", "call_000_FromFile"])
         self.assertEqual(type_error(lambda: k.Scene.from_file(1)),

@@ -7,7 +7,10 @@ the leaks of construction (failed forms, a second __init__, a managed
 exception thrown by a constructor)."""
 
 import decimal
+import os
 import re
+import shutil
+import tempfile
 import unittest
 
 import korvex.kubrix as k
@@ -284,6 +287,11 @@ class Dispatch(LeakFree):
                 with self.subTest(name=name, args=repr(args), kwargs=repr(kwargs)):
                     self.check(cls, forms, args, kwargs, static=True)
 
+    def setUp(self):
+        super().setUp()
+        self.folder = tempfile.mkdtemp()  # where the textures save their pictures
+        self.addCleanup(shutil.rmtree, self.folder)
+
     def test_no_constructor(self):
         check_no_constructor(self, dict((n, getattr(R, n)) for n in NO_CONSTRUCTOR), ((), (1,)))
 
@@ -296,7 +304,8 @@ class Dispatch(LeakFree):
         made.update(m4=u.FMatrix4.IDENTITY, v4=u.FVector4(1, 2, 3, 4), v3=u.FVector3(1, 2, 3),
                     rect=u.RelativeRectangle(), camera=k.entities.Camera(),
                     mesh=k.entities.TriMesh("t", None), color=t.Color.red,
-                    bitmap=t.Bitmap(2, 2), png=t.imaging.ImageFormat.png)
+                    bitmap=t.Bitmap(2, 2), png=t.imaging.ImageFormat.png,
+                    picture=os.path.join(self.folder, "f.png"))
         return made
 
     def test_methods(self):
@@ -330,7 +339,7 @@ class Dispatch(LeakFree):
                                 ((v["camera"], v["color"]), {}),
                                 ((), {"camera": v["camera"], "rect": v["rect"]}),
                                 ((None, None), {}), ((v["camera"], None, v["rect"]), {})],
-            "save": [(("f.png", v["png"]), {}), ((v["bitmap"],), {}), ((None,), {}),
+            "save": [((v["picture"], v["png"]), {}), ((v["bitmap"],), {}), ((None,), {}),
                      ((), {"bitmap": v["bitmap"]})],
             "create_render_texture": [((v["RenderParameters"], 2, 640, 480), {}),
                                       ((v["RenderParameters"], 640, 480), {}),

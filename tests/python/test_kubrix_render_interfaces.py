@@ -4,6 +4,9 @@ base's binding class with the derived object's handle), the overload sets of
 `load_data`, `create_viewport`, `save` and `to_bitmap`, and the drawing
 values they exchange."""
 
+import os
+import shutil
+import tempfile
 import unittest
 
 import korvex.kubrix as k
@@ -268,24 +271,32 @@ class Textures(LeakFree):
     def test_flat_textures_save_load_and_make_bitmaps(self):
         data = R.TextureData._cast_to(carried(MANAGED + "TextureData")).value
         bitmap = t.Bitmap(2, 2)
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        path = os.path.join(folder, "a.png")
         for name in ("ITexture1D", "ITexture2D"):
             texture = make(name)
-            cases = [(lambda: texture.save("a.png", t.imaging.ImageFormat.png), "call_000_Save"),
+            cases = [(lambda: texture.save(path, t.imaging.ImageFormat.png), "call_000_Save"),
                      (lambda: texture.save(bitmap), "call_001_Save"),
-                     (lambda: texture.save(None), "call_001_Save"),
                      (lambda: texture.load(data), "call_000_Load"),
                      (lambda: texture.load(bitmap=None), "call_000_Load")]
             for call, entry in cases:
                 with self.subTest(name=name, entry=entry):
                     self.assertIsNone(run(call))
                     self.assertEqual(entries(name), [entry])
+            with self.subTest(name=name, entry="call_001_Save", bitmap=None):
+                with self.assertRaises(RuntimeError) as caught:  # as the library refuses it
+                    run(lambda: texture.save(None))
+                self.assertIn("ArgumentNullException", str(caught.exception))
+                self.assertEqual(entries(name), ["call_001_Save"])
+                del caught
             with self.subTest(name=name, entry="call_000_ToBitmap"):
                 self.assertIsInstance(run(texture.to_bitmap), t.Bitmap)
                 self.assertEqual(entries(name), ["call_000_ToBitmap"])
                 self.assertRaises(TypeError, texture.to_bitmap, 0)
         texture = make("ITexture2D")
-        run(lambda: texture.save("a.png", t.imaging.ImageFormat.png))
-        self.assertIn('"a.png"', calls(BINDING["ITexture2D"])[0][1])
+        run(lambda: texture.save(path, t.imaging.ImageFormat.png))
+        self.assertIn('"%s"' % path, calls(BINDING["ITexture2D"])[0][1])
 
     def test_cube_map_takes_a_face(self):
         cube = make("ITextureCubemap")

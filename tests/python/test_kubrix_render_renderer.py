@@ -6,6 +6,9 @@ chosen at run time; the target a renderer renders into; the asset
 directories as a live list; and what a failed wrapping gives back. The call
 log is the oracle."""
 
+import os
+import shutil
+import tempfile
 import unittest
 
 import korvex.kubrix as k
@@ -424,6 +427,87 @@ class RenderTarget(WithFactory):
             with self.subTest(text=text):
                 self.assertEqual(str(type_error(call)), text)
         self.assertEqual([m for m, _ in calls(RENDERER)], [])
+
+
+class Pictures(WithFactory):
+    """What rendering leaves in pixels: Scene.render draws the scene through
+    the camera into a bitmap or a named file, and a render texture's units
+    save what the renderer cleared them with."""
+
+    RED, BLUE = 0xFFFF0000, 0xFF0000FF
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.path = os.path.join(self.folder, "x.png")
+        # A red 4-unit box at the origin, seen from 10 units along +Z
+        # (through the default field of view of 45 degrees).
+        U = k.utilities
+        self.scene, self.camera = k.Scene(), k.entities.Camera("eye")
+        self.eye = self.scene.root_node.create_child_node("eye", self.camera)
+        self.eye.transform.translation = U.Vector3(0, 0, 10)
+        self.camera.look_at = U.Vector3(0, 0, 0)
+        red = k.shading.LambertMaterial("red")
+        red.diffuse_color = U.Vector3(1, 0, 0)
+        self.scene.root_node.create_child_node("box", k.entities.Box(4, 4, 4), red)
+        self.options = k.ImageRenderOptions()
+        self.options.background_color = t.Color.from_argb(255, 0, 0, 255)
+        del red
+        super().setUp()
+
+    def span(self, bitmap):
+        """The size of the picture, the colours of its corner and its centre,
+        and the first and last column of the centre row that are red."""
+        w, h = bitmap.width, bitmap.height
+        argb = [bitmap.get_pixel(x, h // 2).to_argb() & 0xFFFFFFFF for x in range(w)]
+        red = [x for x, c in enumerate(argb) if c == self.RED]
+        return ((w, h), bitmap.get_pixel(0, 0).to_argb() & 0xFFFFFFFF, argb[w // 2],
+                (red[0], red[-1]) if red else None)
+
+    def test_into_a_bitmap(self):
+        bitmap = t.Bitmap(40, 30)
+        self.scene.render(self.camera, bitmap)
+        self.assertEqual(self.span(bitmap), ((40, 30), 0, self.RED, (11, 28)))
+        self.scene.render(self.camera, bitmap, self.options)
+        self.assertEqual(self.span(bitmap), ((40, 30), self.BLUE, self.RED, (11, 28)))
+        # The camera given is the one looking: moved to the right, it sees
+        # the box further left, and its right side; a camera that no node
+        # places sits at the origin, inside the box, and sees it all round.
+        self.eye.transform.translation = k.utilities.Vector3(3, 0, 10)
+        self.camera.look_at = k.utilities.Vector3(3, 0, 0)
+        self.scene.render(self.camera, bitmap, self.options)
+        self.assertEqual(self.span(bitmap)[3], (0, 16))
+        self.scene.render(k.entities.Camera(), bitmap, self.options)
+        self.assertEqual(self.span(bitmap), ((40, 30), self.RED, self.RED, (0, 39)))
+
+    def test_into_a_file(self):
+        png = t.imaging.ImageFormat.png
+        # (the call, what the file holds)
+        rows = [(lambda: self.scene.render(self.camera, self.path),
+                 ((640, 480), 0, self.RED, (175, 464))),
+                (lambda: self.scene.render(self.camera, self.path, t.Size(80, 60), png),
+                 ((80, 60), 0, self.RED, (22, 57))),
+                (lambda: self.scene.render(self.camera, self.path, t.Size(80, 60), png, self.options),
+                 ((80, 60), self.BLUE, self.RED, (22, 57)))]
+        for call, expected in rows:
+            with self.subTest(expected=expected):
+                if os.path.exists(self.path):
+                    os.remove(self.path)
+                call()
+                self.assertEqual(self.span(t.Bitmap(self.path)), expected)
+
+    def test_textures_save_what_was_rendered(self):
+        texture = self.factory.create_render_texture(self.parameters, 6, 4)
+        texture.create_viewport(self.camera, t.Color.from_argb(255, 0, 0, 255), k.utilities.RelativeRectangle())
+        self.renderer.render(texture)
+        unit = texture.targets[0]
+        bitmap = t.Bitmap(1, 1)
+        unit.save(bitmap)
+        unit.save(self.path, t.imaging.ImageFormat.png)
+        for name, saved in (("bitmap", bitmap), ("file", t.Bitmap(self.path))):
+            with self.subTest(saved=name):
+                self.assertEqual(self.span(saved)[:3], ((6, 4), self.BLUE, self.BLUE))
+        del saved
 
 
 class RendererProperties(LeakFree):

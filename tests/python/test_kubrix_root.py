@@ -636,6 +636,7 @@ class Objects(LeakFree):
     def test_handles_returned_with_an_error_are_given_back(self):
         # LeakFree checks that both handles were released.
         a = k.A3DObject()
+        a.set_property("p", 1)  # so that the finder answers a handle
         for entry, call in (("ctor_001_A3DObject", lambda: k.A3DObject()),
                             ("call_000_FindProperty", lambda: a.find_property("p"))):
             with self.subTest(entry=entry):
@@ -643,6 +644,35 @@ class Objects(LeakFree):
                 ctl.tb_throw_next(A3D, entry, "System.InvalidOperationException", "no")
                 with self.assertRaises(RuntimeError):
                     call()
+
+    def test_find_property_answers_what_was_set(self):
+        a = k.A3DObject()
+        a.set_property("mass", 5)
+        a.set_property("label", "hero")
+        # (the name asked for, the value of the property found; None: none)
+        for name, value in (("mass", 5), ("label", "hero"), ("missing", None), ("Mass", None)):
+            with self.subTest(name=name):
+                found = a.find_property(name)
+                if value is None:
+                    self.assertIsNone(found)
+                    continue
+                self.assertEqual((type(found), found.name, found.value), (k.Property, name, value))
+                self.assertEqual(found, a.properties.find_property(name))  # the object's own
+
+    def test_a_pose_keeps_its_bone_poses(self):
+        u = k.utilities
+        knee, hip = k.Node("knee"), k.Node("hip")
+        pose = k.Pose("bind")
+        moved, turned = u.Matrix4.translate(1.0, -2.0, 0.5), u.Matrix4.rotate_from_euler(0.0, 0.5, 0.0)
+        pose.add_bone_pose(knee, moved, True)
+        pose.add_bone_pose(hip, turned)
+        pose.add_bone_pose(node=hip, matrix=moved, local_matrix=False)
+
+        def elements(m):
+            return [getattr(m, "m%d%d" % (r, c)) for r in range(4) for c in range(4)]
+        self.assertEqual([(p.node, elements(p.matrix), p.is_local) for p in pose.bone_poses],
+                         [(knee, elements(moved), True), (hip, elements(turned), False),
+                          (hip, elements(moved), False)])
 
     def test_reinit_releases_the_old_handle(self):
         a = k.A3DObject("one")

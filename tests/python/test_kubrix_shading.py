@@ -214,6 +214,8 @@ class CompletedMembers(LeakFree):
         self.assertIsNone(node.material)
         node.material = S.PhongMaterial()
         self.assertIs(type(node.material), S.Material)
+        node.material = S.LambertMaterial("varnish")  # read back with its name
+        self.assertEqual(node.material.name, "varnish")
         ctl.tb_call_log_clear()
         node.material = None
         self.assertEqual(calls(NODE), [("set_Material", handle_text(node) + ", null")])
