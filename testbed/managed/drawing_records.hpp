@@ -4,6 +4,7 @@
 #define KORVEX_TESTBED_MANAGED_DRAWING_RECORDS_HPP
 
 #include <cstdint>
+#include <cstring>
 
 namespace tbrec {
 
@@ -30,6 +31,21 @@ struct Color {
     uint8_t a, r, g, b;
     int32_t state;
 };
+// The state word of the empty colour.
+constexpr int32_t kColorStateEmpty = 1;
+
+// A colour as a 32-bit ARGB word (0 for the empty colour).
+inline uint32_t argb_of(const Color& c) {
+    if (c.state == kColorStateEmpty) return 0;
+    return (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) |
+           (static_cast<uint32_t>(c.g) << 8) | c.b;
+}
+// The colour of a Color record, as an ARGB word (0 for a null record).
+inline uint32_t argb_of_record(const void* record) {
+    Color c{};
+    if (record) std::memcpy(&c, record, sizeof c);
+    return argb_of(c);
+}
 
 }  // namespace tbrec
 

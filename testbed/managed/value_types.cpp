@@ -508,7 +508,7 @@ const KnownColor kKnown[] = {
 constexpr int kKnownCount = static_cast<int>(sizeof kKnown / sizeof kKnown[0]);
 
 constexpr int32_t kStatePlain = 0;
-constexpr int32_t kStateEmpty = 1;
+constexpr int32_t kStateEmpty = tbrec::kColorStateEmpty;
 constexpr int32_t kStateKnown = 2;
 constexpr int32_t kStateNamed = 4;
 
@@ -521,11 +521,7 @@ Color from_argb_value(uint32_t argb, int32_t state) {
     return Color{static_cast<uint8_t>(argb >> 24), static_cast<uint8_t>(argb >> 16),
                  static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb), state};
 }
-uint32_t argb_of(const Color& c) {
-    if (c.state == kStateEmpty) return 0;
-    return (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) |
-           (static_cast<uint32_t>(c.g) << 8) | c.b;
-}
+using tbrec::argb_of;
 Color known_color(int number) {
     return from_argb_value(kKnown[number - 1].argb, kStateKnown | (number << 8));
 }
@@ -534,7 +530,7 @@ bool check_component(int32_t value, const char* name) {
     if (value >= 0 && value <= 255) return true;
     const std::string text = "Value of '" + std::to_string(value) + "' is not valid for '" + name + "'. '" +
                              name + "' should be greater than or equal to 0 and less than or equal to 255.";
-    tbm::raise("System.ArgumentException", text.c_str());
+    tbm::raise("System.ArgumentException", text);
     return false;
 }
 
@@ -878,7 +874,7 @@ void translator_from_html(const PyStringArg* html, Color* out) {
         *out = known_color(known);
         return;
     }
-    tbm::raise("System.Exception", (text + " is not a valid value for Int32.").c_str());
+    tbm::raise("System.Exception", text + " is not a valid value for Int32.");
 }
 
 void* translator_to_html(const Color* c) {
