@@ -8,12 +8,18 @@
 // - a colour matrix made from rows keeps their 25 values (Matrix00 to
 //   Matrix44), read through the product's item readers whether or not the
 //   call is logged; a row that cannot be read ends the call with its error;
-// - the installed codecs are two, listed anew (new objects) on every call.
+// - the installed codecs are two, listed anew (new objects) on every call;
+// - the predefined image formats, frame dimensions and encoders have their
+//   published Guids (one object per field), and those objects compare and
+//   hash by Guid;
+// - an encoder parameter knows the type of the values it was made with.
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core.hpp"
-#include <string>
-#include <vector>
 
 #include "generic_control.h"
 #include "helper_types.hpp"
@@ -140,5 +146,93 @@ TB_BINDING_OVERRIDE(kType, {
     {"call_001_GetMetafileHeader", tbm::entry(&call_001_GetMetafileHeader)},
     {"call_000_PlayRecord", tbm::entry(&call_000_PlayRecord)},
 });
+
+// ---------------------------------------------------------------------------
+// Objects named by a Guid
+
+struct Published {
+    const char* field;
+    const char* guid;
+};
+
+const char kFormatType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Imaging.WrpCs_ImageFor_880E0B3C";
+const char kFormat[] = "System.Drawing.Imaging.ImageFormat";
+const Published kFormats[] = {
+    {"getsa_MemoryBmp", tbimg::kMemoryBmpFormat},
+    {"getsa_Bmp", "b96b3cab-0728-11d3-9d7b-0000f81ef32e"},
+    {"getsa_Emf", "b96b3cac-0728-11d3-9d7b-0000f81ef32e"},
+    {"getsa_Wmf", "b96b3cad-0728-11d3-9d7b-0000f81ef32e"},
+    {"getsa_Jpeg", "b96b3cae-0728-11d3-9d7b-0000f81ef32e"},
+    {"getsa_Png", tbimg::kPngFormat},
+    {"getsa_Gif", "b96b3cb0-0728-11d3-9d7b-0000f81ef32e"},
+    {"getsa_Tiff", "b96b3cb1-0728-11d3-9d7b-0000f81ef32e"},
+    {"getsa_Exif", "b96b3cb2-0728-11d3-9d7b-0000f81ef32e"},
+    {"getsa_Icon", "b96b3cb5-0728-11d3-9d7b-0000f81ef32e"},
+};
+
+const char kDimensionType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Imaging.WrpCs_FrameDim_21CBBE05";
+const char kDimension[] = "System.Drawing.Imaging.FrameDimension";
+const Published kDimensions[] = {
+    {"getsa_Time", "6aedbd6d-3fb5-418a-83a6-7f45229dc872"},
+    {"getsa_Resolution", "84236f7b-3bd3-428f-8dab-4ea1439ca315"},
+    {"getsa_Page", "7462dc86-6180-4c7e-8e3f-ee7333a7a483"},
+};
+
+const char kEncoderType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Imaging.WrpCs_Encoder_204592F5";
+const char kEncoder[] = "System.Drawing.Imaging.Encoder";
+const Published kEncoders[] = {
+    {"getsa_Compression", "e09d739d-ccd4-44ee-8eba-3fbf8be4fc58"},
+    {"getsa_ColorDepth", "66087055-ad66-4c7c-9a18-38a2310b8337"},
+    {"getsa_ScanMethod", "3a4e2661-3109-4e56-8536-42c156e7dcfa"},
+    {"getsa_Version", "24d18c76-814a-41a4-bf53-1c219cccf797"},
+    {"getsa_RenderMethod", "6d42c53a-229a-4825-8bb7-5c99e2b9a8b8"},
+    {"getsa_Quality", "1d5be4b5-fa4a-452d-9cdd-5db35105e7eb"},
+    {"getsa_Transformation", "8d0eb2d1-a58e-4ea8-aa14-108074b7b6f9"},
+    {"getsa_LuminanceTable", "edb33bce-0266-4a77-b904-27216099e717"},
+    {"getsa_ChrominanceTable", "f2e455dc-09b3-4316-8260-676ada32481c"},
+    {"getsa_SaveFlag", "292266fc-ac40-47bf-8cfc-a85b89a655de"},
+    {"getsa_ColorSpace", "ae7a62a0-ee2c-49d8-9d07-1ba8a927596e"},
+    {"getsa_ImageItems", "63875e13-1f1d-45ab-9195-a29b6066a650"},
+    {"getsa_SaveAsCmyk", "a219bbc9-0a9d-4005-a3ee-3a421b8bb06c"},
+};
+
+// The object of a published field: one for the life of the runtime,
+// holding its Guid; a new handle on each read.
+template <const char* Type, const char* Managed, const Published* Table, int Index>
+void* published() {
+    const Published& entry = Table[Index];
+    tbm::Call call(Type, entry.field);
+    if (call.threw() && !tbs::despite_throw(Type, entry.field)) return nullptr;
+    void* object = tbs::static_field(Type, entry.field, Managed);
+    if (object && tb_prop_kind(object, "Guid") == TB_VAL_ABSENT)
+        tbs::put_record(object, "Guid", tbimg::guid_bytes(entry.guid).data(), 16);
+    return object;
+}
+
+template <const char* Type, const char* Managed, const Published* Table, size_t... I>
+std::vector<tbm::Method> published_fields(std::index_sequence<I...>) {
+    return {{Table[I].field, tbm::entry(&published<Type, Managed, Table, static_cast<int>(I)>)}...};
+}
+
+const std::vector<tbm::Method> kFormatFields = published_fields<kFormatType, kFormat, kFormats>(
+    std::make_index_sequence<sizeof kFormats / sizeof kFormats[0]>());
+const std::vector<tbm::Method> kDimensionFields = published_fields<kDimensionType, kDimension, kDimensions>(
+    std::make_index_sequence<sizeof kDimensions / sizeof kDimensions[0]>());
+const std::vector<tbm::Method> kEncoderFields = published_fields<kEncoderType, kEncoder, kEncoders>(
+    std::make_index_sequence<sizeof kEncoders / sizeof kEncoders[0]>());
+
+TB_BINDING_OVERRIDE(kFormatType, kFormatFields.data(), kFormatFields.size());
+TB_BINDING_OVERRIDE(kDimensionType, kDimensionFields.data(), kDimensionFields.size());
+TB_BINDING_OVERRIDE(kEncoderType, kEncoderFields.data(), kEncoderFields.size());
+
+std::string guid_key(void* self) {
+    char guid[16] = {};
+    tbs::get_record(self, "Guid", guid, sizeof guid);
+    return std::string(guid, sizeof guid);
+}
+
+TB_EQUAL_BY_KEY(kFormat, &guid_key);
+TB_EQUAL_BY_KEY(kDimension, &guid_key);
+TB_EQUAL_BY_KEY(kEncoder, &guid_key);
 
 }  // namespace
