@@ -235,4 +235,153 @@ TB_EQUAL_BY_KEY(kFormat, &guid_key);
 TB_EQUAL_BY_KEY(kDimension, &guid_key);
 TB_EQUAL_BY_KEY(kEncoder, &guid_key);
 
+// ---------------------------------------------------------------------------
+// EncoderParameter: the type of its values (EncoderParameterValueType:
+// Byte 1, ASCII 2, Short 3, Long 4, Rational 5, LongRange 6, Undefined 7,
+// RationalRange 8) follows the form it is made with.
+
+const char kParameterType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Imaging.WrpCs_EncoderP_91E140D8";
+const char kParameter[] = "System.Drawing.Imaging.EncoderParameter";
+
+void* parameter(void* encoder, int64_t value_type) {
+    void* self = tb_object_new(kParameter, 0);
+    tbs::put_object(self, "Encoder", encoder);
+    tbs::put(self, "Type", value_type);
+    tbs::put(self, "ValueType", value_type);
+    return self;
+}
+
+bool started(const tbm::Call& call, const char* method) {
+    return !call.threw() || tbs::despite_throw(kParameterType, method);
+}
+
+void* parameter_000(void* a0, uint8_t a1) {
+    tbm::Call call(kParameterType, "ctor_000_EncoderParameter", a0, static_cast<int64_t>(a1));
+    if (!started(call, "ctor_000_EncoderParameter")) return nullptr;
+    return parameter(a0, 1);
+}
+
+void* parameter_001(void* a0, uint8_t a1, bool a2) {
+    tbm::Call call(kParameterType, "ctor_001_EncoderParameter", a0, static_cast<int64_t>(a1), a2);
+    if (!started(call, "ctor_001_EncoderParameter")) return nullptr;
+    return parameter(a0, a2 ? 7 : 1);
+}
+
+void* parameter_002(void* a0, int16_t a1) {
+    tbm::Call call(kParameterType, "ctor_002_EncoderParameter", a0, static_cast<int64_t>(a1));
+    if (!started(call, "ctor_002_EncoderParameter")) return nullptr;
+    return parameter(a0, 3);
+}
+
+void* parameter_003(void* a0, int64_t a1) {
+    tbm::Call call(kParameterType, "ctor_003_EncoderParameter", a0, static_cast<int64_t>(a1));
+    if (!started(call, "ctor_003_EncoderParameter")) return nullptr;
+    return parameter(a0, 4);
+}
+
+void* parameter_004(void* a0, int32_t a1, int32_t a2) {
+    tbm::Call call(kParameterType, "ctor_004_EncoderParameter", a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+    if (!started(call, "ctor_004_EncoderParameter")) return nullptr;
+    return parameter(a0, 5);
+}
+
+void* parameter_005(void* a0, int64_t a1, int64_t a2) {
+    tbm::Call call(kParameterType, "ctor_005_EncoderParameter", a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+    if (!started(call, "ctor_005_EncoderParameter")) return nullptr;
+    return parameter(a0, 6);
+}
+
+void* parameter_006(void* a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+    tbm::Call call(kParameterType, "ctor_006_EncoderParameter", a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2), static_cast<int64_t>(a3), static_cast<int64_t>(a4));
+    if (!started(call, "ctor_006_EncoderParameter")) return nullptr;
+    return parameter(a0, 8);
+}
+
+void* parameter_007(void* a0, const void* a1) {
+    tbm::Call call(kParameterType, "ctor_007_EncoderParameter", a0, tbs::StrArg{a1});
+    if (!started(call, "ctor_007_EncoderParameter")) return nullptr;
+    return parameter(a0, 2);
+}
+
+void* parameter_008(void* a0, const void* a1) {
+    tbm::Call call(kParameterType, "ctor_008_EncoderParameter", a0, tbs::BytesArg{a1});
+    if (!started(call, "ctor_008_EncoderParameter")) return nullptr;
+    return parameter(a0, 1);
+}
+
+void* parameter_009(void* a0, const void* a1, bool a2) {
+    tbm::Call call(kParameterType, "ctor_009_EncoderParameter", a0, tbs::BytesArg{a1}, a2);
+    if (!started(call, "ctor_009_EncoderParameter")) return nullptr;
+    return parameter(a0, a2 ? 7 : 1);
+}
+
+void* parameter_010(void* a0, const void* a1) {
+    tbm::Call call(kParameterType, "ctor_010_EncoderParameter", a0, tbs::ArrArg{"A2718E40", a1});
+    if (!started(call, "ctor_010_EncoderParameter")) return nullptr;
+    if (!tbs::read_array("A2718E40", a1)) return nullptr;
+    return parameter(a0, 3);
+}
+
+void* parameter_011(void* a0, const void* a1) {
+    tbm::Call call(kParameterType, "ctor_011_EncoderParameter", a0, tbs::ArrArg{"E7C32114", a1});
+    if (!started(call, "ctor_011_EncoderParameter")) return nullptr;
+    if (!tbs::read_array("E7C32114", a1)) return nullptr;
+    return parameter(a0, 4);
+}
+
+void* parameter_012(void* a0, const void* a1, const void* a2) {
+    tbm::Call call(kParameterType, "ctor_012_EncoderParameter", a0, tbs::ArrArg{"A4A29720", a1}, tbs::ArrArg{"A4A29720", a2});
+    if (!started(call, "ctor_012_EncoderParameter")) return nullptr;
+    if (!tbs::read_array("A4A29720", a1)) return nullptr;
+    if (!tbs::read_array("A4A29720", a2)) return nullptr;
+    return parameter(a0, 5);
+}
+
+void* parameter_013(void* a0, const void* a1, const void* a2) {
+    tbm::Call call(kParameterType, "ctor_013_EncoderParameter", a0, tbs::ArrArg{"E7C32114", a1}, tbs::ArrArg{"E7C32114", a2});
+    if (!started(call, "ctor_013_EncoderParameter")) return nullptr;
+    if (!tbs::read_array("E7C32114", a1)) return nullptr;
+    if (!tbs::read_array("E7C32114", a2)) return nullptr;
+    return parameter(a0, 6);
+}
+
+void* parameter_014(void* a0, const void* a1, const void* a2, const void* a3, const void* a4) {
+    tbm::Call call(kParameterType, "ctor_014_EncoderParameter", a0, tbs::ArrArg{"A4A29720", a1}, tbs::ArrArg{"A4A29720", a2}, tbs::ArrArg{"A4A29720", a3}, tbs::ArrArg{"A4A29720", a4});
+    if (!started(call, "ctor_014_EncoderParameter")) return nullptr;
+    if (!tbs::read_array("A4A29720", a1)) return nullptr;
+    if (!tbs::read_array("A4A29720", a2)) return nullptr;
+    if (!tbs::read_array("A4A29720", a3)) return nullptr;
+    if (!tbs::read_array("A4A29720", a4)) return nullptr;
+    return parameter(a0, 8);
+}
+
+// The form given the type keeps it as it came.
+void* parameter_015(void* a0, int32_t a1, int32_t a2, int32_t a3) {
+    tbm::Call call(kParameterType, "ctor_015_EncoderParameter", a0, static_cast<int64_t>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3));
+    if (!started(call, "ctor_015_EncoderParameter")) return nullptr;
+    void* self = parameter(a0, a2);
+    tbs::put(self, "NumberOfValues", static_cast<int64_t>(a1));
+    return self;
+}
+
+TB_BINDING_OVERRIDE(kParameterType, {
+    {"ctor_000_EncoderParameter", tbm::entry(&parameter_000)},
+    {"ctor_001_EncoderParameter", tbm::entry(&parameter_001)},
+    {"ctor_002_EncoderParameter", tbm::entry(&parameter_002)},
+    {"ctor_003_EncoderParameter", tbm::entry(&parameter_003)},
+    {"ctor_004_EncoderParameter", tbm::entry(&parameter_004)},
+    {"ctor_005_EncoderParameter", tbm::entry(&parameter_005)},
+    {"ctor_006_EncoderParameter", tbm::entry(&parameter_006)},
+    {"ctor_007_EncoderParameter", tbm::entry(&parameter_007)},
+    {"ctor_008_EncoderParameter", tbm::entry(&parameter_008)},
+    {"ctor_009_EncoderParameter", tbm::entry(&parameter_009)},
+    {"ctor_010_EncoderParameter", tbm::entry(&parameter_010)},
+    {"ctor_011_EncoderParameter", tbm::entry(&parameter_011)},
+    {"ctor_012_EncoderParameter", tbm::entry(&parameter_012)},
+    {"ctor_013_EncoderParameter", tbm::entry(&parameter_013)},
+    {"ctor_014_EncoderParameter", tbm::entry(&parameter_014)},
+    {"ctor_015_EncoderParameter", tbm::entry(&parameter_015)},
+});
+
 }  // namespace
