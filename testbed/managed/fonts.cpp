@@ -1,7 +1,9 @@
-// Fonts of the drawing interop assembly and the text measurement of a
-// Graphics: a font keeps its em size, style, unit, name and character set,
-// and Graphics.MeasureString lays text out with a fixed advance per
-// character proportional to the em size (measure() below).
+// Fonts of the drawing interop assembly and the text of a Graphics: a font
+// keeps its em size, style, unit, name and character set (and answers its
+// size in points and its height from them), Graphics.MeasureString lays
+// text out with a fixed advance per character proportional to the em size
+// (measure() below), and Graphics.DrawString fills the box of each line it
+// measures. The generic font families have the library's names.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -7,8 +7,9 @@
 //   (prepended unless the order says append), reset, invert and clone work
 //   on them, and `Elements` lists them anew on each read;
 // - a path keeps the points and point types of the figures added to it
-//   (lines, line lists, rectangles, polygons; figures closed or started as
-//   a real path does; the types also as the byte[] property "PathTypes");
+//   (lines, line lists, rectangles, polygons, Beziers with their control
+//   points, ellipses as four Beziers, strings as the boxes they are drawn
+//   as; figures closed or started as a real path does; the types also as the byte[] property "PathTypes");
 //   `PathPoints` and `PathData` give copies,
 //   `GetBounds` the rectangle around the points (after a matrix, widened by
 //   half a pen's width), zero for an empty path;

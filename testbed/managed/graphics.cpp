@@ -56,11 +56,10 @@ bool require_argument(void* object) { return object && tbm::require_live(object)
 // Paint: what a brush gives at a point of the world.
 
 struct Paint {
-    enum Kind { kNone, kSolid, kHatch, kGradient, kTexture } kind = kNone;
+    enum Kind { kNone, kSolid, kHatch, kGradient } kind = kNone;
     uint32_t colour = 0, back = 0;
     int64_t style = 0;
     PointF start{0, 0}, end{0, 0};
-    tbimg::Picture texture;
 
     uint32_t at(double x, double y) const;
 };
@@ -107,12 +106,6 @@ uint32_t Paint::at(double x, double y) const {
             t = std::min(1.0, std::max(0.0, t));
             return blend_linear(colour, back, t);
         }
-        case kTexture: {
-            if (texture.width <= 0 || texture.height <= 0) return 0;
-            const int64_t tx = floor_mod(static_cast<int64_t>(std::floor(x)), texture.width);
-            const int64_t ty = floor_mod(static_cast<int64_t>(std::floor(y)), texture.height);
-            return texture.pixels[static_cast<size_t>(ty * texture.width + tx)];
-        }
         case kNone:
             break;
     }
@@ -157,12 +150,6 @@ Paint paint_of_brush(void* brush) {
         gradient_colours(brush, &paint.colour, &paint.back);
         tbs::get_record(brush, "StartPoint", &paint.start, sizeof paint.start);
         tbs::get_record(brush, "EndPoint", &paint.end, sizeof paint.end);
-    } else if (name == "System.Drawing.TextureBrush") {
-        if (void* image = tb_prop_object(brush, "Image")) {
-            paint.kind = Paint::kTexture;
-            paint.texture = tbimg::load(image);
-            tb_handle_free(image);
-        }
     }
     return paint;
 }

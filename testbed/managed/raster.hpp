@@ -17,9 +17,9 @@
 // pixels (horizontal, vertical, both diagonals and their crosses; other
 // styles a one-pixel checker) and its background elsewhere; a
 // LinearGradientBrush the blend of its two colours along the line between
-// its start and end points (the end colours beyond them); a TextureBrush
-// its image's pixels, tiled from the world origin. A pen draws with its
-// colour, or its brush, at its width (one pixel at least).
+// its start and end points (the end colours beyond them); other brushes
+// paint nothing. A pen draws with its colour, or its brush, at its width
+// (one pixel at least).
 #ifndef KORVEX_TESTBED_MANAGED_RASTER_HPP
 #define KORVEX_TESTBED_MANAGED_RASTER_HPP
 
