@@ -391,23 +391,13 @@ void draw_string(const tbm::Call& call, void* self, const void* text, void* font
     Measured m;
     if (call.threw() || !measured(self, text, font, 0, &m)) return;
     const std::optional<std::u16string> chars = tbs::string_text(text);
-    std::vector<std::vector<tbrec::PointF>> boxes;
-    for (const tbrec::RectF& r : tbgeo::text_boxes(chars ? *chars : std::u16string(),
-                                                   tbs::get_double(font, "Size"), layout))
-        boxes.push_back({{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}});
-    tbdraw::fill(self, brush, boxes, true);
+    tbdraw::fill_rectangles(self, brush, tbgeo::text_boxes(chars ? *chars : std::u16string(),
+                                                           tbs::get_double(font, "Size"), layout));
 }
 
 tbrec::RectF at_point(const void* point) {
-    tbrec::PointF p{};
-    if (point) std::memcpy(&p, point, sizeof p);
+    const tbrec::PointF p = tbgeo::point_of(point, false);
     return {p.x, p.y, 0, 0};
-}
-
-tbrec::RectF in_rect(const void* rect) {
-    tbrec::RectF r{};
-    if (rect) std::memcpy(&r, rect, sizeof r);
-    return r;
 }
 
 void call_000_DrawString(void* self, const void* a0, void* a1, void* a2, float a3, float a4) {
@@ -436,13 +426,13 @@ void call_003_DrawString(void* self, const void* a0, void* a1, void* a2, const v
 void call_004_DrawString(void* self, const void* a0, void* a1, void* a2, const void* a3) {
     tbm::Call call(kGraphicsType, "call_004_DrawString", self, tbs::StrArg{a0}, a1, a2,
                    tbs::RecArg{"ShlRectangleFObject", a3});
-    draw_string(call, self, a0, a1, a2, in_rect(a3));
+    draw_string(call, self, a0, a1, a2, tbgeo::rect_of(a3, false));
 }
 
 void call_005_DrawString(void* self, const void* a0, void* a1, void* a2, const void* a3, void* a4) {
     tbm::Call call(kGraphicsType, "call_005_DrawString", self, tbs::StrArg{a0}, a1, a2,
                    tbs::RecArg{"ShlRectangleFObject", a3}, a4);
-    draw_string(call, self, a0, a1, a2, in_rect(a3));
+    draw_string(call, self, a0, a1, a2, tbgeo::rect_of(a3, false));
 }
 
 TB_BINDING_OVERRIDE(kGraphicsType, {

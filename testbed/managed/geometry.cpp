@@ -95,7 +95,6 @@ bool read_points(const char* m8, bool integral, const void* variant, std::vector
 namespace {
 const char* const kElementNames[6] = {"M11", "M12", "M21", "M22", "OffsetX", "OffsetY"};
 }  // namespace
-constexpr double kPi = 3.14159265358979323846;
 
 Affine load_matrix(void* self) {
     Affine a;
@@ -397,10 +396,6 @@ TB_BINDING_OVERRIDE(kMatrixType, {
 const char kPathType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_Graphics_E8B9B59C";
 const char kPath[] = "System.Drawing.Drawing2D.GraphicsPath";
 const char kPathData[] = "System.Drawing.Drawing2D.PathData";
-const char kPointFRow[] = "2A1D6ECF";
-const char kPointRow[] = "DC6A195F";
-const char kRectFRow[] = "37056592";
-const char kRectRow[] = "D94E3781";
 
 // Point types of a path.
 constexpr uint8_t kStart = 0, kLine = 1, kBezier = 3, kClosed = 0x80;

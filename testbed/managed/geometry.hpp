@@ -16,6 +16,13 @@ namespace tbgeo {
 using tbrec::PointF;
 using tbrec::RectF;
 
+constexpr double kPi = 3.14159265358979323846;
+// The catalogue rows of the point and rectangle arrays.
+constexpr char kPointFRow[] = "2A1D6ECF";
+constexpr char kPointRow[] = "DC6A195F";
+constexpr char kRectFRow[] = "37056592";
+constexpr char kRectRow[] = "D94E3781";
+
 // A Point or PointF record (`integral`: the int32 one), a Rectangle or
 // RectangleF record, as doubles.
 PointF point_of(const void* record, bool integral);

@@ -26,6 +26,11 @@ using tbgeo::PointF;
 using tbgeo::RectF;
 using tbgeo::point_of;
 using tbgeo::rect_of;
+using tbgeo::kPi;
+using tbgeo::kPointFRow;
+using tbgeo::kPointRow;
+using tbgeo::kRectFRow;
+using tbgeo::kRectRow;
 using Polygons = std::vector<std::vector<PointF>>;
 
 const char kGraphicsType[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Graphics_8D427901";
@@ -38,14 +43,7 @@ const char kHatch[] = "System.Drawing.Drawing2D.HatchBrush";
 const char kGradientType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_LinearGr_F54A4120";
 const char kGradient[] = "System.Drawing.Drawing2D.LinearGradientBrush";
 const char kColorRow[] = "ADFCB9C9";
-const char kPointFRow[] = "2A1D6ECF";
-const char kPointRow[] = "DC6A195F";
-const char kRectFRow[] = "37056592";
-const char kRectRow[] = "D94E3781";
-constexpr double kPi = 3.14159265358979323846;
 constexpr int64_t kSourceCopy = 1;  // CompositingMode.SourceCopy
-
-void invalid() { tbm::raise("System.ArgumentException", "Parameter is not valid."); }
 
 // An argument to draw with: a live object. A disposed one is refused with
 // the library's ObjectDisposedException; a null one draws nothing (tests
@@ -506,9 +504,7 @@ void rectangles(void* self, void* tool, const char* m8, bool integral, const voi
     const std::vector<RectF> rects = rects_of(m8, integral, a1, &read);
     if (!read) return;
     if (Fill) {
-        Polygons polygons;
-        for (const RectF& r : rects) polygons.push_back(corners(r));
-        fill_with(self, tool, polygons, true);
+        tbdraw::fill_rectangles(self, tool, rects);
     } else {
         std::vector<Figure> figures;
         for (const RectF& r : rects) figures.push_back(closed(corners(r)));
@@ -876,7 +872,10 @@ void set_Transform(void* self, void* a0) {
 }
 
 void transform_by(void* self, const Affine& op, int32_t order) {
-    if (op.determinant() == 0) return invalid();
+    if (op.determinant() == 0) {
+        tbimg::invalid_parameter();
+        return;
+    }
     tbgeo::combine(self, op, order);
 }
 
@@ -1086,7 +1085,7 @@ void* gradient(PointF start, PointF end, const RectF& rect, const void* c1, cons
 void* gradient_between(const void* p1, const void* p2, bool integral, const void* c1, const void* c2) {
     const PointF a = point_of(p1, integral), b = point_of(p2, integral);
     if (a.x == b.x && a.y == b.y) {
-        invalid();
+        tbimg::invalid_parameter();
         return nullptr;
     }
     // The rectangle of a line along an axis is a square.
@@ -1098,7 +1097,7 @@ void* gradient_between(const void* p1, const void* p2, bool integral, const void
 
 void* gradient_at_angle(const RectF& r, const void* c1, const void* c2, double degrees) {
     if (r.width == 0 || r.height == 0) {
-        invalid();
+        tbimg::invalid_parameter();
         return nullptr;
     }
     const double t = degrees * kPi / 180, dx = std::cos(t), dy = std::sin(t);
@@ -1110,7 +1109,7 @@ void* gradient_at_angle(const RectF& r, const void* c1, const void* c2, double d
 
 void* gradient_in_mode(const RectF& r, const void* c1, const void* c2, int32_t mode) {
     if (r.width == 0 || r.height == 0) {
-        invalid();
+        tbimg::invalid_parameter();
         return nullptr;
     }
     const double right = r.x + r.width, bottom = r.y + r.height;
@@ -1195,10 +1194,10 @@ TB_BINDING_OVERRIDE(kGradientType, {
 
 namespace tbdraw {
 
-bool fill(void* graphics, void* brush, const Polygons& polygons, bool winding) {
-    if (!tbm::require_live(graphics) || !require_argument(brush)) return false;
-    fill_with(graphics, brush, polygons, winding);
-    return true;
+void fill_rectangles(void* graphics, void* brush, const std::vector<RectF>& rects) {
+    Polygons polygons;
+    for (const RectF& r : rects) polygons.push_back(corners(r));
+    fill_with(graphics, brush, polygons, true);
 }
 
 }  // namespace tbdraw

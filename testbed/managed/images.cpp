@@ -73,10 +73,7 @@ void save_file(void* self, const void* file_name, void* format, bool raw) {
     if (png) tb_handle_free(png);
 }
 
-bool invalid() {
-    tbm::raise("System.ArgumentException", "Parameter is not valid.");
-    return false;
-}
+using tbimg::invalid_parameter;
 
 // ---------------------------------------------------------------------------
 // Bitmap
@@ -108,7 +105,7 @@ void* ctor_009_Bitmap(const void* a0, bool a1) {
 // A new bitmap: ArgumentException for a width or height below 1.
 void* new_bitmap(int32_t width, int32_t height, int32_t format) {
     if (width < 1 || height < 1) {
-        invalid();
+        invalid_parameter();
         return nullptr;
     }
     void* self = tb_object_new(kBitmap, 0);
@@ -151,7 +148,7 @@ void* scaled_copy(void* original, int32_t width, int32_t height) {
     }
     if (!tbm::require_live(original)) return nullptr;
     if (width < 1 || height < 1) {
-        invalid();
+        invalid_parameter();
         return nullptr;
     }
     Picture p = load(original);
@@ -355,7 +352,7 @@ void call_000_RotateFlip(void* self, int32_t a0) {
     tbm::Call call(kImageType, "call_000_RotateFlip", self, static_cast<int64_t>(a0));
     if (call.threw() || !tbm::require_live(self)) return;
     if (a0 < 0 || a0 > 7) {
-        invalid();
+        invalid_parameter();
         return;
     }
     const Picture p = load(self);

@@ -45,6 +45,10 @@ std::string guid_bytes(const char* text);
 bool is_png(void* image_format);
 void keep_raw_format(void* self, const char* guid);
 
+// ArgumentException "Parameter is not valid.", as the library refuses an
+// argument it cannot draw or make a picture of; false.
+bool invalid_parameter();
+
 // The picture kept by `self`, and keeping one.
 Picture load(void* self);
 void keep(void* self, const Picture& p);

@@ -39,12 +39,14 @@ uint32_t get_word(const std::string& in, size_t at) {
     return word;
 }
 
-bool invalid() {
+bool invalid() { return invalid_parameter(); }
+
+}  // namespace
+
+bool invalid_parameter() {
     tbm::raise("System.ArgumentException", "Parameter is not valid.");
     return false;
 }
-
-}  // namespace
 
 Picture load(void* self) {
     Picture p;

@@ -29,12 +29,10 @@
 
 namespace tbdraw {
 
-// Fills the polygons together with the brush, with the winding rule when
-// `winding`, else the alternate rule. False after the managed exception
-// for a dead or disposed Graphics or brush; a null brush, or a Graphics
-// with no image, draws nothing.
-bool fill(void* graphics, void* brush, const std::vector<std::vector<tbgeo::PointF>>& polygons,
-          bool winding);
+// Fills the rectangles (world coordinates) with the brush: a null brush,
+// or a Graphics with no image, draws nothing; a disposed brush is refused
+// with ObjectDisposedException.
+void fill_rectangles(void* graphics, void* brush, const std::vector<tbgeo::RectF>& rects);
 
 }  // namespace tbdraw
 
