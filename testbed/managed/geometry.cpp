@@ -305,14 +305,7 @@ void matrix_Invert(void* self) {
         tbm::raise("System.ArgumentException", "Parameter is not valid.");
         return;
     }
-    Affine r;
-    r.m[0] = a.m[3] / d;
-    r.m[1] = -a.m[1] / d;
-    r.m[2] = -a.m[2] / d;
-    r.m[3] = a.m[0] / d;
-    r.m[4] = (a.m[2] * a.m[5] - a.m[3] * a.m[4]) / d;
-    r.m[5] = (a.m[1] * a.m[4] - a.m[0] * a.m[5]) / d;
-    keep_matrix(self, r);
+    keep_matrix(self, a.inverted());
 }
 
 void* matrix_Clone(void* self) {

@@ -53,6 +53,18 @@ struct Affine {
         return r;
     }
     double determinant() const { return m[0] * m[3] - m[1] * m[2]; }
+    // The inverse transformation (of an invertible one: determinant() != 0).
+    Affine inverted() const {
+        const double d = determinant();
+        Affine r;
+        r.m[0] = m[3] / d;
+        r.m[1] = -m[1] / d;
+        r.m[2] = -m[2] / d;
+        r.m[3] = m[0] / d;
+        r.m[4] = (m[2] * m[5] - m[3] * m[4]) / d;
+        r.m[5] = (m[1] * m[4] - m[0] * m[5]) / d;
+        return r;
+    }
 };
 
 // The elements kept by an object ("M11" ... "OffsetX", "OffsetY"; the

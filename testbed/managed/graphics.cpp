@@ -171,19 +171,6 @@ Paint paint_of_pen(void* pen, double* width) {
 // ---------------------------------------------------------------------------
 // Canvas: the picture of a Graphics while one call draws on it.
 
-Affine inverse(const Affine& a) {
-    const double d = a.determinant();
-    Affine r;
-    if (d == 0) return r;
-    r.m[0] = a.m[3] / d;
-    r.m[1] = -a.m[1] / d;
-    r.m[2] = -a.m[2] / d;
-    r.m[3] = a.m[0] / d;
-    r.m[4] = (a.m[2] * a.m[5] - a.m[3] * a.m[4]) / d;
-    r.m[5] = (a.m[1] * a.m[4] - a.m[0] * a.m[5]) / d;
-    return r;
-}
-
 class Canvas {
 public:
     explicit Canvas(void* graphics)
@@ -248,7 +235,7 @@ public:
     // keeps the picture.
     template <typename ColourAt>
     void paint(ColourAt colour_at) {
-        const Affine back = inverse(m_world);
+        const Affine back = m_world.determinant() != 0 ? m_world.inverted() : Affine();
         for (int32_t y = 0; y < m_picture.height; ++y) {
             for (int32_t x = 0; x < m_picture.width; ++x) {
                 const size_t at = static_cast<size_t>(y) * m_picture.width + x;
