@@ -72,12 +72,17 @@ double size_in_points(const FontArgs& a) {
 }
 
 void keep(void* self, const FontArgs& a) {
+    // A size beyond a float's range is infinite, as the library's float is.
     const double points = size_in_points(a);
+    const bool fits = points <= std::numeric_limits<float>::max();
     tbs::put(self, "Size", static_cast<double>(a.em_size));
-    tbs::put(self, "SizeInPoints", static_cast<double>(static_cast<float>(points)));
+    tbs::put(self, "SizeInPoints",
+             fits ? static_cast<double>(static_cast<float>(points)) : std::numeric_limits<double>::infinity());
     // The line spacing in pixels at 96 dpi, rounded up, as Font.Height
-    // answers it: the stand-ins' lines are 1.25 em high.
-    tbs::put(self, "Height", static_cast<int64_t>(std::ceil(1.25 * points * 96.0 / 72.0 - 1e-9)));
+    // answers it (the stand-ins' lines are 1.25 em high), at most the
+    // largest int32.
+    const double height = std::ceil(1.25 * points * 96.0 / 72.0 - 1e-9);
+    tbs::put(self, "Height", static_cast<int64_t>(std::min(height, 2147483647.0)));
     tbs::put(self, "Style", static_cast<int64_t>(a.style));
     tbs::put(self, "Bold", (a.style & kBold) != 0);
     tbs::put(self, "Italic", (a.style & kItalic) != 0);

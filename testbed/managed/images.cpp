@@ -183,6 +183,11 @@ void* ctor_004_Bitmap(int32_t a0, int32_t a1, void* a2) {
 // runs out of memory for a rectangle that leaves the picture.
 void* cropped(void* self, double x, double y, double width, double height) {
     const Picture p = load(self);
+    const auto inside = [](double v, int32_t most) { return v >= 0 && v <= most; };
+    if (!inside(x, p.width) || !inside(y, p.height) || !inside(width, p.width) || !inside(height, p.height)) {
+        tbm::raise("System.OutOfMemoryException", "Out of memory.");
+        return nullptr;
+    }
     const int64_t left = static_cast<int64_t>(std::floor(x)), top = static_cast<int64_t>(std::floor(y));
     const int64_t w = static_cast<int64_t>(std::ceil(width)), h = static_cast<int64_t>(std::ceil(height));
     if (left < 0 || top < 0 || w < 1 || h < 1 || left + w > p.width || top + h > p.height) {
