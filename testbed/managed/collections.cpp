@@ -419,7 +419,7 @@ bool from_variant(const VariantArg* v, Elem* out) {
         default: {
             const std::string text =
                 "The testbed holds no values of variant kind " + std::to_string(v->kind) + ".";
-            tbm::raise("System.NotSupportedException", text.c_str());
+            tbm::raise("System.NotSupportedException", text);
             return false;
         }
     }

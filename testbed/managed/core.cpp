@@ -25,6 +25,7 @@ struct Registry {
     std::map<std::string, std::map<std::string, void*>> overrides;
     std::vector<TypeDecl> types;
     std::vector<std::pair<std::string, TextOf>> texts;
+    std::vector<std::pair<std::string, KeyOf>> keys;
 };
 
 // Created on first use and never destroyed: registrations run during static
@@ -119,6 +120,22 @@ ToStringRegistration::ToStringRegistration(const char* type, TextOf text) {
     registry().texts.emplace_back(type, text);
 }
 
+KeyRegistration::KeyRegistration(const char* type, KeyOf key) {
+    registry().keys.emplace_back(type, key);
+}
+
+bool registered_key(void* handle, std::string* key) {
+    const char* type = tb_handle_type_name(handle);
+    if (!type) return false;
+    for (const auto& entry : registry().keys) {
+        if (entry.first == type) {
+            *key = entry.second(handle);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool registered_text(void* handle, std::u16string* text) {
     const char* type = tb_handle_type_name(handle);
     if (!type) return false;
@@ -138,7 +155,9 @@ bool registered_text(void* handle, std::u16string* text) {
     return false;
 }
 
-bool raise(const char* exception_type, const char* message) {
+namespace {
+
+bool raise_texts(const char* exception_type, const std::string* message) {
     Callbacks& cb = callbacks();
     auto build = reinterpret_cast<U16Builder>(cb.py_str_builder);
     auto report = reinterpret_cast<ExceptionReporter>(cb.exception);
@@ -150,11 +169,23 @@ bool raise(const char* exception_type, const char* message) {
         type_text = build(units.data(), static_cast<int32_t>(units.size()));
     }
     if (message) {
-        std::u16string units = testbed::utf8_to_utf16(message);
+        std::u16string units = testbed::utf8_to_utf16(*message);
         message_text = build(units.data(), static_cast<int32_t>(units.size()));
     }
     report(type_text, message_text);
     return true;
+}
+
+}  // namespace
+
+bool raise(const char* exception_type, const char* message) {
+    if (!message) return raise_texts(exception_type, nullptr);
+    const std::string text(message);
+    return raise_texts(exception_type, &text);
+}
+
+bool raise(const char* exception_type, const std::string& message) {
+    return raise_texts(exception_type, &message);
 }
 
 bool require_handle(void* handle) {
@@ -168,7 +199,7 @@ bool require_live(void* handle) {
     if (!tb_handle_is_disposed(handle)) return true;
     const std::string message =
         std::string("Cannot access a disposed object.\nObject name: '") + tb_handle_type_name(handle) + "'.";
-    raise("System.ObjectDisposedException", message.c_str());
+    raise("System.ObjectDisposedException", message);
     return false;
 }
 
@@ -341,7 +372,7 @@ bool Call::report_scripted_throw(const char* type, const char* method) {
     const int fault = may_fail(method) ? tbrt_take_fault() : 0;
     if (fault != 0) {
         if (fault == TB_FAULT_THROW)
-            raise("Korvex.Testbed.InjectedFault", (std::string("injected into ") + method).c_str());
+            raise("Korvex.Testbed.InjectedFault", std::string("injected into ") + method);
         return true;
     }
     const char* exception_type = nullptr;

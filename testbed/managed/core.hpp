@@ -123,11 +123,26 @@ struct ToStringRegistration {
 // first, else of a type it is assignable to); false when none fits.
 bool registered_text(void* handle, std::u16string* text);
 
+// Object.Equals and GetHashCode of the objects of a managed type whose
+// library class compares them by value (an ImageFormat by its Guid): the
+// key of an object, registered by static initialisation; two objects of
+// the type are equal when their keys are, and hash as their key does.
+//
+//     TB_EQUAL_BY_KEY("System.Drawing.Imaging.ImageFormat", &guid_of);
+using KeyOf = std::string (*)(void* handle);
+struct KeyRegistration {
+    KeyRegistration(const char* type, KeyOf key);
+};
+// The key of the object when its type registered one; false otherwise.
+bool registered_key(void* handle, std::string* key);
+
 // Managed exceptions, reported through the stored callbacks: both texts
 // built with the Python string builder (NULL text: absent), then the
 // exception callback. Does nothing before the callbacks are handed over.
-// Returns true when the exception callback was called.
+// Returns true when the exception callback was called. The message is
+// taken with its length: a text holding a NUL (a file name) is never cut.
 bool raise(const char* exception_type, const char* message);
+bool raise(const char* exception_type, const std::string& message);
 // The most items a managed collection grows to: beyond it the runtime runs
 // out of memory (the stand-ins' property bags would take minutes to get
 // there). False after raising OutOfMemoryException for a count beyond
@@ -299,6 +314,9 @@ private:
 
 #define TB_TO_STRING(type, text)                                                      \
     static const ::tbm::ToStringRegistration TB_PP_CAT(tb_to_string_, __COUNTER__)(type, text)
+
+#define TB_EQUAL_BY_KEY(type, key)                                                   \
+    static const ::tbm::KeyRegistration TB_PP_CAT(tb_key_, __COUNTER__)(type, key)
 
 #define TB_BINDING_CLASS(type, ...)                                                      \
     static const ::tbm::ClassRegistration TB_PP_CAT(tb_binding_class_, __COUNTER__)( \

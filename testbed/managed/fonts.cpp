@@ -1,7 +1,9 @@
-// Fonts of the drawing interop assembly and the text measurement of a
-// Graphics: a font keeps its em size, style, unit, name and character set,
-// and Graphics.MeasureString lays text out with a fixed advance per
-// character proportional to the em size (measure() below).
+// Fonts of the drawing interop assembly and the text of a Graphics: a font
+// keeps its em size, style, unit, name and character set (and answers its
+// size in points and its height from them), Graphics.MeasureString lays
+// text out with a fixed advance per character proportional to the em size
+// (measure() below), and Graphics.DrawString fills the box of each line it
+// measures. The generic font families have the library's names.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,9 +12,12 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core.hpp"
 #include "drawing_records.hpp"
+#include "geometry.hpp"
+#include "raster.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -50,12 +55,34 @@ bool valid_em_size(float em_size) {
                                 "' is not valid for 'emSize'. 'emSize' should be greater than 0 "
                                 "and less than or equal to System.Single.MaxValue. (Parameter "
                                 "'emSize')";
-    tbm::raise("System.ArgumentException", message.c_str());
+    tbm::raise("System.ArgumentException", message);
     return false;
 }
 
+// The em size in points, from the font's unit (World, Display and Pixel:
+// pixels at 96 dpi).
+double size_in_points(const FontArgs& a) {
+    switch (a.unit) {
+        case 3: return a.em_size;
+        case 4: return a.em_size * 72.0;
+        case 5: return a.em_size * 72.0 / 300.0;
+        case 6: return a.em_size * 72.0 / 25.4;
+        default: return a.em_size * 72.0 / 96.0;
+    }
+}
+
 void keep(void* self, const FontArgs& a) {
+    // A size beyond a float's range is infinite, as the library's float is.
+    const double points = size_in_points(a);
+    const bool fits = points <= std::numeric_limits<float>::max();
     tbs::put(self, "Size", static_cast<double>(a.em_size));
+    tbs::put(self, "SizeInPoints",
+             fits ? static_cast<double>(static_cast<float>(points)) : std::numeric_limits<double>::infinity());
+    // The line spacing in pixels at 96 dpi, rounded up, as Font.Height
+    // answers it (the stand-ins' lines are 1.25 em high), at most the
+    // largest int32.
+    const double height = std::ceil(1.25 * points * 96.0 / 72.0 - 1e-9);
+    tbs::put(self, "Height", static_cast<int64_t>(std::min(height, 2147483647.0)));
     tbs::put(self, "Style", static_cast<int64_t>(a.style));
     tbs::put(self, "Bold", (a.style & kBold) != 0);
     tbs::put(self, "Italic", (a.style & kItalic) != 0);
@@ -229,29 +256,35 @@ struct Measured {
 constexpr double kAdvance = 0.5;
 constexpr double kLineHeight = 1.25;
 
-Measured measure(const std::u16string& text, double em_size, double layout_width) {
-    Measured m;
-    if (text.empty()) return m;
+// The number of characters on each line of the text.
+std::vector<int64_t> line_lengths(const std::u16string& text, double em_size, double layout_width) {
+    std::vector<int64_t> lines;
+    if (text.empty()) return lines;
     const double advance = kAdvance * em_size;
     int64_t per_line = std::numeric_limits<int64_t>::max();
     if (layout_width > 0 && advance > 0)
         per_line = std::max<int64_t>(1, static_cast<int64_t>(std::floor(layout_width / advance)));
-    int64_t longest = 0;
-    int64_t lines = 0;
     size_t start = 0;
     while (true) {
         const size_t end = std::min(text.find(u'\n', start), text.size());
-        const int64_t length = static_cast<int64_t>(end - start);
-        const int64_t wrapped = length <= per_line ? 1 : (length - 1) / per_line + 1;
-        lines += wrapped;
-        longest = std::max(longest, std::min(length, per_line));
+        for (int64_t left = static_cast<int64_t>(end - start);; left -= per_line) {
+            lines.push_back(std::min(left, per_line));
+            if (left <= per_line) break;
+        }
         if (end == text.size()) break;
         start = end + 1;
     }
-    m.width = static_cast<double>(longest) * advance;
-    m.height = static_cast<double>(lines) * kLineHeight * em_size;
+    return lines;
+}
+
+Measured measure(const std::u16string& text, double em_size, double layout_width) {
+    Measured m;
+    const std::vector<int64_t> lines = line_lengths(text, em_size, layout_width);
+    if (lines.empty()) return m;
+    m.width = static_cast<double>(*std::max_element(lines.begin(), lines.end())) * kAdvance * em_size;
+    m.height = static_cast<double>(lines.size()) * kLineHeight * em_size;
     m.characters = static_cast<int32_t>(text.size());
-    m.lines = static_cast<int32_t>(lines);
+    m.lines = static_cast<int32_t>(lines.size());
     return m;
 }
 
@@ -354,4 +387,122 @@ TB_BINDING_OVERRIDE(kGraphicsType, {
     {"call_006_MeasureString", tbm::entry(&call_006_MeasureString)},
 });
 
+// ---------------------------------------------------------------------------
+// Graphics.DrawString: each line of the text is a box of its measured size,
+// filled with the brush, from the point or the layout rectangle's corner.
+
+void draw_string(const tbm::Call& call, void* self, const void* text, void* font, void* brush,
+                 const tbrec::RectF& layout) {
+    Measured m;
+    if (call.threw() || !measured(self, text, font, 0, &m)) return;
+    const std::optional<std::u16string> chars = tbs::string_text(text);
+    tbdraw::fill_rectangles(self, brush, tbgeo::text_boxes(chars ? *chars : std::u16string(),
+                                                           tbs::get_double(font, "Size"), layout));
+}
+
+tbrec::RectF at_point(const void* point) {
+    const tbrec::PointF p = tbgeo::point_of(point, false);
+    return {p.x, p.y, 0, 0};
+}
+
+void call_000_DrawString(void* self, const void* a0, void* a1, void* a2, float a3, float a4) {
+    tbm::Call call(kGraphicsType, "call_000_DrawString", self, tbs::StrArg{a0}, a1, a2, double(a3), double(a4));
+    draw_string(call, self, a0, a1, a2, {a3, a4, 0, 0});
+}
+
+void call_001_DrawString(void* self, const void* a0, void* a1, void* a2, const void* a3) {
+    tbm::Call call(kGraphicsType, "call_001_DrawString", self, tbs::StrArg{a0}, a1, a2,
+                   tbs::RecArg{"ShlPointFObject", a3});
+    draw_string(call, self, a0, a1, a2, at_point(a3));
+}
+
+void call_002_DrawString(void* self, const void* a0, void* a1, void* a2, float a3, float a4, void* a5) {
+    tbm::Call call(kGraphicsType, "call_002_DrawString", self, tbs::StrArg{a0}, a1, a2, double(a3), double(a4),
+                   a5);
+    draw_string(call, self, a0, a1, a2, {a3, a4, 0, 0});
+}
+
+void call_003_DrawString(void* self, const void* a0, void* a1, void* a2, const void* a3, void* a4) {
+    tbm::Call call(kGraphicsType, "call_003_DrawString", self, tbs::StrArg{a0}, a1, a2,
+                   tbs::RecArg{"ShlPointFObject", a3}, a4);
+    draw_string(call, self, a0, a1, a2, at_point(a3));
+}
+
+void call_004_DrawString(void* self, const void* a0, void* a1, void* a2, const void* a3) {
+    tbm::Call call(kGraphicsType, "call_004_DrawString", self, tbs::StrArg{a0}, a1, a2,
+                   tbs::RecArg{"ShlRectangleFObject", a3});
+    draw_string(call, self, a0, a1, a2, tbgeo::rect_of(a3, false));
+}
+
+void call_005_DrawString(void* self, const void* a0, void* a1, void* a2, const void* a3, void* a4) {
+    tbm::Call call(kGraphicsType, "call_005_DrawString", self, tbs::StrArg{a0}, a1, a2,
+                   tbs::RecArg{"ShlRectangleFObject", a3}, a4);
+    draw_string(call, self, a0, a1, a2, tbgeo::rect_of(a3, false));
+}
+
+TB_BINDING_OVERRIDE(kGraphicsType, {
+    {"call_000_DrawString", tbm::entry(&call_000_DrawString)},
+    {"call_001_DrawString", tbm::entry(&call_001_DrawString)},
+    {"call_002_DrawString", tbm::entry(&call_002_DrawString)},
+    {"call_003_DrawString", tbm::entry(&call_003_DrawString)},
+    {"call_004_DrawString", tbm::entry(&call_004_DrawString)},
+    {"call_005_DrawString", tbm::entry(&call_005_DrawString)},
+});
+
+// ---------------------------------------------------------------------------
+// FontFamily: the generic families (GenericFontFamilies Serif, SansSerif,
+// Monospace) have the library's names, one object each.
+
+const char kFamilyType[] = "WrpNs_System.WrpNs_Drawing.WrpCs_FontFami_3D48B6B2";
+const char kFamily[] = "System.Drawing.FontFamily";
+const char* const kGenericNames[3] = {"Times New Roman", "Microsoft Sans Serif", "Courier New"};
+
+void name_family(void* self, int32_t generic) {
+    const std::string name = kGenericNames[generic >= 0 && generic < 3 ? generic : 1];
+    const std::u16string units(name.begin(), name.end());
+    tb_prop_set_string16(self, "Name", reinterpret_cast<const uint16_t*>(units.data()),
+                         static_cast<int32_t>(units.size()));
+}
+
+void* family_ctor_002(int32_t a0) {
+    tbm::Call call(kFamilyType, "ctor_002_FontFamily", static_cast<int64_t>(a0));
+    if (call.threw() && !tbs::despite_throw(kFamilyType, "ctor_002_FontFamily")) return nullptr;
+    void* self = tb_object_new(kFamily, 0);
+    name_family(self, a0);
+    return self;
+}
+
+template <int Generic>
+void* generic_family() {
+    static const char* const kFields[3] = {"getsa_GenericSerif", "getsa_GenericSansSerif",
+                                           "getsa_GenericMonospace"};
+    tbm::Call call(kFamilyType, kFields[Generic]);
+    if (call.threw() && !tbs::despite_throw(kFamilyType, kFields[Generic])) return nullptr;
+    void* family = tbs::static_field(kFamilyType, kFields[Generic], kFamily);
+    if (family && tb_prop_kind(family, "Name") == TB_VAL_ABSENT) name_family(family, Generic);
+    return family;
+}
+
+TB_BINDING_OVERRIDE(kFamilyType, {
+    {"ctor_002_FontFamily", tbm::entry(&family_ctor_002)},
+    {"getsa_GenericSerif", tbm::entry(&generic_family<0>)},
+    {"getsa_GenericSansSerif", tbm::entry(&generic_family<1>)},
+    {"getsa_GenericMonospace", tbm::entry(&generic_family<2>)},
+});
+
 }  // namespace
+
+namespace tbgeo {
+
+std::vector<RectF> text_boxes(const std::u16string& text, double em_size, const RectF& layout) {
+    std::vector<RectF> boxes;
+    const std::vector<int64_t> lines = line_lengths(text, em_size, layout.width);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == 0) continue;
+        boxes.push_back({layout.x, layout.y + static_cast<double>(i) * kLineHeight * em_size,
+                         static_cast<double>(lines[i]) * kAdvance * em_size, kLineHeight * em_size});
+    }
+    return boxes;
+}
+
+}  // namespace tbgeo

@@ -7,8 +7,9 @@
 //   (prepended unless the order says append), reset, invert and clone work
 //   on them, and `Elements` lists them anew on each read;
 // - a path keeps the points and point types of the figures added to it
-//   (lines, line lists, rectangles, polygons; figures closed or started as
-//   a real path does; the types also as the byte[] property "PathTypes");
+//   (lines, line lists, rectangles, polygons, Beziers with their control
+//   points, ellipses as four Beziers, strings as the boxes they are drawn
+//   as; figures closed or started as a real path does; the types also as the byte[] property "PathTypes");
 //   `PathPoints` and `PathData` give copies,
 //   `GetBounds` the rectangle around the points (after a matrix, widened by
 //   half a pen's width), zero for an empty path;
@@ -27,12 +28,10 @@
 #include "core.hpp"
 #include "drawing_records.hpp"
 #include "generic_control.h"
+#include "geometry.hpp"
 #include "stubs.hpp"
 
-namespace {
-
-using tbrec::PointF;
-using tbrec::RectF;
+namespace tbgeo {
 
 PointF point_of(const void* record, bool integral) {
     if (integral) {
@@ -56,8 +55,6 @@ RectF rect_of(const void* record, bool integral) {
     std::memcpy(&r, record, sizeof r);
     return r;
 }
-
-void write_rect(void* out, const RectF& r) { std::memcpy(out, &r, sizeof r); }
 
 // The elements of a point or rectangle array argument, read as managed code
 // reads it, as their coordinates (int32 or double each); false after the
@@ -95,30 +92,9 @@ bool read_points(const char* m8, bool integral, const void* variant, std::vector
 // ---------------------------------------------------------------------------
 // Matrix
 
-const char kMatrixType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_Matrix_0B05A18F";
-const char kMatrix[] = "System.Drawing.Drawing2D.Matrix";
+namespace {
 const char* const kElementNames[6] = {"M11", "M12", "M21", "M22", "OffsetX", "OffsetY"};
-constexpr double kPi = 3.14159265358979323846;
-
-struct Affine {
-    double m[6] = {1, 0, 0, 1, 0, 0};
-
-    PointF apply(PointF p) const {
-        return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]};
-    }
-    // The transformation `*this` followed by `b`.
-    Affine then(const Affine& b) const {
-        Affine r;
-        r.m[0] = m[0] * b.m[0] + m[1] * b.m[2];
-        r.m[1] = m[0] * b.m[1] + m[1] * b.m[3];
-        r.m[2] = m[2] * b.m[0] + m[3] * b.m[2];
-        r.m[3] = m[2] * b.m[1] + m[3] * b.m[3];
-        r.m[4] = m[4] * b.m[0] + m[5] * b.m[2] + b.m[4];
-        r.m[5] = m[4] * b.m[1] + m[5] * b.m[3] + b.m[5];
-        return r;
-    }
-    double determinant() const { return m[0] * m[3] - m[1] * m[2]; }
-};
+}  // namespace
 
 Affine load_matrix(void* self) {
     Affine a;
@@ -163,6 +139,17 @@ Affine rotation(double degrees) {
     a.m[3] = std::cos(r);
     return a;
 }
+
+}  // namespace tbgeo
+
+namespace {
+
+using namespace tbgeo;
+
+const char kMatrixType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_Matrix_0B05A18F";
+const char kMatrix[] = "System.Drawing.Drawing2D.Matrix";
+
+void write_rect(void* out, const RectF& r) { std::memcpy(out, &r, sizeof r); }
 
 Affine shearing(double sx, double sy) {
     Affine a;
@@ -318,14 +305,7 @@ void matrix_Invert(void* self) {
         tbm::raise("System.ArgumentException", "Parameter is not valid.");
         return;
     }
-    Affine r;
-    r.m[0] = a.m[3] / d;
-    r.m[1] = -a.m[1] / d;
-    r.m[2] = -a.m[2] / d;
-    r.m[3] = a.m[0] / d;
-    r.m[4] = (a.m[2] * a.m[5] - a.m[3] * a.m[4]) / d;
-    r.m[5] = (a.m[1] * a.m[4] - a.m[0] * a.m[5]) / d;
-    keep_matrix(self, r);
+    keep_matrix(self, a.inverted());
 }
 
 void* matrix_Clone(void* self) {
@@ -409,13 +389,9 @@ TB_BINDING_OVERRIDE(kMatrixType, {
 const char kPathType[] = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D.WrpCs_Graphics_E8B9B59C";
 const char kPath[] = "System.Drawing.Drawing2D.GraphicsPath";
 const char kPathData[] = "System.Drawing.Drawing2D.PathData";
-const char kPointFRow[] = "2A1D6ECF";
-const char kPointRow[] = "DC6A195F";
-const char kRectFRow[] = "37056592";
-const char kRectRow[] = "D94E3781";
 
 // Point types of a path.
-constexpr uint8_t kStart = 0, kLine = 1, kClosed = 0x80;
+constexpr uint8_t kStart = 0, kLine = 1, kBezier = 3, kClosed = 0x80;
 
 // The figures of a path, attached to its managed object.
 struct Path {
@@ -427,6 +403,14 @@ struct Path {
         types.push_back(static_cast<char>(figure_open ? kLine : kStart));
         points.push_back(p);
         figure_open = true;
+    }
+    // A cubic Bezier from the last point: its two control points and its
+    // end, kept as the library keeps them.
+    void bezier_to(PointF c1, PointF c2, PointF end) {
+        for (const PointF& p : {c1, c2, end}) {
+            types.push_back(static_cast<char>(kBezier));
+            points.push_back(p);
+        }
     }
     void close() {
         if (!types.empty()) types.back() = static_cast<char>(types.back() | kClosed);
@@ -730,6 +714,151 @@ void path_GetBounds2(void* self, void* a0, void* a1, void* out) {
     if (live(call, self)) path_bounds(self, a0, a1, out);
 }
 
+// A Bezier from p0 (joined to an open figure by a line) to p3.
+void add_bezier(void* self, PointF p0, PointF p1, PointF p2, PointF p3) {
+    Path& path = path_of(self);
+    path.line_to(p0);
+    path.bezier_to(p1, p2, p3);
+    keep_types(self);
+}
+
+void path_AddBezier0(void* self, const void* a0, const void* a1, const void* a2, const void* a3) {
+    tbm::Call call(kPathType, "call_000_AddBezier", self, tbm::Ptr{a0}, tbm::Ptr{a1}, tbm::Ptr{a2}, tbm::Ptr{a3});
+    if (live(call, self))
+        add_bezier(self, point_of(a0, true), point_of(a1, true), point_of(a2, true), point_of(a3, true));
+}
+
+void path_AddBezier1(void* self, const void* a0, const void* a1, const void* a2, const void* a3) {
+    tbm::Call call(kPathType, "call_001_AddBezier", self, tbm::Ptr{a0}, tbm::Ptr{a1}, tbm::Ptr{a2}, tbm::Ptr{a3});
+    if (live(call, self))
+        add_bezier(self, point_of(a0, false), point_of(a1, false), point_of(a2, false), point_of(a3, false));
+}
+
+void path_AddBezier2(void* self, int32_t a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+                     int32_t a6, int32_t a7) {
+    tbm::Call call(kPathType, "call_002_AddBezier", self, a0, a1, a2, a3, a4, a5, a6, a7);
+    if (live(call, self))
+        add_bezier(self, {double(a0), double(a1)}, {double(a2), double(a3)}, {double(a4), double(a5)},
+                   {double(a6), double(a7)});
+}
+
+void path_AddBezier3(void* self, float a0, float a1, float a2, float a3, float a4, float a5, float a6,
+                     float a7) {
+    tbm::Call call(kPathType, "call_003_AddBezier", self, double(a0), double(a1), double(a2), double(a3),
+                   double(a4), double(a5), double(a6), double(a7));
+    if (live(call, self)) add_bezier(self, {a0, a1}, {a2, a3}, {a4, a5}, {a6, a7});
+}
+
+// A run of Beziers: a start point, then three points for each curve.
+void add_beziers(void* self, const char* m8, bool integral, const void* a0) {
+    std::vector<PointF> points;
+    if (!read_points(m8, integral, a0, &points)) return;
+    if (points.size() < 4 || (points.size() - 1) % 3 != 0) {
+        tbm::raise("System.ArgumentException", "Parameter is not valid.");
+        return;
+    }
+    Path& path = path_of(self);
+    path.line_to(points[0]);
+    for (std::size_t i = 1; i + 2 < points.size(); i += 3) path.bezier_to(points[i], points[i + 1], points[i + 2]);
+    keep_types(self);
+}
+
+void path_AddBeziers0(void* self, const void* a0) {
+    tbm::Call call(kPathType, "call_000_AddBeziers", self, tbs::ArrArg{kPointRow, a0});
+    if (live(call, self)) add_beziers(self, kPointRow, true, a0);
+}
+
+void path_AddBeziers1(void* self, const void* a0) {
+    tbm::Call call(kPathType, "call_001_AddBeziers", self, tbs::ArrArg{kPointFRow, a0});
+    if (live(call, self)) add_beziers(self, kPointFRow, false, a0);
+}
+
+// An ellipse as the library keeps one: a closed figure of four Beziers,
+// starting at its rightmost point.
+void add_ellipse(void* self, const RectF& r) {
+    constexpr double kKappa = 0.5522847498;
+    const double cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    const double rx = r.width / 2, ry = r.height / 2, kx = kKappa * rx, ky = kKappa * ry;
+    Path& path = path_of(self);
+    path.figure_open = false;
+    path.line_to({cx + rx, cy});
+    path.bezier_to({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
+    path.bezier_to({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
+    path.bezier_to({cx - rx, cy - ky}, {cx - kx, cy - ry}, {cx, cy - ry});
+    path.bezier_to({cx + kx, cy - ry}, {cx + rx, cy - ky}, {cx + rx, cy});
+    path.close();
+    keep_types(self);
+}
+
+void path_AddEllipse0(void* self, const void* a0) {
+    tbm::Call call(kPathType, "call_000_AddEllipse", self, tbm::Ptr{a0});
+    if (live(call, self)) add_ellipse(self, rect_of(a0, false));
+}
+
+void path_AddEllipse1(void* self, float a0, float a1, float a2, float a3) {
+    tbm::Call call(kPathType, "call_001_AddEllipse", self, double(a0), double(a1), double(a2), double(a3));
+    if (live(call, self)) add_ellipse(self, {a0, a1, a2, a3});
+}
+
+void path_AddEllipse2(void* self, const void* a0) {
+    tbm::Call call(kPathType, "call_002_AddEllipse", self, tbm::Ptr{a0});
+    if (live(call, self)) add_ellipse(self, rect_of(a0, true));
+}
+
+void path_AddEllipse3(void* self, int32_t a0, int32_t a1, int32_t a2, int32_t a3) {
+    tbm::Call call(kPathType, "call_003_AddEllipse", self, a0, a1, a2, a3);
+    if (live(call, self)) add_ellipse(self, {double(a0), double(a1), double(a2), double(a3)});
+}
+
+// Text as the stand-ins draw it: a closed rectangle for each line's box
+// (tbgeo::text_boxes), in the em size given, at the origin or in the
+// layout rectangle.
+void add_string(void* self, const void* text, float em_size, const RectF& layout) {
+    const auto chars = tbs::string_text(text);
+    for (const RectF& box : text_boxes(chars ? *chars : std::u16string(), em_size, layout))
+        path_of(self).rectangle(box);
+    keep_types(self);
+}
+
+void path_AddString0(void* self, const void* a0, void* a1, int32_t a2, float a3, const void* a4, void* a5) {
+    tbm::Call call(kPathType, "call_000_AddString", self, tbs::StrArg{a0}, a1, a2, double(a3), tbm::Ptr{a4}, a5);
+    const PointF at = point_of(a4, true);
+    if (live(call, self)) add_string(self, a0, a3, {at.x, at.y, 0, 0});
+}
+
+void path_AddString1(void* self, const void* a0, void* a1, int32_t a2, float a3, const void* a4, void* a5) {
+    tbm::Call call(kPathType, "call_001_AddString", self, tbs::StrArg{a0}, a1, a2, double(a3), tbm::Ptr{a4}, a5);
+    const PointF at = point_of(a4, false);
+    if (live(call, self)) add_string(self, a0, a3, {at.x, at.y, 0, 0});
+}
+
+void path_AddString2(void* self, const void* a0, void* a1, int32_t a2, float a3, const void* a4, void* a5) {
+    tbm::Call call(kPathType, "call_002_AddString", self, tbs::StrArg{a0}, a1, a2, double(a3), tbm::Ptr{a4}, a5);
+    if (live(call, self)) add_string(self, a0, a3, rect_of(a4, true));
+}
+
+void path_AddString3(void* self, const void* a0, void* a1, int32_t a2, float a3, const void* a4, void* a5) {
+    tbm::Call call(kPathType, "call_003_AddString", self, tbs::StrArg{a0}, a1, a2, double(a3), tbm::Ptr{a4}, a5);
+    if (live(call, self)) add_string(self, a0, a3, rect_of(a4, false));
+}
+
+TB_BINDING_OVERRIDE(kPathType, {
+    {"call_000_AddBezier", tbm::entry(&path_AddBezier0)},
+    {"call_001_AddBezier", tbm::entry(&path_AddBezier1)},
+    {"call_002_AddBezier", tbm::entry(&path_AddBezier2)},
+    {"call_003_AddBezier", tbm::entry(&path_AddBezier3)},
+    {"call_000_AddBeziers", tbm::entry(&path_AddBeziers0)},
+    {"call_001_AddBeziers", tbm::entry(&path_AddBeziers1)},
+    {"call_000_AddEllipse", tbm::entry(&path_AddEllipse0)},
+    {"call_001_AddEllipse", tbm::entry(&path_AddEllipse1)},
+    {"call_002_AddEllipse", tbm::entry(&path_AddEllipse2)},
+    {"call_003_AddEllipse", tbm::entry(&path_AddEllipse3)},
+    {"call_000_AddString", tbm::entry(&path_AddString0)},
+    {"call_001_AddString", tbm::entry(&path_AddString1)},
+    {"call_002_AddString", tbm::entry(&path_AddString2)},
+    {"call_003_AddString", tbm::entry(&path_AddString3)},
+});
+
 TB_BINDING_OVERRIDE(kPathType, {
     {"ctor_002_GraphicsPath", tbm::entry(&path_ctor_002)},
     {"ctor_003_GraphicsPath", tbm::entry(&path_ctor_003)},
@@ -1012,3 +1141,55 @@ TB_BINDING_OVERRIDE(kRegionType, {
 });
 
 }  // namespace
+
+namespace tbgeo {
+
+std::vector<Figure> figures(void* path) {
+    std::vector<Figure> out;
+    if (!path || !tb_handle_is_live(path)) return out;
+    const Path& p = path_of(path);
+    for (std::size_t i = 0; i < p.points.size() && i < p.types.size(); ++i) {
+        const uint8_t type = static_cast<uint8_t>(p.types[i]);
+        if ((type & 0x07) == kStart || out.empty()) out.emplace_back();
+        std::vector<PointF>& points = out.back().points;
+        if ((type & 0x07) == kBezier && !points.empty() && i + 2 < p.points.size()) {
+            for (const PointF& q : bezier_points(points.back(), p.points[i], p.points[i + 1], p.points[i + 2]))
+                points.push_back(q);
+            i += 2;
+        } else {
+            points.push_back(p.points[i]);
+        }
+        if (static_cast<uint8_t>(p.types[i]) & kClosed) out.back().closed = true;
+    }
+    return out;
+}
+
+RectF region_bounds(void* region) { return area_bounds(load_area(region)); }
+
+// Enough points that no line stands further than a small part of a pixel
+// from the curve of a picture's size.
+constexpr int kEllipseSteps = 64;
+constexpr int kBezierSteps = 32;
+
+std::vector<PointF> ellipse_points(const RectF& r) {
+    std::vector<PointF> points;
+    const double cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    for (int i = 0; i < kEllipseSteps; ++i) {
+        const double t = 2 * kPi * i / kEllipseSteps;
+        points.push_back({cx + r.width / 2 * std::cos(t), cy + r.height / 2 * std::sin(t)});
+    }
+    return points;
+}
+
+std::vector<PointF> bezier_points(PointF p0, PointF p1, PointF p2, PointF p3) {
+    std::vector<PointF> points;
+    for (int i = 1; i <= kBezierSteps; ++i) {
+        const double t = static_cast<double>(i) / kBezierSteps, u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        points.push_back({a * p0.x + b * p1.x + c * p2.x + d * p3.x,
+                          a * p0.y + b * p1.y + c * p2.y + d * p3.y});
+    }
+    return points;
+}
+
+}  // namespace tbgeo

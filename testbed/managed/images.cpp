@@ -1,6 +1,9 @@
 // Pictures of the drawing interop assembly: bitmaps, images and icons keep
-// their pixels (images.hpp) and read and write them as the stand-ins'
-// picture format.
+// their pixels (images.hpp) and read and write them as PNG files or in the
+// stand-ins' picture format; an image saved to a file name writes that
+// file. Bitmaps are copied, scaled, cropped, rotated and flipped as the
+// library does.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,9 +11,11 @@
 
 #include "core.hpp"
 #include "drawing_records.hpp"
+#include "helper_types.hpp"
 #include "images.hpp"
 #include "streams.hpp"
 #include "stubs.hpp"
+#include "testbed/utf.hpp"
 
 namespace {
 
@@ -27,18 +32,48 @@ const char kImageType[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Image_E71BF8B3";
 const char kIconType[] = "WrpNs_System.WrpNs_Drawing.WrpCs_Icon_3BF6B873";
 const char kIcon[] = "System.Drawing.Icon";
 
-constexpr int32_t kFormat32bppArgb = 2498570;
+using tbimg::kFormat32bppArgb;
 
 // A new object of `managed` holding the picture of the stream, or null.
 void* from_stream(const char* managed, const void* stream) {
-    Picture p;
-    if (!decode(stream, &p)) return nullptr;
     void* self = tb_object_new(managed, 0);
-    keep(self, p);
-    return self;
+    if (tbimg::read_picture(stream, self)) return self;
+    tb_handle_free(self);
+    return nullptr;
 }
 
-void save(void* self, const void* stream) { tbio::write(stream, encode(load(self))); }
+// Writes the picture to a stream argument: as a PNG file when the format
+// (an ImageFormat, or null) is PNG's.
+void save(void* self, const void* stream, void* format = nullptr) {
+    const Picture p = load(self);
+    tbio::write(stream, tbimg::is_png(format) ? tbimg::encode_png(p) : encode(p));
+}
+
+// Writes the picture as the named file (a PyStringArg), in the format
+// given; the library writes a picture of no file format of its own (a new
+// bitmap, a picture of the stand-ins' format) as PNG.
+void save_file(void* self, const void* file_name, void* format, bool raw) {
+    const auto name = tbs::string_text(file_name);
+    if (!name) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'filename')");
+        return;
+    }
+    void* kept = raw ? tb_prop_object(self, "RawFormat") : nullptr;
+    void* png = nullptr;
+    if (raw && !tbimg::is_png(kept)) {
+        png = tb_object_new("System.Drawing.Imaging.ImageFormat", 0);
+        tbs::put_record(png, "Guid", tbimg::guid_bytes(tbimg::kPngFormat).data(), 16);
+    }
+    const VariantArg stream{0, tbio::file_stream(testbed::utf16_to_utf8(*name), true)};
+    if (stream.value) {
+        save(self, &stream, raw ? (png ? png : kept) : format);
+        tb_handle_free(stream.value);
+    }
+    if (kept) tb_handle_free(kept);
+    if (png) tb_handle_free(png);
+}
+
+using tbimg::invalid_parameter;
 
 // ---------------------------------------------------------------------------
 // Bitmap
@@ -67,7 +102,12 @@ void* ctor_009_Bitmap(const void* a0, bool a1) {
     return from_stream(kBitmap, a0);
 }
 
+// A new bitmap: ArgumentException for a width or height below 1.
 void* new_bitmap(int32_t width, int32_t height, int32_t format) {
+    if (width < 1 || height < 1) {
+        invalid_parameter();
+        return nullptr;
+    }
     void* self = tb_object_new(kBitmap, 0);
     tbs::put(self, "Width", static_cast<int64_t>(width));
     tbs::put(self, "Height", static_cast<int64_t>(height));
@@ -97,6 +137,89 @@ void* ctor_006_Bitmap(void* a0) {
     void* self = tb_object_new(kBitmap, 0);
     if (a0) keep(self, load(a0));
     return self;
+}
+
+// A copy of another picture scaled to a size (tbimg::scale), in 32-bit
+// ARGB; ArgumentException for a size below 1.
+void* scaled_copy(void* original, int32_t width, int32_t height) {
+    if (!original) {
+        tbm::raise("System.NullReferenceException", "Object reference not set to an instance of an object.");
+        return nullptr;
+    }
+    if (!tbm::require_live(original)) return nullptr;
+    if (width < 1 || height < 1) {
+        invalid_parameter();
+        return nullptr;
+    }
+    Picture p = load(original);
+    if (!tbimg::scale(&p, width, height)) return nullptr;
+    p.format = kFormat32bppArgb;
+    void* self = tb_object_new(kBitmap, 0);
+    keep(self, p);
+    return self;
+}
+
+void* ctor_007_Bitmap(void* a0, const void* a1) {
+    tbm::Call call(kBitmapType, "ctor_007_Bitmap", a0, tbs::RecArg{"ShlSizeObject", a1});
+    if (call.threw() && !tbs::despite_throw(kBitmapType, "ctor_007_Bitmap")) return nullptr;
+    tbrec::Size size{};
+    if (a1) std::memcpy(&size, a1, sizeof size);
+    return scaled_copy(a0, size.width, size.height);
+}
+
+void* ctor_008_Bitmap(void* a0, int32_t a1, int32_t a2) {
+    tbm::Call call(kBitmapType, "ctor_008_Bitmap", a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+    if (call.threw() && !tbs::despite_throw(kBitmapType, "ctor_008_Bitmap")) return nullptr;
+    return scaled_copy(a0, a1, a2);
+}
+
+void* ctor_004_Bitmap(int32_t a0, int32_t a1, void* a2) {
+    tbm::Call call(kBitmapType, "ctor_004_Bitmap", static_cast<int64_t>(a0), static_cast<int64_t>(a1), a2);
+    if (call.threw() && !tbs::despite_throw(kBitmapType, "ctor_004_Bitmap")) return nullptr;
+    return !a2 || tbm::require_live(a2) ? new_bitmap(a0, a1, kFormat32bppArgb) : nullptr;
+}
+
+// The part of the picture in a rectangle, as a new bitmap; the library
+// runs out of memory for a rectangle that leaves the picture.
+void* cropped(void* self, double x, double y, double width, double height) {
+    const Picture p = load(self);
+    const auto inside = [](double v, int32_t most) { return v >= 0 && v <= most; };
+    if (!inside(x, p.width) || !inside(y, p.height) || !inside(width, p.width) || !inside(height, p.height)) {
+        tbm::raise("System.OutOfMemoryException", "Out of memory.");
+        return nullptr;
+    }
+    const int64_t left = static_cast<int64_t>(std::floor(x)), top = static_cast<int64_t>(std::floor(y));
+    const int64_t w = static_cast<int64_t>(std::ceil(width)), h = static_cast<int64_t>(std::ceil(height));
+    if (left < 0 || top < 0 || w < 1 || h < 1 || left + w > p.width || top + h > p.height) {
+        tbm::raise("System.OutOfMemoryException", "Out of memory.");
+        return nullptr;
+    }
+    Picture part;
+    part.width = static_cast<int32_t>(w);
+    part.height = static_cast<int32_t>(h);
+    part.format = p.format;
+    for (int64_t row = top; row < top + h; ++row)
+        for (int64_t col = left; col < left + w; ++col)
+            part.pixels.push_back(p.pixels[static_cast<size_t>(row * p.width + col)]);
+    void* copy = tb_object_new(kBitmap, 0);
+    keep(copy, part);
+    return copy;
+}
+
+void* bitmap_Clone0(void* self, const void* a0, int32_t a1) {
+    tbm::Call call(kBitmapType, "call_000_Clone", self, tbs::RecArg{"ShlRectangleFObject", a0}, static_cast<int64_t>(a1));
+    if (!tbs::entered(call, kBitmapType, "call_000_Clone", self)) return nullptr;
+    tbrec::RectF r{};
+    std::memcpy(&r, a0, sizeof r);
+    return cropped(self, r.x, r.y, r.width, r.height);
+}
+
+void* bitmap_Clone1(void* self, const void* a0, int32_t a1) {
+    tbm::Call call(kBitmapType, "call_001_Clone", self, tbs::RecArg{"ShlRectangleObject", a0}, static_cast<int64_t>(a1));
+    if (!tbs::entered(call, kBitmapType, "call_001_Clone", self)) return nullptr;
+    tbrec::Rect r{};
+    std::memcpy(&r, a0, sizeof r);
+    return cropped(self, r.x, r.y, r.width, r.height);
 }
 
 // The Color record's state 0: a colour from components.
@@ -130,12 +253,7 @@ void call_000_SetPixel(void* self, int32_t a0, int32_t a1, const void* a2) {
     tbm::Call call(kBitmapType, "call_000_SetPixel", self, static_cast<int64_t>(a0),
                    static_cast<int64_t>(a1), tbm::Ptr{a2});
     if (call.threw() || !tbm::require_live(self) || !in_picture(self, a0, a1)) return;
-    ColorRecord c{};
-    std::memcpy(&c, a2, sizeof c);
-    const uint32_t argb = c.state == 1 ? 0
-                                       : (static_cast<uint32_t>(c.a) << 24) |
-                                             (static_cast<uint32_t>(c.r) << 16) |
-                                             (static_cast<uint32_t>(c.g) << 8) | c.b;
+    const uint32_t argb = tbrec::argb_of_record(a2);
     Picture p = load(self);
     p.pixels[static_cast<size_t>(int64_t{a1} * p.width + a0)] = argb;
     keep(self, p);
@@ -147,7 +265,12 @@ TB_BINDING_OVERRIDE(kBitmapType, {
     {"ctor_002_Bitmap", tbm::entry(&ctor_002_Bitmap)},
     {"ctor_003_Bitmap", tbm::entry(&ctor_003_Bitmap)},
     {"ctor_005_Bitmap", tbm::entry(&ctor_005_Bitmap)},
+    {"ctor_004_Bitmap", tbm::entry(&ctor_004_Bitmap)},
     {"ctor_006_Bitmap", tbm::entry(&ctor_006_Bitmap)},
+    {"ctor_007_Bitmap", tbm::entry(&ctor_007_Bitmap)},
+    {"ctor_008_Bitmap", tbm::entry(&ctor_008_Bitmap)},
+    {"call_000_Clone", tbm::entry(&bitmap_Clone0)},
+    {"call_001_Clone", tbm::entry(&bitmap_Clone1)},
     {"ctor_009_Bitmap", tbm::entry(&ctor_009_Bitmap)},
     {"call_000_GetPixel", tbm::entry(&call_000_GetPixel)},
     {"call_000_SetPixel", tbm::entry(&call_000_SetPixel)},
@@ -186,10 +309,78 @@ void* call_002_FromStream(const void* a0, bool a1, bool a2) {
     return from_stream(kBitmap, a0);
 }
 
+void call_000_Save(void* self, const void* a0) {
+    tbm::Call call(kImageType, "call_000_Save", self, tbs::StrArg{a0});
+    if (call.threw() || !tbm::require_live(self)) return;
+    save_file(self, a0, nullptr, true);
+}
+
+void call_001_Save(void* self, const void* a0, void* a1) {
+    tbm::Call call(kImageType, "call_001_Save", self, tbs::StrArg{a0}, a1);
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (!a1) {
+        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'format')");
+        return;
+    }
+    if (tbm::require_live(a1)) save_file(self, a0, a1, false);
+}
+
+void call_002_Save(void* self, const void* a0, void* a1, void* a2) {
+    tbm::Call call(kImageType, "call_002_Save", self, tbs::StrArg{a0}, a1, a2);
+    if (call.threw() || !tbm::require_live(self)) return;
+    save_file(self, a0, nullptr, false);
+}
+
 void call_003_Save(void* self, const void* a0, void* a1) {
     tbm::Call call(kImageType, "call_003_Save", self, tbs::VarArg{a0}, a1);
     if (call.threw() || !tbm::require_live(self)) return;
-    save(self, a0);
+    save(self, a0, a1);
+}
+
+// Image.Clone: a new image of the same type holding a copy of the picture
+// and its raw format.
+void* image_Clone(void* self) {
+    tbm::Call call(kImageType, "call_000_Clone", self);
+    if (call.threw() || !tbm::require_live(self)) return nullptr;
+    void* copy = tb_object_new(tb_handle_type_name(self), 0);
+    keep(copy, load(self));
+    if (void* format = tb_prop_object(self, "RawFormat")) {
+        tbs::put_object(copy, "RawFormat", format);
+        tb_handle_free(format);
+    }
+    return tbs::python_object(copy);
+}
+
+// RotateFlipType: the rotation clockwise by a quarter turn for each of the
+// two low bits, then a horizontal flip for bit 2.
+void call_000_RotateFlip(void* self, int32_t a0) {
+    tbm::Call call(kImageType, "call_000_RotateFlip", self, static_cast<int64_t>(a0));
+    if (call.threw() || !tbm::require_live(self)) return;
+    if (a0 < 0 || a0 > 7) {
+        invalid_parameter();
+        return;
+    }
+    const Picture p = load(self);
+    const int turns = a0 & 3;
+    Picture r;
+    r.format = p.format;
+    r.width = turns % 2 ? p.height : p.width;
+    r.height = turns % 2 ? p.width : p.height;
+    r.pixels.assign(p.pixels.size(), 0);
+    for (int32_t y = 0; y < p.height; ++y) {
+        for (int32_t x = 0; x < p.width; ++x) {
+            int32_t nx = x, ny = y;
+            switch (turns) {
+                case 1: nx = p.height - 1 - y; ny = x; break;
+                case 2: nx = p.width - 1 - x; ny = p.height - 1 - y; break;
+                case 3: nx = y; ny = p.width - 1 - x; break;
+                default: break;
+            }
+            if (a0 & 4) nx = r.width - 1 - nx;
+            r.pixels[static_cast<size_t>(ny) * r.width + nx] = p.pixels[static_cast<size_t>(y) * p.width + x];
+        }
+    }
+    keep(self, r);
 }
 
 void call_004_Save(void* self, const void* a0, void* a1, void* a2) {
@@ -235,7 +426,12 @@ TB_BINDING_OVERRIDE(kImageType, {
     {"call_000_FromStream", tbm::entry(&call_000_FromStream)},
     {"call_001_FromStream", tbm::entry(&call_001_FromStream)},
     {"call_002_FromStream", tbm::entry(&call_002_FromStream)},
+    {"call_000_Save", tbm::entry(&call_000_Save)},
+    {"call_001_Save", tbm::entry(&call_001_Save)},
+    {"call_002_Save", tbm::entry(&call_002_Save)},
     {"call_003_Save", tbm::entry(&call_003_Save)},
+    {"call_000_Clone", tbm::entry(&image_Clone)},
+    {"call_000_RotateFlip", tbm::entry(&call_000_RotateFlip)},
     {"call_004_Save", tbm::entry(&call_004_Save)},
     {"get_Size", tbm::entry(&image_get_Size)},
 });

@@ -1,8 +1,9 @@
 // Pictures kept by the stand-ins' managed objects (pictures.cpp): bitmaps,
 // images and icons of the drawing interop assembly (images.cpp) and the 3D
 // texture data (render_data.cpp). Pictures are read from and written to
-// streams in a small image format of the stand-ins' own, as a real decoder
-// and encoder would:
+// streams as a real decoder and encoder would: as PNG files (8-bit RGBA
+// written; 8-bit grey, grey and alpha, RGB and RGBA read), or in a small
+// image format of the stand-ins' own for the other formats:
 //
 //     "TBIM", width, height, pixel format (int32 each, little-endian),
 //     then width x height pixels as 32-bit ARGB words, row by row.
@@ -22,6 +23,10 @@
 
 namespace tbimg {
 
+// PixelFormat.Format32bppArgb: the pixel format of a new bitmap and of a
+// decoded PNG picture.
+constexpr int32_t kFormat32bppArgb = 2498570;
+
 struct Picture {
     int32_t width = 0;
     int32_t height = 0;
@@ -29,17 +34,34 @@ struct Picture {
     std::vector<uint32_t> pixels;  // width x height
 };
 
+// The published Guids of the image formats that pictures are told apart
+// by, as text, and a Guid's 16 bytes as the managed Guid keeps them (the
+// order of uuid.UUID.bytes_le).
+constexpr const char kMemoryBmpFormat[] = "b96b3caa-0728-11d3-9d7b-0000f81ef32e";
+constexpr const char kPngFormat[] = "b96b3caf-0728-11d3-9d7b-0000f81ef32e";
+std::string guid_bytes(const char* text);
+// Whether an ImageFormat object (null: none) is PNG's; keeping a new
+// ImageFormat of the Guid as the picture's "RawFormat".
+bool is_png(void* image_format);
+void keep_raw_format(void* self, const char* guid);
+
+// ArgumentException "Parameter is not valid.", as the library refuses an
+// argument it cannot draw or make a picture of; false.
+bool invalid_parameter();
+
 // The picture kept by `self`, and keeping one.
 Picture load(void* self);
 void keep(void* self, const Picture& p);
-// The picture in the stream format, and reading one from a stream argument
-// (a VariantArg): false with the stream's error, or ArgumentException for
-// what is no picture.
+// The picture in the stream format, or as a PNG file, and reading one of
+// either from a stream argument (a VariantArg; `png` tells which it was):
+// false with the stream's error, or ArgumentException for what is no
+// picture.
 std::string encode(const Picture& p);
-bool decode(const void* stream, Picture* p);
-// Decodes the picture of a stream argument into `self`; false, keeping
-// nothing, when the stream failed or holds no picture (its error
-// reported).
+std::string encode_png(const Picture& p);
+bool decode(const void* stream, Picture* p, bool* png = nullptr);
+// Decodes the picture of a stream argument into `self` (a PNG picture's
+// RawFormat PNG's); false, keeping nothing, when the stream failed or holds
+// no picture (its error reported).
 bool read_picture(const void* stream, void* self);
 // A new object of `managed` holding the picture of the named file (a
 // PyStringArg), decoded as a stream of it would be; null after

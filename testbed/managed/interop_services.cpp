@@ -1,6 +1,8 @@
 // The exchange and object services of the interop assemblies:
 // Korvex.Marlux.Interop.ExchangeHost and Korvex.Marlux.Interop.ObjectHost.
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "core.hpp"
 #include "testbed/utf.hpp"
@@ -139,6 +141,8 @@ int32_t hash_code(const char* method, void* handle) {
     if (call.threw() || !tbm::require_handle(handle)) return 0;
     int32_t value = 0;
     if (tbrt_scripted_hash(tb_handle_type_name(handle), &value)) return value;
+    std::string key;
+    if (tbm::registered_key(handle, &key)) return static_cast<int32_t>(std::hash<std::string>()(key));
     return tb_handle_hash(handle);
 }
 
@@ -146,13 +150,18 @@ int32_t GetHashOfObj(void* handle) { return hash_code("GetHashOfObj", handle); }
 int32_t GetHashOfStc(void* handle) { return hash_code("GetHashOfStc", handle); }
 
 // Object.Equals: reference equality for objects, value equality for
-// structs, unless the type's answer is scripted.
+// structs, equal keys for the types that compare by key, unless the type's
+// answer is scripted.
 bool equals(const char* method, void* handle, void* other, bool by_value) {
     tbm::Call call(kObject, method, handle, other);
     if (call.threw() || !tbm::require_handle(handle)) return false;
     if (!tb_handle_is_live(other)) return false;
     int answer = 0;
     if (tbrt_scripted_equals(tb_handle_type_name(handle), &answer)) return answer != 0;
+    std::string key, other_key;
+    if (tbm::registered_key(handle, &key))
+        return tbm::registered_key(other, &other_key) && key == other_key &&
+               std::strcmp(tb_handle_type_name(handle), tb_handle_type_name(other)) == 0;
     return by_value ? tb_handle_values_equal(handle, other) != 0
                     : tb_handle_same_object(handle, other) != 0;
 }

@@ -208,7 +208,7 @@ void release_file(StreamState* s) {
 
 // A FileStream's bytes reach its file, or IOException is reported.
 void saved(StreamState* s) {
-    if (!s->save()) tbm::raise("System.IO.IOException", ("Could not write the file '" + s->path + "'.").c_str());
+    if (!s->save()) tbm::raise("System.IO.IOException", "Could not write the file '" + s->path + "'.");
 }
 
 void Close(void* h) {
@@ -514,12 +514,16 @@ bool write(const void* stream_variant, const std::string& data) {
 }
 
 void* file_stream(const std::string& path, bool write) {
-    std::FILE* f = std::fopen(path.c_str(), write ? "wb" : "rb");
+    // No file's name holds a NUL: such a name opens nothing (never the file
+    // named by the text before it).
+    std::FILE* f = path.find('\0') == std::string::npos
+                       ? std::fopen(path.c_str(), write ? "wb" : "rb")
+                       : nullptr;
     if (!f) {
         if (write)
-            tbm::raise("System.IO.IOException", ("Could not create the file '" + path + "'.").c_str());
+            tbm::raise("System.IO.IOException", "Could not create the file '" + path + "'.");
         else
-            tbm::raise("System.IO.FileNotFoundException", ("Could not find file '" + path + "'.").c_str());
+            tbm::raise("System.IO.FileNotFoundException", "Could not find file '" + path + "'.");
         return nullptr;
     }
     StreamState state;

@@ -299,13 +299,20 @@ void* static_field(const char* type, const char* method, const char* result_type
     return tb_static_object((std::string(type) + "::" + method).c_str(), result_type);
 }
 
+void* python_object(void* object) {
+    void*** tables = tbm::callbacks().static_tables;
+    if (!tables || !tables[1]) {
+        tb_handle_free(object);
+        return tbm::py_none();
+    }
+    auto write = reinterpret_cast<WritePyObject>(tables[1][0]);
+    return write(object, static_cast<int64_t>(tb_handle_type_key(object)));
+}
+
 void* result_python(void* self, const char* method) {
     void*** tables = tbm::callbacks().static_tables;
-    if (std::strcmp(method, "Clone") == 0 && tables && tables[1] && tb_handle_is_live(self)) {
-        auto write = reinterpret_cast<WritePyObject>(tables[1][0]);
-        void* copy = tb_object_new(tb_handle_type_name(self), 0);
-        return write(copy, static_cast<int64_t>(tb_handle_type_key(copy)));
-    }
+    if (std::strcmp(method, "Clone") == 0 && tables && tables[1] && tb_handle_is_live(self))
+        return python_object(tb_object_new(tb_handle_type_name(self), 0));
     return tbm::py_none();
 }
 

@@ -215,6 +215,9 @@ void* static_field(const char* type, const char* method, const char* result_type
 // through the handed-over callbacks (a new wrapper of a copy of `self` for
 // "Clone", else None).
 void* result_python(void* self, const char* method);
+// A new Python wrapper of `object` (the handle is given to it), built
+// through the handed-over callbacks; None when they are missing.
+void* python_object(void* object);
 void* result_py_string(const char* type, const char* method);
 
 // A class result (a constructor's included), or a record result that holds

@@ -530,7 +530,7 @@ bool check_component(int32_t value, const char* name) {
     if (value >= 0 && value <= 255) return true;
     const std::string text = "Value of '" + std::to_string(value) + "' is not valid for '" + name + "'. '" +
                              name + "' should be greater than or equal to 0 and less than or equal to 255.";
-    tbm::raise("System.ArgumentException", text.c_str());
+    tbm::raise("System.ArgumentException", text);
     return false;
 }
 
@@ -874,7 +874,7 @@ void translator_from_html(const PyStringArg* html, Color* out) {
         *out = known_color(known);
         return;
     }
-    tbm::raise("System.Exception", (text + " is not a valid value for Int32.").c_str());
+    tbm::raise("System.Exception", text + " is not a valid value for Int32.");
 }
 
 void* translator_to_html(const Color* c) {

@@ -307,7 +307,7 @@ class ByReferenceTest(LeakFree):
 
 class BaseFormTest(LeakFree):
     def test_bitmap_clone_ends_with_image_clone(self):
-        bitmap = wrap("Bitmap", "System.Drawing.Bitmap")
+        bitmap = t.Bitmap(1, 2)  # the rectangles below lie inside it
         me = handle_text(bitmap)
         rows = [((t.RectangleF(0, 0, 1, 2), 3), BITMAP, "call_000_Clone", t.Bitmap),
                 ((t.Rectangle(0, 0, 1, 2), 3), BITMAP, "call_001_Clone", t.Bitmap),

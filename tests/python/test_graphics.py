@@ -365,7 +365,9 @@ class GraphicsTest(Rows):
         with self.assertRaisesRegex(TypeError, "^type has no available constructor$"):
             t.Graphics()
         ctl.tb_call_log_clear()
-        self.assertIs(type(t.Graphics.from_image(None)), t.Graphics)
+        with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(System\.ArgumentNullException\): "
+                                                  r"Value cannot be null\. \(Parameter 'image'\)$"):
+            t.Graphics.from_image(None)
         self.assertEqual(calls(GRAPHICS), [("call_000_FromImage", "null")])
         ctl.tb_script_result(GRAPHICS, "FromImage", "null")
         self.assertIsNone(t.Graphics.from_image(self.image))
@@ -831,9 +833,9 @@ class HandleAndIdentityTest(LeakFree):
         self.assertEqual((bitmap.width, bitmap.height), (2, 3))
 
     def test_a_handle_returned_with_an_exception_is_released(self):
-        g = t.Graphics.from_image(None)
+        g = t.Graphics.from_image(t.Bitmap(1, 1))
         context = t.BufferedGraphicsContext()
-        rows = [(GRAPHICS, "call_000_FromImage", lambda: t.Graphics.from_image(None)),
+        rows = [(GRAPHICS, "call_000_FromImage", lambda: t.Graphics.from_image(t.Bitmap(1, 1))),
                 (GRAPHICS, "call_000_Save", g.save),
                 (GRAPHICS, "call_000_BeginContainer", g.begin_container),
                 (CONTEXT, "call_000_Allocate",
@@ -851,7 +853,7 @@ class HandleAndIdentityTest(LeakFree):
         class Forged:
             _korvex_clr_host = None
 
-        g, forged = t.Graphics.from_image(None), Forged()
+        g, forged = t.Graphics.from_image(t.Bitmap(1, 1)), Forged()
         ctl.tb_call_log_clear()
         with self.assertRaisesRegex(TypeError, "^can't build Image value from 'Forged'$"):
             t.Graphics.from_image(forged)
@@ -862,7 +864,7 @@ class HandleAndIdentityTest(LeakFree):
         self.assertEqual(entries(GRAPHICS), [])
 
     def test_a_failure_status_without_an_error_is_an_error(self):
-        g = t.Graphics.from_image(None)
+        g = t.Graphics.from_image(t.Bitmap(1, 1))
         for name, call in (("_cast_to", lambda: t.Graphics._cast_to(g)),
                            ("_cast_as", lambda: t.Graphics._cast_as(g))):
             with self.subTest(name):

@@ -31,8 +31,10 @@ def painted(width, height):
 
 
 def saved(image):
+    """The picture as saved to a stream, uncompressed (a format that the
+    stand-ins keep in their own encoding)."""
     stream = io.BytesIO()
-    image.save(stream, im.ImageFormat.png)
+    image.save(stream, im.ImageFormat.bmp)
     return stream.getvalue()
 
 

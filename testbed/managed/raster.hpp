@@ -1,0 +1,39 @@
+// Drawing on the picture of a Graphics made from an image (graphics.cpp).
+//
+// A Graphics of Graphics.FromImage keeps its image ("Image") and draws on
+// the image's pixels (images.hpp) as a small rasteriser does, without
+// anti-aliasing: a pixel belongs to a shape when its centre does, pixel
+// (x, y) being centred on the point (x, y) as in the library's default
+// pixel offset mode, and the left and top edges of a shape are inside, its
+// right and bottom edges outside. Shapes are given in world coordinates
+// and mapped by the Graphics' world transform (kept in its own property
+// bag as a matrix keeps its elements, tbgeo::load_matrix); the page unit
+// and page scale are the display's (1 pixel, scale 1) and the clip is the
+// whole picture. Colours are composited over the pixels (source over,
+// straight alpha) unless the compositing mode is SourceCopy.
+//
+// Brushes give their colours at each pixel: a SolidBrush its colour; a
+// HatchBrush its foreground on the lines of its style within cells of 8
+// pixels (horizontal, vertical, both diagonals and their crosses; other
+// styles a one-pixel checker) and its background elsewhere; a
+// LinearGradientBrush the blend of its two colours along the line between
+// its start and end points (the end colours beyond them); other brushes
+// paint nothing. A pen draws with its colour, or its brush, at its width
+// (one pixel at least).
+#ifndef KORVEX_TESTBED_MANAGED_RASTER_HPP
+#define KORVEX_TESTBED_MANAGED_RASTER_HPP
+
+#include <vector>
+
+#include "geometry.hpp"
+
+namespace tbdraw {
+
+// Fills the rectangles (world coordinates) with the brush: a null brush,
+// or a Graphics with no image, draws nothing; a disposed brush is refused
+// with ObjectDisposedException.
+void fill_rectangles(void* graphics, void* brush, const std::vector<tbgeo::RectF>& rects);
+
+}  // namespace tbdraw
+
+#endif
