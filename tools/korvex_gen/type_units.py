@@ -12,7 +12,7 @@ from .ctext import (Unit, c_string, fast_forward, fn_cast, header, helper_slots,
                     names_of, type_helper_rows)
 from .kinds import (needed_headers, param_accepts, param_convert, param_may_convert, param_prep,
                     param_tag, result_of)
-from .variants import handle_to_py, variant_converters, variant_helpers
+from .variants import handle_converters, variant_converters, variant_helpers
 from .generic import HEADER as GENERIC_HEADER
 
 
@@ -51,14 +51,23 @@ def entry_name(method):
     return ("wrpPy_mtfn_000_%s" if single else "wrpPy_mgfn_000_%s") % method.py_name
 
 
+def built_methods(cls):
+    """The methods of a class that are built: those whose forms do not wait."""
+    return [m for m in cls.methods if not any(o.waiting() for o in m.overloads)]
+
+
 def has_installer(cls):
     """Whether the namespace initialisation calls the class's installer
     (static fields and mixed methods)."""
-    return bool(cls.static_fields) or any(
-        m.mixed and not any(o.waiting() for o in m.overloads) for m in cls.methods)
+    return bool(cls.static_fields) or any(m.mixed for m in built_methods(cls))
 
 
 class TypeUnitWriter(object):
+    """The type unit of a class. write() joins what the emitters return,
+    one per part of the unit in the unit's order; the records they make
+    number the shared converter and keyword arrays as they are first used
+    and gather the kinds whose headers the unit includes."""
+
     def __init__(self, module, ns, cls):
         self.module = module
         self.ns = ns
@@ -71,7 +80,7 @@ class TypeUnitWriter(object):
         self.kinds = []
         # The members that are built: those that do not wait.
         self.has_init = bool(cls.ctors) and not any(o.waiting() for o in cls.ctors)
-        self.built_methods = [m for m in cls.methods if not any(o.waiting() for o in m.overloads)]
+        self.built_methods = built_methods(cls)
         self.mixed = [m for m in self.built_methods if m.mixed]
         self.built_properties = [p for p in cls.properties if not p.kind.waiting]
         self.built_fields = [f for f in cls.static_fields if not f.getter.result.waiting]
@@ -127,35 +136,6 @@ class TypeUnitWriter(object):
             return byref_record(self, overload, instance)
         return overload_record(self.cls, overload, instance, self.param_array(overload),
                                self.keyword_array(overload), sized)
-
-    def mixed_method(self, method):
-        """The two method records of a mixed method, kept out of the method
-        table: 000 the instance forms, 001 the static forms (validity first)."""
-        lines = []
-        name = method.py_name
-        for number, forms, instance in (("000", method.instance_forms, True),
-                                         ("001", method.static_forms, False)):
-            records = [self.record(o, instance) for o in forms]
-            table = "k_ov_%s_%s" % (name, number)
-            fname = "wrpPy_mxfn_%s_%s" % (number, name)
-            no_args = instance and len(forms) == 1 and not forms[0].params
-            lines += overload_table(table, records) + [
-                "const PyShMethod k_m_%s_%s = {%s, %d, %s, &wrpPy_tybm_invalidate, &host_slots," % (
-                    name, number, table, len(records), "false" if instance else "true"),
-                "                              nullptr};", ""]
-            if no_args:
-                lines += no_args_entry(fname, "k_m_%s_%s" % (name, number))
-                flags = "METH_NOARGS"
-            else:
-                lines += ["PyObject* %s(PyObject* self, PyObject* args, PyObject* kwds) {" % fname,
-                          "    return PyShCall_Method(k_m_%s_%s, self, args, kwds);" % (name, number),
-                          "}", ""]
-                flags = "METH_VARARGS | METH_KEYWORDS"
-            if not instance:
-                flags += " | METH_STATIC"
-            lines += ["PyMethodDef wrpPy_mxml_%s_%s = {%s, %s, %s, nullptr};" % (
-                number, name, c_string(name), fn_cast(fname), flags), ""]
-        return lines
 
     def validity_dependencies(self):
         """The validity checks the class's own host state aggregates: its
@@ -277,6 +257,35 @@ class TypeUnitWriter(object):
             lines += fast_forward(fname, "PyShCall_Method(k_m_%s, self, args, nargs, kwnames)" % (
                 method.py_name))
         self.add_method_row(method, fname)
+        return lines
+
+    def mixed_method(self, method):
+        """The two method records of a mixed method, kept out of the method
+        table: 000 the instance forms, 001 the static forms (validity first)."""
+        lines = []
+        name = method.py_name
+        for number, forms, instance in (("000", method.instance_forms, True),
+                                         ("001", method.static_forms, False)):
+            records = [self.record(o, instance) for o in forms]
+            table = "k_ov_%s_%s" % (name, number)
+            fname = "wrpPy_mxfn_%s_%s" % (number, name)
+            no_args = instance and len(forms) == 1 and not forms[0].params
+            lines += overload_table(table, records) + [
+                "const PyShMethod k_m_%s_%s = {%s, %d, %s, &wrpPy_tybm_invalidate, &host_slots," % (
+                    name, number, table, len(records), "false" if instance else "true"),
+                "                              nullptr};", ""]
+            if no_args:
+                lines += no_args_entry(fname, "k_m_%s_%s" % (name, number))
+                flags = "METH_NOARGS"
+            else:
+                lines += ["PyObject* %s(PyObject* self, PyObject* args, PyObject* kwds) {" % fname,
+                          "    return PyShCall_Method(k_m_%s_%s, self, args, kwds);" % (name, number),
+                          "}", ""]
+                flags = "METH_VARARGS | METH_KEYWORDS"
+            if not instance:
+                flags += " | METH_STATIC"
+            lines += ["PyMethodDef wrpPy_mxml_%s_%s = {%s, %s, %s, nullptr};" % (
+                number, name, c_string(name), fn_cast(fname), flags), ""]
         return lines
 
     def shared_method(self, method):
@@ -473,76 +482,86 @@ class TypeUnitWriter(object):
                 if module.iteration_slot(cls) else []) + [
                 "    return PyShType_Make(slots);", "}", ""]
 
+    def preamble(self):
+        """The unit's header, its notes on the members that wait and its
+        includes (those of the kinds the records have gathered)."""
+        module, cls = self.module, self.cls
+        lines = [header(module, [self.ns.relpath]),
+                 "// Python type %s of the managed %s %s." % (cls.tp_name, cls.kind, cls.managed)]
+        lines += ["// Waiting: %s" % w for w in cls.waiting]
+        includes = ["py_clr_object.h", "py_gen_thunks.h", "py_gen_type.h"]
+        if cls.is_variant:
+            includes.append("py_gen_variant.h")
+        if uses_byref(cls):
+            includes.append("py_gen_byref.h")
+        includes += sorted(needed_headers(module, self.kinds))
+        includes += [module.header_of(spec["valid"]) for spec in self.interface_specs()]
+        if module.uses_generic(cls):
+            includes.append(GENERIC_HEADER)
+        if cls.base_placeholder is not None:
+            includes += [module.header_of(cls.base_placeholder[symbol]) for symbol in ("type", "valid")]
+        if self.indexed:
+            includes.append(module.header_of("PyShIndexer_Item"))
+        if self.collection:
+            includes += [module.header_of("wrpPye_bltp_iterable_iter"),
+                         module.header_of("wrpPye_bltp_icol_sq_length")]
+        includes += context_headers(module, cls)
+        includes += ["PyH_%s.h" % cls.unit_stem, module.decls_header]
+        return lines + ['#include "%s"' % h for h in includes] + [""]
+
+    def exports(self):
+        """What follows the file-local definitions and reaches them through
+        `local`: the type object, the validity check, the base forms and
+        shared members that derived types take, and the converters."""
+        cls, names, local = self.cls, self.names, self.unit.local
+        lines = ["", "PyTypeObject %s = %smake_type();" % (names["type"], local), "",
+                 "bool %s(std::string& text) {" % names["valid"],
+                 "    return PyShHostState_Query(%swrpPy_tybm_get_aggregate_host_state(), text);" % local,
+                 "}"]
+        lines += base_form_exports(cls, local) + shared_exports(cls, local)
+        if cls.is_variant:
+            return lines + variant_converters(cls, local)
+        return lines + handle_converters(cls, local, "void** handle",
+                                         "PyShClass_ToClr(%sk_spec, value, handle)" % local)
+
+    def installer(self):
+        """The installer that the namespace initialisation calls, if any: it
+        puts the static fields and the mixed methods on the type."""
+        cls, names, local = self.cls, self.names, self.unit.local
+        if not has_installer(cls):
+            return []
+        steps = []
+        if cls.static_fields:
+            steps.append("PyShStaticFields_Install(&%s, %s, %d)" % (
+                names["type"], local + local_table("wrpPy_sgsf", cls) if self.built_fields else "nullptr",
+                len(self.built_fields)))
+        for method in self.mixed:
+            steps.append("PyShMixedMethod_Install(&%s, &%swrpPy_mxml_001_%s, &%swrpPy_mxml_000_%s)" % (
+                names["type"], local, method.py_name, local, method.py_name))
+        lines = ["", "int %s() {" % names["installer"]]
+        for step in steps[:-1]:
+            lines += ["    if (%s < 0)" % step, "        return -1;"]
+        return lines + ["    return %s;" % steps[-1], "}"]
+
     def write(self):
-        module, ns, cls, names = self.module, self.ns, self.cls, self.names
-        u = self.unit
+        """The type unit: the preamble, the file-local definitions (the
+        converter and keyword arrays their records share first), the
+        exports and the installer."""
         body = []
         for emit in (self.host_state, self.class_spec, self.common_slots, self.constructors, self.methods,
                      self.properties, self.static_fields, self.type_helpers, self.item_access,
                      self.method_table, self.getset_table, self.static_field_table, self.type_object):
             body += emit()
-        indexed, item_only, field_rows, mixed = self.indexed, self.item_only, self.built_fields, self.mixed
-        # Emit.
-        headers = sorted(needed_headers(module, self.kinds))
-        u.add(header(module, [ns.relpath]),
-              "// Python type %s of the managed %s %s." % (cls.tp_name, cls.kind, cls.managed))
-        for w in cls.waiting:
-            u.add("// Waiting: %s" % w)
-        u.add('#include "py_clr_object.h"', '#include "py_gen_thunks.h"', '#include "py_gen_type.h"')
-        if cls.is_variant:
-            u.add('#include "py_gen_variant.h"')
-        if uses_byref(cls):
-            u.add('#include "py_gen_byref.h"')
-        for h in headers:
-            u.add('#include "%s"' % h)
-        for name, spec in module.usable_interfaces(cls):
-            if isinstance(spec, dict):
-                u.add('#include "%s"' % module.header_of(spec["valid"]))
-        if module.uses_generic(cls):
-            u.add('#include "%s"' % GENERIC_HEADER)
-        if cls.base_placeholder is not None:
-            for symbol in ("type", "valid"):
-                u.add('#include "%s"' % module.header_of(cls.base_placeholder[symbol]))
-        if indexed:
-            u.add('#include "%s"' % module.header_of("PyShIndexer_Item"))
-        if indexed and not item_only:
-            u.add('#include "%s"' % module.header_of("wrpPye_bltp_iterable_iter"),
-                  '#include "%s"' % module.header_of("wrpPye_bltp_icol_sq_length"))
-        for h in context_headers(module, cls):
-            u.add('#include "%s"' % h)
-        u.add('#include "PyH_%s.h"' % cls.unit_stem, '#include "%s"' % module.decls_header, "")
+        u = self.unit
+        # The preamble after the definitions: it includes the headers of the
+        # kinds their records gather.
+        u.add(*self.preamble())
         u.add(*u.open_local())
         u.add(*self.tables)
         u.add("", *body)
         u.add(*u.close_local())
-        local = u.local
-        u.add("", "PyTypeObject %s = %smake_type();" % (names["type"], local), "",
-              "bool %s(std::string& text) {" % names["valid"],
-              "    return PyShHostState_Query(%swrpPy_tybm_get_aggregate_host_state(), text);" % local,
-              "}")
-        u.add(*base_form_exports(cls, local))
-        u.add(*shared_exports(cls, local))
-        if cls.is_variant:
-            u.add(*variant_converters(cls, local))
-        else:
-            if cls.converts("to_clr"):
-                u.add("", "int %s(PyObject* value, void** handle) {" % names["to_clr"],
-                      "    return PyShClass_ToClr(%sk_spec, value, handle);" % local, "}")
-            if cls.converts("to_py"):
-                u.add(*handle_to_py(cls, local))
-        if has_installer(cls):
-            steps = []
-            if cls.static_fields:
-                steps.append("PyShStaticFields_Install(&%s, %s, %d)" % (
-                    names["type"], local + local_table("wrpPy_sgsf", cls) if field_rows else "nullptr",
-                    len(field_rows)))
-            for method in mixed:
-                steps.append("PyShMixedMethod_Install(&%s, &%swrpPy_mxml_001_%s, &%swrpPy_mxml_000_%s)" % (
-                    names["type"], local, method.py_name, local, method.py_name))
-            u.add("", "int %s() {" % names["installer"])
-            for step in steps[:-1]:
-                u.add("    if (%s < 0)" % step, "        return -1;")
-            u.add("    return %s;" % steps[-1], "}")
+        u.add(*self.exports())
+        u.add(*self.installer())
         return u
 
 
