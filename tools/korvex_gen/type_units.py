@@ -84,7 +84,7 @@ class TypeUnitWriter(object):
         self.mixed = [m for m in self.built_methods if m.mixed]
         self.built_properties = [p for p in cls.properties if not p.kind.waiting]
         self.built_fields = [f for f in cls.static_fields if not f.getter.result.waiting]
-        self.shared = set(m.py_name for m in shared_methods(cls))
+        self.shared_names = set(m.py_name for m in shared_methods(cls))
         self.inherited_methods, self.inherited_props = shared_rows(cls)
         # Item access of a collection: own item and subscript slots over its
         # item entry points; length, concatenation, repetition and contains of
@@ -221,7 +221,7 @@ class TypeUnitWriter(object):
         for method in self.built_methods:
             if method.mixed:
                 lines += self.mixed_method(method)
-            elif method.py_name in self.shared:
+            elif method.py_name in self.shared_names:
                 lines += self.shared_method(method)
             elif method.base_method is not None:
                 lines += self.method_with_base_forms(method)

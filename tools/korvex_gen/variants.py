@@ -52,9 +52,9 @@ def handle_to_py(cls, local):
 
 
 def handle_converters(cls, local, out, call):
-    """The exported converters of a class or a struct that it uses: its value
-    from Python (`out` the parameter that takes it, `call` the runtime's
-    conversion) and its handle result to Python."""
+    """The exported converters of a class or a struct, in the directions it
+    converts: a Python value to its own (`out` the parameter that takes it,
+    `call` the runtime's conversion) and its handle result to Python."""
     lines = []
     if cls.converts("to_clr"):
         lines += ["", "int %s(PyObject* value, %s) {" % (names_of(cls)["to_clr"], out),
