@@ -95,6 +95,11 @@ def takes_no_arguments(method):
         not method.overloads[0].params
 
 
+def method_flags(method):
+    """The method-table flags of a method that is not mixed (static aside)."""
+    return "METH_NOARGS" if takes_no_arguments(method) else FAST_FLAGS
+
+
 def method_signature(method, fname):
     if takes_no_arguments(method):
         return "PyObject* %s(PyObject* self, PyObject*)" % fname
@@ -130,8 +135,7 @@ def shared_rows(cls):
     if base is None:
         return [], []
     own = set(m.py_name for m in cls.methods)
-    methods = [(m.py_name, shared_method_name(base, m),
-                "METH_NOARGS" if takes_no_arguments(m) else FAST_FLAGS)
+    methods = [(m.py_name, shared_method_name(base, m), method_flags(m))
                for m in shared_methods(base) if m.py_name not in own]
     props = [(p.py_name,) + shared_accessor_names(base, p) for p in shared_properties(base)]
     return methods, props

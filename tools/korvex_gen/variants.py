@@ -51,6 +51,19 @@ def handle_to_py(cls, local):
                 local, n["type"]), "}"]
 
 
+def handle_converters(cls, local, out, call):
+    """The exported converters of a class or a struct, in the directions it
+    converts: a Python value to its own (`out` the parameter that takes it,
+    `call` the runtime's conversion) and its handle result to Python."""
+    lines = []
+    if cls.converts("to_clr"):
+        lines += ["", "int %s(PyObject* value, %s) {" % (names_of(cls)["to_clr"], out),
+                  "    return %s;" % call, "}"]
+    if cls.converts("to_py"):
+        lines += handle_to_py(cls, local)
+    return lines
+
+
 def variant_converters(cls, local):
     """The exported converters of a struct or an interface (their capsule's
     two entries)."""
@@ -67,9 +80,4 @@ def variant_converters(cls, local):
                       "    return PyShInterface_OutToPy<&%swrpPy_tybm_tp_new>(out, &%s);" % (
                           local, n["type"]), "}"]
         return lines
-    if cls.converts("to_clr"):
-        lines += ["", "int %s(PyObject* value, VariantArg* out) {" % n["to_clr"],
-                  "    return PyShStruct_ToClr(%sk_vspec, value, out);" % local, "}"]
-    if cls.converts("to_py"):
-        lines += handle_to_py(cls, local)
-    return lines
+    return handle_converters(cls, local, "VariantArg* out", "PyShStruct_ToClr(%sk_vspec, value, out)" % local)
