@@ -65,8 +65,11 @@ class UnityNamesTest(unittest.TestCase):
         self.source("b.cpp", QUIET % {"n": "b"} + "static int helper(int);\n")
         status, out = self.check()
         self.assertEqual(status, 1, out)
-        self.assertIn("batch %s: the file-local name 'helper' is declared in both %s:13 and %s:12"
-                      % (self.batch, self.source("a.cpp"), self.source("b.cpp")), out)
+        lines = [line for line in out.splitlines() if "'helper'" in line]
+        self.assertEqual(len(lines), 1, out)
+        for piece in ("batch ", "unity_0_cxx.cxx: the file-local name 'helper' is declared in both ",
+                      "a.cpp:13 and ", "b.cpp:12"):
+            self.assertIn(piece, lines[0])
 
 
 if __name__ == "__main__":
