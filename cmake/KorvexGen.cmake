@@ -45,12 +45,15 @@ function(korvex_generate module)
   get_filename_component(_api_dir ${A_DESCRIPTION} DIRECTORY)
   file(GLOB _descriptions CONFIGURE_DEPENDS ${_api_dir}/*.api)
   file(GLOB _tools CONFIGURE_DEPENDS ${KORVEX_GEN_TOOLS}/korvex_gen/*.py)
-  file(GLOB _headers CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/pyrt/*.h ${CMAKE_SOURCE_DIR}/${module}/*.h
-       ${CMAKE_SOURCE_DIR}/generic/${module}/*.h)
+  set(_header_globs)
+  set(_includes)
+  foreach(_d IN LISTS KORVEX_PYRT_DIRS)
+    list(APPEND _header_globs ${_d}/*.h)
+    list(APPEND _includes --include ${_d})
+  endforeach()
+  file(GLOB _headers CONFIGURE_DEPENDS ${_header_globs} ${CMAKE_SOURCE_DIR}/${module}/*.h)
   set(_args --module ${A_DESCRIPTION} --kinds ${KORVEX_GEN_KINDS}
-      --include ${CMAKE_SOURCE_DIR}/pyrt --include ${CMAKE_SOURCE_DIR}/${module}
-      --include ${CMAKE_SOURCE_DIR}/generic/${module}
+      ${_includes} --include ${CMAKE_SOURCE_DIR}/${module}
       --product-dir ${_product_dir} --testbed-dir ${_testbed_dir}
       --waiting ${_product_dir}/waiting.txt)
   set(_run ${KORVEX_GEN_PYTHON} -m korvex_gen)
@@ -139,8 +142,8 @@ endfunction()
 
 # korvex_add_deliverable(<module> SOURCES <hand-written sources...>)
 #
-# A deliverable built for every CPython from its hand-written sources, its
-# generic units (generic/<module>/*.cpp) and its generated wrappers: the host
+# A deliverable built for every CPython from its hand-written sources and its
+# generated wrappers (the generic collection units among them): the host
 # units compiled once into an object library, the rest per CPython, by
 # namespace (korvex_gen_unity); only PyInit_<module> is exported
 # (<module>/<module>.map).
@@ -150,17 +153,13 @@ function(korvex_add_deliverable module)
   # Host classes of the generated wrappers touch no Python header: compiled
   # once, linked into every CPython's module.
   add_library(${module}_hosts OBJECT ${KORVEX_GEN_${module}_HOSTS})
-  target_include_directories(${module}_hosts PRIVATE ${KORVEX_PYRT_DIR} ${KORVEX_GEN_${module}_DIR})
+  target_include_directories(${module}_hosts PRIVATE ${KORVEX_PYRT_DIRS} ${KORVEX_GEN_${module}_DIR})
   add_dependencies(${module}_hosts korvex_gen_${module})
   korvex_gen_unity(${module}_hosts ${module})
 
-  set(_generic_dir ${CMAKE_SOURCE_DIR}/generic/${module})
-  file(GLOB _generic_sources CONFIGURE_DEPENDS ${_generic_dir}/*.cpp)
-
   korvex_add_extension(${module} RUNTIME
-    SOURCES ${A_SOURCES} ${_generic_sources}
-            ${KORVEX_GEN_${module}_PRODUCT} $<TARGET_OBJECTS:${module}_hosts>
-    INCLUDES ${_dir} ${_generic_dir} ${KORVEX_GEN_${module}_DIR})
+    SOURCES ${A_SOURCES} ${KORVEX_GEN_${module}_PRODUCT} $<TARGET_OBJECTS:${module}_hosts>
+    INCLUDES ${_dir} ${KORVEX_GEN_${module}_DIR})
 
   # Instantiated standard-library templates carry default visibility; the
   # version script keeps them local as well.

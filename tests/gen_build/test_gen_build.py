@@ -24,10 +24,11 @@ PROJECT = """cmake_minimum_required(VERSION 3.18)
 project(gen_build CXX)
 set(KORVEX_PYTHON_TAGS py)
 set(KORVEX_PYTHON_EXE_py "%s")
+set(KORVEX_PYRT_DIRS ${CMAKE_SOURCE_DIR}/pyrt/objects)
 include(cmake/KorvexGen.cmake)
 korvex_generate(scratch DESCRIPTION ${CMAKE_SOURCE_DIR}/api/scratch/module.api)
 add_library(hosts OBJECT ${KORVEX_GEN_scratch_HOSTS})
-target_include_directories(hosts PRIVATE ${CMAKE_SOURCE_DIR}/pyrt ${KORVEX_GEN_scratch_DIR})
+target_include_directories(hosts PRIVATE ${KORVEX_PYRT_DIRS} ${KORVEX_GEN_scratch_DIR})
 add_dependencies(hosts korvex_gen_scratch)
 """
 
@@ -71,9 +72,9 @@ class OneBuildAfterAnEdit(unittest.TestCase):
         os.makedirs(os.path.join(self.source, "cmake"))
         shutil.copy(os.path.join(ROOT, "cmake", "KorvexGen.cmake"),
                     os.path.join(self.source, "cmake"))
-        os.makedirs(os.path.join(self.source, "pyrt"))
-        shutil.copy(os.path.join(ROOT, "pyrt", "py_host_class.h"),
-                    os.path.join(self.source, "pyrt"))
+        os.makedirs(os.path.join(self.source, "pyrt", "objects"))
+        shutil.copy(os.path.join(ROOT, "pyrt", "objects", "py_host_class.h"),
+                    os.path.join(self.source, "pyrt", "objects"))
         self.write("CMakeLists.txt", PROJECT % sys.executable)
         self.write("api/kinds.api", KINDS)
         self.write("api/scratch/module.api", MODULE)

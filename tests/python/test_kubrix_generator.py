@@ -9,6 +9,10 @@ import tempfile
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The folders of the runtime's headers, as the build hands them over.
+RUNTIME_HEADERS = sorted(os.path.join(ROOT, "pyrt", d) for d in os.listdir(os.path.join(ROOT, "pyrt"))
+                         if os.path.isdir(os.path.join(ROOT, "pyrt", d))) + [
+    os.path.join(ROOT, "generic")]
 
 
 def check(edits):
@@ -28,7 +32,8 @@ def check(edits):
         run = subprocess.run(
             [sys.executable, "-m", "korvex_gen", "--module",
              os.path.join(api, "kubrix", "module.api"), "--kinds", os.path.join(api, "kinds.api"),
-             "--include", os.path.join(ROOT, "pyrt"), "--include", os.path.join(ROOT, "kubrix"),
+             ] + [a for d in RUNTIME_HEADERS for a in ("--include", d)] + [
+             "--include", os.path.join(ROOT, "kubrix"),
              "--product-dir", folder, "--testbed-dir", folder, "--check"],
             cwd=os.path.join(ROOT, "tools"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             universal_newlines=True)
@@ -190,7 +195,7 @@ class GenericCatalogue(unittest.TestCase):
             sys.path.pop(0)
         module = Module(os.path.join(ROOT, "api", "kubrix", "module.api"),
                         os.path.join(ROOT, "api", "kinds.api"),
-                        [os.path.join(ROOT, "pyrt"), os.path.join(ROOT, "kubrix")])
+                        RUNTIME_HEADERS + [os.path.join(ROOT, "kubrix")])
         catalogue = module.catalogue
         # Every element class is described: nothing waits, every row builds.
         self.assertEqual([r.m8 for r in catalogue.rows if r.waiting], [])
