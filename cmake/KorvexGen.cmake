@@ -46,9 +46,11 @@ function(korvex_generate module)
   file(GLOB _descriptions CONFIGURE_DEPENDS ${_api_dir}/*.api)
   file(GLOB _tools CONFIGURE_DEPENDS ${KORVEX_GEN_TOOLS}/korvex_gen/*.py)
   set(_header_globs)
-  set(_includes)
   foreach(_d IN LISTS KORVEX_PYRT_DIRS)
     list(APPEND _header_globs ${_d}/*.h)
+  endforeach()
+  set(_includes)
+  foreach(_d IN LISTS KORVEX_PYRT_INCLUDE_DIRS)
     list(APPEND _includes --include ${_d})
   endforeach()
   file(GLOB _headers CONFIGURE_DEPENDS ${_header_globs} ${CMAKE_SOURCE_DIR}/${module}/*.h)
@@ -153,7 +155,8 @@ function(korvex_add_deliverable module)
   # Host classes of the generated wrappers touch no Python header: compiled
   # once, linked into every CPython's module.
   add_library(${module}_hosts OBJECT ${KORVEX_GEN_${module}_HOSTS})
-  target_include_directories(${module}_hosts PRIVATE ${KORVEX_PYRT_DIRS} ${KORVEX_GEN_${module}_DIR})
+  target_include_directories(${module}_hosts PRIVATE ${KORVEX_PYRT_INCLUDE_DIRS}
+                             ${KORVEX_GEN_${module}_DIR})
   add_dependencies(${module}_hosts korvex_gen_${module})
   korvex_gen_unity(${module}_hosts ${module})
 

@@ -1,6 +1,6 @@
 #include "pygn_core.h"
 
-#include "py_callbacks.h"
+#include "callbacks/py_callbacks.h"
 
 PyObject* pygn::Ready::to_py(Out* value) {
     if (*value == nullptr && !PyErr_Occurred())

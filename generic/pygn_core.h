@@ -26,18 +26,18 @@
 #include <string>
 #include <type_traits>
 
-#include "py_args.h"
-#include "py_call_scope.h"
-#include "py_callbacks.h"
-#include "py_clbk_guard.h"
-#include "py_clr_object.h"
-#include "py_idisposable_conv.h"
-#include "py_iterable_conv.h"
-#include "py_list_ops.h"
-#include "py_ph_classes.h"
-#include "py_placeholder.h"
-#include "py_str_convert.h"
-#include "py_uuid_convert.h"
+#include "callbacks/py_callbacks.h"
+#include "callbacks/py_clbk_guard.h"
+#include "convert/py_args.h"
+#include "convert/py_str_convert.h"
+#include "convert/py_uuid_convert.h"
+#include "dispatch/py_call_scope.h"
+#include "objects/py_clr_object.h"
+#include "placeholders/py_idisposable_conv.h"
+#include "placeholders/py_iterable_conv.h"
+#include "placeholders/py_list_ops.h"
+#include "placeholders/py_ph_classes.h"
+#include "placeholders/py_placeholder.h"
 
 // ---------------------------------------------------------------------------
 // Element forms

@@ -22,10 +22,10 @@
 #include <cstdint>
 #include <string>
 
-#include "py_icol_conv.h"
-#include "py_list_ops.h"
-#include "py_placeholder.h"
-#include "py_stream_conv.h"
+#include "placeholders/py_icol_conv.h"
+#include "placeholders/py_list_ops.h"
+#include "placeholders/py_placeholder.h"
+#include "placeholders/py_stream_conv.h"
 #include "pygn_core.h"
 
 // The managed helper "SiApiCntList_<M8>": 20 entry points.

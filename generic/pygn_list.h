@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <string>
 
-#include "py_list_ops.h"
-#include "py_ph_classes.h"
-#include "py_placeholder.h"
+#include "placeholders/py_list_ops.h"
+#include "placeholders/py_ph_classes.h"
+#include "placeholders/py_placeholder.h"
 #include "pygn_core.h"
 
 // The managed helper "SiApiList_<M8>": 27 entry points.

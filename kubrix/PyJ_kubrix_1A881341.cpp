@@ -1,9 +1,9 @@
 // Capsule imports of the 3D module: the drawing module's converters of the
 // values it exchanges with it, then the reflection module's.
 #include "kubrix_module.h"
-#include "py_exception_chaining.h"
-#include "py_module_protocol.h"
-#include "py_sibling_modules.h"
+#include "errors/py_exception_chaining.h"
+#include "start/py_module_protocol.h"
+#include "start/py_sibling_modules.h"
 
 int (*wrpPyl_convcaps_py_to_clr_56D518C3_Rectangle)(PyObject*, ShlRectangleObject*) = nullptr;
 PyObject* (*wrpPyl_convcaps_clr_to_py_56D518C3_Rectangle)(const ShlRectangleObject&) = nullptr;

@@ -2,8 +2,8 @@
 #include <Python.h>
 
 #include "kubrix_module.h"
-#include "py_module_config.h"
-#include "py_module_start.h"
+#include "start/py_module_config.h"
+#include "start/py_module_start.h"
 
 extern "C" const char korvex_root_module[] = "korvex.kubrix";
 

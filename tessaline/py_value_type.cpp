@@ -1,15 +1,15 @@
 #include "py_value_type.h"
 
-#include "py_cast_result.h"
+#include "objects/py_cast_result.h"
 
 #include <cstring>
 
-#include "py_args.h"
-#include "py_clr_object.h"
-#include "py_descr.h"
-#include "py_exception_extensions.h"
-#include "py_placeholder.h"
-#include "py_sibling_modules.h"
+#include "convert/py_args.h"
+#include "errors/py_exception_extensions.h"
+#include "objects/py_clr_object.h"
+#include "objects/py_descr.h"
+#include "placeholders/py_placeholder.h"
+#include "start/py_sibling_modules.h"
 
 namespace pyv {
 

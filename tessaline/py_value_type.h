@@ -16,13 +16,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "py_gen_dispatch.h"
-#include "py_gen_thunks.h"
-#include "py_gen_type.h"
-#include "py_host_state.h"
-#include "py_long_convert.h"
-#include "py_float_convert.h"
-#include "py_str_convert.h"
+#include "convert/py_float_convert.h"
+#include "convert/py_long_convert.h"
+#include "convert/py_str_convert.h"
+#include "dispatch/py_gen_dispatch.h"
+#include "dispatch/py_gen_thunks.h"
+#include "objects/py_gen_type.h"
+#include "objects/py_host_state.h"
 #include "py_value_types.h"
 
 // The record inside a value object.

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "py_drawing_records.h"
+#include "convert/py_drawing_records.h"
 
 template <typename Record>
 struct PyShValueObject {

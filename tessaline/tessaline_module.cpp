@@ -1,8 +1,8 @@
 // Entry point of the drawing module korvex.tessaline.
 #include <Python.h>
 
-#include "py_module_config.h"
-#include "py_module_start.h"
+#include "start/py_module_config.h"
+#include "start/py_module_start.h"
 #include "tessaline_module.h"
 
 extern "C" const char korvex_root_module[] = "korvex.tessaline";

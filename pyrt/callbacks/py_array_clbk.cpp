@@ -1,9 +1,9 @@
-#include "py_array_clbk.h"
+#include "callbacks/py_array_clbk.h"
 
-#include "py_array_conv.h"
-#include "py_arrlist_conv.h"
-#include "py_clbk_guard.h"
-#include "py_clr_object.h"
+#include "callbacks/py_clbk_guard.h"
+#include "objects/py_clr_object.h"
+#include "placeholders/py_array_conv.h"
+#include "placeholders/py_arrlist_conv.h"
 
 PyObject* fn_clbk_olist_write_clr_arrlist(void* handle) {
     return PyShClbk_Guard<PyObject*>(nullptr, [&] {

@@ -1,21 +1,21 @@
-#include "py_callbacks.h"
+#include "callbacks/py_callbacks.h"
 
 #include <cstddef>
 
-#include "py_args.h"
-#include "py_array_clbk.h"
-#include "py_call_scope.h"
-#include "py_clbk_guard.h"
-#include "py_clr_object.h"
-#include "py_ilist_clbk.h"
-#include "py_float_convert.h"
-#include "py_date_convert.h"
-#include "py_dec_convert.h"
-#include "py_intern_id.h"
-#include "py_long_convert.h"
-#include "py_rawio_clbk.h"
-#include "py_str_convert.h"
-#include "py_uuid_convert.h"
+#include "callbacks/py_array_clbk.h"
+#include "callbacks/py_clbk_guard.h"
+#include "callbacks/py_ilist_clbk.h"
+#include "callbacks/py_rawio_clbk.h"
+#include "convert/py_args.h"
+#include "convert/py_date_convert.h"
+#include "convert/py_dec_convert.h"
+#include "convert/py_float_convert.h"
+#include "convert/py_long_convert.h"
+#include "convert/py_str_convert.h"
+#include "convert/py_uuid_convert.h"
+#include "dispatch/py_call_scope.h"
+#include "objects/py_clr_object.h"
+#include "start/py_intern_id.h"
 
 namespace {
 

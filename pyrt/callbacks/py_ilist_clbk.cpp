@@ -1,8 +1,8 @@
-#include "py_ilist_clbk.h"
+#include "callbacks/py_ilist_clbk.h"
 
-#include "py_clbk_guard.h"
-#include "py_clr_object.h"
-#include "py_ilist_conv.h"
+#include "callbacks/py_clbk_guard.h"
+#include "objects/py_clr_object.h"
+#include "placeholders/py_ilist_conv.h"
 
 PyObject* fn_clbk_olist_write_clr_ilist(void* handle) {
     return PyShClbk_Guard<PyObject*>(nullptr, [&] {

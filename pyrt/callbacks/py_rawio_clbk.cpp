@@ -1,10 +1,10 @@
-#include "py_rawio_clbk.h"
+#include "callbacks/py_rawio_clbk.h"
 
-#include "py_clbk_guard.h"
-#include "py_exception_chaining.h"
-#include "py_intern_id.h"
-#include "py_interop_wrappers.h"
-#include "py_long_convert.h"
+#include "callbacks/py_clbk_guard.h"
+#include "convert/py_long_convert.h"
+#include "errors/py_exception_chaining.h"
+#include "start/py_intern_id.h"
+#include "start/py_interop_wrappers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "datetime_arg_builder.h"
+#include "convert/datetime_arg_builder.h"
 
 const int32_t DateTimeArgBuilder::m_days_to_month365[13] = {0,   31,  59,  90,  120, 151, 181,
                                                             212, 243, 273, 304, 334, 365};

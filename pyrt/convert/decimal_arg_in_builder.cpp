@@ -1,8 +1,8 @@
-#include "decimal_arg_in_builder.h"
+#include "convert/decimal_arg_in_builder.h"
 
 #include <algorithm>
 
-#include "decimal_arg_out_builder.h"
+#include "convert/decimal_arg_out_builder.h"
 
 DecimalArgInBuilder::DecimalArgInBuilder(const uint32_t* record_)
     : record(record_), digits(), length(0), exponent_(0), sign_(0) {

@@ -1,9 +1,9 @@
-#include "decimal_arg_out_builder.h"
+#include "convert/decimal_arg_out_builder.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "ten_pow.h"
+#include "convert/ten_pow.h"
 
 namespace {
 

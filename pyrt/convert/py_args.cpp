@@ -1,10 +1,10 @@
-#include "py_args.h"
+#include "convert/py_args.h"
 
 #include <datetime.h>
 
-#include "py_clr_object.h"
-#include "py_intern_id.h"
-#include "py_module_protocol.h"
+#include "objects/py_clr_object.h"
+#include "start/py_intern_id.h"
+#include "start/py_module_protocol.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "py_records.h"
+#include "convert/py_records.h"
 
 // "O&" element converter of by-reference and nullable parameters.
 using PyShArgConverter = int (*)(PyObject*, void*);

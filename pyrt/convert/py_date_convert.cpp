@@ -1,12 +1,12 @@
-#include "py_date_convert.h"
+#include "convert/py_date_convert.h"
 
 #include <datetime.h>
 
-#include "datetime_arg_builder.h"
-#include "py_clbk_guard.h"
-#include "py_intern_id.h"
-#include "py_module_protocol.h"
-#include "timespan_arg_builder.h"
+#include "callbacks/py_clbk_guard.h"
+#include "convert/datetime_arg_builder.h"
+#include "convert/timespan_arg_builder.h"
+#include "start/py_intern_id.h"
+#include "start/py_module_protocol.h"
 
 namespace {
 

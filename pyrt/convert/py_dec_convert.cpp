@@ -1,13 +1,13 @@
-#include "py_dec_convert.h"
+#include "convert/py_dec_convert.h"
 
 #include <algorithm>
 
-#include "decimal_arg_in_builder.h"
-#include "decimal_arg_out_builder.h"
-#include "py_clbk_guard.h"
-#include "py_intern_id.h"
-#include "py_long_convert.h"
-#include "py_module_protocol.h"
+#include "callbacks/py_clbk_guard.h"
+#include "convert/decimal_arg_in_builder.h"
+#include "convert/decimal_arg_out_builder.h"
+#include "convert/py_long_convert.h"
+#include "start/py_intern_id.h"
+#include "start/py_module_protocol.h"
 
 namespace {
 

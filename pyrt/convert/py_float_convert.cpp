@@ -1,4 +1,4 @@
-#include "py_float_convert.h"
+#include "convert/py_float_convert.h"
 
 #include <cmath>
 #include <limits>

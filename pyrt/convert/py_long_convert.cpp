@@ -1,11 +1,11 @@
-#include "py_long_convert.h"
+#include "convert/py_long_convert.h"
 
 #include <cmath>
 #include <limits>
 #include <type_traits>
 
-#include "py_intern_id.h"
-#include "py_module_protocol.h"
+#include "start/py_intern_id.h"
+#include "start/py_module_protocol.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "py_nullable_convert.h"
+#include "convert/py_nullable_convert.h"
 
-#include "py_date_convert.h"
-#include "py_long_convert.h"
+#include "convert/py_date_convert.h"
+#include "convert/py_long_convert.h"
 
 namespace {
 

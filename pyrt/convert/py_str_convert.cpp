@@ -1,10 +1,10 @@
-#include "py_str_convert.h"
+#include "convert/py_str_convert.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
 
-#include "py_intern_id.h"
+#include "start/py_intern_id.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "py_uuid_convert.h"
+#include "convert/py_uuid_convert.h"
 
 #include <cstring>
 
-#include "py_intern_id.h"
-#include "py_module_protocol.h"
+#include "start/py_intern_id.h"
+#include "start/py_module_protocol.h"
 
 namespace {
 

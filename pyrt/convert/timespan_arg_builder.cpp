@@ -1,4 +1,4 @@
-#include "timespan_arg_builder.h"
+#include "convert/timespan_arg_builder.h"
 
 namespace {
 

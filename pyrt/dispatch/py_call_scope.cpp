@@ -1,9 +1,9 @@
-#include "py_call_scope.h"
+#include "dispatch/py_call_scope.h"
 
 #include <deque>
 #include <vector>
 
-#include "py_clr_object.h"
+#include "objects/py_clr_object.h"
 
 // Not part of Python.h on every version.
 #include <pythread.h>

@@ -1,6 +1,6 @@
-#include "py_gen_byref.h"
+#include "dispatch/py_gen_byref.h"
 
-#include "pygn_expl_stack_templates.h"
+#include "dispatch/pygn_expl_stack_templates.h"
 
 namespace {
 

@@ -30,10 +30,10 @@
 #include <tuple>
 #include <utility>
 
-#include "py_args.h"
-#include "py_gen_dispatch.h"
-#include "py_gen_thunks.h"
-#include "py_str_convert.h"
+#include "convert/py_args.h"
+#include "convert/py_str_convert.h"
+#include "dispatch/py_gen_dispatch.h"
+#include "dispatch/py_gen_thunks.h"
 
 // The argument slot of a by-reference parameter.
 struct PyShByRefSlot {

@@ -1,6 +1,6 @@
-#include "py_gen_dispatch.h"
+#include "dispatch/py_gen_dispatch.h"
 
-#include "py_cast_result.h"
+#include "objects/py_cast_result.h"
 
 #include <array>
 #include <cstring>
@@ -8,13 +8,13 @@
 #include <tuple>
 #include <utility>
 
-#include "py_call_scope.h"
-#include "py_clr_object.h"
-#include "py_descr.h"
-#include "py_exception_chaining.h"
-#include "py_exception_extensions.h"
-#include "py_gen_byref.h"
-#include "py_sibling_modules.h"
+#include "dispatch/py_call_scope.h"
+#include "dispatch/py_gen_byref.h"
+#include "errors/py_exception_chaining.h"
+#include "errors/py_exception_extensions.h"
+#include "objects/py_clr_object.h"
+#include "objects/py_descr.h"
+#include "start/py_sibling_modules.h"
 
 namespace {
 

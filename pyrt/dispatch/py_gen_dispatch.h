@@ -13,11 +13,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "py_args.h"
-#include "py_host_class.h"
-#include "py_placeholder.h"
-#include "py_records.h"
-#include "py_str_convert.h"
+#include "convert/py_args.h"
+#include "convert/py_records.h"
+#include "convert/py_str_convert.h"
+#include "objects/py_host_class.h"
+#include "placeholders/py_placeholder.h"
 
 // The bytes of an argument slot that a parameter other than a by-reference
 // one uses (its value, record or byte[] builder): what each trial zeroes.

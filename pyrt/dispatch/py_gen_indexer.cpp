@@ -1,8 +1,8 @@
-#include "py_gen_indexer.h"
+#include "dispatch/py_gen_indexer.h"
 
-#include "py_call_scope.h"
-#include "py_clr_object.h"
-#include "py_float_convert.h"
+#include "convert/py_float_convert.h"
+#include "dispatch/py_call_scope.h"
+#include "objects/py_clr_object.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "py_gen_dispatch.h"
+#include "dispatch/py_gen_dispatch.h"
 
 struct PyShIndexer {
     PyShHostSlots slots;

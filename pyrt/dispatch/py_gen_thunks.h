@@ -21,8 +21,8 @@
 #include <new>
 #include <utility>
 
-#include "py_gen_dispatch.h"
-#include "py_nullable_convert.h"
+#include "convert/py_nullable_convert.h"
+#include "dispatch/py_gen_dispatch.h"
 
 namespace pysh {
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "py_clr_object.h"
+#include "objects/py_clr_object.h"
 
 // N Python references. A slot counts as handed over once `pos` has been
 // advanced past it; the destructor releases the slots from `pos` on.

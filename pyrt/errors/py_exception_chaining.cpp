@@ -1,4 +1,4 @@
-#include "py_exception_chaining.h"
+#include "errors/py_exception_chaining.h"
 
 void PyShlErr_ChainFormatV(PyObject* type, const char* format, va_list args) {
     if (!PyErr_Occurred()) {

@@ -1,8 +1,8 @@
-#include "py_exception_clr_host.h"
+#include "errors/py_exception_clr_host.h"
 
-#include "py_exception_extensions.h"
-#include "py_intern_id.h"
-#include "py_str_convert.h"
+#include "convert/py_str_convert.h"
+#include "errors/py_exception_extensions.h"
+#include "start/py_intern_id.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "py_exception_extensions.h"
+#include "errors/py_exception_extensions.h"
 
-#include "py_exception_chaining.h"
+#include "errors/py_exception_chaining.h"
 
 void PyShlErr_ModulePyInitError(const char* module, int code) {
     PyShlErr_ChainFormat(PyExc_ImportError,

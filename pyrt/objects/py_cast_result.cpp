@@ -1,7 +1,7 @@
-#include "py_cast_result.h"
+#include "objects/py_cast_result.h"
 
-#include "py_placeholder.h"
-#include "py_clr_object.h"
+#include "objects/py_clr_object.h"
+#include "placeholders/py_placeholder.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "py_clr_object.h"
+#include "objects/py_clr_object.h"
 
 #include <exception>
 
+#include "dispatch/py_call_scope.h"
 #include "exchange_host.h"
 #include "object_host.h"
-#include "py_call_scope.h"
-#include "py_intern_id.h"
-#include "py_markattrs.h"
-#include "py_sibling_modules.h"
-#include "py_types_map.h"
+#include "objects/py_markattrs.h"
+#include "objects/py_types_map.h"
+#include "start/py_intern_id.h"
+#include "start/py_sibling_modules.h"
 
 namespace {
 

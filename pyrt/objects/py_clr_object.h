@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "py_records.h"
-#include "py_types_map.h"
+#include "convert/py_records.h"
+#include "objects/py_types_map.h"
 
 // Gives a handle back to the exchange service (FreeInstance; is_struct
 // selects the struct form). A Python error pending on entry stays the

@@ -1,9 +1,9 @@
-#include "py_descr.h"
+#include "objects/py_descr.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "py_module_config.h"
+#include "start/py_module_config.h"
 
 namespace {
 

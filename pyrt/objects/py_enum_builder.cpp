@@ -1,16 +1,16 @@
-#include "py_enum_builder.h"
+#include "objects/py_enum_builder.h"
 
-#include "py_cast_result.h"
+#include "objects/py_cast_result.h"
 
 #include <cstdint>
 
-#include "py_clr_object.h"
-#include "py_descr.h"
-#include "py_exception_extensions.h"
-#include "py_intern_id.h"
-#include "py_markattrs.h"
-#include "py_module_protocol.h"
-#include "py_sibling_modules.h"
+#include "errors/py_exception_extensions.h"
+#include "objects/py_clr_object.h"
+#include "objects/py_descr.h"
+#include "objects/py_markattrs.h"
+#include "start/py_intern_id.h"
+#include "start/py_module_protocol.h"
+#include "start/py_sibling_modules.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "py_gen_dispatch.h"
+#include "dispatch/py_gen_dispatch.h"
 
 // The underlying integer type of an enumeration.
 enum class PyShEnumBase : unsigned char { Int32, UInt8, UInt32 };

@@ -1,6 +1,6 @@
-#include "py_gen_type.h"
+#include "objects/py_gen_type.h"
 
-#include "py_clr_object.h"
+#include "objects/py_clr_object.h"
 
 PyTypeObject PyShType_Make(const PyShTypeSlots& slots) {
     PyTypeObject type{};

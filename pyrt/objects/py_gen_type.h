@@ -4,7 +4,7 @@
 
 #include <Python.h>
 
-#include "py_gen_dispatch.h"
+#include "dispatch/py_gen_dispatch.h"
 
 // The slots that differ between generated wrapper types; every other slot
 // is that of the runtime's object (or struct) wrappers, or left to

@@ -1,11 +1,11 @@
-#include "py_gen_variant.h"
+#include "objects/py_gen_variant.h"
 
-#include "py_args.h"
-#include "py_cast_result.h"
-#include "py_clr_object.h"
-#include "py_exception_chaining.h"
-#include "py_markattrs.h"
-#include "py_sibling_modules.h"
+#include "convert/py_args.h"
+#include "errors/py_exception_chaining.h"
+#include "objects/py_cast_result.h"
+#include "objects/py_clr_object.h"
+#include "objects/py_markattrs.h"
+#include "start/py_sibling_modules.h"
 
 namespace {
 

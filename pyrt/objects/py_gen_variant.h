@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "py_gen_dispatch.h"
-#include "py_records.h"
+#include "convert/py_records.h"
+#include "dispatch/py_gen_dispatch.h"
 
 struct PyShVariantSpec {
     const PyShClassSpec& cls;

@@ -1,8 +1,8 @@
-#include "py_host_class.h"
+#include "objects/py_host_class.h"
 
 #include "exchange_host.h"
 #include "host_environment.h"
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 bool PyShHost_SetMethodPtr(PyShHostCore& core, const HostEnvironment& environment,
                            const char* binding_class, const char* name, void** slot) {

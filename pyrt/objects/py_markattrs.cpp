@@ -1,7 +1,7 @@
-#include "py_markattrs.h"
+#include "objects/py_markattrs.h"
 
-#include "py_intern_id.h"
-#include "py_records.h"
+#include "convert/py_records.h"
+#include "start/py_intern_id.h"
 
 namespace {
 

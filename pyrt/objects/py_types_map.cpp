@@ -1,10 +1,10 @@
-#include "py_types_map.h"
+#include "objects/py_types_map.h"
 
 #include <exception>
 #include <memory>
 
 #include "exchange_host.h"
-#include "py_markattrs.h"
+#include "objects/py_markattrs.h"
 
 PyWrpTypesMap* PyWrpTypesMap::get_instance() {
     static PyWrpTypesMap instance;

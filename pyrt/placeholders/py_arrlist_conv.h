@@ -4,7 +4,7 @@
 
 #include <Python.h>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 extern PyTypeObject wrpPye_tyds_arrlist;
 extern const PyShPhKind wrpPye_kind_arrlist;

@@ -1,7 +1,7 @@
-#include "py_arrlist_host.h"
+#include "placeholders/py_arrlist_host.h"
 
-#include "py_iterable_host.h"
-#include "py_ph_classes.h"
+#include "placeholders/py_iterable_host.h"
+#include "placeholders/py_ph_classes.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "py_list_ops.h"
-#include "py_placeholder.h"
+#include "placeholders/py_list_ops.h"
+#include "placeholders/py_placeholder.h"
 
 class PyHost_ph_ArrList : public PyHostPlaceholder<29> {
 public:

@@ -1,10 +1,10 @@
-#include "py_colbase_conv.h"
+#include "placeholders/py_colbase_conv.h"
 
-#include "py_colbase_host.h"
-#include "py_ilist_conv.h"
-#include "py_list_ops.h"
-#include "py_module_config.h"
-#include "py_ph_classes.h"
+#include "placeholders/py_colbase_host.h"
+#include "placeholders/py_ilist_conv.h"
+#include "placeholders/py_list_ops.h"
+#include "placeholders/py_ph_classes.h"
+#include "start/py_module_config.h"
 
 const PyShPhKind wrpPye_kind_colbase = {
     &wrpPye_tyds_colbase, "CollectionBase", wrpPye_colbase_host_state,

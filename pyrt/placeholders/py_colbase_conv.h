@@ -5,7 +5,7 @@
 
 #include <Python.h>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 extern PyTypeObject wrpPye_tyds_colbase;
 extern const PyShPhKind wrpPye_kind_colbase;

@@ -1,9 +1,9 @@
-#include "py_colbase_host.h"
+#include "placeholders/py_colbase_host.h"
 
-#include "py_icol_host.h"
-#include "py_ilist_host.h"
-#include "py_iterable_host.h"
-#include "py_ph_classes.h"
+#include "placeholders/py_icol_host.h"
+#include "placeholders/py_ilist_host.h"
+#include "placeholders/py_iterable_host.h"
+#include "placeholders/py_ph_classes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 // What the host classes of the two collection base classes (ColBase,
 // RoColBase) share: the same eight entry points of their own helper class.

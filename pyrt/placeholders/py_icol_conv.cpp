@@ -1,13 +1,13 @@
-#include "py_icol_conv.h"
+#include "placeholders/py_icol_conv.h"
 
 #include <new>
 
-#include "py_args.h"
-#include "py_call_scope.h"
-#include "py_icol_host.h"
-#include "py_iterable_conv.h"
-#include "py_list_ops.h"
-#include "py_module_config.h"
+#include "convert/py_args.h"
+#include "dispatch/py_call_scope.h"
+#include "placeholders/py_icol_host.h"
+#include "placeholders/py_iterable_conv.h"
+#include "placeholders/py_list_ops.h"
+#include "start/py_module_config.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "py_iterable_conv.h"
-#include "py_placeholder.h"
+#include "placeholders/py_iterable_conv.h"
+#include "placeholders/py_placeholder.h"
 
 extern PyTypeObject wrpPye_tyds_icol;
 extern const PyShPhKind wrpPye_kind_icol;

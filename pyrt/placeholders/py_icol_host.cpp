@@ -1,6 +1,6 @@
-#include "py_icol_host.h"
+#include "placeholders/py_icol_host.h"
 
-#include "py_iterable_host.h"
+#include "placeholders/py_iterable_host.h"
 
 namespace {
 

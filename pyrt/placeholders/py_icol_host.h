@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 class PyHost_ph_ICol : public PyHostPlaceholder<10> {
 public:

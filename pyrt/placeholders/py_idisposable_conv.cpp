@@ -1,8 +1,8 @@
-#include "py_idisposable_conv.h"
+#include "placeholders/py_idisposable_conv.h"
 
 #include "object_host.h"
-#include "py_idisposable_host.h"
-#include "py_module_config.h"
+#include "placeholders/py_idisposable_host.h"
+#include "start/py_module_config.h"
 
 namespace {
 

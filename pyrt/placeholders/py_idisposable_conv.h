@@ -3,7 +3,7 @@
 
 #include <Python.h>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 extern PyTypeObject wrpPye_tyds_idisposable;
 extern const PyShPhKind wrpPye_kind_idisposable;

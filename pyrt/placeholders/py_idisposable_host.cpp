@@ -1,4 +1,4 @@
-#include "py_idisposable_host.h"
+#include "placeholders/py_idisposable_host.h"
 
 namespace {
 

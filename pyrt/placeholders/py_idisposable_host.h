@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 class PyHost_ph_Disposable : public PyHostPlaceholder<5> {
 public:

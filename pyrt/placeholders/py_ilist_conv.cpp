@@ -1,9 +1,9 @@
-#include "py_ilist_conv.h"
+#include "placeholders/py_ilist_conv.h"
 
-#include "py_icol_conv.h"
-#include "py_ilist_host.h"
-#include "py_list_ops.h"
-#include "py_module_config.h"
+#include "placeholders/py_icol_conv.h"
+#include "placeholders/py_ilist_host.h"
+#include "placeholders/py_list_ops.h"
+#include "start/py_module_config.h"
 
 namespace {
 

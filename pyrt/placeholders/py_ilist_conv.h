@@ -5,9 +5,9 @@
 
 #include <Python.h>
 
-#include "py_icol_conv.h"
-#include "py_iterable_conv.h"
-#include "py_placeholder.h"
+#include "placeholders/py_icol_conv.h"
+#include "placeholders/py_iterable_conv.h"
+#include "placeholders/py_placeholder.h"
 
 extern PyTypeObject wrpPye_tyds_ilist;
 extern const PyShPhKind wrpPye_kind_ilist;

@@ -1,7 +1,7 @@
-#include "py_ilist_host.h"
+#include "placeholders/py_ilist_host.h"
 
-#include "py_icol_host.h"
-#include "py_iterable_host.h"
+#include "placeholders/py_icol_host.h"
+#include "placeholders/py_iterable_host.h"
 
 namespace {
 

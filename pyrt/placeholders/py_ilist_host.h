@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "py_list_ops.h"
-#include "py_placeholder.h"
+#include "placeholders/py_list_ops.h"
+#include "placeholders/py_placeholder.h"
 
 class PyHost_ph_IList : public PyHostPlaceholder<26> {
 public:

@@ -1,4 +1,4 @@
-#include "py_iter_host.h"
+#include "placeholders/py_iter_host.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 class PyHost_ph_Iter : public PyHostPlaceholder<6> {
 public:

@@ -1,11 +1,11 @@
-#include "py_iterable_conv.h"
+#include "placeholders/py_iterable_conv.h"
 
-#include "py_args.h"
-#include "py_clr_object.h"
-#include "py_iter_conv.h"
-#include "py_iterable_host.h"
+#include "convert/py_args.h"
+#include "objects/py_clr_object.h"
+#include "placeholders/py_iter_conv.h"
+#include "placeholders/py_iterable_host.h"
 #include "pygn_core.h"
-#include "py_module_config.h"
+#include "start/py_module_config.h"
 
 namespace {
 

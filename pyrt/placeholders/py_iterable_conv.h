@@ -3,7 +3,7 @@
 
 #include <Python.h>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 extern PyTypeObject wrpPye_tyds_iterable;
 extern const PyShPhKind wrpPye_kind_iterable;

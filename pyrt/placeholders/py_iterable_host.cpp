@@ -1,4 +1,4 @@
-#include "py_iterable_host.h"
+#include "placeholders/py_iterable_host.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 class PyHost_ph_Iterable : public PyHostPlaceholder<7> {
 public:

@@ -1,17 +1,17 @@
-#include "py_list_ops.h"
+#include "placeholders/py_list_ops.h"
 
 #include <cstddef>
 #include <new>
 #include <type_traits>
 #include <vector>
 
+#include "convert/py_args.h"
+#include "dispatch/py_call_scope.h"
 #include "object_host.h"
-#include "py_args.h"
-#include "py_call_scope.h"
-#include "py_clr_object.h"
-#include "py_icol_conv.h"
-#include "py_markattrs.h"
-#include "py_placeholder.h"
+#include "objects/py_clr_object.h"
+#include "objects/py_markattrs.h"
+#include "placeholders/py_icol_conv.h"
+#include "placeholders/py_placeholder.h"
 
 namespace {
 

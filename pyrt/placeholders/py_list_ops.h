@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "py_records.h"
+#include "convert/py_records.h"
 
 // One element argument on the caller's stack, in the exchange form of a
 // table's element type (a VariantArg for the untyped kinds, a number, a

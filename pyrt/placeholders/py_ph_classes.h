@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 // Exported validity of a kind that reports its whole state: true, with the
 // state's message copied into `message`, when the kind is not valid.

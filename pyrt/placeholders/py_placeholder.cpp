@@ -1,16 +1,16 @@
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 #include <exception>
 
+#include "convert/py_args.h"
+#include "errors/py_exception_chaining.h"
 #include "exchange_host.h"
 #include "host_environment.h"
-#include "py_args.h"
-#include "py_cast_result.h"
-#include "py_clr_object.h"
-#include "py_exception_chaining.h"
-#include "py_intern_id.h"
-#include "py_markattrs.h"
-#include "py_sibling_modules.h"
+#include "objects/py_cast_result.h"
+#include "objects/py_clr_object.h"
+#include "objects/py_markattrs.h"
+#include "start/py_intern_id.h"
+#include "start/py_sibling_modules.h"
 
 // ---------------------------------------------------------------------------
 // Host classes

@@ -24,8 +24,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "py_host_state.h"
-#include "py_records.h"
+#include "convert/py_records.h"
+#include "objects/py_host_state.h"
 
 // ---------------------------------------------------------------------------
 // Host classes

@@ -1,8 +1,8 @@
-#include "py_rocolbase_host.h"
+#include "placeholders/py_rocolbase_host.h"
 
-#include "py_icol_host.h"
-#include "py_iterable_host.h"
-#include "py_ph_classes.h"
+#include "placeholders/py_icol_host.h"
+#include "placeholders/py_iterable_host.h"
+#include "placeholders/py_ph_classes.h"
 
 const PyHost_ph_RoColBase& PyHost_ph_RoColBase::get_instance() {
     static const PyHost_ph_RoColBase instance;

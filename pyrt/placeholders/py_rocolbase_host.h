@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "py_colbase_host.h"
+#include "placeholders/py_colbase_host.h"
 
 class PyHost_ph_RoColBase : public PyHostPhBaseCollection {
 public:

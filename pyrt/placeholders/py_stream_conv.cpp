@@ -1,17 +1,18 @@
-#include "py_stream_conv.h"
+#include "placeholders/py_stream_conv.h"
 
 #include <algorithm>
 #include <limits>
 
+#include "convert/py_args.h"
+#include "errors/py_exception_chaining.h"
 #include "object_host.h"
-#include "py_args.h"
-#include "py_exception_chaining.h"
-#include "py_idisposable_conv.h"
-#include "py_intern_id.h"
-#include "py_module_config.h"
-#include "py_module_protocol.h"
-#include "py_ph_classes.h"
-#include "py_stream_host.h"
+#include "objects/py_clr_object.h"
+#include "placeholders/py_idisposable_conv.h"
+#include "placeholders/py_ph_classes.h"
+#include "placeholders/py_stream_host.h"
+#include "start/py_intern_id.h"
+#include "start/py_module_config.h"
+#include "start/py_module_protocol.h"
 
 namespace {
 

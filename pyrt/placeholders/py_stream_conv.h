@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 struct PyShStreamObject {
     PyObject_HEAD

@@ -1,6 +1,6 @@
-#include "py_stream_host.h"
+#include "placeholders/py_stream_host.h"
 
-#include "py_ph_classes.h"
+#include "placeholders/py_ph_classes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "py_placeholder.h"
+#include "placeholders/py_placeholder.h"
 
 class PyHost_ph_Stream : public PyHostPlaceholder<17> {
 public:

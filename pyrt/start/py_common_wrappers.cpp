@@ -1,10 +1,10 @@
-#include "py_common_wrappers.h"
+#include "start/py_common_wrappers.h"
 
-#include "py_exception_extensions.h"
+#include "errors/py_exception_extensions.h"
 #include "py_generic_hooks.h"
-#include "py_interop_wrappers.h"
-#include "py_module_config.h"
-#include "py_module_protocol.h"
+#include "start/py_interop_wrappers.h"
+#include "start/py_module_config.h"
+#include "start/py_module_protocol.h"
 
 namespace {
 

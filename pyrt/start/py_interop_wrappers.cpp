@@ -1,21 +1,21 @@
-#include "py_interop_wrappers.h"
+#include "start/py_interop_wrappers.h"
 
 #include <cstring>
 
-#include "py_array_conv.h"
-#include "py_arrlist_conv.h"
-#include "py_colbase_conv.h"
-#include "py_exception_extensions.h"
-#include "py_icol_conv.h"
-#include "py_idisposable_conv.h"
-#include "py_ilist_conv.h"
-#include "py_iter_conv.h"
-#include "py_iterable_conv.h"
-#include "py_markattrs.h"
-#include "py_module_config.h"
-#include "py_module_protocol.h"
-#include "py_rocolbase_conv.h"
-#include "py_stream_conv.h"
+#include "errors/py_exception_extensions.h"
+#include "objects/py_markattrs.h"
+#include "placeholders/py_array_conv.h"
+#include "placeholders/py_arrlist_conv.h"
+#include "placeholders/py_colbase_conv.h"
+#include "placeholders/py_icol_conv.h"
+#include "placeholders/py_idisposable_conv.h"
+#include "placeholders/py_ilist_conv.h"
+#include "placeholders/py_iter_conv.h"
+#include "placeholders/py_iterable_conv.h"
+#include "placeholders/py_rocolbase_conv.h"
+#include "placeholders/py_stream_conv.h"
+#include "start/py_module_config.h"
+#include "start/py_module_protocol.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "py_module_config.h"
+#include "start/py_module_config.h"
 
 #include <cstring>
 

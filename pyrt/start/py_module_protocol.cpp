@@ -1,17 +1,17 @@
-#include "py_module_protocol.h"
+#include "start/py_module_protocol.h"
 
 #include <exception>
 
+#include "callbacks/py_callbacks.h"
+#include "convert/py_str_convert.h"
+#include "errors/py_exception_clr_host.h"
+#include "errors/py_exception_extensions.h"
 #include "exchange_host.h"
 #include "host_environment.h"
 #include "object_host.h"
-#include "py_callbacks.h"
-#include "py_exception_clr_host.h"
-#include "py_exception_extensions.h"
 #include "py_generic_hooks.h"
-#include "py_intern_id.h"
-#include "py_str_convert.h"
-#include "py_version_attr.h"
+#include "start/py_intern_id.h"
+#include "start/py_version_attr.h"
 
 PyObject* fn_get_py_none() {
     Py_INCREF(Py_None);

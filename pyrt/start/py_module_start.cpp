@@ -1,12 +1,12 @@
-#include "py_module_start.h"
+#include "start/py_module_start.h"
 
-#include "py_call_scope.h"
-#include "py_common_wrappers.h"
-#include "py_exception_extensions.h"
-#include "py_intern_id.h"
-#include "py_module_protocol.h"
-#include "py_sibling_modules.h"
-#include "py_version_attr.h"
+#include "dispatch/py_call_scope.h"
+#include "errors/py_exception_extensions.h"
+#include "start/py_common_wrappers.h"
+#include "start/py_intern_id.h"
+#include "start/py_module_protocol.h"
+#include "start/py_sibling_modules.h"
+#include "start/py_version_attr.h"
 
 namespace {
 

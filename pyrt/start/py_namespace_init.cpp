@@ -1,14 +1,14 @@
-#include "py_namespace_init.h"
+#include "start/py_namespace_init.h"
 
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "py_descr.h"
-#include "py_exception_extensions.h"
-#include "py_markattrs.h"
-#include "py_module_protocol.h"
-#include "py_types_map.h"
+#include "errors/py_exception_extensions.h"
+#include "objects/py_descr.h"
+#include "objects/py_markattrs.h"
+#include "objects/py_types_map.h"
+#include "start/py_module_protocol.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "py_sibling_modules.h"
+#include "start/py_sibling_modules.h"
 
 #include <cstring>
 
-#include "py_exception_extensions.h"
-#include "py_module_protocol.h"
+#include "errors/py_exception_extensions.h"
+#include "start/py_module_protocol.h"
 
 int (*wrpPyl_convcaps_py_to_clr_C08ECFAB_Type)(PyObject*, PyInterimArgBuilder*) = nullptr;
 PyObject* (*wrpPyl_convcaps_clr_to_py_C08ECFAB_Type)(void*) = nullptr;

@@ -1,9 +1,9 @@
-#include "py_version_attr.h"
+#include "start/py_version_attr.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "py_module_config.h"
+#include "start/py_module_config.h"
 
 namespace {
 

@@ -25,10 +25,11 @@ project(gen_build CXX)
 set(KORVEX_PYTHON_TAGS py)
 set(KORVEX_PYTHON_EXE_py "%s")
 set(KORVEX_PYRT_DIRS ${CMAKE_SOURCE_DIR}/pyrt/objects)
+set(KORVEX_PYRT_INCLUDE_DIRS ${CMAKE_SOURCE_DIR}/pyrt)
 include(cmake/KorvexGen.cmake)
 korvex_generate(scratch DESCRIPTION ${CMAKE_SOURCE_DIR}/api/scratch/module.api)
 add_library(hosts OBJECT ${KORVEX_GEN_scratch_HOSTS})
-target_include_directories(hosts PRIVATE ${KORVEX_PYRT_DIRS} ${KORVEX_GEN_scratch_DIR})
+target_include_directories(hosts PRIVATE ${KORVEX_PYRT_INCLUDE_DIRS} ${KORVEX_GEN_scratch_DIR})
 add_dependencies(hosts korvex_gen_scratch)
 """
 

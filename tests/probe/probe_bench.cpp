@@ -19,9 +19,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "convert/py_records.h"
 #include "host_environment.h"
-#include "py_clr_object.h"
-#include "py_records.h"
+#include "objects/py_clr_object.h"
 
 namespace {
 

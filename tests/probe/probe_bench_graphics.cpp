@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "py_clr_object.h"
-#include "py_records.h"
+#include "convert/py_records.h"
+#include "objects/py_clr_object.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "datetime_arg_builder.h"
-#include "py_date_convert.h"
-#include "timespan_arg_builder.h"
+#include "convert/datetime_arg_builder.h"
+#include "convert/py_date_convert.h"
+#include "convert/timespan_arg_builder.h"
 
 namespace {
 

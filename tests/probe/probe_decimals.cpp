@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "decimal_arg_in_builder.h"
-#include "py_dec_convert.h"
-#include "ten_pow.h"
+#include "convert/decimal_arg_in_builder.h"
+#include "convert/py_dec_convert.h"
+#include "convert/ten_pow.h"
 
 namespace {
 

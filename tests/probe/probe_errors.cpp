@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "py_records.h"
+#include "convert/py_records.h"
 
 namespace {
 

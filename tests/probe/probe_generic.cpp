@@ -2,9 +2,9 @@
 // collection types, so its callback table is empty and its `_generic`
 // submodule holds no type.
 #include "py_generic_hooks.h"
-#include "py_interop_wrappers.h"
-#include "py_module_config.h"
-#include "py_module_protocol.h"
+#include "start/py_interop_wrappers.h"
+#include "start/py_module_config.h"
+#include "start/py_module_protocol.h"
 
 namespace {
 

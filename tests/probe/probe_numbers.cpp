@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "py_float_convert.h"
-#include "py_long_convert.h"
-#include "py_uuid_convert.h"
+#include "convert/py_float_convert.h"
+#include "convert/py_long_convert.h"
+#include "convert/py_uuid_convert.h"
 
 namespace {
 

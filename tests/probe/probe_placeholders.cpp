@@ -3,18 +3,18 @@
 #include <cstring>
 
 #include "probe.h"
-#include "py_array_conv.h"
-#include "py_arrlist_conv.h"
-#include "py_colbase_conv.h"
-#include "py_icol_conv.h"
-#include "py_idisposable_conv.h"
-#include "py_ilist_conv.h"
-#include "py_interop_wrappers.h"
-#include "py_iter_conv.h"
-#include "py_iterable_conv.h"
-#include "py_rocolbase_conv.h"
-#include "py_stream_conv.h"
+#include "placeholders/py_array_conv.h"
+#include "placeholders/py_arrlist_conv.h"
+#include "placeholders/py_colbase_conv.h"
+#include "placeholders/py_icol_conv.h"
+#include "placeholders/py_idisposable_conv.h"
+#include "placeholders/py_ilist_conv.h"
+#include "placeholders/py_iter_conv.h"
+#include "placeholders/py_iterable_conv.h"
+#include "placeholders/py_rocolbase_conv.h"
+#include "placeholders/py_stream_conv.h"
 #include "pygn_core.h"
+#include "start/py_interop_wrappers.h"
 
 namespace {
 

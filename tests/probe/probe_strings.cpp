@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "py_str_convert.h"
+#include "convert/py_str_convert.h"
 
 namespace {
 

@@ -10,9 +10,7 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # The folders of the runtime's headers, as the build hands them over.
-RUNTIME_HEADERS = sorted(os.path.join(ROOT, "pyrt", d) for d in os.listdir(os.path.join(ROOT, "pyrt"))
-                         if os.path.isdir(os.path.join(ROOT, "pyrt", d))) + [
-    os.path.join(ROOT, "generic")]
+RUNTIME_HEADERS = [os.path.join(ROOT, "pyrt"), os.path.join(ROOT, "generic")]
 
 
 def check(edits):

@@ -24,7 +24,7 @@ def enum_type_unit(module, ns, enum):
     b = names["blts"]
     u.add(header(module, [ns.relpath]),
           "// Enumeration %s (managed %s)." % (enum.full_name, enum.managed),
-          '#include "py_enum_builder.h"', '#include "py_gen_type.h"',
+          '#include "objects/py_enum_builder.h"', '#include "objects/py_gen_type.h"',
           '#include "PyH_%s.h"' % enum.unit_stem,
           '#include "%s"' % module.decls_header, "",
           "PyObject* %s = nullptr;" % names["type"], "")

@@ -8,7 +8,7 @@ A catalogue comes in one of two forms: one kind per row (the drawing
 module: 'variant' full or input), or one column per instantiation over the
 element (the 3D module). Both are read into the same rows.
 
-Every unit is a thin instantiation of the templates of pyrt/pygn_core.h;
+Every unit is a thin instantiation of the templates of generic/pygn_core.h;
 all the work lives there.
 """
 
@@ -522,10 +522,13 @@ class Catalogue(object):
         u.add(head, "// The generic collection instantiations of %s: one row type per element" %
               self.module.package, "// type, and what their units export.", "#pragma once", "",
               "#include <Python.h>", "", "#include <string>", "",
-              '#include "%s"' % self.module.decls_header, '#include "py_module_config.h"',
-              '#include "py_array_host.h"', '#include "py_array_conv.h"',
-              '#include "py_float_convert.h"', '#include "py_idisposable_host.h"',
-              '#include "py_long_convert.h"')
+              '#include "%s"' % self.module.decls_header,
+              '#include "start/py_module_config.h"',
+              '#include "placeholders/py_array_host.h"',
+              '#include "placeholders/py_array_conv.h"',
+              '#include "convert/py_float_convert.h"',
+              '#include "placeholders/py_idisposable_host.h"',
+              '#include "convert/py_long_convert.h"')
         if any(r.form[0] == "record" for r in self.rows):
             u.add('#include "py_value_types.h"')
         u.add('#include "pygn_core.h"', "")
@@ -761,11 +764,17 @@ class Catalogue(object):
     def wrappers_unit(self, head):
         u = Unit("pygn_generic_wrappers.cpp")
         u.add(head, "// The private submodule of the generic wrapper types.",
-              '#include "%s"' % HEADER, '#include "py_array_conv.h"', '#include "py_icol_conv.h"',
-              '#include "py_idisposable_conv.h"', '#include "py_ilist_conv.h"',
-              '#include "py_interop_wrappers.h"', '#include "py_iter_conv.h"',
-              '#include "py_iterable_conv.h"', '#include "py_generic_hooks.h"',
-              '#include "py_module_config.h"', '#include "py_module_protocol.h"', "")
+              '#include "%s"' % HEADER,
+              '#include "placeholders/py_array_conv.h"',
+              '#include "placeholders/py_icol_conv.h"',
+              '#include "placeholders/py_idisposable_conv.h"',
+              '#include "placeholders/py_ilist_conv.h"',
+              '#include "start/py_interop_wrappers.h"',
+              '#include "placeholders/py_iter_conv.h"',
+              '#include "placeholders/py_iterable_conv.h"',
+              '#include "py_generic_hooks.h"',
+              '#include "start/py_module_config.h"',
+              '#include "start/py_module_protocol.h"', "")
         u.add(*u.open_local())
         u.add("PyModuleDef wrpPygn_mlds_FFFFFF_generic_wrappers =",
               '    PyShModule_PlainDef(KORVEX_NAME("_marlux._generic"));', "",

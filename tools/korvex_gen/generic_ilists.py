@@ -6,7 +6,7 @@ conversion of their results, the argument converter of an IList that takes
 Python values (`takes_ilist`), and the value kinds of members that take or
 return them.
 
-Every unit is a thin instantiation of pyrt/pygn_ilist.h.
+Every unit is a thin instantiation of generic/pygn_ilist.h.
 """
 
 # The entry points of the collection helper: the collection's own, then the

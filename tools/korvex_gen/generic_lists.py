@@ -5,7 +5,7 @@ results, the argument converter of a list that takes Python values
 (`takes_list`), the value kind of members that take or return the list,
 and the testbed's managed List helper.
 
-Every unit is a thin instantiation of pyrt/pygn_list.h.
+Every unit is a thin instantiation of generic/pygn_list.h.
 """
 
 

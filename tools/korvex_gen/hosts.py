@@ -20,7 +20,7 @@ def host_header(module, ns, item, names, entries, forwarders, extra=()):
              "// \"%s\" by name." % item.binding,
              "#pragma once", "",
              "#include <cstdint>", "#include <string>", "",
-             '#include "py_host_class.h"', "",
+             '#include "objects/py_host_class.h"', "",
              "struct _object;", "struct PyStringArg;", "struct PyBytesArg;", "struct VariantArg;",
              "struct PyObjectOutArg;")
     for record in RECORD_TYPES:

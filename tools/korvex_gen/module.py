@@ -547,9 +547,14 @@ def scan_symbols(include_dirs):
     for directory in include_dirs:
         if not os.path.isdir(directory):
             continue
-        for name in sorted(os.listdir(directory)):
-            if not name.endswith(".h"):
-                continue
+        # A header in a folder below `directory` is named by its path from
+        # it, as the includes name it (dispatch/py_gen_dispatch.h).
+        headers = []
+        for folder, subfolders, files in os.walk(directory):
+            subfolders.sort()
+            headers += [os.path.relpath(os.path.join(folder, f), directory).replace(os.sep, "/")
+                        for f in sorted(files) if f.endswith(".h")]
+        for name in headers:
             with open(os.path.join(directory, name), "r") as header:
                 text = header.read()
             text = re.sub(r"//[^\n]*", "", text)

@@ -42,7 +42,7 @@ def namespace_unit(module, ns):
     u = Unit("%s.cpp" % ns.unit)
     u.add(header(module, [ns.relpath]),
           "// Initialisation of the namespace module %s." % ns.package,
-          '#include "py_namespace_init.h"', '#include "%s"' % module.decls_header)
+          '#include "start/py_namespace_init.h"', '#include "%s"' % module.decls_header)
     ready = module.ready_interfaces(ns)
     iface_headers = set(h for _, h in ready if h)
     for h in sorted(iface_headers | value_type_headers(module, ns)):

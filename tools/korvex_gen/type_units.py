@@ -489,11 +489,11 @@ class TypeUnitWriter(object):
         lines = [header(module, [self.ns.relpath]),
                  "// Python type %s of the managed %s %s." % (cls.tp_name, cls.kind, cls.managed)]
         lines += ["// Waiting: %s" % w for w in cls.waiting]
-        includes = ["py_clr_object.h", "py_gen_thunks.h", "py_gen_type.h"]
+        includes = ["objects/py_clr_object.h", "dispatch/py_gen_thunks.h", "objects/py_gen_type.h"]
         if cls.is_variant:
-            includes.append("py_gen_variant.h")
+            includes.append("objects/py_gen_variant.h")
         if uses_byref(cls):
-            includes.append("py_gen_byref.h")
+            includes.append("dispatch/py_gen_byref.h")
         includes += sorted(needed_headers(module, self.kinds))
         includes += [module.header_of(spec["valid"]) for spec in self.interface_specs()]
         if module.uses_generic(cls):
