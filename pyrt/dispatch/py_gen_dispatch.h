@@ -16,6 +16,7 @@
 #include "convert/py_args.h"
 #include "convert/py_records.h"
 #include "convert/py_str_convert.h"
+#include "objects/py_gen_class.h"
 #include "objects/py_host_class.h"
 #include "placeholders/py_placeholder.h"
 
@@ -163,12 +164,6 @@ struct PyShOverload {
     mutable PyObject** keyword_names = nullptr;
 };
 
-// The validity gate of a type: 0 when valid; otherwise nonzero with the
-// TypeError raised (chained when a dependency failed).
-using PyShInvalidate = int (*)();
-// The bound entry points of a type's host (binding it on first use).
-using PyShHostSlots = void* const* (*)();
-
 // A constructor set or a method (single or overloaded; `inherited` adds the
 // overloads of a base class's method of the same name, tried last).
 struct PyShMethod {
@@ -274,42 +269,6 @@ struct PyShStaticField {
     const PyShOverload* get;
 };
 PyObject* PyShStaticField_Get(PyObject* ignored, void* closure);
-// Installs the records as static-field descriptors of `type`, in order. 0,
-// or -1 with ImportError "Type initialization internal error (%i) <%s,%s>"
-// (-1020, tp_name, field) set; the fields installed before stay.
-int PyShStaticFields_Install(PyTypeObject* type, PyGetSetDef* records, std::size_t count);
-// Installs a mixed method (the static form on class access, the instance
-// form bound on instance access) under the records' name. 0, or -1 with
-// ImportError "Type initialization internal error (%i) <%s,%s>" (-1020,
-// tp_name, name) set.
-int PyShMixedMethod_Install(PyTypeObject* type, PyMethodDef* static_def,
-                            PyMethodDef* instance_def);
-
-// A generated class, struct-less: what its type slots, converters and type
-// helpers need.
-// Slots of a class's type helpers among its host's entry points; -1 where
-// the class binds none.
-struct PyShClassHelpers {
-    int16_t type_of, cast_to, cast_from, reinterpret_obj, cast_as, is_assignable;
-};
-
-struct PyShClassSpec {
-    PyTypeObject* type;
-    PyShInvalidate invalidate;
-    PyShHostSlots slots;
-    PyShClassHelpers helpers;
-    const char* refusal;  // "can't build Pen value from '%s'"
-    bool is_struct;       // a struct wrapper (compares through the struct service)
-};
-
-// A new wrapper of `type` without a handle, allocated as PyType_GenericNew
-// would: the body of every generated tp_new after its validity check.
-inline PyObject* PyShClass_Alloc(PyTypeObject* type) {
-    PyObject* obj = type->tp_alloc(type, 0);
-    if (obj != nullptr)
-        reinterpret_cast<PyClrObject*>(obj)->handle = nullptr;
-    return obj;
-}
 // A call of a wrapper type in the vector form (the signature of CPython's
 // vectorcall): a new object of `type`, initialised by the constructors
 // `ctors` as tp_new and tp_init would, or NULL with an error set.
@@ -317,25 +276,6 @@ using PyShConstructFn = PyObject* (*)(PyObject* type, PyObject* const* args, siz
                                       PyObject* kwnames);
 PyObject* PyShClass_Construct(const PyShClassSpec& spec, const PyShMethod& ctors, PyObject* type,
                               PyObject* const* args, size_t nargsf, PyObject* kwnames);
-PyObject* PyShClass_RichCompare(const PyShClassSpec& spec, PyObject* self, PyObject* other,
-                                int op);
-int PyShClass_ToClr(const PyShClassSpec& spec, PyObject* value, void** handle);
-PyObject* PyShClass_ToPy(const PyShClassSpec& spec, void* handle);
-PyObject* PyShClass_TypeOf(const PyShClassSpec& spec);
-PyObject* PyShClass_CastTo(const PyShClassSpec& spec, PyObject* value);
-PyObject* PyShClass_CastAs(const PyShClassSpec& spec, PyObject* value);
-PyObject* PyShClass_ReinterpretObj(const PyShClassSpec& spec, PyObject* value);
-PyObject* PyShClass_IsAssignable(const PyShClassSpec& spec, PyObject* value);
-// The cast result of a cast status and its out handle (taken over): -1 is a
-// failure (RuntimeError when no error is pending), 0 no cast, any other
-// status the cast object wrapped in the class's type.
-PyObject* PyShClass_CastResult(const PyShClassSpec& spec, int status, void* out);
-// `_cast_from` of every class, and the cast helpers of static classes that
-// never ask the managed side.
-PyObject* PyShClass_NoCast(PyObject* self, PyObject* value);
-PyObject* PyShStatic_IsAssignable(PyObject* self, PyObject* value);
-PyObject* PyShStatic_ReinterpretObj(const PyShClassSpec& spec, PyObject* value);
-
 // The exported validity query of a generated type: the flag, and the text
 // when it is set.
 inline bool PyShHostState_Query(const PyHostState& state, std::string& text) {
