@@ -1,5 +1,9 @@
 // Capsule imports of the 3D module: the drawing module's converters of the
 // values it exchanges with it, then the reflection module's.
+//
+// Written by hand: its name follows the generated units' pattern (PyJ_, the
+// namespace and its hash) because that is the name of the module's capsule-
+// import unit, but no description generates it.
 #include "kubrix_module.h"
 #include "errors/py_exception_chaining.h"
 #include "start/py_module_protocol.h"

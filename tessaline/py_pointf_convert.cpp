@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "PyH_PointF_EDE1485C.h"
-#include "py_value_type.h"
+#include "py_value_spec.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "PyH_Size_9AEB81BC.h"
-#include "py_value_type.h"
+#include "py_value_spec.h"
 
 namespace {
 

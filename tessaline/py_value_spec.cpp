@@ -1,4 +1,4 @@
-#include "py_value_type.h"
+#include "py_value_spec.h"
 
 #include "objects/py_cast_result.h"
 
