@@ -761,11 +761,20 @@ PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* co
 
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
                           PyObject* kwds) {
-    void* target = nullptr;
-    if (!method_target(method, self, target))
-        return nullptr;
-    PyShArgs storage;
-    return call_on(method, target, tuple_args(storage, args, kwds));
+    const auto call = [&]() -> PyObject* {
+        void* target = nullptr;
+        if (!method_target(method, self, target))
+            return nullptr;
+        PyShArgs storage;
+        return call_on(method, target, tuple_args(storage, args, kwds));
+    };
+    if (kwds == nullptr)
+        return call();
+    // The keyword dict is read into a vector of the dispatch's own, which
+    // allocates after the target's handle was read: a collection may then
+    // re-initialise self, and the scope keeps the handle it gives up.
+    PyShCallScope scope;
+    return call();
 }
 
 PyObject* PyShCall_MethodOn(const PyShMethod& method, void* target, PyObject* args,
