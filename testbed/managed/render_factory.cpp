@@ -32,6 +32,7 @@
 //   a named file (see there).
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,7 @@
 #include "images.hpp"
 #include "kubrix_maths.hpp"
 #include "kubrix_meshes.hpp"
+#include "raster.hpp"
 #include "scene_graph.hpp"
 #include "stubs.hpp"
 
@@ -532,27 +534,16 @@ Eye eye_of(void* camera, const std::vector<std::pair<std::shared_ptr<void>, tbk:
     return eye;
 }
 
-void fill(tbimg::Picture* p, const tbk::V3& a, const tbk::V3& b, const tbk::V3& c, uint32_t colour) {
-    const auto edge = [](const tbk::V3& from, const tbk::V3& to, double x, double y) {
-        return (to.x - from.x) * (y - from.y) - (to.y - from.y) * (x - from.x);
-    };
-    const double area = edge(a, b, c.x, c.y);
-    if (area == 0) return;
-    const auto bound = [](double v, int32_t size) {
-        return static_cast<int32_t>(std::min<double>(size, std::max(0.0, v)));
-    };
-    const int32_t x0 = bound(std::floor(std::min({a.x, b.x, c.x})), p->width);
-    const int32_t x1 = bound(std::ceil(std::max({a.x, b.x, c.x})), p->width);
-    const int32_t y0 = bound(std::floor(std::min({a.y, b.y, c.y})), p->height);
-    const int32_t y1 = bound(std::ceil(std::max({a.y, b.y, c.y})), p->height);
-    for (int32_t y = y0; y < y1; ++y) {
-        for (int32_t x = x0; x < x1; ++x) {
-            const double px = x + 0.5, py = y + 0.5;
-            const double w0 = edge(b, c, px, py), w1 = edge(c, a, px, py), w2 = edge(a, b, px, py);
-            if ((area > 0 && w0 >= 0 && w1 >= 0 && w2 >= 0) || (area < 0 && w0 <= 0 && w1 <= 0 && w2 <= 0))
-                p->pixels[static_cast<size_t>(y) * p->width + x] = colour;
-        }
-    }
+// Fills a face with the drawing rasteriser's polygon fill (raster.hpp),
+// whose pixel (x, y) is centred on (x, y): here it is centred on (x + 0.5,
+// y + 0.5).
+void fill(tbimg::Picture* p, const std::vector<tbk::V3>& corners, uint32_t colour) {
+    std::vector<tbrec::PointF> ring;
+    for (const tbk::V3& c : corners) ring.push_back({c.x - 0.5, c.y - 0.5});
+    tbdraw::cover({ring}, true, p->width, p->height, [&](int32_t y, int32_t from, int32_t to) {
+        const auto row = p->pixels.begin() + static_cast<std::ptrdiff_t>(y) * p->width;
+        std::fill(row + from, row + to, colour);
+    });
 }
 
 void render_scene(void* scene, void* camera, void* options, tbimg::Picture* picture) {
@@ -584,9 +575,7 @@ void render_scene(void* scene, void* camera, void* options, tbimg::Picture* pict
     }
     std::stable_sort(faces.begin(), faces.end(),
                      [](const Face& a, const Face& b) { return a.depth > b.depth; });
-    for (const Face& face : faces)
-        for (size_t i = 1; i + 1 < face.corners.size(); ++i)
-            fill(picture, face.corners[0], face.corners[i], face.corners[i + 1], face.colour);
+    for (const Face& face : faces) fill(picture, face.corners, face.colour);
 }
 
 const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
