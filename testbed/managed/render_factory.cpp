@@ -19,8 +19,9 @@
 // - a render texture's target units are 2D textures of its size, each
 //   keeping a picture (images.hpp) of transparent black pixels, which a
 //   texture unit's ToBitmap gives back as a new drawing Bitmap and its Save
-//   gives to a drawing Bitmap or writes to a named file (every side of a
-//   cube map shares the one picture);
+//   gives to a drawing Bitmap or writes to a named file, a PNG file unless
+//   another image format is named (every side of a cube map shares the one
+//   picture);
 // - a render target's CreateViewport makes a viewport of the camera (its
 //   "Frustum"), the background colour (transparent black when none is
 //   given) and the area, enabled, and adds it to the target's viewports;
@@ -29,7 +30,7 @@
 //   up (the area is not used: each viewport clears the whole picture, which
 //   is all the stand-ins draw there);
 // - Scene.Render draws the scene through a camera into a drawing Bitmap or
-//   a named file (see there).
+//   a named file, written as a texture's Save writes one (see there).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -404,10 +405,12 @@ void* cube_bitmap(void* self, int32_t side) {
     return texture_bitmap<kCubemapType>(call, self);
 }
 
-// Pictures written where a member is given a file name: in the stand-ins'
-// picture format (images.hpp), whatever image format is named.
-void write_picture(const tbimg::Picture& picture, const void* file_name) {
-    tbfs::write_named(file_name, tbimg::encode(picture));
+// Pictures written where a member is given a file name: as a PNG file when
+// the image format named is PNG's or none is, else in the stand-ins' picture
+// format (images.hpp).
+void write_picture(const tbimg::Picture& picture, const void* file_name, void* format) {
+    tbfs::write_named(file_name, !format || tbimg::is_png(format) ? tbimg::encode_png(picture)
+                                                                  : tbimg::encode(picture));
 }
 
 bool require_bitmap(void* bitmap) {
@@ -423,7 +426,7 @@ template <const char* Type>
 void save_to_file(void* self, const void* path, void* format) {
     tbm::Call call(Type, "call_000_Save", self, tbs::StrArg{path}, format);
     if (call.threw() || !tbm::require_live(self)) return;
-    write_picture(tbimg::load(self), path);
+    write_picture(tbimg::load(self), path, format);
 }
 
 void save_to_bitmap(tbm::Call& call, void* self, void* bitmap) {
@@ -589,7 +592,8 @@ bool require_camera(void* camera) {
     return false;
 }
 
-void render_file(void* self, void* camera, const void* file_name, const void* size, void* options) {
+void render_file(void* self, void* camera, const void* file_name, const void* size, void* format,
+                 void* options) {
     if (!require_camera(camera) || (options && !tbm::require_live(options))) return;
     tbrec::Size wanted{kRenderWidth, kRenderHeight};
     if (size) wanted = *static_cast<const tbrec::Size*>(size);
@@ -604,7 +608,7 @@ void render_file(void* self, void* camera, const void* file_name, const void* si
     picture.format = kFormat32bppArgb;
     picture.pixels.assign(static_cast<size_t>(wanted.width) * wanted.height, 0);
     render_scene(self, camera, options, &picture);
-    write_picture(picture, file_name);
+    write_picture(picture, file_name, format);
 }
 
 void render_bitmap(void* self, void* camera, void* bitmap, void* options) {
@@ -618,21 +622,21 @@ void render_bitmap(void* self, void* camera, void* bitmap, void* options) {
 void call_000_Render_scene(void* self, void* a0, const void* a1) {
     tbm::Call call(kSceneType, "call_000_Render", self, a0, tbs::StrArg{a1});
     if (call.threw() || !tbm::require_live(self)) return;
-    render_file(self, a0, a1, nullptr, nullptr);
+    render_file(self, a0, a1, nullptr, nullptr, nullptr);
 }
 
 void call_001_Render_scene(void* self, void* a0, const void* a1, const void* a2, void* a3) {
     tbm::Call call(kSceneType, "call_001_Render", self, a0, tbs::StrArg{a1},
                    tbs::RecArg{"ShlSizeObject", a2}, a3);
     if (call.threw() || !tbm::require_live(self)) return;
-    render_file(self, a0, a1, a2, nullptr);
+    render_file(self, a0, a1, a2, a3, nullptr);
 }
 
 void call_002_Render_scene(void* self, void* a0, const void* a1, const void* a2, void* a3, void* a4) {
     tbm::Call call(kSceneType, "call_002_Render", self, a0, tbs::StrArg{a1},
                    tbs::RecArg{"ShlSizeObject", a2}, a3, a4);
     if (call.threw() || !tbm::require_live(self)) return;
-    render_file(self, a0, a1, a2, a4);
+    render_file(self, a0, a1, a2, a3, a4);
 }
 
 void call_003_Render_scene(void* self, void* a0, void* a1) {
