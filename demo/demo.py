@@ -1,21 +1,33 @@
 """Imports korvex.tessaline and korvex.kubrix on the platform stand-ins and
 does some work with them: geometry and colours, pens and brushes through the
 managed side, a bitmap saved to an in-memory stream and opened again, the
-errors a caller meets; then a 3D scene graph with properties, an animation
+errors a caller meets, a picture drawn with shapes, a path, text and a
+gradient brush and saved as a PNG file; then a 3D scene graph with properties, an animation
 clip with a keyframe sequence and a skin deformer with bones, read back and
 printed as a tree, a node moved and scaled through vectors, managed
 arrays and lists used as Python sequences, a scene saved to an
 in-memory stream and to a file and opened again, a renderer whose
 factory makes render targets, textures and buffers, and materials with
-their textures given to nodes and to the renderer.
+their textures given to nodes and to the renderer, and a scene of
+primitives with materials, a camera and a light rendered into a bitmap and
+to a PNG file.
 
-Run with ./kx demo [--py X.Y].
+The PNG files are written into a new temporary folder, or into the folder
+given with --out. Run with ./kx demo [--py X.Y] [--out DIR].
 """
 
+import argparse
 import io
 import math
 import os
 import tempfile
+
+parser = argparse.ArgumentParser(description="The korvex modules at work on the stand-ins.")
+parser.add_argument("--out", metavar="DIR",
+                    help="the folder to write the PNG files into (default: a new temporary folder)")
+OUT = parser.parse_args().out or tempfile.mkdtemp(prefix="kx-demo-out-")
+if not os.path.isdir(OUT):
+    os.makedirs(OUT)
 
 # Record every entry point the runtime is asked for (read when it loads).
 BIND_LOG = os.path.join(tempfile.mkdtemp(prefix="kx-demo-"), "bind.log")
@@ -44,6 +56,7 @@ print("namespaces:", ", ".join(name for name in ("text", "drawing2d", "design", 
                                                   "imaging") if hasattr(t, name)))
 print("application domain:", control.tb_domain_name(), "with",
       control.tb_domain_property_count(), "properties")
+print("PNG files written into:", OUT)
 
 section("geometry (value types, computed by the managed side)")
 a, b = t.Rectangle(0, 0, 10, 10), t.Rectangle(5, 5, 10, 10)
@@ -104,6 +117,53 @@ def bitmap_round_trip():
 
 
 bitmap_round_trip()
+
+
+def argb_text(colour):
+    return "argb(%d, %d, %d, %d)" % (colour.a, colour.r, colour.g, colour.b)
+
+
+def show_file(name, points):
+    """Opens the PNG file `name` of the output folder again and prints its
+    path, its size and the pixels at `points` ((x, y, what is there))."""
+    path = os.path.join(OUT, name)
+    again = t.Bitmap(path)
+    print("  wrote %s: %d x %d, %s; opened again, its pixels:"
+          % (path, again.width, again.height,
+             "PNG" if again.raw_format == t.imaging.ImageFormat.png else "not PNG"))
+    for x, y, what in points:
+        print("    (%d, %d) %s: %s" % (x, y, what, argb_text(again.get_pixel(x, y))))
+    return again
+
+
+section("a picture drawn with shapes, a path, text and a gradient brush, saved as a PNG file")
+
+
+def draw_picture():
+    d2 = t.drawing2d
+    bitmap = t.Bitmap(64, 48)
+    g = t.Graphics.from_image(bitmap)
+    g.clear(t.Color.white)
+    g.fill_rectangle(d2.LinearGradientBrush(t.Point(0, 0), t.Point(63, 0), t.Color.red,
+                                            t.Color.blue), 0, 0, 64, 12)
+    g.fill_ellipse(t.SolidBrush(t.Color.green), 4, 16, 24, 16)
+    path = d2.GraphicsPath()
+    path.add_polygon([t.Point(36, 16), t.Point(60, 16), t.Point(48, 36)])
+    g.fill_path(t.SolidBrush(t.Color.orange), path)
+    g.draw_path(t.Pen(t.Color.black, 2), path)
+    g.draw_line(t.Pen(t.Color.navy, 3), 0, 40, 63, 40)
+    g.draw_string("kx", t.Font("Arial", 6), t.SolidBrush(t.Color.purple), 6, 36)
+    print("  a %d x %d bitmap: a red-to-blue gradient band, a green ellipse, a triangle path"
+          " filled orange and outlined in black, a navy line and the text 'kx' in purple"
+          % (bitmap.width, bitmap.height))
+    bitmap.save(os.path.join(OUT, "picture.png"), t.imaging.ImageFormat.png)
+    show_file("picture.png", [(0, 4, "gradient start"), (32, 4, "gradient middle"),
+                              (63, 4, "gradient end"), (16, 24, "ellipse"),
+                              (48, 22, "path inside"), (48, 16, "path outline"),
+                              (8, 38, "text"), (30, 40, "line")])
+
+
+draw_picture()
 
 section("korvex.kubrix: a scene graph")
 import korvex.kubrix as k  # noqa: E402
@@ -410,6 +470,51 @@ def show_shading():
 
 section("korvex.kubrix: shading")
 show_shading()
+
+
+def show_scene_render():
+    e, s, u = k.entities, k.shading, k.utilities
+    scene = k.Scene()
+    root = scene.root_node
+    clay = s.LambertMaterial("red clay")
+    clay.diffuse_color = u.Vector3(0.8, 0.2, 0.1)
+    glaze = s.PhongMaterial("blue glaze")
+    glaze.diffuse_color = u.Vector3(0.1, 0.3, 0.9)
+    glaze.shininess = 20
+    parts = [("box", e.Box(2, 2, 2), clay, (-1.8, 0, 0)),
+             ("ball", e.Sphere(1.2, 16, 8), glaze, (1.8, 0, 0)),
+             ("floor", e.Plane(12, 12), None, (0, -1, 0))]
+    for name, shape, material, at in parts:
+        root.create_child_node(name, shape, material).transform.translation = u.Vector3(*at)
+    camera = e.Camera("eye")
+    root.create_child_node("eye", camera).transform.translation = u.Vector3(0, 3, 9)
+    camera.look_at = u.Vector3(0, 0, 0)
+    sun = e.Light("sun")
+    sun.light_type = e.LightType.DIRECTIONAL
+    root.create_child_node("sun", sun)
+    options = k.ImageRenderOptions()
+    options.background_color = t.Color.from_argb(255, 20, 30, 40)
+    for name, shape, material, at in parts:
+        print("  node %r: a %s at %s, %s" % (name, type(shape).__name__, at,
+                                           "%s %r" % (type(material).__name__, material.name)
+                                           if material else "no material"))
+    print("  camera %r at (0, 3, 9) looking at the origin; a %s light %r"
+          % (camera.name, e.LightType(sun.light_type).name.lower(), sun.name))
+    bitmap = t.Bitmap(160, 120)
+    scene.render(camera, bitmap, options)
+    scene.render(camera, os.path.join(OUT, "scene.png"), t.Size(160, 120),
+                 t.imaging.ImageFormat.png, options)
+    print("  rendered into a %d x %d bitmap and to a PNG file of that size"
+          % (bitmap.width, bitmap.height))
+    again = show_file("scene.png", [(0, 0, "background"), (50, 60, "box"), (110, 60, "ball"),
+                                    (80, 100, "floor")])
+    same = all(bitmap.get_pixel(x, y) == again.get_pixel(x, y)
+               for y in range(bitmap.height) for x in range(bitmap.width))
+    print("  the bitmap holds the same pixels as the file:", same)
+
+
+section("korvex.kubrix: a scene rendered into a bitmap and to a PNG file")
+show_scene_render()
 
 
 def show_lists():

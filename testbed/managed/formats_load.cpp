@@ -103,7 +103,7 @@ bool memory_content(void* self, const std::string& name, std::string* bytes);
 void* memory_read(void* self, const std::string& name) {
     std::string bytes;
     if (!memory_content(self, name, &bytes)) {
-        tbm::raise("System.IO.FileNotFoundException", ("Could not find file '" + name + "'.").c_str());
+        tbm::raise("System.IO.FileNotFoundException", "Could not find file '" + name + "'.");
         return nullptr;
     }
     return tbs_memory_stream_new(bytes.data(), static_cast<int64_t>(bytes.size()), TBS_READ | TBS_SEEK);

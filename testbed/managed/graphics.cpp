@@ -4,6 +4,7 @@
 // and brushes keep what they are made of, so that they give their colours.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -191,36 +192,10 @@ public:
 
     // Marks the pixels inside the polygons (device coordinates).
     void cover(const Polygons& polygons, bool winding) {
-        struct Crossing {
-            double x;
-            int direction;
-        };
-        std::vector<Crossing> crossings;
-        for (int32_t y = 0; y < m_picture.height; ++y) {
-            crossings.clear();
-            for (const auto& ring : polygons) {
-                for (size_t i = 0; i < ring.size(); ++i) {
-                    const PointF& a = ring[i];
-                    const PointF& b = ring[(i + 1) % ring.size()];
-                    if (a.y == b.y) continue;
-                    const bool down = a.y < b.y;
-                    const double top = down ? a.y : b.y, bottom = down ? b.y : a.y;
-                    if (!(y >= top && y < bottom)) continue;
-                    crossings.push_back({a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), down ? 1 : -1});
-                }
-            }
-            std::sort(crossings.begin(), crossings.end(),
-                      [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
-            int inside = 0;
-            for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-                inside += winding ? crossings[i].direction : 1;
-                if (winding ? inside == 0 : inside % 2 == 0) continue;
-                const double from = std::max(0.0, std::ceil(crossings[i].x));
-                const double to = std::min(static_cast<double>(m_picture.width), std::ceil(crossings[i + 1].x));
-                for (double x = from; x < to; ++x)
-                    m_mask[static_cast<size_t>(y) * m_picture.width + static_cast<size_t>(x)] = 1;
-            }
-        }
+        tbdraw::cover(polygons, winding, m_picture.width, m_picture.height, [&](int32_t y, int32_t from, int32_t to) {
+            const auto row = m_mask.begin() + static_cast<std::ptrdiff_t>(y) * m_picture.width;
+            std::fill(row + from, row + to, uint8_t{1});
+        });
     }
 
     // Marks the polygons given in world coordinates.

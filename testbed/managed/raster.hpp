@@ -23,11 +23,23 @@
 #ifndef KORVEX_TESTBED_MANAGED_RASTER_HPP
 #define KORVEX_TESTBED_MANAGED_RASTER_HPP
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "geometry.hpp"
 
 namespace tbdraw {
+
+using tbrec::PointF;
+
+// The polygon fill of the rasteriser, which the 3D render fills its faces
+// with too (render_factory.cpp): for each row y of a picture of `width` x
+// `height`, each run of pixels [from, to) whose centres lie inside the
+// polygons (device coordinates), by the nonzero winding rule when
+// `winding`, else the alternate one.
+void cover(const std::vector<std::vector<PointF>>& polygons, bool winding, int32_t width, int32_t height,
+           const std::function<void(int32_t y, int32_t from, int32_t to)>& span);
 
 // Fills the rectangles (world coordinates) with the brush: a null brush,
 // or a Graphics with no image, draws nothing; a disposed brush is refused

@@ -19,8 +19,9 @@
 // - a render texture's target units are 2D textures of its size, each
 //   keeping a picture (images.hpp) of transparent black pixels, which a
 //   texture unit's ToBitmap gives back as a new drawing Bitmap and its Save
-//   gives to a drawing Bitmap or writes to a named file (every side of a
-//   cube map shares the one picture);
+//   gives to a drawing Bitmap or writes to a named file, a PNG file unless
+//   another image format is named (every side of a cube map shares the one
+//   picture);
 // - a render target's CreateViewport makes a viewport of the camera (its
 //   "Frustum"), the background colour (transparent black when none is
 //   given) and the area, enabled, and adds it to the target's viewports;
@@ -29,9 +30,10 @@
 //   up (the area is not used: each viewport clears the whole picture, which
 //   is all the stand-ins draw there);
 // - Scene.Render draws the scene through a camera into a drawing Bitmap or
-//   a named file (see there).
+//   a named file, written as a texture's Save writes one (see there).
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +48,7 @@
 #include "images.hpp"
 #include "kubrix_maths.hpp"
 #include "kubrix_meshes.hpp"
+#include "raster.hpp"
 #include "scene_graph.hpp"
 #include "stubs.hpp"
 
@@ -402,10 +405,12 @@ void* cube_bitmap(void* self, int32_t side) {
     return texture_bitmap<kCubemapType>(call, self);
 }
 
-// Pictures written where a member is given a file name: in the stand-ins'
-// picture format (images.hpp), whatever image format is named.
-void write_picture(const tbimg::Picture& picture, const void* file_name) {
-    tbfs::write_named(file_name, tbimg::encode(picture));
+// Pictures written where a member is given a file name: as a PNG file when
+// the image format named is PNG's or none is, else in the stand-ins' picture
+// format (images.hpp).
+void write_picture(const tbimg::Picture& picture, const void* file_name, void* format) {
+    tbfs::write_named(file_name, !format || tbimg::is_png(format) ? tbimg::encode_png(picture)
+                                                                  : tbimg::encode(picture));
 }
 
 bool require_bitmap(void* bitmap) {
@@ -421,7 +426,7 @@ template <const char* Type>
 void save_to_file(void* self, const void* path, void* format) {
     tbm::Call call(Type, "call_000_Save", self, tbs::StrArg{path}, format);
     if (call.threw() || !tbm::require_live(self)) return;
-    write_picture(tbimg::load(self), path);
+    write_picture(tbimg::load(self), path, format);
 }
 
 void save_to_bitmap(tbm::Call& call, void* self, void* bitmap) {
@@ -532,27 +537,16 @@ Eye eye_of(void* camera, const std::vector<std::pair<std::shared_ptr<void>, tbk:
     return eye;
 }
 
-void fill(tbimg::Picture* p, const tbk::V3& a, const tbk::V3& b, const tbk::V3& c, uint32_t colour) {
-    const auto edge = [](const tbk::V3& from, const tbk::V3& to, double x, double y) {
-        return (to.x - from.x) * (y - from.y) - (to.y - from.y) * (x - from.x);
-    };
-    const double area = edge(a, b, c.x, c.y);
-    if (area == 0) return;
-    const auto bound = [](double v, int32_t size) {
-        return static_cast<int32_t>(std::min<double>(size, std::max(0.0, v)));
-    };
-    const int32_t x0 = bound(std::floor(std::min({a.x, b.x, c.x})), p->width);
-    const int32_t x1 = bound(std::ceil(std::max({a.x, b.x, c.x})), p->width);
-    const int32_t y0 = bound(std::floor(std::min({a.y, b.y, c.y})), p->height);
-    const int32_t y1 = bound(std::ceil(std::max({a.y, b.y, c.y})), p->height);
-    for (int32_t y = y0; y < y1; ++y) {
-        for (int32_t x = x0; x < x1; ++x) {
-            const double px = x + 0.5, py = y + 0.5;
-            const double w0 = edge(b, c, px, py), w1 = edge(c, a, px, py), w2 = edge(a, b, px, py);
-            if ((area > 0 && w0 >= 0 && w1 >= 0 && w2 >= 0) || (area < 0 && w0 <= 0 && w1 <= 0 && w2 <= 0))
-                p->pixels[static_cast<size_t>(y) * p->width + x] = colour;
-        }
-    }
+// Fills a face with the drawing rasteriser's polygon fill (raster.hpp),
+// whose pixel (x, y) is centred on (x, y): here it is centred on (x + 0.5,
+// y + 0.5).
+void fill(tbimg::Picture* p, const std::vector<tbk::V3>& corners, uint32_t colour) {
+    std::vector<tbrec::PointF> ring;
+    for (const tbk::V3& c : corners) ring.push_back({c.x - 0.5, c.y - 0.5});
+    tbdraw::cover({ring}, true, p->width, p->height, [&](int32_t y, int32_t from, int32_t to) {
+        const auto row = p->pixels.begin() + static_cast<std::ptrdiff_t>(y) * p->width;
+        std::fill(row + from, row + to, colour);
+    });
 }
 
 void render_scene(void* scene, void* camera, void* options, tbimg::Picture* picture) {
@@ -584,9 +578,7 @@ void render_scene(void* scene, void* camera, void* options, tbimg::Picture* pict
     }
     std::stable_sort(faces.begin(), faces.end(),
                      [](const Face& a, const Face& b) { return a.depth > b.depth; });
-    for (const Face& face : faces)
-        for (size_t i = 1; i + 1 < face.corners.size(); ++i)
-            fill(picture, face.corners[0], face.corners[i], face.corners[i + 1], face.colour);
+    for (const Face& face : faces) fill(picture, face.corners, face.colour);
 }
 
 const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
@@ -600,7 +592,8 @@ bool require_camera(void* camera) {
     return false;
 }
 
-void render_file(void* self, void* camera, const void* file_name, const void* size, void* options) {
+void render_file(void* self, void* camera, const void* file_name, const void* size, void* format,
+                 void* options) {
     if (!require_camera(camera) || (options && !tbm::require_live(options))) return;
     tbrec::Size wanted{kRenderWidth, kRenderHeight};
     if (size) wanted = *static_cast<const tbrec::Size*>(size);
@@ -615,7 +608,7 @@ void render_file(void* self, void* camera, const void* file_name, const void* si
     picture.format = kFormat32bppArgb;
     picture.pixels.assign(static_cast<size_t>(wanted.width) * wanted.height, 0);
     render_scene(self, camera, options, &picture);
-    write_picture(picture, file_name);
+    write_picture(picture, file_name, format);
 }
 
 void render_bitmap(void* self, void* camera, void* bitmap, void* options) {
@@ -629,21 +622,21 @@ void render_bitmap(void* self, void* camera, void* bitmap, void* options) {
 void call_000_Render_scene(void* self, void* a0, const void* a1) {
     tbm::Call call(kSceneType, "call_000_Render", self, a0, tbs::StrArg{a1});
     if (call.threw() || !tbm::require_live(self)) return;
-    render_file(self, a0, a1, nullptr, nullptr);
+    render_file(self, a0, a1, nullptr, nullptr, nullptr);
 }
 
 void call_001_Render_scene(void* self, void* a0, const void* a1, const void* a2, void* a3) {
     tbm::Call call(kSceneType, "call_001_Render", self, a0, tbs::StrArg{a1},
                    tbs::RecArg{"ShlSizeObject", a2}, a3);
     if (call.threw() || !tbm::require_live(self)) return;
-    render_file(self, a0, a1, a2, nullptr);
+    render_file(self, a0, a1, a2, a3, nullptr);
 }
 
 void call_002_Render_scene(void* self, void* a0, const void* a1, const void* a2, void* a3, void* a4) {
     tbm::Call call(kSceneType, "call_002_Render", self, a0, tbs::StrArg{a1},
                    tbs::RecArg{"ShlSizeObject", a2}, a3, a4);
     if (call.threw() || !tbm::require_live(self)) return;
-    render_file(self, a0, a1, a2, a4);
+    render_file(self, a0, a1, a2, a3, a4);
 }
 
 void call_003_Render_scene(void* self, void* a0, void* a1) {

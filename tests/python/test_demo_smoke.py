@@ -1,19 +1,72 @@
-"""The demo (./kx demo) runs to its end on every CPython."""
+"""The demo (./kx demo) runs to its end on every CPython, and the PNG files
+it writes open in a standard decoder with the pixels it printed."""
 
 import os
+import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
+from korvex_testbed import png_pixels
+
 DEMO = os.path.join(os.path.dirname(__file__), "..", "..", "demo", "demo.py")
+FOLDER = re.compile(r"^PNG files written into: (.+)$", re.M)
+WROTE = re.compile(r"^  wrote (.+): (\d+) x (\d+), PNG; opened again, its pixels:$")
+PIXEL = re.compile(r"^    \((\d+), (\d+)\) [^:]+: argb\((\d+), (\d+), (\d+), (\d+)\)$")
+
+
+def run_demo(*args):
+    result = subprocess.run([sys.executable, DEMO] + list(args), stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, universal_newlines=True, timeout=120)
+    assert result.returncode == 0, result.stderr
+    assert result.stderr == "", result.stderr
+    return result.stdout
+
+
+def files_shown(output):
+    """{path: ((width, height), [(x, y, (a, r, g, b)), ...])} of the files
+    the demo says it wrote, with the pixels it printed."""
+    files, pixels = {}, None
+    for line in output.splitlines():
+        wrote, pixel = WROTE.match(line), PIXEL.match(line)
+        if wrote:
+            pixels = []
+            files[wrote.group(1)] = ((int(wrote.group(2)), int(wrote.group(3))), pixels)
+        elif pixel and pixels is not None:
+            values = [int(v) for v in pixel.groups()]
+            pixels.append((values[0], values[1], tuple(values[2:])))
+        else:
+            pixels = None
+    return files
 
 
 class DemoTest(unittest.TestCase):
+    def test_png_files_hold_what_was_printed(self):
+        out = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, out)
+        output = run_demo("--out", out)
+        self.assertEqual(FOLDER.search(output).group(1), out)
+        files = files_shown(output)
+        self.assertEqual(sorted(files),
+                         [os.path.join(out, name) for name in ("picture.png", "scene.png")])
+        for path, (size, pixels) in files.items():
+            with self.subTest(path=path):
+                with open(path, "rb") as f:
+                    width, height, rows = png_pixels(f.read())
+                self.assertEqual((width, height), size)
+                self.assertGreaterEqual(len(pixels), 4)
+                for x, y, (a, r, g, b) in pixels:
+                    self.assertEqual(rows[y][4 * x:4 * x + 4], bytes((r, g, b, a)), (x, y))
+
     def test_runs(self):
-        result = subprocess.run([sys.executable, DEMO], stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, universal_newlines=True, timeout=120)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr, "")
+        output = run_demo()
+        # Without --out, the files go into a new temporary folder.
+        folder = FOLDER.search(output).group(1)
+        self.addCleanup(shutil.rmtree, folder)
+        self.assertEqual(os.path.dirname(folder), tempfile.gettempdir())
+        self.assertEqual(sorted(os.listdir(folder)), ["picture.png", "scene.png"])
         for expected in ("korvex.tessaline 22.11.0.0", "intersect: (5, 5, 5, 5)",
                          "Proxy error(System.ArgumentException): Parameter is not valid.",
                          "opened again: 4x3, pixel (1, 2) = argb(255, 0, 128, 128)",
@@ -63,8 +116,23 @@ class DemoTest(unittest.TestCase):
                          "triangulate: [[0, 1, 2], [0, 2, 3], [0, 3, 4]], normals [(0.0, 0.0, 1.0)]",
                          "poses, a collection without item access: 2, ['bind', 'rest'];"
                          " the bind pose in it: True",
+                         "(0, 4) gradient start: argb(255, 255, 0, 0)",
+                         "(63, 4) gradient end: argb(255, 0, 0, 255)",
+                         "(16, 24) ellipse: argb(255, 0, 128, 0)",
+                         "(48, 22) path inside: argb(255, 255, 165, 0)",
+                         "(48, 16) path outline: argb(255, 0, 0, 0)",
+                         "(8, 38) text: argb(255, 128, 0, 128)",
+                         "(30, 40) line: argb(255, 0, 0, 128)",
+                         "camera 'eye' at (0, 3, 9) looking at the origin; a directional light"
+                         " 'sun'",
+                         "rendered into a 160 x 120 bitmap and to a PNG file of that size",
+                         "(0, 0) background: argb(255, 20, 30, 40)",
+                         "(50, 60) box: argb(255, 204, 51, 26)",
+                         "(110, 60) ball: argb(255, 26, 77, 230)",
+                         "(80, 100) floor: argb(255, 192, 192, 192)",
+                         "the bitmap holds the same pixels as the file: True",
                          "live managed handles: 0"):
-            self.assertIn(expected, result.stdout)
+            self.assertIn(expected, output)
 
 
 if __name__ == "__main__":

@@ -5,15 +5,13 @@ or an overload swapped), in a file name or in a Guid shows here."""
 
 import os
 import shutil
-import struct
 import tempfile
 import unittest
 import uuid
-import zlib
 
 import korvex.tessaline as t
 import korvex_testbed
-from korvex_testbed import LeakFree, disposed_error
+from korvex_testbed import LeakFree, disposed_error, png_pixels
 
 d2 = t.drawing2d
 im = t.imaging
@@ -38,33 +36,6 @@ def canvas(width=8, height=6):
     g = t.Graphics.from_image(bitmap)
     g.clear(t.Color.white)
     return bitmap, g
-
-
-def png_chunks(data):
-    """The (type, body) chunks of a PNG file, each CRC checked."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", data[:8]
-    chunks, at = [], 8
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        crc, = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
-        assert zlib.crc32(kind + body) & 0xFFFFFFFF == crc, kind
-        chunks.append((kind, body))
-        at += 12 + length
-    return chunks
-
-
-def png_pixels(data):
-    """Width, height and the RGBA rows of an 8-bit RGBA PNG file that uses
-    no row filter."""
-    chunks = png_chunks(data)
-    width, height, depth, colour = struct.unpack(">IIBB", chunks[0][1][:10])
-    assert (chunks[0][0], depth, colour, chunks[-1][0]) == (b"IHDR", 8, 6, b"IEND")
-    raw = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
-    stride = 1 + 4 * width
-    rows = [raw[y * stride:(y + 1) * stride] for y in range(height)]
-    assert all(row[0] == 0 for row in rows)
-    return width, height, [row[1:] for row in rows]
 
 
 # A 3 x 2 block at (2, 1), drawn by every form.

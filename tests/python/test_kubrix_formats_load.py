@@ -232,9 +232,12 @@ class OpenFiles(LeakFree):
         CONTROL.tb_call_log_clear()
         self.assertEqual(self.read(base, "a.obj"), b"o\n")
         self.assertEqual([m for m, a in calls(FILE_SYSTEM)], ["call_000_ReadFile"])
-        self.assertEqual(error_of(RuntimeError, lambda: fs.read_file("b.obj", None)),
-                         ("Proxy error(System.IO.FileNotFoundException): "
-                          "Could not find file 'b.obj'.",))
+        # A name holding a NUL is told whole.
+        for name in ("b.obj", "b\0c.obj"):
+            with self.subTest(name=name):
+                self.assertEqual(error_of(RuntimeError, lambda: fs.read_file(name, None)),
+                                 ("Proxy error(System.IO.FileNotFoundException): "
+                                  "Could not find file '%s'." % name,))
         self.assertEqual(error_of(RuntimeError, lambda: fs.read_file(None, None)),
                          ("Proxy error(System.ArgumentNullException): "
                           "Value cannot be null. (Parameter 'fileName')",))

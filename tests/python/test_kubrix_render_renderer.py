@@ -14,7 +14,8 @@ import unittest
 import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
-from korvex_testbed import LeakFree, calls, disposed_error, error_chain, handle_text, wrapper_handle
+from korvex_testbed import (LeakFree, calls, disposed_error, error_chain, handle_text, png_pixels,
+                            wrapper_handle)
 
 from kubrix_render_fixture import BINDING, MANAGED, R
 from test_gen_forms import check_disposed_members
@@ -480,21 +481,32 @@ class Pictures(WithFactory):
         self.scene.render(k.entities.Camera(), bitmap, self.options)
         self.assertEqual(self.span(bitmap), ((40, 30), self.RED, self.RED, (0, 39)))
 
+    def written(self):
+        """The size of the picture in the file when it is a PNG file (read as
+        a standard decoder reads it), else the file's first four bytes."""
+        with open(self.path, "rb") as f:
+            data = f.read()
+        return png_pixels(data)[:2] if data[:4] == b"\x89PNG" else data[:4]
+
     def test_into_a_file(self):
-        png = t.imaging.ImageFormat.png
-        # (the call, what the file holds)
+        png, bmp = t.imaging.ImageFormat.png, t.imaging.ImageFormat.bmp
+        # (the call, what the file holds, its format: a PNG file where PNG
+        # or no format is asked, else the stand-ins' own)
         rows = [(lambda: self.scene.render(self.camera, self.path),
-                 ((640, 480), 0, self.RED, (175, 464))),
+                 ((640, 480), 0, self.RED, (175, 464)), (640, 480)),
                 (lambda: self.scene.render(self.camera, self.path, t.Size(80, 60), png),
-                 ((80, 60), 0, self.RED, (22, 57))),
+                 ((80, 60), 0, self.RED, (22, 57)), (80, 60)),
                 (lambda: self.scene.render(self.camera, self.path, t.Size(80, 60), png, self.options),
-                 ((80, 60), self.BLUE, self.RED, (22, 57)))]
-        for call, expected in rows:
-            with self.subTest(expected=expected):
+                 ((80, 60), self.BLUE, self.RED, (22, 57)), (80, 60)),
+                (lambda: self.scene.render(self.camera, self.path, t.Size(80, 60), bmp, self.options),
+                 ((80, 60), self.BLUE, self.RED, (22, 57)), b"TBIM")]
+        for call, expected, written in rows:
+            with self.subTest(expected=expected, written=written):
                 if os.path.exists(self.path):
                     os.remove(self.path)
                 call()
                 self.assertEqual(self.span(t.Bitmap(self.path)), expected)
+                self.assertEqual(self.written(), written)
 
     def test_textures_save_what_was_rendered(self):
         texture = self.factory.create_render_texture(self.parameters, 6, 4)
@@ -503,11 +515,14 @@ class Pictures(WithFactory):
         unit = texture.targets[0]
         bitmap = t.Bitmap(1, 1)
         unit.save(bitmap)
-        unit.save(self.path, t.imaging.ImageFormat.png)
-        for name, saved in (("bitmap", bitmap), ("file", t.Bitmap(self.path))):
-            with self.subTest(saved=name):
-                self.assertEqual(self.span(saved)[:3], ((6, 4), self.BLUE, self.BLUE))
-        del saved
+        self.assertEqual(self.span(bitmap)[:3], ((6, 4), self.BLUE, self.BLUE))
+        # (the format asked, the file's format)
+        for image_format, written in ((t.imaging.ImageFormat.png, (6, 4)), (None, (6, 4)),
+                                      (t.imaging.ImageFormat.bmp, b"TBIM")):
+            with self.subTest(written=written):
+                unit.save(self.path, image_format)
+                self.assertEqual(self.span(t.Bitmap(self.path))[:3], ((6, 4), self.BLUE, self.BLUE))
+                self.assertEqual(self.written(), written)
 
 
 class RendererProperties(LeakFree):

@@ -7,6 +7,8 @@
   are one row of a table each; ``run_bench()`` runs a benchmark script so.
 - ``capsule()`` and ``wrapper_handle()`` reach a product capsule's entries
   and a wrapper's handle through ctypes.
+- ``picture()`` makes a picture in the stand-ins' image format;
+  ``png_pixels()`` reads a PNG file's chunks as a standard decoder does.
 
 Works on CPython 3.6 and later.
 """
@@ -24,6 +26,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 __all__ = [
     "RUNTIME_DIR_VARIABLE",
@@ -32,6 +35,7 @@ __all__ = [
     "control",
     "control_header",
     "picture",
+    "png_pixels",
     "run_fresh",
     "run_fresh_json",
     "runtime_dir",
@@ -662,3 +666,32 @@ def picture_file(name, width=1, height=1):
     with open(path, "wb") as f:
         f.write(picture(width, height))
     return path
+
+
+def png_chunks(data):
+    """The (type, body) chunks of a PNG file, each CRC checked."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", data[:8]
+    chunks, at = [], 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        crc, = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
+        assert zlib.crc32(kind + body) & 0xFFFFFFFF == crc, kind
+        chunks.append((kind, body))
+        at += 12 + length
+    return chunks
+
+
+def png_pixels(data):
+    """Width, height and the RGBA rows of an 8-bit RGBA PNG file that uses
+    no row filter: its IDAT chunks inflate to a filter byte and 4 bytes a
+    pixel for each row."""
+    chunks = png_chunks(data)
+    width, height, depth, colour = struct.unpack(">IIBB", chunks[0][1][:10])
+    assert (chunks[0][0], depth, colour, chunks[-1][0]) == (b"IHDR", 8, 6, b"IEND")
+    raw = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
+    stride = 1 + 4 * width
+    assert len(raw) == height * stride, (len(raw), width, height)
+    rows = [raw[y * stride:(y + 1) * stride] for y in range(height)]
+    assert all(row[0] == 0 for row in rows)
+    return width, height, [row[1:] for row in rows]
