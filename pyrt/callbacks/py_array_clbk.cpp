@@ -7,12 +7,12 @@
 
 PyObject* fn_clbk_olist_write_clr_arrlist(void* handle) {
     return PyShClbk_Guard<PyObject*>(nullptr, [&] {
-        return fn_py_clr_type_generic_new(handle, &wrpPye_tyds_arrlist);
+        return fn_py_clr_type_generic_new(handle, &wrpPye_tyds_ArrListWrapper);
     });
 }
 
 PyObject* fn_clbk_olist_write_clr_array(void* handle) {
     return PyShClbk_Guard<PyObject*>(nullptr, [&] {
-        return fn_py_clr_type_generic_new(handle, &wrpPye_tyds_array);
+        return fn_py_clr_type_generic_new(handle, &wrpPye_tyds_ArrayWrapper);
     });
 }

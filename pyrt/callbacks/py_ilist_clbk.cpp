@@ -6,6 +6,6 @@
 
 PyObject* fn_clbk_olist_write_clr_ilist(void* handle) {
     return PyShClbk_Guard<PyObject*>(nullptr, [&] {
-        return fn_py_clr_type_generic_new(handle, &wrpPye_tyds_ilist);
+        return fn_py_clr_type_generic_new(handle, &wrpPye_tyds_IListWrapper);
     });
 }

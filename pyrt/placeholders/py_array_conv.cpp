@@ -65,12 +65,12 @@ PyShPhTypeSpec array_spec() {
 }  // namespace
 
 const PyShPhKind wrpPye_kind_array = {
-    &wrpPye_tyds_array, "Array", wrpPye_array_host_state,
+    &wrpPye_tyds_ArrayWrapper, "Array", wrpPye_array_host_state,
     wrpPye_tybm_host_type_api<PyHost_ph_Array>, wrpPye_tybm_list_fallback,
     wrpPye_tybm_reinterpret_class,
 };
 
-PyTypeObject wrpPye_tyds_array = wrpPye_tybm_make_type(array_spec());
+PyTypeObject wrpPye_tyds_ArrayWrapper = wrpPye_tybm_make_type(array_spec());
 
 int wrpPye_conv_py_to_clr_array(PyObject* value, VariantArg* out) {
     return wrpPye_tybm_convert_class(wrpPye_kind_array, "can't build Array value from '%s'",

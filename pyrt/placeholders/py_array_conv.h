@@ -6,7 +6,7 @@
 
 #include "placeholders/py_placeholder.h"
 
-extern PyTypeObject wrpPye_tyds_array;
+extern PyTypeObject wrpPye_tyds_ArrayWrapper;
 extern const PyShPhKind wrpPye_kind_array;
 
 int wrpPye_conv_py_to_clr_array(PyObject* value, VariantArg* out);

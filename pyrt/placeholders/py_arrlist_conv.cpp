@@ -73,12 +73,12 @@ PyShPhTypeSpec arrlist_spec() {
 }  // namespace
 
 const PyShPhKind wrpPye_kind_arrlist = {
-    &wrpPye_tyds_arrlist, "ArrayList", wrpPye_arrlist_host_state,
+    &wrpPye_tyds_ArrListWrapper, "ArrayList", wrpPye_arrlist_host_state,
     wrpPye_tybm_host_type_api<PyHost_ph_ArrList>, wrpPye_tybm_list_fallback,
     wrpPye_tybm_reinterpret_class,
 };
 
-PyTypeObject wrpPye_tyds_arrlist = wrpPye_tybm_make_type(arrlist_spec());
+PyTypeObject wrpPye_tyds_ArrListWrapper = wrpPye_tybm_make_type(arrlist_spec());
 
 int wrpPye_conv_py_to_clr_arrlist(PyObject* value, VariantArg* out) {
     return wrpPye_tybm_convert_class(wrpPye_kind_arrlist, "can't build ArrayList value from '%s'",

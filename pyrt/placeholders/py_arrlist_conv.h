@@ -6,7 +6,7 @@
 
 #include "placeholders/py_placeholder.h"
 
-extern PyTypeObject wrpPye_tyds_arrlist;
+extern PyTypeObject wrpPye_tyds_ArrListWrapper;
 extern const PyShPhKind wrpPye_kind_arrlist;
 
 int wrpPye_conv_py_to_clr_arrlist(PyObject* value, VariantArg* out);

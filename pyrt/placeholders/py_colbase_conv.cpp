@@ -7,13 +7,13 @@
 #include "start/py_module_config.h"
 
 const PyShPhKind wrpPye_kind_colbase = {
-    &wrpPye_tyds_colbase, "CollectionBase", wrpPye_colbase_host_state,
+    &wrpPye_tyds_ColBaseWrapper, "CollectionBase", wrpPye_colbase_host_state,
     wrpPye_tybm_host_type_api<PyHost_ph_ColBase>, wrpPye_tybm_list_fallback,
     wrpPye_tybm_reinterpret_class,
 };
 
 // The IList slots and methods, on the kind's own handle.
-PyTypeObject wrpPye_tyds_colbase = wrpPye_tybm_make_type(
+PyTypeObject wrpPye_tyds_ColBaseWrapper = wrpPye_tybm_make_type(
     wrpPye_ilist_type_spec<wrpPye_kind_colbase>(KORVEX_NAME("_marlux._interop._ColBaseWrapper")));
 
 int wrpPye_conv_py_to_clr_colbase(PyObject* value, VariantArg* out) {

@@ -7,7 +7,7 @@
 
 #include "placeholders/py_placeholder.h"
 
-extern PyTypeObject wrpPye_tyds_colbase;
+extern PyTypeObject wrpPye_tyds_ColBaseWrapper;
 extern const PyShPhKind wrpPye_kind_colbase;
 
 int wrpPye_conv_py_to_clr_colbase(PyObject* value, VariantArg* out);

@@ -121,11 +121,11 @@ PyGetSetDef wrpPye_icol_getset[] = {
 };
 
 const PyShPhKind wrpPye_kind_icol = {
-    &wrpPye_tyds_icol, "List", wrpPye_icol_host_state,
+    &wrpPye_tyds_IColWrapper, "List", wrpPye_icol_host_state,
     wrpPye_tybm_host_type_api<PyHost_ph_ICol>, icol_fallback, nullptr,
 };
 
-PyTypeObject wrpPye_tyds_icol = wrpPye_tybm_make_type(
+PyTypeObject wrpPye_tyds_IColWrapper = wrpPye_tybm_make_type(
     wrpPye_icol_type_spec<wrpPye_kind_icol>(KORVEX_NAME("_marlux._interop._IColWrapper")));
 
 int wrpPye_conv_py_to_clr_icollection(PyObject* value, VariantArg* out) {

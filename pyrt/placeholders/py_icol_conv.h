@@ -10,7 +10,7 @@
 #include "placeholders/py_iterable_conv.h"
 #include "placeholders/py_placeholder.h"
 
-extern PyTypeObject wrpPye_tyds_icol;
+extern PyTypeObject wrpPye_tyds_IColWrapper;
 extern const PyShPhKind wrpPye_kind_icol;
 
 int wrpPye_conv_py_to_clr_icollection(PyObject* value, VariantArg* out);

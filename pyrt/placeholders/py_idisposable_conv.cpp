@@ -24,11 +24,11 @@ PyShPhTypeSpec idisposable_spec() {
 }  // namespace
 
 const PyShPhKind wrpPye_kind_idisposable = {
-    &wrpPye_tyds_idisposable, "IDisposable", wrpPye_idisposable_host_state,
+    &wrpPye_tyds_IDisposableWrapper, "IDisposable", wrpPye_idisposable_host_state,
     wrpPye_tybm_host_type_api<PyHost_ph_Disposable>, nullptr, nullptr,
 };
 
-PyTypeObject wrpPye_tyds_idisposable = wrpPye_tybm_make_type(idisposable_spec());
+PyTypeObject wrpPye_tyds_IDisposableWrapper = wrpPye_tybm_make_type(idisposable_spec());
 
 PyObject* wrpPye_bltp_idisposable_enter(PyObject* self, PyObject*) {
     Py_INCREF(self);

@@ -5,7 +5,7 @@
 
 #include "placeholders/py_placeholder.h"
 
-extern PyTypeObject wrpPye_tyds_idisposable;
+extern PyTypeObject wrpPye_tyds_IDisposableWrapper;
 extern const PyShPhKind wrpPye_kind_idisposable;
 
 int wrpPye_conv_py_to_clr_idisposable(PyObject* value, VariantArg* out);

@@ -39,11 +39,11 @@ PyMappingMethods wrpPye_ilist_as_mapping = [] {
 }();
 
 const PyShPhKind wrpPye_kind_ilist = {
-    &wrpPye_tyds_ilist, "List", wrpPye_ilist_host_state,
+    &wrpPye_tyds_IListWrapper, "List", wrpPye_ilist_host_state,
     wrpPye_tybm_host_type_api<PyHost_ph_IList>, wrpPye_tybm_list_fallback, nullptr,
 };
 
-PyTypeObject wrpPye_tyds_ilist = wrpPye_tybm_make_type(
+PyTypeObject wrpPye_tyds_IListWrapper = wrpPye_tybm_make_type(
     wrpPye_ilist_type_spec<wrpPye_kind_ilist>(KORVEX_NAME("_marlux._interop._IListWrapper")));
 
 int wrpPye_conv_py_to_clr_ilist(PyObject* value, VariantArg* out) {

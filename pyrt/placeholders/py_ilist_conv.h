@@ -9,7 +9,7 @@
 #include "placeholders/py_iterable_conv.h"
 #include "placeholders/py_placeholder.h"
 
-extern PyTypeObject wrpPye_tyds_ilist;
+extern PyTypeObject wrpPye_tyds_IListWrapper;
 extern const PyShPhKind wrpPye_kind_ilist;
 
 int wrpPye_conv_py_to_clr_ilist(PyObject* value, VariantArg* out);

@@ -33,11 +33,11 @@ PyShPhTypeSpec iter_spec() {
 }  // namespace
 
 const PyShPhKind wrpPye_kind_iter = {
-    &wrpPye_tyds_iter, "IEnumerator", wrpPye_iter_host_state,
+    &wrpPye_tyds_IterWrapper, "IEnumerator", wrpPye_iter_host_state,
     wrpPye_tybm_host_type_api<PyHost_ph_Iter>, iter_fallback, nullptr,
 };
 
-PyTypeObject wrpPye_tyds_iter = wrpPye_tybm_make_type(iter_spec());
+PyTypeObject wrpPye_tyds_IterWrapper = wrpPye_tybm_make_type(iter_spec());
 
 PyObject* wrpPye_bltp_iter_iter(PyObject* self) { return wrpPygn_tybm_iter_self(self); }
 

@@ -5,7 +5,7 @@
 
 #include "placeholders/py_placeholder.h"
 
-extern PyTypeObject wrpPye_tyds_iter;
+extern PyTypeObject wrpPye_tyds_IterWrapper;
 extern const PyShPhKind wrpPye_kind_iter;
 
 int wrpPye_conv_py_to_clr_iter(PyObject* value, VariantArg* out);

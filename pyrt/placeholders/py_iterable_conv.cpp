@@ -25,18 +25,18 @@ PyShPhTypeSpec iterable_spec() {
 }  // namespace
 
 const PyShPhKind wrpPye_kind_iterable = {
-    &wrpPye_tyds_iterable, "IEnumerable", wrpPye_iterable_host_state,
+    &wrpPye_tyds_IterableWrapper, "IEnumerable", wrpPye_iterable_host_state,
     wrpPye_tybm_host_type_api<PyHost_ph_Iterable>, wrpPye_tybm_iterable_fallback, nullptr,
 };
 
-PyTypeObject wrpPye_tyds_iterable = wrpPye_tybm_make_type(iterable_spec());
+PyTypeObject wrpPye_tyds_IterableWrapper = wrpPye_tybm_make_type(iterable_spec());
 
 PyObject* wrpPye_bltp_iterable_iter(PyObject* self) {
     return wrpPygn_tybm_iterable_iter(
         [](void* handle, PyObjectOutArg* out) {
             return PyHost_ph_Iterable::get_instance().get_enumerator(handle, out);
         },
-        self, &wrpPye_tyds_iter);
+        self, &wrpPye_tyds_IterWrapper);
 }
 
 int wrpPye_tybm_iterable_fallback(PyObject* obj, VariantArg* out) {

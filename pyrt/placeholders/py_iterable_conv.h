@@ -5,7 +5,7 @@
 
 #include "placeholders/py_placeholder.h"
 
-extern PyTypeObject wrpPye_tyds_iterable;
+extern PyTypeObject wrpPye_tyds_IterableWrapper;
 extern const PyShPhKind wrpPye_kind_iterable;
 
 int wrpPye_conv_py_to_clr_iterable(PyObject* value, VariantArg* out);

@@ -7,13 +7,13 @@
 #include "start/py_module_config.h"
 
 const PyShPhKind wrpPye_kind_rocolbase = {
-    &wrpPye_tyds_rocolbase, "ReadOnlyCollectionBase", wrpPye_rocolbase_host_state,
+    &wrpPye_tyds_RoColBaseWrapper, "ReadOnlyCollectionBase", wrpPye_rocolbase_host_state,
     wrpPye_tybm_host_type_api<PyHost_ph_RoColBase>, wrpPye_tybm_list_fallback,
     wrpPye_tybm_reinterpret_class,
 };
 
 // The ICol slots and methods, on the kind's own handle.
-PyTypeObject wrpPye_tyds_rocolbase = wrpPye_tybm_make_type(
+PyTypeObject wrpPye_tyds_RoColBaseWrapper = wrpPye_tybm_make_type(
     wrpPye_icol_type_spec<wrpPye_kind_rocolbase>(KORVEX_NAME("_marlux._interop._RoColBaseWrapper")));
 
 int wrpPye_conv_py_to_clr_rocolbase(PyObject* value, VariantArg* out) {

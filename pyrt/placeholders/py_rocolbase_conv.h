@@ -7,7 +7,7 @@
 
 #include "placeholders/py_placeholder.h"
 
-extern PyTypeObject wrpPye_tyds_rocolbase;
+extern PyTypeObject wrpPye_tyds_RoColBaseWrapper;
 extern const PyShPhKind wrpPye_kind_rocolbase;
 
 int wrpPye_conv_py_to_clr_rocolbase(PyObject* value, VariantArg* out);

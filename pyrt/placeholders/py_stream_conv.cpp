@@ -495,11 +495,11 @@ PyShPhTypeSpec stream_spec() {
 }  // namespace
 
 const PyShPhKind wrpPye_kind_stream = {
-    &wrpPye_tyds_stream, "Stream", wrpPye_stream_host_state,
+    &wrpPye_tyds_StreamWrapper, "Stream", wrpPye_stream_host_state,
     wrpPye_tybm_host_type_api<PyHost_ph_Stream>, stream_fallback, wrpPye_tybm_reinterpret_class,
 };
 
-PyTypeObject wrpPye_tyds_stream = wrpPye_tybm_make_type(stream_spec());
+PyTypeObject wrpPye_tyds_StreamWrapper = wrpPye_tybm_make_type(stream_spec());
 
 int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out) {
     return wrpPye_tybm_convert_class(wrpPye_kind_stream, "can't build Stream from '%s'", value,
@@ -507,7 +507,7 @@ int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out) {
 }
 
 PyObject* wrpPye_conv_clr_to_py_stream(const PyCollectionArg& out) {
-    return fn_conv_clr_absobj_to_py_absobj(out, &wrpPye_tyds_stream);
+    return fn_conv_clr_absobj_to_py_absobj(out, &wrpPye_tyds_StreamWrapper);
 }
 
 void wrpPye_tybm_stream_release(void* record) {

@@ -17,7 +17,7 @@ struct PyShStreamObject {
     int32_t closed;  // 1 after close() or __exit__
 };
 
-extern PyTypeObject wrpPye_tyds_stream;
+extern PyTypeObject wrpPye_tyds_StreamWrapper;
 extern const PyShPhKind wrpPye_kind_stream;
 
 int wrpPye_conv_py_to_clr_stream(PyObject* value, VariantArg* out);

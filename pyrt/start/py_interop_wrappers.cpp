@@ -81,22 +81,22 @@ PyTypeObject make_view_type() {
 PyModuleDef interop_module = PyShModule_PlainDef(KORVEX_NAME("_marlux._interop"));
 
 const PyShWrapperTypeRow k_interop_types[] = {
-    {"_IDisposableWrapper", &wrpPye_tyds_idisposable, true, {nullptr, nullptr, nullptr, nullptr}},
-    {"_IterWrapper", &wrpPye_tyds_iter, true, {nullptr, nullptr, nullptr, nullptr}},
-    {"_IterableWrapper", &wrpPye_tyds_iterable, true, {nullptr, nullptr, nullptr, nullptr}},
-    {"_IColWrapper", &wrpPye_tyds_icol, true, {&wrpPye_tyds_iterable, nullptr, nullptr, nullptr}},
-    {"_IListWrapper", &wrpPye_tyds_ilist, true,
-     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, nullptr, nullptr}},
-    {"_RoColBaseWrapper", &wrpPye_tyds_rocolbase, true,
-     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, nullptr, nullptr}},
-    {"_ColBaseWrapper", &wrpPye_tyds_colbase, true,
-     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist, nullptr}},
-    {"_ArrayWrapper", &wrpPye_tyds_array, true,
-     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist, nullptr}},
-    {"_ArrListWrapper", &wrpPye_tyds_arrlist, true,
-     {&wrpPye_tyds_iterable, &wrpPye_tyds_icol, &wrpPye_tyds_ilist, nullptr}},
+    {"_IDisposableWrapper", &wrpPye_tyds_IDisposableWrapper, true, {nullptr, nullptr, nullptr, nullptr}},
+    {"_IterWrapper", &wrpPye_tyds_IterWrapper, true, {nullptr, nullptr, nullptr, nullptr}},
+    {"_IterableWrapper", &wrpPye_tyds_IterableWrapper, true, {nullptr, nullptr, nullptr, nullptr}},
+    {"_IColWrapper", &wrpPye_tyds_IColWrapper, true, {&wrpPye_tyds_IterableWrapper, nullptr, nullptr, nullptr}},
+    {"_IListWrapper", &wrpPye_tyds_IListWrapper, true,
+     {&wrpPye_tyds_IterableWrapper, &wrpPye_tyds_IColWrapper, nullptr, nullptr}},
+    {"_RoColBaseWrapper", &wrpPye_tyds_RoColBaseWrapper, true,
+     {&wrpPye_tyds_IterableWrapper, &wrpPye_tyds_IColWrapper, nullptr, nullptr}},
+    {"_ColBaseWrapper", &wrpPye_tyds_ColBaseWrapper, true,
+     {&wrpPye_tyds_IterableWrapper, &wrpPye_tyds_IColWrapper, &wrpPye_tyds_IListWrapper, nullptr}},
+    {"_ArrayWrapper", &wrpPye_tyds_ArrayWrapper, true,
+     {&wrpPye_tyds_IterableWrapper, &wrpPye_tyds_IColWrapper, &wrpPye_tyds_IListWrapper, nullptr}},
+    {"_ArrListWrapper", &wrpPye_tyds_ArrListWrapper, true,
+     {&wrpPye_tyds_IterableWrapper, &wrpPye_tyds_IColWrapper, &wrpPye_tyds_IListWrapper, nullptr}},
     {"_ShlBufferView", &PyShShlBufferView_Type, false, {nullptr, nullptr, nullptr, nullptr}},
-    {"_StreamWrapper", &wrpPye_tyds_stream, true, {&wrpPye_tyds_idisposable, nullptr, nullptr, nullptr}},
+    {"_StreamWrapper", &wrpPye_tyds_StreamWrapper, true, {&wrpPye_tyds_IDisposableWrapper, nullptr, nullptr, nullptr}},
 };
 
 // ---------------------------------------------------------------------------

@@ -617,7 +617,7 @@ class Catalogue(object):
                   "        wrpPye_is_not_valid_array, %s>();" % n["iterable_valid"], "}", "")
             u.add(*sequence_type_lines("A", n["kind"], "_ArrayWrapper_" + m, n["iterable_iter"],
                                        ("ArrayWrapper", "WRPPYGN_ARRAY_METHODS"),
-                                       base="&wrpPye_tyds_array"))
+                                       base="&wrpPye_tyds_ArrayWrapper"))
             u.add(*u.close_local())
             u.add("", *kind_record(n["kind"], "&" + n["array_type"], "Array", local, "A::type_api",
                                    "wrpPye_tybm_list_fallback, wrpPye_tybm_reinterpret_class"))
