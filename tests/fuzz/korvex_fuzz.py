@@ -1963,7 +1963,7 @@ def _leak_file_system(k):
 
 
 def _leak_render_interfaces(k):
-    from test_kubrix_root import carried
+    from kubrix_root_fixture import carried
     r = k.render
 
     def interface(name):

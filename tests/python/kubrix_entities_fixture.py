@@ -4,7 +4,7 @@ marks, the enumerations with their member getters, and wrappers of any of
 the types over new managed objects."""
 
 import korvex.kubrix as k
-from test_kubrix_root import NS, carried
+from kubrix_root_fixture import NS, carried
 
 E = k.entities
 ENS = NS + "WrpNs_Entities."

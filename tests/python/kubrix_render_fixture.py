@@ -8,7 +8,7 @@ import re
 
 import korvex.kubrix as k
 import korvex_testbed
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 R = k.render
 RNS = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render."

@@ -11,9 +11,10 @@ import korvex.kubrix as k
 import korvex_testbed
 
 from korvex_testbed import LeakFree, calls, handle_text
+from korvex_testbed import wrapper_handle as handle_of
 from test_dispatch import missing, too_many
-from test_kubrix_root import (ASSEMBLY, HELPERS, NS, PROPERTY, SCENE, check_bind_order,
-                              handle_of, type_error, unbound_text, wrap)
+from kubrix_root_fixture import (ASSEMBLY, HELPERS, NS, PROPERTY, SCENE, check_bind_order,
+                                 type_error, unbound_text, wrap)
 
 a = k.animation
 AN = NS + "WrpNs_Animation."
@@ -79,8 +80,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-    import test_kubrix_root
-    test_kubrix_root.setUpModule()
 
 
 def new_channel(name):

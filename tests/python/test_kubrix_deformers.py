@@ -8,9 +8,9 @@ import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from test_dispatch import too_many
-from test_kubrix_root import (A3D, HELPERS, chains_without, check_bind_order,
-                              check_named_classes, check_namespace_contents, check_types_map,
-                              error_of, unbound_text)
+from kubrix_root_fixture import (A3D, HELPERS, chains_without, check_bind_order,
+                                 check_named_classes, check_namespace_contents, check_types_map,
+                                 error_of, unbound_text)
 
 d = k.deformers
 

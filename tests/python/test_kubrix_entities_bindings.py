@@ -9,7 +9,7 @@ import korvex_testbed
 from korvex_testbed import bound
 from kubrix_entities_fixture import BASE, BINDING, NAMES, entity_type
 from kubrix_type_checks import derived_from
-from test_kubrix_root import ASSEMBLY, ENTITY, HELPERS, unbound_text
+from kubrix_root_fixture import ASSEMBLY, ENTITY, HELPERS, unbound_text
 
 INTERFACE_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"]
 

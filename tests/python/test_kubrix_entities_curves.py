@@ -15,7 +15,7 @@ from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_generic_fixture import GENERIC, managed_array, wrap
 from test_dispatch import too_many
 from test_kubrix_generic import boxed
-from test_kubrix_root import ENTITY, NS, chains_without, error_of, unbound_text
+from kubrix_root_fixture import ENTITY, NS, chains_without, error_of, unbound_text
 
 e = k.entities
 u = k.utilities

@@ -10,9 +10,8 @@ import korvex_testbed
 from kubrix_formats_fixture import (BASE, BINDING, CODECS, CONVERTERS, ENUM_BINDING, ENUMS, F,
                                     NAMES, OPTIONS)
 from kubrix_type_checks import derived_from
-from test_kubrix_root import FORMAT, HELPERS, check_bind_order, unbound_text
+from kubrix_root_fixture import ENUM_HELPERS, FORMAT, HELPERS, check_bind_order, unbound_text
 from test_kubrix_entities_bindings import check_binding_stops, probe_without as probe_types_without
-from test_kubrix_utilities import ENUM_HELPERS
 
 CHAINED = "one or more refereced type is not initialized"
 

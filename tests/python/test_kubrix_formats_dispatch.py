@@ -15,7 +15,7 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from test_kubrix_root import NS
+from kubrix_root_fixture import NS
 from kubrix_type_checks import check_no_constructor
 
 f = k.formats

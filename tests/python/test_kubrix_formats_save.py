@@ -13,7 +13,7 @@ import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from test_gen_patterns import missing
-from test_kubrix_root import NS, carried, error_of, type_error
+from kubrix_root_fixture import NS, carried, error_of, type_error
 
 f = k.formats
 u = k.utilities

@@ -11,7 +11,7 @@ import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from test_kubrix_formats_dispatch import BINDINGS, CONSTRUCTIBLE, make
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 f = k.formats
 u = k.utilities

@@ -20,7 +20,7 @@ from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_render_fixture import BINDING, R, managed_name
 from test_kubrix_formats_dispatch import assert_refused, predict, type_name
 from test_kubrix_formats_dispatch import convert as formats_convert
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 from kubrix_type_checks import check_no_constructor
 
 u = k.utilities

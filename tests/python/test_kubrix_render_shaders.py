@@ -10,7 +10,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, wrapper_handle
 from kubrix_render_fixture import BINDING, R, managed_name
 from test_dispatch import missing, too_many
-from test_kubrix_root import error_of
+from kubrix_root_fixture import error_of
 
 ctl = None
 

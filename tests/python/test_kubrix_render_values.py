@@ -17,7 +17,7 @@ import test_kubrix_formats_values as formats_values
 from korvex_testbed import LeakFree, calls, handle_text, wrapper_handle
 from kubrix_render_fixture import BINDING, R
 from test_kubrix_render_dispatch import is_wrapper, obtain
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 u = k.utilities
 

@@ -16,7 +16,7 @@ from kubrix_shading_fixture import (MATERIALS, S, SLOT_ENUMERABLE, managed_name,
 from kubrix_type_checks import TypeHelperChecks
 from test_kubrix_entities_bindings import check_binding_stops, expected_chains, probe_without
 from test_kubrix_formats_bindings import calls_of, ctors, rw
-from test_kubrix_root import A3D, HELPERS, check_bind_order
+from kubrix_root_fixture import A3D, HELPERS, check_bind_order
 
 
 def ro(*names):
