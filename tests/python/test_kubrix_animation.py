@@ -12,7 +12,7 @@ import korvex_testbed
 
 from korvex_testbed import LeakFree, calls, handle_text
 from korvex_testbed import wrapper_handle as handle_of
-from test_dispatch import missing, too_many
+from argument_refusals import missing_pattern as missing, too_many
 from kubrix_root_fixture import (ASSEMBLY, HELPERS, NS, PROPERTY, SCENE, check_bind_order,
                                  type_error, unbound_text, wrap)
 

@@ -12,7 +12,7 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from test_dispatch import too_many
+from argument_refusals import too_many
 from kubrix_root_fixture import NS, carried, error_of
 
 e = k.entities

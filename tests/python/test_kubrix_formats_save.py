@@ -12,7 +12,7 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from test_gen_patterns import missing
+from argument_refusals import missing
 from kubrix_root_fixture import NS, carried, error_of, type_error
 
 f = k.formats

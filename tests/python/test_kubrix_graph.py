@@ -13,7 +13,7 @@ import korvex_testbed
 
 from korvex_testbed import LeakFree, calls, handle_text
 from korvex_testbed import wrapper_handle as handle_of
-from test_gen_patterns import missing
+from argument_refusals import missing
 from kubrix_root_fixture import FORMAT, NODE, NS, SCENE, TRANSFORM, type_error, wrap
 
 ASSET = NS + "WrpCs_AssetInf_22F9CF93"

@@ -15,8 +15,7 @@ import korvex_testbed
 from korvex_testbed import wrapper_handle as handle_of
 
 from korvex_testbed import LeakFree, calls
-from test_dispatch import too_many
-from test_gen_patterns import missing
+from argument_refusals import missing, too_many
 from kubrix_root_fixture import (A3D, ASSET, BONE_POSE, COLLECTION, CUSTOM, ENTITY, EXPORT_EXC,
                                  FORMAT, FORMAT_TYPE, GLOBAL, HELPERS, IMPORT_EXC, NAMED, NODE, NS,
                                  POSE, PROPERTY, RENDER_OPTIONS, SCENE, SCENE_OBJECT, TRANSFORM,

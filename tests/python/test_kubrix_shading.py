@@ -12,7 +12,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_render_fixture import wrap as render_wrap
 from kubrix_root_fixture import type_error
-from test_gen_patterns import missing
+from argument_refusals import missing
 from kubrix_shading_fixture import BINDING
 
 S = k.shading
