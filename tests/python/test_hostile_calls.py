@@ -16,7 +16,7 @@ import unittest
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, control, wrapper_handle
-from test_hostile import ERROR, RESULT, check_rows
+from hostile_rows import ERROR, RESULT, check_rows
 
 # The argument whose `__class__` frees the keyword values: the first time it
 # is asked, it empties every dict that holds it (the caller's own and the
