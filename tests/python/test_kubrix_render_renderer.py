@@ -17,7 +17,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, disposed_error, error_chain, handle_text, wrapper_handle
 
 from kubrix_render_fixture import BINDING, MANAGED, R
-from test_gen_forms import check_disposed_members
+from drawing_fixture import check_disposed_members
 
 CTL = korvex_testbed.control()
 RENDERER = BINDING["Renderer"]
