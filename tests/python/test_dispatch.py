@@ -222,7 +222,7 @@ class ManagedQueryTest(unittest.TestCase):
 
     def test_a_failed_query_ends_the_dispatch_with_the_managed_error(self):
         import korvex.kubrix as k
-        from test_kubrix_render_dispatch import obtain
+        from kubrix_render_fixture import obtain
         region, other, path = t.Region(), t.Region(), t.drawing2d.GraphicsPath()
         family, bitmap = t.FontFamily("Arial"), t.Bitmap(4, 4)
         # The index buffer's forms end with those of its base interface.
