@@ -33,10 +33,13 @@ ASSET = NS + "WrpCs_AssetInf_22F9CF93"
 RENDER_OPTIONS = NS + "WrpCs_ImageRen_397D9354"
 FORMAT = NS + "WrpCs_FileForm_41D60507"
 FORMAT_TYPE = NS + "WrpCs_FileForm_593941AF"
+# The built-in helpers of a class's binding class.
 HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 # The built-in helpers of an enumeration's binding class.
 ENUM_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
                 "btp_IsAssignable", "btp_GetType"]
+# The built-in helpers of an interface's binding class.
+INTERFACE_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"]
 
 
 def carried(managed):

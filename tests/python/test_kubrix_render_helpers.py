@@ -16,7 +16,7 @@ from kubrix_render_fixture import (BINDING, CLASSES, CONVERTERS, DERIVED, DISPOS
 from kubrix_type_checks import (CANNOT_CONVERT, EXPECTS_OBJECT, NULL_REFERENCE, Marked,
                                StructMarked, TypeHelperChecks, check_bare_wrappers,
                                check_same_type_comparison, empty)
-from test_kubrix_entities_bindings import CHAINED, expected_chains, probe_without
+from kubrix_binding_checks import CHAINED, expected_chains, probe_without
 from kubrix_root_fixture import A3D, carried, unbound_text
 
 OBJECT_HOST = "Korvex.Marlux.Interop.ObjectHost"
