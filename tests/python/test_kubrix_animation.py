@@ -15,6 +15,7 @@ from korvex_testbed import wrapper_handle as handle_of
 from argument_refusals import missing_pattern as missing, too_many
 from kubrix_root_fixture import (ASSEMBLY, HELPERS, NS, PROPERTY, SCENE, check_bind_order,
                                  type_error, unbound_text, wrap)
+from kubrix_animation_fixture import new_channel
 
 a = k.animation
 AN = NS + "WrpNs_Animation."
@@ -80,13 +81,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-def new_channel(name):
-    """A channel of a new bind point, added to it by its default value."""
-    point = a.BindPoint(None, None)
-    point.add_channel(name, 0.0)
-    return point.get_channel(name)
 
 
 def logged(binding):
