@@ -884,7 +884,7 @@ def _placeholder_recipes(recipes):
             recipes.add("cast(%s, %r)" % (name, values),
                         (lambda k: lambda: _cast_or_raise(pt, k, values))(kind))
     try:
-        from test_stream import memory  # noqa: WPS433 - the stream helpers live there
+        from stream_fixture import memory  # noqa: WPS433 - the stream helpers live there
         recipes.add("memory stream", lambda: memory(b"ab\ncd\nef"))
     except Exception:
         pass
@@ -1799,7 +1799,7 @@ def leak_rows():
     ]
     try:
         import placeholder_testbed as pt
-        from test_stream import memory
+        from stream_fixture import memory
         rows += [
             ("list operations", lambda: _list_ops(pt)),
             ("stream operations", lambda: _stream_ops(memory)),
@@ -1963,7 +1963,7 @@ def _leak_file_system(k):
 
 
 def _leak_render_interfaces(k):
-    from test_kubrix_root import carried
+    from kubrix_root_fixture import carried
     r = k.render
 
     def interface(name):

@@ -8,8 +8,8 @@ import io
 
 import korvex.kubrix as k
 import korvex_testbed
-from test_kubrix_root import NS, SCENE, carried
-from test_kubrix_utilities import B as UTILITIES
+from kubrix_root_fixture import NS, SCENE, carried
+from kubrix_utilities_fixture import B as UTILITIES
 
 F = k.formats
 FNS = NS + "WrpNs_Formats."

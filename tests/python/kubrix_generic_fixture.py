@@ -1,12 +1,18 @@
 """Shared fixture of the tests of the 3D module's generic wrappers: the
 `_generic` submodule, the generic control API of the 3D interop assembly
 (testbed/managed/generic_control.h), the call log, the callback table the
-module handed over, and managed arrays wrapped through public calls."""
+module handed over, managed arrays wrapped through public calls, the
+sibling module's plain Object over a wrapper's managed object, the binding
+text of a helper's missing entry point, and the bind-log lines of first
+uses in fresh interpreters."""
 
 import ctypes
+import os
+import tempfile
 
 import korvex.kubrix as kubrix
 import korvex_testbed
+from korvex_testbed import wrapper_handle as handle_of
 
 ASSEMBLY = "WrpInterop.Korvex.Kubrix"
 GENERIC = kubrix._marlux._generic
@@ -80,3 +86,65 @@ def managed_list(m8, values):
         if value is not None:
             items[i] = value
     return items
+
+
+def enumerable_entries(m8):
+    return ["GetEnumerator", "btp_IsAssignable"] if m8 == "361B67C0" else ["GetEnumerator"]
+
+
+def binding_text(helper, method):
+    return ("While initializing the host for the '%s (Assembly=%s)' type, an error occurred - "
+            "Method '%s' not found (error=%d)" % (helper, ASSEMBLY, method, 0x80131513 - 2 ** 32))
+
+
+_, _object_from_handle = korvex_testbed.capsule("korvex.mirrolite._C_APIT_Object",
+                                                ctypes.c_void_p, ctypes.c_void_p)
+
+
+def boxed(wrapper):
+    """The sibling module's plain Object over the managed object of a
+    wrapper (a new handle)."""
+    return _object_from_handle(CONTROL.tb_handle_dup(handle_of(wrapper)))
+
+
+FIRST_USE = r"""
+import json, os, sys
+import korvex.kubrix as k
+import korvex_testbed
+G = k._marlux._generic
+path = os.environ["KORVEX_TESTBED_BIND_LOG"]
+
+def lines():
+    with open(path) as log:
+        return [line.rstrip("\n").split("\t") for line in log if line.strip()]
+
+def generic(rows):
+    return [r for r in rows if r[1].startswith("Korvex.Marlux.")]
+
+def attempt(code):
+    try:
+        eval(code)
+        return None
+    except Exception as error:
+        return korvex_testbed.error_chain(error)
+
+out = {"import": generic(lines()), "uses": []}
+for code in USES:
+    results = []
+    for _ in range(2):
+        start = len(lines())
+        results.append([attempt(code), generic(lines()[start:])])
+    out["uses"].append(results)
+print(json.dumps(out))
+"""
+
+
+def first_use(uses, removed=None):
+    """The bind-log lines of the import and, for each use (an expression,
+    tried twice), its error chain and the helpers' lines it added."""
+    with tempfile.TemporaryDirectory() as folder:
+        log = os.path.join(folder, "bind.log")
+        env = {"KORVEX_TESTBED_BIND_LOG": log,
+               "KORVEX_TESTBED_REMOVE": "%s!%s" % (ASSEMBLY, removed) if removed else None}
+        code = FIRST_USE.replace("USES", repr(list(uses)))
+        return korvex_testbed.run_fresh_json(code, env=env)

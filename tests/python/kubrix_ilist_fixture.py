@@ -10,7 +10,7 @@ import collections
 import korvex.kubrix as k
 
 from kubrix_generic_fixture import ARRAYS, CONTROL, GENERIC, HELPERS, calls, managed_array, wrap
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 # m8: the element identifier; kind: int32, double, string, struct, int32
 # array, interface or class; python: the element's Python type, as a path

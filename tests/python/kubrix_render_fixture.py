@@ -8,7 +8,7 @@ import re
 
 import korvex.kubrix as k
 import korvex_testbed
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 R = k.render
 RNS = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Render."
@@ -235,3 +235,13 @@ def convert(name, value):
         return None, error.args[0] if place is None else error.args[0][place]
     received = [args for method, args in korvex_testbed.calls(binding) if method == entry]
     return re.search(r"variant\([^)]*\)", received[0]).group(0), None
+
+
+def obtain(name):
+    """A new wrapper of exactly the render type `name` over a new managed
+    object of that type."""
+    return getattr(R, name)._cast_to(carried(managed_name(name))).value
+
+
+def is_wrapper(value):
+    return "_korvex_clr_host" in vars(type(value))

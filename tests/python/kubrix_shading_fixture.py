@@ -4,7 +4,7 @@ base, its enumerations with their members and member getters, and wrappers
 of its classes over new managed objects."""
 
 import korvex.kubrix as k
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 S = k.shading
 SNS = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Shading."

@@ -5,7 +5,7 @@ namespace share, as the call log sees them. A namespace's suite mixes
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import calls
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 FAULT_STATUS = 2
 EXPECTS_OBJECT = "_reinterpret_obj() expects a .Net Object argument, got a %s object"

@@ -14,56 +14,16 @@ import unittest
 import weakref
 
 import korvex.tessaline  # starts the host and hands the tables over
-import korvex_testbed
-import _korvex_rtprobe as probe
+from callback_table_fixture import (ASSEMBLY, BUFFER, CONTROL, ITER, OLIST, OSEQ, RAWIO, READ, TPO,
+                                    UCOL, WRITE, call, describe, function, new_ref, take)
 
-ASSEMBLY = "WrpInterop.Korvex.Tessaline"
-CONTROL = korvex_testbed.control()
 
-READ, WRITE, BUFFER, TPO, ITER, UCOL, OLIST, OSEQ, RAWIO = range(1, 10)
 SIZES = {READ: 11, WRITE: 13, BUFFER: 4, TPO: 1, ITER: 1, UCOL: 11, OLIST: 11, OSEQ: 3,
          RAWIO: 12}
 
 
 class VariantArg(ctypes.Structure):
     _fields_ = [("kind", ctypes.c_int32), ("value", ctypes.c_void_p)]
-
-
-def address(table, entry):
-    found = CONTROL.tb_asm_static_callback(ASSEMBLY, table, entry)
-    if not found:
-        raise AssertionError("no entry %d.%d" % (table, entry))
-    return found
-
-
-def call(table, entry, signature, *args):
-    return probe.call_entry(address(table, entry), signature, *args)
-
-
-def function(table, entry, restype, *argtypes):
-    return ctypes.PYFUNCTYPE(restype, *argtypes)(address(table, entry))
-
-
-# Own prototypes: other suites set argtypes on the shared ctypes.pythonapi.
-Py_IncRef = ctypes.PYFUNCTYPE(None, ctypes.py_object)(("Py_IncRef", ctypes.pythonapi))
-Py_DecRef = ctypes.PYFUNCTYPE(None, ctypes.py_object)(("Py_DecRef", ctypes.pythonapi))
-
-
-def new_ref(obj):
-    """id(obj) after taking one more reference, which the entry consumes."""
-    Py_IncRef(obj)
-    return id(obj)
-
-
-def take(pointer):
-    """The object behind a new reference that an entry handed out."""
-    obj = ctypes.cast(pointer, ctypes.py_object).value
-    Py_DecRef(obj)
-    return obj
-
-
-def describe(error):
-    return None if error is None else (type(error), str(error))
 
 
 class Unconvertible(object):

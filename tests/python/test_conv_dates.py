@@ -19,7 +19,7 @@ import unittest
 import _korvex_rtprobe as probe
 import korvex_testbed
 
-from test_callbacks import READ, WRITE, call, describe, function
+from callback_table_fixture import READ, WRITE, call, describe, function
 
 TICK = 10  # per microsecond
 SECOND = 10000000

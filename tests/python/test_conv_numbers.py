@@ -10,7 +10,7 @@ import unittest
 import uuid
 
 import _korvex_rtprobe as probe
-from test_callbacks import READ, WRITE, call, describe, function
+from callback_table_fixture import READ, WRITE, call, describe, function
 
 D = decimal.Decimal
 DT = decimal.DecimalTuple

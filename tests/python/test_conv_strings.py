@@ -9,7 +9,7 @@ import sys
 import unittest
 
 import _korvex_rtprobe as probe
-from test_callbacks import BUFFER, READ, UCOL, WRITE, call, describe, function, take
+from callback_table_fixture import BUFFER, READ, UCOL, WRITE, call, describe, function, take
 
 
 # Own prototype: other suites set argtypes on the shared ctypes.pythonapi.

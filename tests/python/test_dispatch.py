@@ -14,6 +14,7 @@ import weakref
 
 import korvex.tessaline as t
 import korvex_testbed
+from argument_refusals import missing_pattern as missing, too_many
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."
@@ -32,17 +33,6 @@ def managed_calls():
     """(binding class, method) of every call-log line but handle releases."""
     rows = [ctl.tb_call_log_entry(i).split("\t") for i in range(ctl.tb_call_log_count())]
     return [(r[1], r[2]) for r in rows if r[2] != "FreeInstance"]
-
-
-# CPython words its own refusals differently between versions; these
-# patterns accept each version's words for one refusal.
-def too_many(at_most, given):
-    return r"(function )?takes at most %d (keyword )?arguments? \(%d given\)" % (at_most, given)
-
-
-def missing(name, pos):
-    return (r"(function missing required argument '%s' \(pos %d\)"
-            r"|Required argument '%s' \(pos %d\) not found)" % (name, pos, name, pos))
 
 
 def given_twice_or_missing(name, pos, missing_name, missing_pos):
@@ -232,7 +222,7 @@ class ManagedQueryTest(unittest.TestCase):
 
     def test_a_failed_query_ends_the_dispatch_with_the_managed_error(self):
         import korvex.kubrix as k
-        from test_kubrix_render_dispatch import obtain
+        from kubrix_render_fixture import obtain
         region, other, path = t.Region(), t.Region(), t.drawing2d.GraphicsPath()
         family, bitmap = t.FontFamily("Arial"), t.Bitmap(4, 4)
         # The index buffer's forms end with those of its base interface.

@@ -14,6 +14,7 @@ from unittest import mock
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, bound, calls, handle_text
+from drawing_fixture import ENUM_HELPERS, HELPERS
 
 d2 = t.drawing2d
 tx = t.text
@@ -21,9 +22,6 @@ ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 D2 = "WrpNs_System.WrpNs_Drawing.WrpNs_Drawing2D."
 TX = "WrpNs_System.WrpNs_Drawing.WrpNs_Text."
 DS = "WrpNs_System.WrpNs_Drawing.WrpNs_Design."
-HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
-ENUM_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
-                "btp_IsAssignable", "btp_GetType"]
 
 ctl = None
 

@@ -11,6 +11,7 @@ import unittest
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, disposed_error, handle_text
+from drawing_fixture import capsule, check_disposed_members, cr_handle, wrap
 
 NS = "WrpNs_System.WrpNs_Drawing."
 PEN = NS + "WrpCs_Pen_337548DB"
@@ -34,38 +35,6 @@ class ObjectOutArg(ctypes.Structure):
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-def capsule(name, to_clr_arg, to_py_arg):
-    """The two entries of one of the module's capsules, callable."""
-    return korvex_testbed.capsule("korvex.tessaline._C_APIT_" + name, to_clr_arg, to_py_arg)
-
-
-def wrap(class_name, managed):
-    """A new wrapper (through the class capsule) of a new managed object."""
-    _, to_py = capsule(class_name, ctypes.POINTER(ctypes.c_void_p), ctypes.c_void_p)
-    return to_py(ctl.tb_object_new(managed, 0))
-
-
-cr_handle = korvex_testbed.wrapper_handle
-
-
-def check_disposed_members(test, make, member, managed_type):
-    """A new object of make(), whose member call `member` works while it
-    lives: once disposed (by a with block) the member refuses with the
-    disposed error of `managed_type`, while System.Object's members and a
-    second disposal still answer."""
-    obj = make()
-    member(obj)  # works while the object lives
-    with obj:
-        pass
-    with test.assertRaises(RuntimeError) as caught:
-        member(obj)
-    test.assertEqual(str(caught.exception), disposed_error(managed_type))
-    test.assertIs(type(str(obj)), str)
-    test.assertIs(type(hash(obj)), int)
-    test.assertIsNotNone(obj.get_type())
-    test.assertIsNone(obj.__exit__(None, None, None))
 
 
 class DisposableTest(LeakFree):

@@ -5,12 +5,12 @@ and enumerations built at import."""
 
 import pickle
 import re
-import sys
 import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, bound, calls, handle_text
+from argument_refusals import missing
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."
@@ -25,13 +25,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-
-
-def missing(name, position):
-    """The interpreter's own text for a required argument not given."""
-    if sys.version_info < (3, 7):
-        return "Required argument '%s' (pos %d) not found" % (name, position)
-    return "function missing required argument '%s' (pos %d)" % (name, position)
 
 
 class BindingOrderTest(LeakFree):

@@ -5,53 +5,9 @@ whose getter is missing fails the import with its chain of causes."""
 
 import unittest
 
-import korvex_testbed
+from drawing_binding_failures import run, text
 
 NS = "WrpNs_System.WrpNs_Drawing."
-ASSEMBLY = "WrpInterop.Korvex.Tessaline"
-
-# Runs `code` after the import; prints a JSON list of what each line raised,
-# followed, when COUNT is true, by the change of the live managed handles
-# over the lines.
-PROBE = r"""
-import gc, json
-results = []
-def live_handles():
-    import korvex_testbed
-    gc.collect()
-    return korvex_testbed.control().tb_live_handles()
-def attempt(call):
-    try:
-        call()
-        results.append(None)
-    except BaseException as error:
-        chain = []
-        while error is not None:
-            chain.append([type(error).__name__, str(error)])
-            error = error.__cause__
-        results.append(chain)
-try:
-    import korvex.tessaline as t
-except ImportError as error:
-    attempt(lambda: (_ for _ in ()).throw(error))
-else:
-    live = live_handles() if COUNT else 0
-%s
-    if COUNT:
-        results.append(live_handles() - live)
-print(json.dumps(results))
-"""
-
-
-def text(binding_class, method):
-    return ("While initializing the host for the '%s (Assembly=%s)' type, an error occurred - "
-            "Method '%s' not found (error=%d)" % (binding_class, ASSEMBLY, method, 0x80131513 - 2 ** 32))
-
-
-def run(removed, lines, count_handles=False):
-    body = "\n".join("    attempt(lambda: %s)" % line for line in lines) or "    pass"
-    env = {"KORVEX_TESTBED_REMOVE": "%s!%s" % (ASSEMBLY, removed)}
-    return korvex_testbed.run_fresh_json("COUNT = %r\n" % count_handles + PROBE % body, env=env)
 
 
 class BindingFailureTest(unittest.TestCase):

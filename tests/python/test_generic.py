@@ -12,12 +12,10 @@ import uuid
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import wrapper_handle as handle_of
+from drawing_generic_fixture import ARRAYS, ASSEMBLY, CONTROL, GENERIC, managed_array, wrap
 
-ASSEMBLY = "WrpInterop.Korvex.Tessaline"
-GENERIC = t._marlux._generic
 INTEROP = t._marlux._interop
 HELPERS = "Korvex.Marlux.Generic."
-CONTROL = korvex_testbed.control()
 PEN = "WrpNs_System.WrpNs_Drawing.WrpCs_Pen_337548DB"
 IMAGE = "WrpNs_System.WrpNs_Drawing.WrpCs_Image_E71BF8B3"
 
@@ -39,40 +37,10 @@ ENUMERABLE_ENTRIES = ["GetEnumerator"]
 INPUT_ENTRIES = ["btp_IsAssignable"]
 
 
-def _generic_library():
-    return korvex_testbed.assembly_control(CONTROL, ASSEMBLY, "generic_control.h")
-
-
-ARRAYS = _generic_library()
-
-
 def calls(helper, method=None):
     rows = [CONTROL.tb_call_log_entry(i).split("\t") for i in range(CONTROL.tb_call_log_count())]
     return [(r[2], r[3]) for r in rows
             if r[1] == helper and (method is None or r[2] == method)]
-
-
-def wrap(m8, handle):
-    """`_ArrayWrapper_<m8>` of a managed array handle (given back by the
-    caller's pen): the pen's float array property hands it to Python, and
-    the array type's `_reinterpret_obj` types it."""
-    pen = t.Pen(t.Color.red)
-    CONTROL.tb_prop_set_object(handle_of(pen), "DashPattern", handle)
-    CONTROL.tb_handle_free(handle)
-    carrier = pen.dash_pattern
-    if m8 == "FCB07591":
-        return carrier
-    return getattr(GENERIC, "_ArrayWrapper_" + m8)._cast_as(carrier).value
-
-
-def managed_array(m8, values):
-    """A new managed array of the row `m8` holding `values`, written through
-    the wrapper's own item assignment (None stays a null element)."""
-    array = wrap(m8, ARRAYS.tbg_array_new(m8, len(values)))
-    for i, value in enumerate(values):
-        if value is not None:
-            array[i] = value
-    return array
 
 
 def managed_object(type_name):

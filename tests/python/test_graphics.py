@@ -15,11 +15,9 @@ import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, bound, calls, handle_text
 
-from test_gen_forms import capsule
-from test_gen_forms import cr_handle as handle_of
-from test_gen_validity import run as run_fresh
-from test_gen_validity import text as binding_text
-from test_root_classes import HELPERS, IMAGE, NS, bench_rows_run, messages
+from drawing_binding_failures import run as run_fresh, text as binding_text
+from drawing_fixture import (HELPERS, IMAGE, NS, bench_rows_run, capsule, cr_handle as handle_of,
+                             messages)
 
 D = decimal.Decimal
 BITMAP = NS + "WrpCs_Bitmap_DB30973A"

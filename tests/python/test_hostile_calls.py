@@ -4,7 +4,7 @@ of the call (an argument whose `__class__` clears every dict that holds it),
 or the target's handle (a collected cycle that re-initialises the target
 while the earlier forms of an overloaded call fail).
 
-The rows run as the hostile table does (test_hostile), each in a fresh
+The rows run as the hostile table does (hostile_rows), each in a fresh
 interpreter. The values a row frees are made at run time, so that nothing
 else keeps them alive, and Python's own allocator is off (PYTHONMALLOC), so
 that a freed object is freed memory the sanitizers see.
@@ -16,7 +16,7 @@ import unittest
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, control, wrapper_handle
-from test_hostile import ERROR, RESULT, check_rows
+from hostile_rows import ERROR, RESULT, check_rows
 
 # The argument whose `__class__` frees the keyword values: the first time it
 # is asked, it empties every dict that holds it (the caller's own and the

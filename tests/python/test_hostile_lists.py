@@ -23,7 +23,7 @@ import korvex_testbed as tb
 from kubrix_generic_fixture import CONTROL, GENERIC, HELPERS, LeakFree, calls, managed_list
 from kubrix_ilist_fixture import new_collection
 from placeholder_testbed import BAG, INTEROP, cast, ilist
-from test_hostile import LISTS, run_row
+from hostile_rows import LISTS, run_row
 
 # The targets of a row: element i of each reads back as i.
 TARGETS = r'''

@@ -17,9 +17,8 @@ import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import wrapper_handle as handle_of
 from korvex_testbed import LeakFree, bound, calls, disposed_error, handle_text
-from test_gen_validity import run as run_fresh
-from test_gen_validity import text as binding_text
-from test_root_classes import bench_rows_run
+from drawing_fixture import bench_rows_run
+from drawing_binding_failures import run as run_fresh, text as binding_text
 
 im = t.imaging
 IM = "WrpNs_System.WrpNs_Drawing.WrpNs_Imaging."

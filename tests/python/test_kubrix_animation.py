@@ -11,9 +11,11 @@ import korvex.kubrix as k
 import korvex_testbed
 
 from korvex_testbed import LeakFree, calls, handle_text
-from test_dispatch import missing, too_many
-from test_kubrix_root import (ASSEMBLY, HELPERS, NS, PROPERTY, SCENE, check_bind_order,
-                              handle_of, type_error, unbound_text, wrap)
+from korvex_testbed import wrapper_handle as handle_of
+from argument_refusals import missing_pattern as missing, too_many
+from kubrix_root_fixture import (ASSEMBLY, HELPERS, NS, PROPERTY, SCENE, check_bind_order,
+                                 type_error, unbound_text, wrap)
+from kubrix_animation_fixture import new_channel
 
 a = k.animation
 AN = NS + "WrpNs_Animation."
@@ -79,15 +81,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-    import test_kubrix_root
-    test_kubrix_root.setUpModule()
-
-
-def new_channel(name):
-    """A channel of a new bind point, added to it by its default value."""
-    point = a.BindPoint(None, None)
-    point.add_channel(name, 0.0)
-    return point.get_channel(name)
 
 
 def logged(binding):

@@ -7,10 +7,10 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from test_dispatch import too_many
-from test_kubrix_root import (A3D, HELPERS, chains_without, check_bind_order,
-                              check_named_classes, check_namespace_contents, check_types_map,
-                              error_of, unbound_text)
+from argument_refusals import too_many
+from kubrix_root_fixture import (A3D, HELPERS, chains_without, check_bind_order,
+                                 check_named_classes, check_namespace_contents, check_types_map,
+                                 error_of, unbound_text)
 
 d = k.deformers
 

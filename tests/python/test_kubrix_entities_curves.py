@@ -12,10 +12,9 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from kubrix_generic_fixture import GENERIC, managed_array, wrap
-from test_dispatch import too_many
-from test_kubrix_generic import boxed
-from test_kubrix_root import ENTITY, NS, chains_without, error_of, unbound_text
+from kubrix_generic_fixture import GENERIC, boxed, managed_array, wrap
+from argument_refusals import too_many
+from kubrix_root_fixture import ENTITY, NS, chains_without, error_of, unbound_text
 
 e = k.entities
 u = k.utilities

@@ -15,7 +15,7 @@ import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text, wrapper_handle
 from kubrix_generic_fixture import GENERIC, managed_array
-from test_kubrix_root import NS, error_of
+from kubrix_root_fixture import NS, error_of
 
 e = k.entities
 u = k.utilities

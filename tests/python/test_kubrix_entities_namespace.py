@@ -8,14 +8,12 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls
-from kubrix_entities_fixture import (BASE, BINDING, E, ENUM_BINDING, ENUMS, ENUM_NAMES, MARKS,
-                                     MANAGED, NAMES, NESTED, STRUCTS, entity_type, full_name,
-                                     managed_name, table_type)
-from test_kubrix_entities_bindings import ENTRY_POINTS
-from test_kubrix_root import (ASSEMBLY, carried, check_enum_members, check_enums_unmapped,
-                              check_marks,
-                              check_namespace_contents, unbound_text)
-from test_kubrix_utilities import ENUM_HELPERS
+from kubrix_entities_fixture import (BASE, BINDING, E, ENTRY_POINTS, ENUMS, ENUM_BINDING,
+                                     ENUM_NAMES, MANAGED, MARKS, NAMES, NESTED, STRUCTS,
+                                     entity_type, full_name, managed_name, table_type)
+from kubrix_root_fixture import (ASSEMBLY, ENUM_HELPERS, carried, check_enum_members,
+                                 check_enums_unmapped, check_marks, check_namespace_contents,
+                                 unbound_text)
 from kubrix_type_checks import check_no_constructor
 
 ctl = None

@@ -12,8 +12,8 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from test_dispatch import too_many
-from test_kubrix_root import NS, carried, error_of
+from argument_refusals import too_many
+from kubrix_root_fixture import NS, carried, error_of
 
 e = k.entities
 u = k.utilities

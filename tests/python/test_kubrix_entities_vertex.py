@@ -12,8 +12,8 @@ import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_generic_fixture import ARRAYS, GENERIC, HELPERS, managed_array
-from test_dispatch import too_many
-from test_kubrix_root import error_of
+from argument_refusals import too_many
+from kubrix_root_fixture import error_of
 
 e = k.entities
 u = k.utilities

@@ -10,24 +10,11 @@ import korvex_testbed
 from kubrix_formats_fixture import (BASE, BINDING, CODECS, CONVERTERS, ENUM_BINDING, ENUMS, F,
                                     NAMES, OPTIONS)
 from kubrix_type_checks import derived_from
-from test_kubrix_root import FORMAT, HELPERS, check_bind_order, unbound_text
-from test_kubrix_entities_bindings import check_binding_stops, probe_without as probe_types_without
-from test_kubrix_utilities import ENUM_HELPERS
+from kubrix_root_fixture import ENUM_HELPERS, FORMAT, HELPERS, check_bind_order, unbound_text
+from kubrix_binding_checks import (calls_of, check_binding_stops, ctors,
+                                   probe_without as probe_types_without, rw)
 
 CHAINED = "one or more refereced type is not initialized"
-
-
-def ctors(name, count):
-    return ["ctor_%03d_%s" % (i, name) for i in range(count)]
-
-
-def calls_of(method, count):
-    return ["call_%03d_%s" % (i, method) for i in range(count)]
-
-
-def rw(*names):
-    """The getter and setter of each property, in table order."""
-    return [p + n for n in names for p in ("get_", "set_")]
 
 
 # Each class's entry points in binding order, as its table lists them.

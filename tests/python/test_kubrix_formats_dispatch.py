@@ -15,59 +15,11 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from test_kubrix_root import NS
 from kubrix_type_checks import check_no_constructor
+from kubrix_dispatch_model import (BINDINGS, CONSTRUCTIBLE, CONSTRUCTORS, NO_CONSTRUCTOR,
+                                   assert_refused, good_arguments, make, parameters, predict)
 
 f = k.formats
-FN = NS + "WrpNs_Formats."
-
-# The binding class of each class, as the namespace's table gives it.
-BINDINGS = dict((name, FN + "WrpCs_" + suffix) for name, suffix in [
-    ("K3dwSaveOptions", "K3dwSave_C2A8B4E4"), ("AmfSaveOptions", "AmfSaveO_F95AA836"),
-    ("ColladaSaveOptions", "ColladaS_5B62A174"), ("Discreet3dsLoadOptions", "Discreet_2B733C2E"),
-    ("Discreet3dsSaveOptions", "Discreet_4C5946EF"), ("DracoFormat", "DracoFor_D2446B8A"),
-    ("DracoSaveOptions", "DracoSav_A8225008"), ("FbxLoadOptions", "FbxLoadO_1026C8EB"),
-    ("FbxSaveOptions", "FbxSaveO_0761A18E"), ("GltfLoadOptions", "GltfLoad_7DD29662"),
-    ("GltfSaveOptions", "GltfSave_5AA9A0F9"), ("Html5SaveOptions", "Html5Sav_C32755E8"),
-    ("IOConfig", "IOConfig_4E9783E2"), ("LoadOptions", "LoadOpti_CC664E2B"),
-    ("ObjLoadOptions", "ObjLoadO_2B11898E"), ("ObjSaveOptions", "ObjSaveO_4CF7924F"),
-    ("PdfFormat", "PdfForma_6BD23C25"), ("PdfLoadOptions", "PdfLoadO_4EC9CCAD"),
-    ("PdfSaveOptions", "PdfSaveO_D9119F2A"), ("PlyFormat", "PlyForma_E4C1575B"),
-    ("PlyLoadOptions", "PlyLoadO_E99A749B"), ("PlySaveOptions", "PlySaveO_8EE72038"),
-    ("RvmFormat", "RvmForma_4804B416"), ("RvmLoadOptions", "RvmLoadO_350A7C51"),
-    ("RvmSaveOptions", "RvmSaveO_121E75FD"), ("SaveOptions", "SaveOpti_9BED8E3D"),
-    ("StlLoadOptions", "StlLoadO_B783500B"), ("StlSaveOptions", "StlSaveO_9013E8AD"),
-    ("U3dLoadOptions", "U3dLoadO_B66B2229"), ("U3dSaveOptions", "U3dSaveO_E114D858"),
-    ("UsdSaveOptions", "UsdSaveO_211A41B5"), ("XLoadOptions", "XLoadOpt_04506925"),
-])
-NAMES = sorted(BINDINGS)
-NO_CONSTRUCTOR = ("IOConfig", "LoadOptions", "SaveOptions",
-                  "DracoFormat", "PdfFormat", "PlyFormat", "RvmFormat")
-
-# The constructor forms of each class in overload order: (entry point,
-# "keyword:kind ..."); a class left out has one form without parameters.
-NONE = ""
-CT = "content_type:int32"
-CONSTRUCTORS = {
-    "FbxLoadOptions": [("ctor_000_FbxLoadOptions", "format:FileFormat"),
-                       ("ctor_001_FbxLoadOptions", NONE)],
-    "StlLoadOptions": [("ctor_000_StlLoadOptions", NONE), ("ctor_001_StlLoadOptions", CT)],
-    "XLoadOptions": [("ctor_000_XLoadOptions", CT)],
-    "RvmLoadOptions": [("ctor_000_RvmLoadOptions", CT), ("ctor_001_RvmLoadOptions", NONE)],
-    "FbxSaveOptions": [("ctor_000_FbxSaveOptions", "format:FileFormat"),
-                       ("ctor_001_FbxSaveOptions", CT)],
-    "GltfSaveOptions": [("ctor_000_GltfSaveOptions", CT),
-                        ("ctor_001_GltfSaveOptions", "format:FileFormat")],
-    "PlySaveOptions": [("ctor_000_PlySaveOptions", NONE), ("ctor_001_PlySaveOptions", CT)],
-    "StlSaveOptions": [("ctor_000_StlSaveOptions", NONE), ("ctor_001_StlSaveOptions", CT)],
-    "UsdSaveOptions": [("ctor_000_UsdSaveOptions", NONE),
-                       ("ctor_001_UsdSaveOptions", "file_format:FileFormat")],
-    "RvmSaveOptions": [("ctor_000_RvmSaveOptions", NONE), ("ctor_001_RvmSaveOptions", CT)],
-}
-for _name in NAMES:
-    if _name not in NO_CONSTRUCTOR and _name not in CONSTRUCTORS:
-        CONSTRUCTORS[_name] = [("ctor_000_" + _name, NONE)]
-CONSTRUCTIBLE = sorted(CONSTRUCTORS)
 
 # The codecs' methods: (class, Python name) -> forms in overload order.
 ENTITY = "entity:Entity"
@@ -104,125 +56,6 @@ RESULTS = {"call_000_Decode": "Geometry", "call_001_Decode": "Geometry",
            "call_000_ExtractScene": "_ListWrapper_B2322C55",
            "call_001_ExtractScene": "_ListWrapper_B2322C55",
            "call_002_ExtractScene": "_ListWrapper_B2322C55"}
-
-HEAP_TYPE = 1 << 9
-PARSER = "parser"  # a refusal worded by CPython's argument parser
-
-# Classes that a class parameter names, by their Python names.
-CLASS_KINDS = {"FileFormat": k.FileFormat, "Entity": k.Entity, "Scene": k.Scene,
-               "DracoSaveOptions": f.DracoSaveOptions, "PlySaveOptions": f.PlySaveOptions,
-               "PlyLoadOptions": f.PlyLoadOptions}
-
-
-def type_name(value):
-    """The type's own name (`tp_name`): dotted for the extensions' static
-    types, bare for builtins and for classes made at run time."""
-    cls = type(value)
-    if cls.__module__ == "builtins" or cls.__flags__ & HEAP_TYPE:
-        return cls.__name__
-    return cls.__module__ + "." + cls.__name__
-
-
-def convert(kind, value):
-    """(None, logged text) when a value of the kind converts, else
-    (exception type, message)."""
-    name = type_name(value)
-    if kind == "int32":
-        if isinstance(value, bool) or not isinstance(value, (int, float, decimal.Decimal)):
-            return TypeError, "can't build 'Int32' from '%s'" % name
-        if value != value:
-            return OverflowError, "value is not a number"
-        if value >= 2 ** 31:
-            return OverflowError, "value too big to convert to 'Int32'"
-        if value <= -2 ** 31 - 1:
-            return OverflowError, "value too small to convert to 'Int32'"
-        return None, str(int(value))
-    if kind == "str":
-        if value is None or isinstance(value, str):
-            return None, "null" if value is None else '"%s"' % value
-        return TypeError, "can't build String from '%s'" % name
-    if kind == "bytes":
-        if value is None:
-            return None, "null"
-        try:
-            view = memoryview(value)
-        except TypeError:
-            return TypeError, "can't build byte[] from '%s'" % name
-        if not view.c_contiguous:  # refused by the simple buffer request
-            return BufferError, "can't get internal buffer"
-        return None, "bytes(%s)" % bytes(view).hex()
-    if kind == "stream":
-        if value is None:
-            return None, "variant(0, null)"
-        if isinstance(value, (io.RawIOBase, io.BufferedIOBase)):
-            return None, "variant(2)"
-        return TypeError, "can't build Stream from '%s'" % name
-    cls = CLASS_KINDS[kind]
-    if value is None:
-        return None, "null"
-    if isinstance(value, cls):
-        return None, handle_text(value)
-    return TypeError, "can't build %s value from '%s'" % (kind, name)
-
-
-def parameters(text):
-    return [p.split(":") for p in text.split()]
-
-
-def predict(forms, args, kwargs, convert=convert):
-    """What the call does by the forms: ("call", entry, logged arguments)
-    or ("raise", exception type, exception arguments); a message that is
-    the parser's own reads PARSER. `convert(kind, value)` models the value
-    kinds (this namespace's by default)."""
-    failures = []
-    for entry, text in forms:
-        params = parameters(text)
-        names = [p[0] for p in params]
-        failure = None
-        logged = []
-        if len(args) + len(kwargs) > len(params) or set(kwargs) - set(names):
-            failure = (TypeError, PARSER)
-        else:
-            for position, (keyword, kind) in enumerate(params):
-                if position < len(args) and keyword in kwargs:
-                    failure = (TypeError, PARSER)
-                elif position < len(args) or keyword in kwargs:
-                    value = args[position] if position < len(args) else kwargs[keyword]
-                    error, text = convert(kind, value)
-                    if error is not None:
-                        failure = (error, text)
-                    logged.append(text)
-                else:
-                    failure = (TypeError, PARSER)
-                if failure:
-                    break
-        if failure is None:
-            return ("call", entry, ", ".join(logged))
-        failures.append(failure)
-    if len(forms) == 1:
-        return ("raise", failures[0][0], (failures[0][1],))
-    return ("raise", TypeError, ([text for _, text in failures],))
-
-
-def assert_refused(test, error, want, same=str.__eq__):
-    """The refusal against the model's: one message, or the list of every
-    form's messages; `same(text, wanted)` compares a message that is not
-    the parser's."""
-    got = error.args
-    test.assertEqual(len(got), 1)
-    if isinstance(want, list):
-        test.assertIsInstance(got[0], list)
-        test.assertEqual(len(got[0]), len(want))
-        pairs = zip(got[0], want)
-    else:
-        test.assertIsInstance(got[0], str)  # one form: never a list
-        pairs = [(got[0], want)]
-    for text, wanted in pairs:
-        if wanted == PARSER:
-            test.assertIsInstance(text, str)
-            test.assertNotIn("can't build", text)
-        else:
-            test.assertTrue(same(text, wanted), (text, wanted))
 
 
 class Dispatch(LeakFree):
@@ -381,18 +214,6 @@ class Dispatch(LeakFree):
 
 def entry_is_static(entry):
     return entry.startswith("ctor_")
-
-
-def good_arguments(name):
-    """Arguments that reach the first form of a class's constructor."""
-    entry, text = CONSTRUCTORS[name][0]
-    values = {"int32": 1, "FileFormat": None}
-    return tuple(values[kind] for _, kind in parameters(text))
-
-
-def make(name):
-    """A new object of the constructible class `name`."""
-    return getattr(f, name)(*good_arguments(name))
 
 
 class Leaks(LeakFree):

@@ -13,7 +13,7 @@ from kubrix_formats_fixture import (BINDING, CONVERTERS, ENUM_BINDING, ENUMS, F,
                                     formats_type, full_name, managed_name, wrap)
 from kubrix_type_checks import (EXPECTS_OBJECT, Marked, StructMarked, TypeHelperChecks,
                                check_bare_wrappers, check_same_type_comparison, empty)
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 ctl = None
 

@@ -12,10 +12,9 @@ import korvex_testbed
 from korvex_testbed import LeakFree
 from kubrix_formats_fixture import (BASE, ENUM_BINDING, ENUM_NAMES, ENUMS, F, MANAGED, NAMES,
                                     formats_type, full_name)
-from test_kubrix_root import (ASSEMBLY, check_enum_marks, check_enum_members, check_enums_unmapped,
-                              check_marks,
-                              check_namespace_contents, check_types_map, unbound_text)
-from test_kubrix_utilities import ENUM_HELPERS
+from kubrix_root_fixture import (ASSEMBLY, ENUM_HELPERS, check_enum_marks, check_enum_members,
+                                 check_enums_unmapped, check_marks, check_namespace_contents,
+                                 check_types_map, unbound_text)
 from kubrix_type_checks import check_no_constructor
 
 # The classes that the namespace's table lists without constructors.

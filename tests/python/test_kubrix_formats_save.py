@@ -12,8 +12,8 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from test_gen_patterns import missing
-from test_kubrix_root import NS, carried, error_of, type_error
+from argument_refusals import missing
+from kubrix_root_fixture import NS, carried, error_of, type_error
 
 f = k.formats
 u = k.utilities

@@ -4,14 +4,13 @@ passed as the log shows and reads back in its read type; a value of a wrong
 kind raises the converter's text and calls nothing; deletion raises
 TypeError and calls nothing."""
 
-import decimal
 import unittest
 
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from test_kubrix_formats_dispatch import BINDINGS, CONSTRUCTIBLE, make
-from test_kubrix_root import carried
+from kubrix_dispatch_model import BINDINGS, CONSTRUCTIBLE, bad_values, good_values, make
+from kubrix_root_fixture import carried
 
 f = k.formats
 u = k.utilities
@@ -132,89 +131,8 @@ def obtain(name):
     return make(name)
 
 
-def vector(x):
-    return u.Vector3(x, 2.5, -1)
-
-
 def variant_text(value):
     return "variant(1, %s)" % handle_text(value)
-
-
-def good_values(kind):
-    """(value, what reads back, how the setter's value is logged): the read
-    back value None is not compared (the managed side decides what a null
-    string or array reads as); a logged text None is not compared."""
-    if kind == "bool":
-        return [(True, True, "true"), (False, False, "false")]
-    if kind in ("int32",) or kind.startswith("enum:"):
-        rows = [(7, 7, "7"), (-1, -1, "-1"), (0, 0, "0"), (2 ** 31 - 1, 2 ** 31 - 1, "2147483647"),
-                (-2 ** 31, -2 ** 31, "-2147483648"), (2.9, 2, "2"), (-2.9, -2, "-2"),
-                (decimal.Decimal("12"), 12, "12"), (k.FileContentType.ASCII,
-                                                   int(k.FileContentType.ASCII), None)]
-        if kind.startswith("enum:"):
-            last = list(getattr(f, kind[5:]))[-1]
-            rows.append((last, int(last), str(int(last))))
-        return rows
-    if kind == "float64":
-        return [(2.5, 2.5, "2.5"), (10, 10.0, "10"), (-2 ** 40, -2.0 ** 40, "-1099511627776"),
-                (float("inf"), float("inf"), "inf")]
-    if kind == "str":
-        return [("abc", "abc", '"abc"'), ("\u00e9\u4e2d\U0001F600", "\u00e9\u4e2d\U0001F600",
-                                           '"\u00e9\u4e2d\U0001F600"'),
-                ("", "", '""'), (None, None, "null")]
-    if kind == "bytes":
-        return [(b"\x00\xff", bytearray(b"\x00\xff"), "bytes(00ff)"),
-                (bytearray(b"ab"), bytearray(b"ab"), "bytes(6162)"),
-                (memoryview(b"xyz"), bytearray(b"xyz"), "bytes(78797a)"),
-                (b"", bytearray(), "bytes()"), (None, None, "null")]
-    if kind == "Vector3":
-        return [(vector(1), vector(1), None), (vector(-3), vector(-3), None)]
-    if kind == "bool?":
-        return [(True, True, "1, 1"), (None, None, "0, 0"), (False, False, "1, 0")]
-    if kind == "Vector3?":
-        return [(vector(4), vector(4), None), (None, None, "0, variant(0, null)")]
-    if kind == "FileSystem":
-        return [(u.MemoryFileSystem(), "FileSystem", None), (None, None, "null")]
-    if kind == "list":
-        return [(["a", "b"], ["a", "b"], None), (("c",), ["c"], None), (None, None, None)]
-    return []
-
-
-def bad_values(kind):
-    """(value, exception type, message)."""
-    if kind in ("bool", "bool?"):
-        return [(1, TypeError, "can't build bool from 'int'"),
-                ("x", TypeError, "can't build bool from 'str'")] + (
-            [] if kind == "bool?" else [(None, TypeError, "can't build bool from 'NoneType'")])
-    if kind == "int32" or kind.startswith("enum:"):
-        return [(True, TypeError, "can't build 'Int32' from 'bool'"),
-                (None, TypeError, "can't build 'Int32' from 'NoneType'"),
-                ("1", TypeError, "can't build 'Int32' from 'str'"),
-                (2 ** 31, OverflowError, "value too big to convert to 'Int32'"),
-                (-2 ** 31 - 1, OverflowError, "value too small to convert to 'Int32'"),
-                (2.0 ** 31, OverflowError, "value too big to convert to 'Int32'"),
-                (float("-inf"), OverflowError, "value too small to convert to 'Int32'"),
-                (float("nan"), OverflowError, "value is not a number")]
-    if kind == "float64":
-        return [(True, TypeError, "can't build 'Double' from 'bool'"),
-                (None, TypeError, "can't build 'Double' from 'NoneType'"),
-                ("1.5", TypeError, "can't build 'Double' from 'str'")]
-    if kind == "str":
-        return [(5, TypeError, "can't build String from 'int'"),
-                (b"x", TypeError, "can't build String from 'bytes'")]
-    if kind == "bytes":
-        return [("x", TypeError, "can't build byte[] from 'str'"),
-                (5, TypeError, "can't build byte[] from 'int'"),
-                (memoryview(b"abcd")[::2], BufferError, "can't get internal buffer")]
-    if kind in ("Vector3", "Vector3?"):
-        return [((0, 0, 1), TypeError, "can't build Vector3 value from 'tuple'")] + (
-            [] if kind == "Vector3?" else
-            [(None, TypeError, "can't build Vector3 value from 'NoneType'")])
-    if kind == "FileSystem":
-        return [(5, TypeError, "can't build FileSystem value from 'int'")]
-    if kind == "list":
-        return [(5, TypeError, "can't build List value from 'int'")]
-    return []
 
 
 def read_matches(test, kind, got, expected):

@@ -7,20 +7,16 @@ the iterator protocol, the array and list argument converters through
 3D wrappers must not have (silent failures, cut indexes, self-assignment,
 sources that change while they are read)."""
 
-import ctypes
-import os
 import sys
-import tempfile
 import unittest
 
 import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, error_chain
 from korvex_testbed import wrapper_handle as handle_of
-from kubrix_generic_fixture import CONTROL, GENERIC, managed_array, managed_list
+from kubrix_generic_fixture import (ASSEMBLY, CONTROL, GENERIC, HELPERS, binding_text, boxed,
+                                    enumerable_entries, first_use, managed_array, managed_list)
 
-ASSEMBLY = "WrpInterop.Korvex.Kubrix"
-HELPERS = "Korvex.Marlux.Generic."
 PLACEHOLDERS = "Korvex.Marlux.Interop."
 INTEROP = k._marlux._interop
 MODULE = "korvex.kubrix._marlux._generic"
@@ -81,19 +77,10 @@ CNT_COLLECTION_ENTRIES = ["SqLength", "Add", "Remove", "Clear", "SqInplaceConcat
                           "SqInplaceRepeat", "SqContains", "CountOf"]
 
 
-def enumerable_entries(m8):
-    return ["GetEnumerator", "btp_IsAssignable"] if m8 == "361B67C0" else ["GetEnumerator"]
-
-
 def kind_of(name):
     """('Array' | 'List' | 'IList' | 'ICol' | 'Iter', M8) of a type name."""
     kind, m8 = name[1:].split("Wrapper_")
     return kind, m8
-
-
-def binding_text(helper, method):
-    return ("While initializing the host for the '%s (Assembly=%s)' type, an error occurred - "
-            "Method '%s' not found (error=%d)" % (helper, ASSEMBLY, method, 0x80131513 - 2 ** 32))
 
 
 def calls(helper, method=None):
@@ -104,16 +91,6 @@ def calls(helper, method=None):
 
 def managed_calls():
     return CONTROL.tb_call_log_count()
-
-
-_, _object_from_handle = korvex_testbed.capsule("korvex.mirrolite._C_APIT_Object",
-                                                ctypes.c_void_p, ctypes.c_void_p)
-
-
-def boxed(wrapper):
-    """The sibling module's plain Object over the managed object of a
-    wrapper (a new handle)."""
-    return _object_from_handle(CONTROL.tb_handle_dup(handle_of(wrapper)))
 
 
 class Marked(object):
@@ -181,48 +158,6 @@ class SubmoduleTest(unittest.TestCase):
 
 # ---------------------------------------------------------------------------
 # Binding on first use, in fresh interpreters with the bind log
-
-FIRST_USE = r"""
-import json, os, sys
-import korvex.kubrix as k
-import korvex_testbed
-G = k._marlux._generic
-path = os.environ["KORVEX_TESTBED_BIND_LOG"]
-
-def lines():
-    with open(path) as log:
-        return [line.rstrip("\n").split("\t") for line in log if line.strip()]
-
-def generic(rows):
-    return [r for r in rows if r[1].startswith("Korvex.Marlux.")]
-
-def attempt(code):
-    try:
-        eval(code)
-        return None
-    except Exception as error:
-        return korvex_testbed.error_chain(error)
-
-out = {"import": generic(lines()), "uses": []}
-for code in USES:
-    results = []
-    for _ in range(2):
-        start = len(lines())
-        results.append([attempt(code), generic(lines()[start:])])
-    out["uses"].append(results)
-print(json.dumps(out))
-"""
-
-
-def first_use(uses, removed=None):
-    """The bind-log lines of the import and, for each use (an expression,
-    tried twice), its error chain and the helpers' lines it added."""
-    with tempfile.TemporaryDirectory() as folder:
-        log = os.path.join(folder, "bind.log")
-        env = {"KORVEX_TESTBED_BIND_LOG": log,
-               "KORVEX_TESTBED_REMOVE": "%s!%s" % (ASSEMBLY, removed) if removed else None}
-        code = FIRST_USE.replace("USES", repr(list(uses)))
-        return korvex_testbed.run_fresh_json(code, env=env)
 
 
 class FirstUseTest(unittest.TestCase):

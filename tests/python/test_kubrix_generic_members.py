@@ -13,7 +13,7 @@ import unittest
 import _korvex_rtprobe as probe
 import korvex_testbed
 from korvex_testbed import wrapper_handle as handle_of
-from test_kubrix_animation import new_channel
+from kubrix_animation_fixture import new_channel
 from kubrix_generic_fixture import (ARRAYS, CONTROL, GENERIC, HELPERS, LeakFree, callback, calls,
                                     carrier, kubrix, managed_array, wrap)
 

@@ -12,8 +12,9 @@ import korvex.tessaline as t
 import korvex_testbed
 
 from korvex_testbed import LeakFree, calls, handle_text
-from test_gen_patterns import missing
-from test_kubrix_root import FORMAT, NODE, NS, SCENE, TRANSFORM, handle_of, type_error, wrap
+from korvex_testbed import wrapper_handle as handle_of
+from argument_refusals import missing
+from kubrix_root_fixture import FORMAT, NODE, NS, SCENE, TRANSFORM, type_error, wrap
 
 ASSET = NS + "WrpCs_AssetInf_22F9CF93"
 TICKS_2020 = 637135200000000000  # 2020-01-02 00:00:00 in 100 ns ticks
@@ -24,8 +25,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-    import test_kubrix_root
-    test_kubrix_root.setUpModule()
 
 
 def names(binding):

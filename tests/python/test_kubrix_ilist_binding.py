@@ -11,7 +11,7 @@ import unittest
 from kubrix_ilist_fixture import (CHAINED, COLLECTION_ENTRIES, COLLECTION_ROWS, LIST_ENTRIES,
                                   LIST_ROWS, ROWS, TYPE_HELPERS, collection_helper, list_helper,
                                   type_name)
-from test_kubrix_generic import ASSEMBLY, HELPERS, binding_text, enumerable_entries, first_use
+from kubrix_generic_fixture import ASSEMBLY, HELPERS, binding_text, enumerable_entries, first_use
 
 NODE, POSE, INT32 = "F44BC945", "FD7D0633", "A4A29720"
 

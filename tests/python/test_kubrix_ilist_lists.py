@@ -19,7 +19,7 @@ from kubrix_ilist_fixture import (INT32, INT32_ARRAY, KINDS, NODE, POSE, STRING,
                                   VECTOR4, arguments, collection_helper, element, list_helper,
                                   new_collection, same_collection, script, throw_next,
                                   wrapper_type)
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 LIST, COL = "list", "col"
 

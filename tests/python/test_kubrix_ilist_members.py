@@ -12,7 +12,7 @@ import korvex.kubrix as k
 import korvex_testbed
 from kubrix_generic_fixture import CONTROL, LeakFree
 from kubrix_ilist_fixture import element, is_list, wrapper_type
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 NS = "WrpNs_Korvex.WrpNs_Kubrix."
 

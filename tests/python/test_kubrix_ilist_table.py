@@ -8,7 +8,7 @@ import unittest
 
 import korvex.kubrix as k
 
-import test_kubrix_generic_table as table
+import kubrix_list_table as table
 from kubrix_ilist_fixture import (DOUBLE, INT32, INT32_ARRAY, NODE, STRING, TEXTURE_UNIT,
                                   VECTOR4, element, element_type, new_collection, refused,
                                   type_name)

@@ -7,9 +7,8 @@ members stand in the order of its method and property tables."""
 import unittest
 
 from kubrix_render_fixture import BINDING, DISPOSABLES, R, render_type
-from test_kubrix_entities_bindings import INTERFACE_HELPERS, check_binding_stops
-from test_kubrix_formats_bindings import calls_of, ctors, rw
-from test_kubrix_root import HELPERS, check_bind_order
+from kubrix_binding_checks import calls_of, check_binding_stops, ctors, rw
+from kubrix_root_fixture import HELPERS, INTERFACE_HELPERS, check_bind_order
 
 
 def ro(*names):

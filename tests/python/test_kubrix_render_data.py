@@ -14,7 +14,7 @@ import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text, picture
 from kubrix_render_fixture import BINDING, R, wrap
-from test_kubrix_root import ASSEMBLY, unbound_text
+from kubrix_root_fixture import ASSEMBLY, unbound_text
 
 DATA = BINDING["TextureData"]
 VIEWPORT = BINDING["Viewport"]

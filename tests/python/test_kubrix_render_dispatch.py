@@ -17,10 +17,8 @@ import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from kubrix_render_fixture import BINDING, R, managed_name
-from test_kubrix_formats_dispatch import assert_refused, predict, type_name
-from test_kubrix_formats_dispatch import convert as formats_convert
-from test_kubrix_root import carried
+from kubrix_render_fixture import BINDING, R, is_wrapper, obtain
+from kubrix_dispatch_model import assert_refused, convert as formats_convert, predict, type_name
 from kubrix_type_checks import check_no_constructor
 
 u = k.utilities
@@ -29,12 +27,6 @@ u = k.utilities
 INTERFACES = ("IBuffer IIndexBuffer IVertexBuffer IDescriptorSet IPipeline ICommandList"
               " IRenderQueue IRenderTarget IRenderTexture IRenderWindow ITextureUnit"
               " ITexture1D ITexture2D ITextureCubemap").split()
-
-
-def obtain(name):
-    """A new wrapper of exactly the render type `name` over a new managed
-    object of that type."""
-    return getattr(R, name)._cast_to(carried(managed_name(name))).value
 
 
 NONE = ""
@@ -126,10 +118,6 @@ CLASSES = {"Camera": lambda: k.entities.Camera, "TriMesh": lambda: k.entities.Tr
 STRUCTS = ("FMatrix4", "FVector4", "FVector3", "RelativeRectangle")
 CASTS = {"int32": "Int32", "uint8": "Byte", "uint32": "UInt32"}
 LIMITS = {"int32": (-2 ** 31, 2 ** 31 - 1), "uint8": (0, 255), "uint32": (0, 2 ** 32 - 1)}
-
-
-def is_wrapper(value):
-    return "_korvex_clr_host" in vars(type(value))
 
 
 def lists(value, interface):
@@ -559,7 +547,7 @@ class Leaks(LeakFree):
 # create_viewport refuses a wrapper with Camera's chained error.
 UNBOUND_CAMERA = r"""
 import json, korvex.kubrix as k, korvex_testbed as tb
-from test_kubrix_render_dispatch import obtain
+from kubrix_render_fixture import obtain
 target, node = obtain("IRenderTarget"), k.Node("n")
 def chain(call):
     try:

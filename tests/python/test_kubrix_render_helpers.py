@@ -16,8 +16,8 @@ from kubrix_render_fixture import (BINDING, CLASSES, CONVERTERS, DERIVED, DISPOS
 from kubrix_type_checks import (CANNOT_CONVERT, EXPECTS_OBJECT, NULL_REFERENCE, Marked,
                                StructMarked, TypeHelperChecks, check_bare_wrappers,
                                check_same_type_comparison, empty)
-from test_kubrix_entities_bindings import CHAINED, expected_chains, probe_without
-from test_kubrix_root import A3D, carried, unbound_text
+from kubrix_binding_checks import CHAINED, expected_chains, probe_without
+from kubrix_root_fixture import A3D, carried, unbound_text
 
 OBJECT_HOST = "Korvex.Marlux.Interop.ObjectHost"
 SI_DISPOSABLE = "Korvex.Marlux.Interop.SiApiDisposable"
@@ -340,7 +340,7 @@ def without_placeholder():
     wrapper meets the gate, None passes it, and the plain interfaces stay
     usable as arguments."""
     extra = ("from kubrix_render_fixture import wrap\n"
-             "from test_kubrix_root import carried\n"
+             "from kubrix_root_fixture import carried\n"
              "commands = wrap('ICommandList')\n"
              "pipeline = carried('Korvex.Kubrix.Render.IPipeline')\n"
              "extra = [chain(lambda: commands.bind_pipeline(None)),\n"

@@ -15,7 +15,7 @@ import korvex_testbed
 from korvex_testbed import LeakFree, calls, wrapper_handle
 from kubrix_generic_fixture import ARRAYS
 from kubrix_render_fixture import BINDING, MANAGED, R
-from test_kubrix_root import carried, handle_of
+from kubrix_root_fixture import carried
 
 ctl = korvex_testbed.control()
 E = k.entities
@@ -52,7 +52,7 @@ def foreign_array(m8, count):
     type (a PropertyCollection), as only the managed side can tell it."""
     handle = ARRAYS.tbg_array_new(m8, count)
     carrier = k.A3DObject()
-    ctl.tb_prop_set_object(handle_of(carrier), "Properties", handle)
+    ctl.tb_prop_set_object(wrapper_handle(carrier), "Properties", handle)
     ctl.tb_handle_free(handle)
     return carrier.properties
 

@@ -11,11 +11,10 @@ from korvex_testbed import LeakFree, bound
 from kubrix_render_fixture import (BASE, BINDING, ENUM_BINDING, ENUM_NAMES, ENUMS, INTERFACES,
                                    KIND, MANAGED, MARKS, MEMBERS, NAMES, R, UNDERLYING,
                                    full_name, getters, managed_name, render_type)
-from test_kubrix_entities_bindings import INTERFACE_HELPERS
-from test_kubrix_root import (ASSEMBLY, HELPERS, check_enum_marks, check_enum_members,
-                              check_enums_unmapped, check_marks,
-                              check_namespace_contents, check_types_map, unbound_text)
-from test_kubrix_utilities import ENUM_HELPERS
+from kubrix_root_fixture import (ASSEMBLY, ENUM_HELPERS, HELPERS, INTERFACE_HELPERS,
+                                 check_enum_marks, check_enum_members, check_enums_unmapped,
+                                 check_marks, check_namespace_contents, check_types_map,
+                                 unbound_text)
 
 
 class Contents(unittest.TestCase):

@@ -18,7 +18,7 @@ from korvex_testbed import (LeakFree, calls, disposed_error, error_chain, handle
                             wrapper_handle)
 
 from kubrix_render_fixture import BINDING, MANAGED, R
-from test_gen_forms import check_disposed_members
+from drawing_fixture import check_disposed_members
 
 CTL = korvex_testbed.control()
 RENDERER = BINDING["Renderer"]

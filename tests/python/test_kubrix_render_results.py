@@ -13,7 +13,7 @@ import unittest
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, wrapper_handle
 from kubrix_render_fixture import BINDING, MANAGED, R
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 EXCHANGE = "Korvex.Marlux.Interop.ExchangeHost"
 UNWRAPPED = "Korvex.Testbed.Unwrapped."

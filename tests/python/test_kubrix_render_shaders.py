@@ -9,8 +9,8 @@ import korvex.kubrix as k
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, wrapper_handle
 from kubrix_render_fixture import BINDING, R, managed_name
-from test_dispatch import missing, too_many
-from test_kubrix_root import error_of
+from argument_refusals import missing_pattern as missing, too_many
+from kubrix_root_fixture import error_of
 
 ctl = None
 

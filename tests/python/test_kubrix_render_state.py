@@ -12,7 +12,7 @@ import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, disposed_error, wrapper_handle
 from kubrix_render_fixture import BINDING, MANAGED, R
-from test_kubrix_root import carried
+from kubrix_root_fixture import carried
 
 u = k.utilities
 ctl = korvex_testbed.control()

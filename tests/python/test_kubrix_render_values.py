@@ -13,11 +13,10 @@ import unittest
 import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
-import test_kubrix_formats_values as formats_values
+import kubrix_dispatch_model as formats_model
 from korvex_testbed import LeakFree, calls, handle_text, wrapper_handle
-from kubrix_render_fixture import BINDING, R
-from test_kubrix_render_dispatch import is_wrapper, obtain
-from test_kubrix_root import carried
+from kubrix_render_fixture import BINDING, R, is_wrapper, obtain
+from kubrix_root_fixture import carried
 
 u = k.utilities
 
@@ -156,9 +155,9 @@ def good_values(kind):
     decides what a null reads as); a logged text None is worked out from
     a wrapper, and not compared for a scalar."""
     if kind in ("bool", "int32", "str", "bytes"):
-        return formats_values.good_values(kind)
+        return formats_model.good_values(kind)
     if kind.startswith("enum:"):
-        return formats_values.good_values("int32") + [
+        return formats_model.good_values("int32") + [
             (m, int(m), str(int(m))) for m in getattr(R, kind[5:])]
     if kind == "uint32":
         return [(4294967295, 4294967295, "4294967295"), (0, 0, "0"), (7.9, 7, "7"),
@@ -196,7 +195,7 @@ def bad_values(kind):
     """(value, exception type, message or None where the words are not
     ours)."""
     if kind in ("bool", "int32", "str", "bytes") or kind.startswith("enum:"):
-        return formats_values.bad_values("int32" if kind.startswith("enum:") else kind)
+        return formats_model.bad_values("int32" if kind.startswith("enum:") else kind)
     if kind == "uint32":
         return [(-1, OverflowError, None),
                 (2 ** 32, OverflowError, "value too big to convert to 'UInt32'"),

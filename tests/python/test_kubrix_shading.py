@@ -11,8 +11,8 @@ import korvex_testbed
 
 from korvex_testbed import LeakFree, calls, handle_text
 from kubrix_render_fixture import wrap as render_wrap
-from test_kubrix_root import type_error
-from test_gen_patterns import missing
+from kubrix_root_fixture import type_error
+from argument_refusals import missing
 from kubrix_shading_fixture import BINDING
 
 S = k.shading

@@ -14,9 +14,10 @@ import kubrix_shading_fixture as shading
 from kubrix_shading_fixture import (MATERIALS, S, SLOT_ENUMERABLE, managed_name,
                                     shading_type, wrap)
 from kubrix_type_checks import TypeHelperChecks
-from test_kubrix_entities_bindings import check_binding_stops, expected_chains, probe_without
-from test_kubrix_formats_bindings import calls_of, ctors, rw
-from test_kubrix_root import A3D, HELPERS, check_bind_order
+from kubrix_binding_checks import (calls_of, check_binding_stops, ctors, expected_chains,
+                                   probe_without, rw)
+from kubrix_root_fixture import A3D, HELPERS, check_bind_order
+from kubrix_shading_bindings_fixture import BINDING, NAMES, RENDER_NAMES
 
 
 def ro(*names):
@@ -70,10 +71,6 @@ TOTALS = {
     "PbrSpecularMaterial": 25, "ShaderMaterial": 8, "TextureBase": 31, "Texture": 13,
     "TextureSlot": 7, "ShaderTechnique": 23,
 }
-RENDER_NAMES = sorted(RENDER_ENTRY_POINTS)
-# The fourteen classes and their binding classes.
-BINDING = dict(shading.BINDING, **dict((n, render.BINDING[n]) for n in RENDER_NAMES))
-NAMES = sorted(BINDING)
 
 
 class BindOrder(unittest.TestCase):
@@ -100,17 +97,11 @@ class BindOrder(unittest.TestCase):
                             "render_type")
 
 
-def any_type(name):
-    """The Python type of one of the fourteen classes (for the probe of a
-    fresh interpreter, which reads NAMES and BINDING of this module)."""
-    return shading_type(name) if name in shading.NAMES else getattr(render.R, name)
-
-
 def chains_without(removed):
     """{class: chain of its first uses} of the fourteen classes in a fresh
     interpreter whose interop assembly lacks `removed` ([(binding class,
     entry point)])."""
-    return probe_without(["%s::%s" % r for r in removed], "test_kubrix_shading_bindings",
+    return probe_without(["%s::%s" % r for r in removed], "kubrix_shading_bindings_fixture",
                          "any_type")[0]
 
 

@@ -14,10 +14,9 @@ from korvex_testbed import LeakFree, calls
 from kubrix_shading_fixture import (BASE, BINDING, ENUM_BINDING, ENUM_NAMES, ENUMS, FULL, MANAGED,
                                     MARKS, MEMBERS, NAMES, S, STATIC_FIELDS, getters, mark_type,
                                     shading_type)
-from test_kubrix_root import (ASSEMBLY, check_enum_marks, check_enum_members, check_enums_unmapped,
-                              check_marks,
-                              check_namespace_contents, check_types_map, unbound_text)
-from test_kubrix_utilities import ENUM_HELPERS
+from kubrix_root_fixture import (ASSEMBLY, ENUM_HELPERS, check_enum_marks, check_enum_members,
+                                 check_enums_unmapped, check_marks, check_namespace_contents,
+                                 check_types_map, unbound_text)
 
 CHAINED = "one or more refereced type is not initialized"
 

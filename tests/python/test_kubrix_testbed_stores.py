@@ -7,7 +7,7 @@ import unittest
 
 import korvex.kubrix as k
 from korvex_testbed import LeakFree, handle_text
-from test_kubrix_animation import new_channel
+from kubrix_animation_fixture import new_channel
 
 a = k.animation
 d = k.deformers

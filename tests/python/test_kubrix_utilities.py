@@ -15,29 +15,12 @@ import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, calls, handle_text
-from test_kubrix_root import (ASSEMBLY, HELPERS, NS, check_bind_order, error_of, unbound_text,
-                              wrap)
+from kubrix_root_fixture import (ASSEMBLY, ENUM_HELPERS, HELPERS, NS, check_bind_order, error_of,
+                                 unbound_text, wrap)
+from kubrix_utilities_fixture import B, UN
 
 u = k.utilities
 
-UN = NS + "WrpNs_Utilities."
-B = dict((name, UN + "WrpCs_" + suffix) for name, suffix in (
-    ("BoundingBox", "Bounding_2B9A7093"), ("BoundingBox2D", "Bounding_0DB21DE4"),
-    ("DummyFileSystem", "DummyFil_BF4EFED8"), ("FMatrix4", "FMatrix4_1D2EF32E"),
-    ("FVector2", "FVector2_F91C323A"), ("FVector3", "FVector3_90A22F14"),
-    ("FVector4", "FVector4_6FFB401E"), ("FileSystem", "FileSyst_C7845F14"),
-    ("IOUtils", "IOUtils_B57CEC52"), ("LocalFileSystem", "LocalFil_52A4BD09"),
-    ("MathUtils", "MathUtil_A3586E1E"), ("Matrix4", "Matrix4_FB77D528"),
-    ("MemoryFileSystem", "MemoryFi_1E3A88CD"), ("ParseException", "ParseExc_4EDED836"),
-    ("Quaternion", "Quaterni_44B6DF76"), ("RelativeRectangle", "Relative_41B994C6"),
-    ("SemanticAttribute", "Semantic_DABF2948"), ("TransformBuilder", "Transfor_5105DD2E"),
-    ("Vector2", "Vector2_9F9569E6"), ("Vector3", "Vector3_361B67C0"),
-    ("Vector4", "Vector4_29B75A02"), ("Vertex", "Vertex_F437B8C9"),
-    ("VertexDeclaration", "VertexDe_942F0380"), ("VertexField", "VertexFi_FE65F165"),
-    ("Watermark", "Watermar_3CF64FFE"), ("ZipArchiveFileSystem", "ZipArchi_0E489FE5"),
-    ("BoundingBoxExtent", "Bounding_E55C5D1A"), ("ComposeOrder", "ComposeO_6A8C3F65"),
-    ("RotationOrder", "Rotation_FE1559BD"), ("VertexFieldDataType", "VertexFi_D6FFBBBE"),
-    ("VertexFieldSemantic", "VertexFi_ECBF444A")))
 STRUCTS = ["BoundingBox", "BoundingBox2D", "FMatrix4", "FVector2", "FVector3", "FVector4",
            "Matrix4", "Quaternion", "RelativeRectangle", "Vector2", "Vector3", "Vector4"]
 CLASSES = ["DummyFileSystem", "FileSystem", "IOUtils", "LocalFileSystem", "MathUtils",
@@ -62,8 +45,6 @@ ENUMS = {
         ("USER_DATA", "UserData"), ("VISIBILITY", "Visibility"), ("SPECULAR", "Specular"),
         ("WEIGHT", "Weight")],
 }
-ENUM_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
-                "btp_IsAssignable", "btp_GetType"]
 VECTOR_HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_CastFrom", "btp_ReInterpretObj", "btp_CastAs",
                   "btp_IsAssignable"]
 STATIC_FIELDS = {"BoundingBox": ["NULL", "INFINITE"], "BoundingBox2D": ["NULL", "INFINITE"],
@@ -862,7 +843,6 @@ class Others(LeakFree):
         self.assertFalse(box == u.BoundingBox())
         self.assertIs(type(box.extent), int)
         del box, other, point
-
 
 
 # Reference arithmetic of the checks below: row-major matrices over row

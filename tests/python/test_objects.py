@@ -2,18 +2,14 @@
 runtime probe module (the runtime compiled on its own, bound to the probe's
 interop assembly)."""
 
-import enum
 import gc
 import sys
 import unittest
 
 import _korvex_rtprobe as probe
 import korvex_testbed
+from probe_objects_fixture import ISHAPE, SHAPE, SPOT, WIDGET, fake_classes
 
-WIDGET = "Korvex.Probe.Widget"      # registered: ProbeObject
-SPOT = "Korvex.Probe.Spot"          # registered struct: ProbeStruct
-SHAPE = "Korvex.Probe.Shape"        # registered: ProbeImpl, implements IShape implicitly
-ISHAPE = "Korvex.Probe.IShape"      # registered interface: ProbeIface
 EXCHANGE = "Korvex.Marlux.Interop.ExchangeHost"
 OBJECT_HOST = "Korvex.Marlux.Interop.ObjectHost"
 PROXY_ERROR = r"^Proxy error\(Boom\): bad$"
@@ -41,27 +37,6 @@ def calls(method, type_name=EXCHANGE):
     """Call-log lines of one managed method."""
     lines = (ctl.tb_call_log_entry(i) for i in range(ctl.tb_call_log_count()))
     return [line for line in lines if line.split("\t")[1:3] == [type_name, method]]
-
-
-def fake_classes():
-    """Objects that carry a host mark but are no wrappers."""
-    class Marked:
-        _korvex_clr_host = None
-
-    class Slotted:              # heap type with a pointer-sized field
-        __slots__ = ("handle",)
-        _korvex_clr_host = None
-
-    class Color(enum.IntEnum):
-        RED = 1
-
-    Color._korvex_clr_host = None
-    slotted = Slotted()
-    slotted.handle = object()
-    return [("python class", Marked()), ("slotted class", slotted),
-            ("enum member", Color.RED),
-            ("inherited mark", probe.ProbeForeignDerived()),
-            ("too small", probe.ProbeNarrow())]
 
 
 class HandleCase(unittest.TestCase):

@@ -14,7 +14,7 @@ import korvex_testbed
 import _korvex_rtprobe as probe
 from placeholder_testbed import (ARRAY_LIST, ASSEMBLY, BAG, CONTROL, INTEROP, HandleCase, Managed,
                                  calls, cast, describe, handle_of, ilist, new_collection, outcome)
-from test_placeholders_lists import ASSIGNMENT, BASE, INDEXING, METHODS, SLICES, as_list
+from placeholder_list_rows import ASSIGNMENT, BASE, INDEXING, METHODS, SLICES, as_list
 
 OBJECT_ARRAY = "System.Object[]"
 ITEM_COLLECTION = "Korvex.Testbed.ItemCollection"      # a CollectionBase

@@ -12,9 +12,8 @@ import unittest
 import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import LeakFree, bound, calls, disposed_error, handle_text
-from test_drawing2d import ENUM_HELPERS, HELPERS
-from test_gen_validity import run as run_probe, text as binding_text
-from test_root_classes import bench_rows_run
+from drawing_binding_failures import run as run_probe, text as binding_text
+from drawing_fixture import ENUM_HELPERS, HELPERS, bench_rows_run
 
 p = t.printing
 PS = p.PrinterSettings

@@ -19,15 +19,12 @@ import uuid
 
 import korvex.tessaline as t
 import korvex_testbed
+from korvex_testbed import calls
 
-import test_gen_forms as forms
-from test_gen_forms import calls, wrap
-from test_gen_forms import cr_handle as handle_of
-from test_gen_validity import run as run_fresh
-from test_gen_validity import text as binding_text
+from drawing_binding_failures import run as run_fresh, text as binding_text
+from drawing_fixture import (HELPERS, IMAGE, NS, bench_rows_run, cr_handle as handle_of, messages,
+                             wrap)
 
-NS = "WrpNs_System.WrpNs_Drawing."
-IMAGE = NS + "WrpCs_Image_E71BF8B3"
 ICON = NS + "WrpCs_Icon_3BF6B873"
 REGION = NS + "WrpCs_Region_90ED2467"
 STRFMT = NS + "WrpCs_StringFo_FE6DFA8E"
@@ -35,7 +32,6 @@ ANIMATOR = NS + "WrpCs_ImageAni_BC8DE950"
 FONT = NS + "WrpCs_Font_238358F8"
 FAMILY = NS + "WrpCs_FontFami_3D48B6B2"
 TOOLBOX = NS + "WrpCs_ToolboxB_527A9112"
-HELPERS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 CONVERTERS = [  # (Python type, binding class, constructor entry point)
     (lambda: t.IconConverter, NS + "WrpCs_IconConv_B3831E33", "ctor_000_IconConverter"),
     (lambda: t.ImageConverter, NS + "WrpCs_ImageCon_9F61D0CB", "ctor_000_ImageConverter"),
@@ -54,7 +50,6 @@ ctl = None
 def setUpModule():
     global ctl
     ctl = korvex_testbed.control()
-    forms.setUpModule()  # the helpers shared with the generated forms' tests
 
 
 def methods(binding_class):
@@ -77,17 +72,7 @@ def handle_text(handle):
     return "%s#%d" % (ctl.tb_handle_type_name(handle), ctl.tb_handle_object_id(handle))
 
 
-def messages(test, call, count):
-    """The TypeError list that `call` raises, checked for its length."""
-    with test.assertRaises(TypeError) as caught:
-        call()
-    texts = caught.exception.args[0]
-    test.assertIsInstance(texts, list)
-    test.assertEqual(len(texts), count, texts)
-    return texts
-
-
-class LeakFree(forms.LeakFree):
+class LeakFree(korvex_testbed.LeakFree):
     """Each test leaves the live-handle count where it found it and drops the
     answers it scripted."""
 
@@ -904,18 +889,6 @@ class FreshInterpreterTest(unittest.TestCase):
                 self.assertEqual(result[0], ["TypeError", chained])
                 self.assertIn("btp_CastAs", result[1][1])
         self.assertEqual(results[len(failing):], [None] * len(working))
-
-
-def bench_rows_run(test, name, rows):
-    """The benchmark bench/<name> runs briefly in a fresh interpreter, prints
-    its rows and leaves no managed handle behind; its output lines."""
-    result = korvex_testbed.run_bench(name, "--calls", 20, "--runs", 1)
-    test.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-    lines = result.stdout.splitlines()
-    # A row's ratio reads "nan" when a brief run measures no time beyond the loop's.
-    test.assertEqual(len([line for line in lines if "ns " in line]), rows, result.stdout)
-    test.assertIn("live managed handles after the run: +0", lines)
-    return lines
 
 
 class BenchRowsSmokeTest(unittest.TestCase):

@@ -11,7 +11,7 @@ import unittest
 import korvex.tessaline as t
 import korvex_testbed
 import _korvex_rtprobe as probe
-from test_gen_patterns import missing
+from argument_refusals import missing
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."

@@ -14,7 +14,7 @@ import uuid
 import _korvex_rtprobe as probe
 import korvex_testbed
 
-from test_objects import WIDGET, SPOT, fake_classes
+from probe_objects_fixture import SPOT, WIDGET, fake_classes
 
 ctl = None
 
