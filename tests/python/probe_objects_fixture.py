@@ -4,11 +4,24 @@ stand-ins, and objects that carry a host mark without being wrappers."""
 import enum
 
 import _korvex_rtprobe as probe
+import korvex_testbed
 
 WIDGET = "Korvex.Probe.Widget"      # registered: ProbeObject
 SPOT = "Korvex.Probe.Spot"          # registered struct: ProbeStruct
 SHAPE = "Korvex.Probe.Shape"        # registered: ProbeImpl, implements IShape implicitly
 ISHAPE = "Korvex.Probe.IShape"      # registered interface: ProbeIface
+
+
+def start_host():
+    """Starts the probe's host and registers the types above with the
+    stand-ins: their control API."""
+    probe.start_host()
+    ctl = korvex_testbed.control()
+    ctl.tb_type_register(WIDGET, None, None, 1)
+    ctl.tb_type_register(SPOT, None, None, 2)
+    ctl.tb_type_register(ISHAPE, None, None, 3)
+    ctl.tb_type_register(SHAPE, None, ISHAPE, 1)
+    return ctl
 
 
 def fake_classes():

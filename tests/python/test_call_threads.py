@@ -19,19 +19,16 @@ import weakref
 
 import _korvex_rtprobe as probe
 import korvex.tessaline as t
-import korvex_testbed
+import probe_objects_fixture
 from korvex_testbed import LeakFree
-
-WIDGET = "Korvex.Probe.Widget"
+from probe_objects_fixture import WIDGET
 
 ctl = None
 
 
 def setUpModule():
     global ctl
-    probe.start_host()
-    ctl = korvex_testbed.control()
-    ctl.tb_type_register(WIDGET, None, None, 1)
+    ctl = probe_objects_fixture.start_host()
 
 
 class Lent(object):

@@ -8,6 +8,7 @@ import unittest
 
 import _korvex_rtprobe as probe
 import korvex_testbed
+import probe_objects_fixture
 from probe_objects_fixture import ISHAPE, SHAPE, SPOT, WIDGET, fake_classes
 
 EXCHANGE = "Korvex.Marlux.Interop.ExchangeHost"
@@ -19,12 +20,7 @@ ctl = None
 
 def setUpModule():
     global ctl
-    probe.start_host()
-    ctl = korvex_testbed.control()
-    ctl.tb_type_register(WIDGET, None, None, 1)
-    ctl.tb_type_register(SPOT, None, None, 2)
-    ctl.tb_type_register(ISHAPE, None, None, 3)
-    ctl.tb_type_register(SHAPE, None, ISHAPE, 1)
+    ctl = probe_objects_fixture.start_host()
 
 
 def new(type_name, kind=0):
