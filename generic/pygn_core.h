@@ -228,26 +228,29 @@ constexpr PyShElemConv elem_conv() {
 // ---------------------------------------------------------------------------
 // Host classes
 
-// The entry points of the helper "SiApiArray_<M8>" of a full array, in
-// binding order. "SqSetItemNoChek" is the managed name.
-#define WRPPYGN_ARRAY_ENTRIES(X) \
-    X(SqLength)                  \
-    X(SqContains)                \
-    X(SqGetItem)                 \
-    X(SqGetItemNoCheck)          \
-    X(SqSetItem)                 \
-    X(SqSetItemNoChek)           \
-    X(MpSetItems)                \
-    X(Reverse)                   \
-    X(Sort)                      \
-    X(IndexBy)                   \
-    X(CountOf)                   \
-    X(btp_TypeOf)                \
-    X(btp_CastTo)                \
-    X(btp_ReInterpretObj)        \
-    X(btp_CastAs)                \
-    X(btp_IsAssignable)          \
+// The type helpers that close the table of a generic helper class, in their
+// binding order: those of a collection helper (an array's, a List's), and
+// those of a helper that takes a VariantArg (an enumerator's, an IList's,
+// an ICol's).
+#define WRPPYGN_COLLECTION_TYPE_ENTRIES(X) \
+    X(btp_TypeOf)                          \
+    X(btp_CastTo)                          \
+    X(btp_ReInterpretObj)                  \
+    X(btp_CastAs)                          \
+    X(btp_IsAssignable)                    \
     X(btp_AreSameProtoType)
+#define WRPPYGN_VARIANT_TYPE_ENTRIES(X) \
+    X(btp_TypeOf)                       \
+    X(btp_CastTo)                       \
+    X(btp_CastAs)                       \
+    X(btp_IsAssignable)                 \
+    X(btp_AreSameProtoType)
+
+// The entry points of the helper "SiApiArray_<M8>" of a full array, in
+// binding order: the array helper's (py_list_ops.h), then the type helpers.
+#define WRPPYGN_ARRAY_ENTRIES(X)   \
+    WRPPYE_ARRAY_HELPER_ENTRIES(X) \
+    WRPPYGN_COLLECTION_TYPE_ENTRIES(X)
 
 struct PyShGnArrayEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ARRAY_ENTRIES);
@@ -340,11 +343,7 @@ private:
 // The entry points of the helper "SiApiEnumerator_<M8>", in binding order.
 #define WRPPYGN_ITER_ENTRIES(X) \
     X(MoveNext)                 \
-    X(btp_TypeOf)               \
-    X(btp_CastTo)               \
-    X(btp_CastAs)               \
-    X(btp_IsAssignable)         \
-    X(btp_AreSameProtoType)
+    WRPPYGN_VARIANT_TYPE_ENTRIES(X)
 
 struct PyShGnIterEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ITER_ENTRIES);

@@ -46,11 +46,7 @@
     X(Sort)                      \
     X(IndexBy)                   \
     X(CountOf)                   \
-    X(btp_TypeOf)                \
-    X(btp_CastTo)                \
-    X(btp_CastAs)                \
-    X(btp_IsAssignable)          \
-    X(btp_AreSameProtoType)
+    WRPPYGN_VARIANT_TYPE_ENTRIES(X)
 
 struct PyShGnIListEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ILIST_ENTRIES);
@@ -138,11 +134,7 @@ private:
     X(CountOf)
 #define WRPPYGN_ICOL_TYPE_ENTRIES(X) \
     WRPPYGN_ICOL_ENTRIES(X)          \
-    X(btp_TypeOf)                    \
-    X(btp_CastTo)                    \
-    X(btp_CastAs)                    \
-    X(btp_IsAssignable)              \
-    X(btp_AreSameProtoType)
+    WRPPYGN_VARIANT_TYPE_ENTRIES(X)
 
 struct PyShGnIColEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ICOL_ENTRIES);

@@ -26,12 +26,7 @@
 // list helper's (py_list_ops.h), then the type helpers.
 #define WRPPYGN_LIST_ENTRIES(X)   \
     WRPPYE_LIST_HELPER_ENTRIES(X) \
-    X(btp_TypeOf)                 \
-    X(btp_CastTo)                 \
-    X(btp_ReInterpretObj)         \
-    X(btp_CastAs)                 \
-    X(btp_IsAssignable)           \
-    X(btp_AreSameProtoType)
+    WRPPYGN_COLLECTION_TYPE_ENTRIES(X)
 
 struct PyShGnListEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYGN_LIST_ENTRIES);

@@ -11,28 +11,13 @@
 #include "placeholders/py_list_ops.h"
 #include "placeholders/py_placeholder.h"
 
-// The entry points of the helper class, in binding order. "SqSetItemNoChek"
-// is the managed name.
+// The entry points of the helper class, in binding order: the array
+// helper's (py_list_ops.h), its own, then the type helpers.
 #define WRPPYE_ARRAY_ENTRIES(X)     \
-    X(SqLength)                     \
-    X(SqContains)                   \
-    X(SqGetItem)                    \
-    X(SqGetItemNoCheck)             \
-    X(SqSetItem)                    \
-    X(SqSetItemNoChek)              \
-    X(MpSetItems)                   \
-    X(Reverse)                      \
-    X(Sort)                         \
-    X(IndexBy)                      \
-    X(CountOf)                      \
+    WRPPYE_ARRAY_HELPER_ENTRIES(X)  \
     X(CreateInstanceFromPyList)     \
     X(CreateInstanceFromPySequence) \
-    X(btp_IsAssignable)             \
-    X(btp_TypeOf)                   \
-    X(btp_CastTo)                   \
-    X(btp_ReInterpretObj)           \
-    X(btp_CastAs)                   \
-    X(btp_AreSameProtoType)
+    WRPPYE_PH_REINTERPRET_TYPE_ENTRIES(X)
 
 struct PyShPhArrayEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYE_ARRAY_ENTRIES);

@@ -13,17 +13,12 @@
 #include "placeholders/py_placeholder.h"
 
 // The entry points of the helper class, in binding order: the list helper's
-// (py_list_ops.h), then its own.
+// (py_list_ops.h), its own, then the type helpers.
 #define WRPPYE_ARRLIST_ENTRIES(X)   \
     WRPPYE_LIST_HELPER_ENTRIES(X)   \
     X(CreateInstanceFromPyList)     \
     X(CreateInstanceFromPySequence) \
-    X(btp_IsAssignable)             \
-    X(btp_TypeOf)                   \
-    X(btp_CastTo)                   \
-    X(btp_ReInterpretObj)           \
-    X(btp_CastAs)                   \
-    X(btp_AreSameProtoType)
+    WRPPYE_PH_REINTERPRET_TYPE_ENTRIES(X)
 
 struct PyShPhArrListEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYE_ARRLIST_ENTRIES);

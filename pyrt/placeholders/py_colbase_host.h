@@ -15,12 +15,7 @@
 #define WRPPYE_BASE_COLLECTION_ENTRIES(X) \
     X(CreateInstanceFromPyList)           \
     X(CreateInstanceFromPySequence)       \
-    X(btp_IsAssignable)                   \
-    X(btp_TypeOf)                         \
-    X(btp_CastTo)                         \
-    X(btp_ReInterpretObj)                 \
-    X(btp_CastAs)                         \
-    X(btp_AreSameProtoType)
+    WRPPYE_PH_REINTERPRET_TYPE_ENTRIES(X)
 
 struct PyShPhBaseCollectionEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYE_BASE_COLLECTION_ENTRIES);

@@ -16,11 +16,7 @@
     X(CountOf)                      \
     X(CreateInstanceFromPyList)     \
     X(CreateInstanceFromPyIterable) \
-    X(btp_IsAssignable)             \
-    X(btp_TypeOf)                   \
-    X(btp_CastTo)                   \
-    X(btp_CastAs)                   \
-    X(btp_AreSameProtoType)
+    WRPPYE_PH_TYPE_ENTRIES(X)
 
 struct PyShPhIColEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYE_ICOL_ENTRIES);

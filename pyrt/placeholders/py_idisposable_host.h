@@ -6,13 +6,9 @@
 
 #include "placeholders/py_placeholder.h"
 
-// The entry points of the helper class, in binding order.
-#define WRPPYE_IDISPOSABLE_ENTRIES(X) \
-    X(btp_IsAssignable)               \
-    X(btp_TypeOf)                     \
-    X(btp_CastTo)                     \
-    X(btp_CastAs)                     \
-    X(btp_AreSameProtoType)
+// The entry points of the helper class, in binding order: the type helpers
+// alone.
+#define WRPPYE_IDISPOSABLE_ENTRIES(X) WRPPYE_PH_TYPE_ENTRIES(X)
 
 struct PyShPhDisposableEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYE_IDISPOSABLE_ENTRIES);

@@ -34,11 +34,7 @@
     X(CountOf)                      \
     X(CreateInstanceFromPyList)     \
     X(CreateInstanceFromPySequence) \
-    X(btp_IsAssignable)             \
-    X(btp_TypeOf)                   \
-    X(btp_CastTo)                   \
-    X(btp_CastAs)                   \
-    X(btp_AreSameProtoType)
+    WRPPYE_PH_TYPE_ENTRIES(X)
 
 struct PyShPhIListEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYE_ILIST_ENTRIES);

@@ -12,11 +12,7 @@
 // The entry points of the helper class, in binding order.
 #define WRPPYE_ITER_ENTRIES(X) \
     X(MoveNext)                \
-    X(btp_IsAssignable)        \
-    X(btp_TypeOf)              \
-    X(btp_CastTo)              \
-    X(btp_CastAs)              \
-    X(btp_AreSameProtoType)
+    WRPPYE_PH_TYPE_ENTRIES(X)
 
 struct PyShPhIterEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYE_ITER_ENTRIES);

@@ -13,11 +13,7 @@
 #define WRPPYE_ITERABLE_ENTRIES(X)  \
     X(GetEnumerator)                \
     X(CreateInstanceFromPyIterable) \
-    X(btp_IsAssignable)             \
-    X(btp_TypeOf)                   \
-    X(btp_CastTo)                   \
-    X(btp_CastAs)                   \
-    X(btp_AreSameProtoType)
+    WRPPYE_PH_TYPE_ENTRIES(X)
 
 struct PyShPhIterableEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYE_ITERABLE_ENTRIES);

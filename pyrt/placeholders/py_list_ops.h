@@ -102,6 +102,22 @@ PyObject* wrpPye_tybm_list_sort(const PyShPhListApi& api, PyObject* self, PyObje
 PyObject* wrpPye_tybm_list_reverse(const PyShPhListApi& api, PyObject* self);
 PyObject* wrpPye_tybm_list_copy(const PyShPhListApi& api, PyObject* self);
 
+// The entry points that an array helper class (the Array placeholder's, a
+// generic array's) binds first, in this order. "SqSetItemNoChek" is the
+// managed name.
+#define WRPPYE_ARRAY_HELPER_ENTRIES(X) \
+    X(SqLength)                        \
+    X(SqContains)                      \
+    X(SqGetItem)                       \
+    X(SqGetItemNoCheck)                \
+    X(SqSetItem)                       \
+    X(SqSetItemNoChek)                 \
+    X(MpSetItems)                      \
+    X(Reverse)                         \
+    X(Sort)                            \
+    X(IndexBy)                         \
+    X(CountOf)
+
 // The entry points that a list helper class (the ArrayList's, a generic
 // List's) binds first, in this order. "SqSetItemNoChek" is the managed name.
 #define WRPPYE_LIST_HELPER_ENTRIES(X) \

@@ -75,6 +75,22 @@ constexpr bool wrpPye_tybm_starts_with() {
     return true;
 }
 
+// The type helpers that close the table of a placeholder helper class, in
+// their binding order: without and with "btp_ReInterpretObj".
+#define WRPPYE_PH_TYPE_ENTRIES(X) \
+    X(btp_IsAssignable)           \
+    X(btp_TypeOf)                 \
+    X(btp_CastTo)                 \
+    X(btp_CastAs)                 \
+    X(btp_AreSameProtoType)
+#define WRPPYE_PH_REINTERPRET_TYPE_ENTRIES(X) \
+    X(btp_IsAssignable)                       \
+    X(btp_TypeOf)                             \
+    X(btp_CastTo)                             \
+    X(btp_ReInterpretObj)                     \
+    X(btp_CastAs)                             \
+    X(btp_AreSameProtoType)
+
 // ---------------------------------------------------------------------------
 // Host classes
 

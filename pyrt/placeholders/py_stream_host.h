@@ -23,12 +23,7 @@
     X(Seek)                      \
     X(SetLength)                 \
     X(Write)                     \
-    X(btp_IsAssignable)          \
-    X(btp_TypeOf)                \
-    X(btp_CastTo)                \
-    X(btp_ReInterpretObj)        \
-    X(btp_CastAs)                \
-    X(btp_AreSameProtoType)
+    WRPPYE_PH_REINTERPRET_TYPE_ENTRIES(X)
 
 struct PyShPhStreamEntries {
     WRPPYE_PH_ENTRY_TABLE(WRPPYE_STREAM_ENTRIES);
