@@ -228,72 +228,103 @@ constexpr PyShElemConv elem_conv() {
 // ---------------------------------------------------------------------------
 // Host classes
 
-// The managed helper "SiApiArray_<M8>" of a full array: 17 entry points.
+// The type helpers that close the table of a generic helper class, in their
+// binding order: those of a collection helper (an array's, a List's), and
+// those of a helper that takes a VariantArg (an enumerator's, an IList's,
+// an ICol's).
+#define WRPPYGN_COLLECTION_TYPE_ENTRIES(X) \
+    X(btp_TypeOf)                          \
+    X(btp_CastTo)                          \
+    X(btp_ReInterpretObj)                  \
+    X(btp_CastAs)                          \
+    X(btp_IsAssignable)                    \
+    X(btp_AreSameProtoType)
+#define WRPPYGN_VARIANT_TYPE_ENTRIES(X) \
+    X(btp_TypeOf)                       \
+    X(btp_CastTo)                       \
+    X(btp_CastAs)                       \
+    X(btp_IsAssignable)                 \
+    X(btp_AreSameProtoType)
+
+// The entry points of the helper "SiApiArray_<M8>" of a full array, in
+// binding order: the array helper's (py_list_ops.h), then the type helpers.
+#define WRPPYGN_ARRAY_ENTRIES(X)   \
+    WRPPYE_ARRAY_HELPER_ENTRIES(X) \
+    WRPPYGN_COLLECTION_TYPE_ENTRIES(X)
+
+struct PyShGnArrayEntries {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ARRAY_ENTRIES);
+};
+
+// The managed helper "SiApiArray_<M8>" of a full array.
 template <class Row>
-class PyShGnArrayHost : public PyHostPlaceholder<17> {
+class PyShGnArrayHost : public PyHostPlaceholder<PyShGnArrayEntries> {
+    using At = PyShGnArrayEntries;
+
 public:
     using F = typename Row::Form;
     static const PyShGnArrayHost& get_instance() {
         static const PyShGnArrayHost instance;
         return instance;
     }
-    int32_t sq_length(void* h) const { return entry<int32_t (*)(void*)>(0)(h); }
+    int32_t sq_length(void* h) const { return entry<int32_t (*)(void*)>(At::SqLength)(h); }
     int32_t sq_contains(void* h, typename F::Arg e) const {
-        return entry<int32_t (*)(void*, typename F::Arg)>(1)(h, e);
+        return entry<int32_t (*)(void*, typename F::Arg)>(At::SqContains)(h, e);
     }
     int32_t sq_item(void* h, int32_t i, typename F::Out* out) const {
-        return entry<int32_t (*)(void*, int32_t, typename F::Out*)>(2)(h, i, out);
+        return entry<int32_t (*)(void*, int32_t, typename F::Out*)>(At::SqGetItem)(h, i, out);
     }
     // Elements that come back as a value (numbers, handles, objects).
     typename F::Out sq_item_nocheck(void* h, int32_t i) const {
-        return entry<typename F::Out (*)(void*, int32_t)>(3)(h, i);
+        return entry<typename F::Out (*)(void*, int32_t)>(At::SqGetItemNoCheck)(h, i);
     }
     // Value records: written into the caller's record.
     void sq_item_nocheck(void* h, int32_t i, typename F::Out* out) const {
-        entry<void (*)(void*, int32_t, typename F::Out*)>(3)(h, i, out);
+        entry<void (*)(void*, int32_t, typename F::Out*)>(At::SqGetItemNoCheck)(h, i, out);
     }
     int32_t sq_ssitem(void* h, int32_t i, typename F::Arg e) const {
-        return entry<int32_t (*)(void*, int32_t, typename F::Arg)>(4)(h, i, e);
+        return entry<int32_t (*)(void*, int32_t, typename F::Arg)>(At::SqSetItem)(h, i, e);
     }
     void sq_ssitem_nocheck(void* h, int32_t i, typename F::Arg e) const {
-        entry<void (*)(void*, int32_t, typename F::Arg)>(5)(h, i, e);
+        entry<void (*)(void*, int32_t, typename F::Arg)>(At::SqSetItemNoChek)(h, i, e);
     }
     int32_t index_by(void* h, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop,
                      typename F::Arg e) const {
-        return entry<int32_t (*)(void*, int32_t, int32_t, int32_t, int32_t, typename F::Arg)>(9)(
-            h, has_start, start, has_stop, stop, e);
+        return entry<int32_t (*)(void*, int32_t, int32_t, int32_t, int32_t, typename F::Arg)>(
+            At::IndexBy)(h, has_start, start, has_stop, stop, e);
     }
     int32_t count_of(void* h, typename F::Arg e) const {
-        return entry<int32_t (*)(void*, typename F::Arg)>(10)(h, e);
+        return entry<int32_t (*)(void*, typename F::Arg)>(At::CountOf)(h, e);
     }
     // The entry points whose form does not depend on the element.
     PyShPhListApi list_api(lenfunc length) const {
         PyShPhListApi api{};
         api.length = length;
-        api.mp_set_items = entry<decltype(api.mp_set_items)>(6);
-        api.reverse = entry<decltype(api.reverse)>(7);
-        api.sort = entry<decltype(api.sort)>(8);
+        api.mp_set_items = entry<decltype(api.mp_set_items)>(At::MpSetItems);
+        api.reverse = entry<decltype(api.reverse)>(At::Reverse);
+        api.sort = entry<decltype(api.sort)>(At::Sort);
         api.elem = pygn::elem_conv<F>();
         return api;
     }
-    PyShPhTypeApi type_api() const { return wrpPye_tybm_collection_type_api(this->slots(), 11); }
+    PyShPhTypeApi type_api() const { return collection_type_api(); }
 
 private:
-    PyShGnArrayHost()
-        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kArrayHelper, kArrayEntryPoints) {}
-    static constexpr const char* const kArrayEntryPoints[17] = {
-        "SqLength",   "SqContains",    "SqGetItem",        "SqGetItemNoCheck",
-        "SqSetItem",  "SqSetItemNoChek", "MpSetItems",     "Reverse",
-        "Sort",       "IndexBy",       "CountOf",          "btp_TypeOf",
-        "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs",  "btp_IsAssignable",
-        "btp_AreSameProtoType",
-    };
+    PyShGnArrayHost() : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kArrayHelper) {}
+};
+
+// The entry point of the helper "SiApiArray_<M8>" of an input-only array.
+#define WRPPYGN_INPUT_ENTRIES(X) X(btp_IsAssignable)
+
+struct PyShGnInputEntries {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYGN_INPUT_ENTRIES);
 };
 
 // The managed helper "SiApiArray_<M8>" of an input-only array: only
 // "btp_IsAssignable", with the object's handle.
 template <class Row>
-class PyShGnInputHost : public PyHostPlaceholder<1> {
+class PyShGnInputHost : public PyHostPlaceholder<PyShGnInputEntries> {
+    using At = PyShGnInputEntries;
+
 public:
     static const PyShGnInputHost& get_instance() {
         static const PyShGnInputHost instance;
@@ -301,19 +332,28 @@ public:
     }
     PyShPhTypeApi type_api() const {
         PyShPhTypeApi api;
-        api.is_assignable_handle = entry<decltype(api.is_assignable_handle)>(0);
+        api.is_assignable_handle = entry<decltype(api.is_assignable_handle)>(At::btp_IsAssignable);
         return api;
     }
 
 private:
-    PyShGnInputHost()
-        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kArrayHelper, kNames) {}
-    static constexpr const char* const kNames[1] = {"btp_IsAssignable"};
+    PyShGnInputHost() : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kArrayHelper) {}
 };
 
-// The managed helper "SiApiEnumerator_<M8>": 6 entry points.
+// The entry points of the helper "SiApiEnumerator_<M8>", in binding order.
+#define WRPPYGN_ITER_ENTRIES(X) \
+    X(MoveNext)                 \
+    WRPPYGN_VARIANT_TYPE_ENTRIES(X)
+
+struct PyShGnIterEntries {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ITER_ENTRIES);
+};
+
+// The managed helper "SiApiEnumerator_<M8>".
 template <class Row>
-class PyShGnIterHost : public PyHostPlaceholder<6> {
+class PyShGnIterHost : public PyHostPlaceholder<PyShGnIterEntries> {
+    using At = PyShGnIterEntries;
+
 public:
     using F = typename Row::Form;
     static const PyShGnIterHost& get_instance() {
@@ -322,35 +362,34 @@ public:
     }
     // 0 element written, 1 end, anything else failure.
     int32_t move_next(void* h, typename F::Out* out) const {
-        return entry<int32_t (*)(void*, typename F::Out*)>(0)(h, out);
+        return entry<int32_t (*)(void*, typename F::Out*)>(At::MoveNext)(h, out);
     }
-    PyShPhTypeApi type_api() const { return wrpPye_tybm_variant_type_api(this->slots(), 1); }
+    PyShPhTypeApi type_api() const { return variant_type_api(); }
 
 private:
-    PyShGnIterHost()
-        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kEnumeratorHelper, kNames) {}
-    static constexpr const char* const kNames[6] = {
-        "MoveNext",   "btp_TypeOf",       "btp_CastTo",
-        "btp_CastAs", "btp_IsAssignable", "btp_AreSameProtoType",
-    };
+    PyShGnIterHost() : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kEnumeratorHelper) {}
 };
 
 // The managed helper "SiApiEnumerable_<M8>": "GetEnumerator" (form 0, the
 // default), "btp_IsAssignable" alone for an element whose enumerable serves
 // only an argument converter (form 1), or both (form 2).
+#define WRPPYGN_ENUMERABLE_ENTRIES_0(X) X(GetEnumerator)
+#define WRPPYGN_ENUMERABLE_ENTRIES_1(X) X(btp_IsAssignable)
+#define WRPPYGN_ENUMERABLE_ENTRIES_2(X) X(GetEnumerator) X(btp_IsAssignable)
+
 template <int Form>
-struct PyShGnEnumerableNames;
+struct PyShGnEnumerableEntries;
 template <>
-struct PyShGnEnumerableNames<0> {
-    static constexpr const char* const names[1] = {"GetEnumerator"};
+struct PyShGnEnumerableEntries<0> {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ENUMERABLE_ENTRIES_0);
 };
 template <>
-struct PyShGnEnumerableNames<1> {
-    static constexpr const char* const names[1] = {"btp_IsAssignable"};
+struct PyShGnEnumerableEntries<1> {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ENUMERABLE_ENTRIES_1);
 };
 template <>
-struct PyShGnEnumerableNames<2> {
-    static constexpr const char* const names[2] = {"GetEnumerator", "btp_IsAssignable"};
+struct PyShGnEnumerableEntries<2> {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ENUMERABLE_ENTRIES_2);
 };
 
 template <class Row, typename = void>
@@ -359,10 +398,10 @@ template <class Row>
 struct PyShGnEnumerableForm<Row, decltype(void(Row::kEnumerableForm))>
     : std::integral_constant<int, Row::kEnumerableForm> {};
 
-template <class Row, class Names = PyShGnEnumerableNames<PyShGnEnumerableForm<Row>::value>>
-class PyShGnIterableHost : public PyHostPlaceholder<sizeof Names::names / sizeof(const char*)> {
-    static constexpr std::size_t kCount = sizeof Names::names / sizeof(const char*);
-    using Base = PyHostPlaceholder<kCount>;
+template <class Row, class Table = PyShGnEnumerableEntries<PyShGnEnumerableForm<Row>::value>>
+class PyShGnIterableHost : public PyHostPlaceholder<Table> {
+    using Base = PyHostPlaceholder<Table>;
+    using At = Table;
 
 public:
     static const PyShGnIterableHost& get_instance() {
@@ -370,19 +409,21 @@ public:
         return instance;
     }
     // Negative on failure; otherwise `out` holds the enumerator (forms 0
-    // and 2).
+    // and 2: a table that binds "GetEnumerator").
+    template <class T = At, typename = decltype(T::GetEnumerator)>
     int32_t get_enumerator(void* h, PyObjectOutArg* out) const {
-        return this->template entry<int32_t (*)(void*, PyObjectOutArg*)>(0)(h, out);
+        return this->template entry<int32_t (*)(void*, PyObjectOutArg*)>(T::GetEnumerator)(h, out);
     }
-    // "btp_IsAssignable" (forms 1 and 2).
+    // "btp_IsAssignable" (forms 1 and 2: a table that binds it).
+    template <class T = At, typename = decltype(T::btp_IsAssignable)>
     PyShPhTypeApi type_api() const {
         PyShPhTypeApi api;
-        api.is_assignable = this->template entry<decltype(api.is_assignable)>(kCount - 1);
+        api.is_assignable = this->template entry<decltype(api.is_assignable)>(T::btp_IsAssignable);
         return api;
     }
 
 private:
-    PyShGnIterableHost() : Base(wrpPye_tybm_assembly_name(), Row::kEnumerableHelper, Names::names) {}
+    PyShGnIterableHost() : Base(wrpPye_tybm_assembly_name(), Row::kEnumerableHelper) {}
 };
 
 // ---------------------------------------------------------------------------

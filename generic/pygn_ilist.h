@@ -28,9 +28,35 @@
 #include "placeholders/py_stream_conv.h"
 #include "pygn_core.h"
 
-// The managed helper "SiApiCntList_<M8>": 20 entry points.
+// The entry points of the helper "SiApiCntList_<M8>", in binding order.
+// "SqSetItemNoChek" is the managed name.
+#define WRPPYGN_ILIST_ENTRIES(X) \
+    X(SqGetItem)                 \
+    X(SqGetItemNoCheck)          \
+    X(SqSetItem)                 \
+    X(SqSetItemNoChek)           \
+    X(Insert)                    \
+    X(RemoveAt)                  \
+    X(Pop)                       \
+    X(SqInplaceConcat)           \
+    X(SqInplaceRepeat)           \
+    X(MpSetItems)                \
+    X(MpRemoveItems)             \
+    X(Reverse)                   \
+    X(Sort)                      \
+    X(IndexBy)                   \
+    X(CountOf)                   \
+    WRPPYGN_VARIANT_TYPE_ENTRIES(X)
+
+struct PyShGnIListEntries {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ILIST_ENTRIES);
+};
+
+// The managed helper "SiApiCntList_<M8>".
 template <class Row>
-class PyShGnIListHost : public PyHostPlaceholder<20> {
+class PyShGnIListHost : public PyHostPlaceholder<PyShGnIListEntries> {
+    using At = PyShGnIListEntries;
+
 public:
     using F = typename Row::Form;
     using E = typename F::Arg;
@@ -41,71 +67,97 @@ public:
     }
     // 0 element in *out, 2 index out of range, else failure.
     int32_t sq_item(void* h, int32_t i, R* out) const {
-        return entry<int32_t (*)(void*, int32_t, R*)>(0)(h, i, out);
+        return entry<int32_t (*)(void*, int32_t, R*)>(At::SqGetItem)(h, i, out);
     }
     // Elements that come back as a value (numbers, handles, objects).
-    R sq_item_nocheck(void* h, int32_t i) const { return entry<R (*)(void*, int32_t)>(1)(h, i); }
+    R sq_item_nocheck(void* h, int32_t i) const {
+        return entry<R (*)(void*, int32_t)>(At::SqGetItemNoCheck)(h, i);
+    }
     // Interface elements: written into the caller's record.
     void sq_item_nocheck(void* h, int32_t i, R* out) const {
-        entry<void (*)(void*, int32_t, R*)>(1)(h, i, out);
+        entry<void (*)(void*, int32_t, R*)>(At::SqGetItemNoCheck)(h, i, out);
     }
     // 0 done, 2 index out of range, else failure.
     int32_t sq_ssitem(void* h, int32_t i, E e) const {
-        return entry<int32_t (*)(void*, int32_t, E)>(2)(h, i, e);
+        return entry<int32_t (*)(void*, int32_t, E)>(At::SqSetItem)(h, i, e);
     }
     void sq_ssitem_nocheck(void* h, int32_t i, E e) const {
-        entry<void (*)(void*, int32_t, E)>(3)(h, i, e);
+        entry<void (*)(void*, int32_t, E)>(At::SqSetItemNoChek)(h, i, e);
     }
-    void insert(void* h, int32_t i, E e) const { entry<void (*)(void*, int32_t, E)>(4)(h, i, e); }
+    void insert(void* h, int32_t i, E e) const {
+        entry<void (*)(void*, int32_t, E)>(At::Insert)(h, i, e);
+    }
     // 0 element in *out, 1 list empty, 2 index out of range, else failure.
     int32_t pop(void* h, int32_t has_index, int32_t i, R* out) const {
-        return entry<int32_t (*)(void*, int32_t, int32_t, R*)>(6)(h, has_index, i, out);
+        return entry<int32_t (*)(void*, int32_t, int32_t, R*)>(At::Pop)(h, has_index, i, out);
     }
     // The index found, or negative for none.
     int32_t index_by(void* h, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop,
                      E e) const {
-        return entry<int32_t (*)(void*, int32_t, int32_t, int32_t, int32_t, E)>(13)(
+        return entry<int32_t (*)(void*, int32_t, int32_t, int32_t, int32_t, E)>(At::IndexBy)(
             h, has_start, start, has_stop, stop, e);
     }
-    int32_t count_of(void* h, E e) const { return entry<int32_t (*)(void*, E)>(14)(h, e); }
+    int32_t count_of(void* h, E e) const { return entry<int32_t (*)(void*, E)>(At::CountOf)(h, e); }
 
     // The entry points whose form does not depend on the element. A
     // deletion of a run goes from its highest index down; nothing reserves
     // room before a bulk append.
     PyShPhListApi list_api() const {
         PyShPhListApi api{};
-        api.remove_at = entry<decltype(api.remove_at)>(5);
-        api.sq_inplaceconcat = entry<decltype(api.sq_inplaceconcat)>(7);
-        api.sq_inplacerepeat = entry<decltype(api.sq_inplacerepeat)>(8);
-        api.mp_set_items = entry<decltype(api.mp_set_items)>(9);
-        api.mp_remove_items = entry<decltype(api.mp_remove_items)>(10);
-        api.reverse = entry<decltype(api.reverse)>(11);
-        api.sort = entry<decltype(api.sort)>(12);
+        api.remove_at = entry<decltype(api.remove_at)>(At::RemoveAt);
+        api.sq_inplaceconcat = entry<decltype(api.sq_inplaceconcat)>(At::SqInplaceConcat);
+        api.sq_inplacerepeat = entry<decltype(api.sq_inplacerepeat)>(At::SqInplaceRepeat);
+        api.mp_set_items = entry<decltype(api.mp_set_items)>(At::MpSetItems);
+        api.mp_remove_items = entry<decltype(api.mp_remove_items)>(At::MpRemoveItems);
+        api.reverse = entry<decltype(api.reverse)>(At::Reverse);
+        api.sort = entry<decltype(api.sort)>(At::Sort);
         api.elem = pygn::elem_conv<F>();
         return api;
     }
-    PyShPhTypeApi type_api() const { return wrpPye_tybm_variant_type_api(slots(), 15); }
+    PyShPhTypeApi type_api() const { return variant_type_api(); }
 
 private:
-    PyShGnIListHost()
-        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kCntListHelper, kNames) {}
-    // "SqSetItemNoChek" is the managed name.
-    static constexpr const char* const kNames[20] = {
-        "SqGetItem",       "SqGetItemNoCheck", "SqSetItem",        "SqSetItemNoChek",
-        "Insert",          "RemoveAt",         "Pop",              "SqInplaceConcat",
-        "SqInplaceRepeat", "MpSetItems",       "MpRemoveItems",    "Reverse",
-        "Sort",            "IndexBy",          "CountOf",          "btp_TypeOf",
-        "btp_CastTo",      "btp_CastAs",       "btp_IsAssignable", "btp_AreSameProtoType",
-    };
+    PyShGnIListHost() : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kCntListHelper) {}
 };
 
-// The managed helper "SiApiCntCollection_<M8>": the 8 collection entry
-// points, then, for a row with an ICol type (Row::kIColEntries 13), the
-// five type helpers.
+// The entry points of the helper "SiApiCntCollection_<M8>", in binding
+// order: the collection entry points, then, for a row with an ICol type,
+// the type helpers.
+#define WRPPYGN_ICOL_ENTRIES(X) \
+    X(SqLength)                 \
+    X(Add)                      \
+    X(Remove)                   \
+    X(Clear)                    \
+    X(SqInplaceConcat)          \
+    X(SqInplaceRepeat)          \
+    X(SqContains)               \
+    X(CountOf)
+#define WRPPYGN_ICOL_TYPE_ENTRIES(X) \
+    WRPPYGN_ICOL_ENTRIES(X)          \
+    WRPPYGN_VARIANT_TYPE_ENTRIES(X)
+
+struct PyShGnIColEntries {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ICOL_ENTRIES);
+};
+struct PyShGnIColTypeEntries {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYGN_ICOL_TYPE_ENTRIES);
+};
+
+// The table of a row by the number of entry points it binds
+// (Row::kIColEntries).
+template <std::size_t Count>
+using PyShGnIColTable = std::conditional_t<Count == PyShGnIColTypeEntries::kCount,
+                                           PyShGnIColTypeEntries, PyShGnIColEntries>;
+
+// The managed helper "SiApiCntCollection_<M8>", with the entry points of
+// PyShGnIColEntries, or of PyShGnIColTypeEntries for a row with an ICol type.
 template <class Row>
-class PyShGnIColHost : public PyHostPlaceholder<Row::kIColEntries> {
-    using Base = PyHostPlaceholder<Row::kIColEntries>;
-    static_assert(Row::kIColEntries == 8 || Row::kIColEntries == 13, "8 or 13 entry points");
+class PyShGnIColHost : public PyHostPlaceholder<PyShGnIColTable<Row::kIColEntries>> {
+    using At = PyShGnIColTable<Row::kIColEntries>;
+    using Base = PyHostPlaceholder<At>;
+    static_assert(Row::kIColEntries == PyShGnIColEntries::kCount ||
+                      Row::kIColEntries == PyShGnIColTypeEntries::kCount,
+                  "the entry points of one of the two tables");
 
 public:
     using F = typename Row::Form;
@@ -115,40 +167,37 @@ public:
         return instance;
     }
     // The element count; negative (with an error pending) on failure.
-    int32_t sq_length(void* h) const { return fn<int32_t (*)(void*)>(0)(h); }
-    void add(void* h, E e) const { fn<void (*)(void*, E)>(1)(h, e); }
+    int32_t sq_length(void* h) const { return fn<int32_t (*)(void*)>(At::SqLength)(h); }
+    void add(void* h, E e) const { fn<void (*)(void*, E)>(At::Add)(h, e); }
     // Nonzero when an element equal to the value was removed.
-    int32_t remove(void* h, E e) const { return fn<int32_t (*)(void*, E)>(2)(h, e); }
-    void clear(void* h) const { fn<void (*)(void*)>(3)(h); }
-    int32_t sq_contains(void* h, E e) const { return fn<int32_t (*)(void*, E)>(6)(h, e); }
-    int32_t count_of(void* h, E e) const { return fn<int32_t (*)(void*, E)>(7)(h, e); }
+    int32_t remove(void* h, E e) const { return fn<int32_t (*)(void*, E)>(At::Remove)(h, e); }
+    void clear(void* h) const { fn<void (*)(void*)>(At::Clear)(h); }
+    int32_t sq_contains(void* h, E e) const {
+        return fn<int32_t (*)(void*, E)>(At::SqContains)(h, e);
+    }
+    int32_t count_of(void* h, E e) const { return fn<int32_t (*)(void*, E)>(At::CountOf)(h, e); }
 
     // The collection's own in-place concatenation and repetition (an IList
     // uses its list helper's).
     PyShPhListApi list_api() const {
         PyShPhListApi api{};
-        api.sq_inplaceconcat = fn<decltype(api.sq_inplaceconcat)>(4);
-        api.sq_inplacerepeat = fn<decltype(api.sq_inplacerepeat)>(5);
+        api.sq_inplaceconcat = fn<decltype(api.sq_inplaceconcat)>(At::SqInplaceConcat);
+        api.sq_inplacerepeat = fn<decltype(api.sq_inplacerepeat)>(At::SqInplaceRepeat);
         api.elem = pygn::elem_conv<F>();
         return api;
     }
-    PyShPhTypeApi type_api() const { return wrpPye_tybm_variant_type_api(this->slots(), 8); }
+    // The type helpers (a row with an ICol type: a table that binds them).
+    template <class T = At, typename = decltype(T::btp_TypeOf)>
+    PyShPhTypeApi type_api() const {
+        return this->variant_type_api();
+    }
 
 private:
     template <typename Fn>
-    Fn fn(std::size_t index) const {
-        return this->template entry<Fn>(index);
+    Fn fn(typename Base::Entry at) const {
+        return this->template entry<Fn>(at);
     }
-    // Binds the first kIColEntries names.
-    PyShGnIColHost()
-        : Base(wrpPye_tybm_assembly_name(), Row::kCntCollectionHelper,
-               reinterpret_cast<const char* const(&)[Row::kIColEntries]>(kNames)) {}
-    static constexpr const char* const kNames[13] = {
-        "SqLength",        "Add",        "Remove",     "Clear",
-        "SqInplaceConcat", "SqInplaceRepeat", "SqContains", "CountOf",
-        "btp_TypeOf",      "btp_CastTo", "btp_CastAs", "btp_IsAssignable",
-        "btp_AreSameProtoType",
-    };
+    PyShGnIColHost() : Base(wrpPye_tybm_assembly_name(), Row::kCntCollectionHelper) {}
 };
 
 // The collection operations over a row's collection helper: the length

@@ -22,9 +22,23 @@
 #include "placeholders/py_placeholder.h"
 #include "pygn_core.h"
 
-// The managed helper "SiApiList_<M8>": 27 entry points.
+// The entry points of the helper "SiApiList_<M8>", in binding order: the
+// list helper's (py_list_ops.h), then the type helpers.
+#define WRPPYGN_LIST_ENTRIES(X)   \
+    WRPPYE_LIST_HELPER_ENTRIES(X) \
+    WRPPYGN_COLLECTION_TYPE_ENTRIES(X)
+
+struct PyShGnListEntries {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYGN_LIST_ENTRIES);
+};
+static_assert(wrpPye_tybm_starts_with<PyShGnListEntries, PyShListHelperEntries>(),
+              "the list helper's layout first");
+
+// The managed helper "SiApiList_<M8>".
 template <class Row>
-class PyShGnListHost : public PyHostPlaceholder<27> {
+class PyShGnListHost : public PyHostPlaceholder<PyShGnListEntries> {
+    using At = PyShGnListEntries;
+
 public:
     using F = typename Row::Form;
     using E = typename F::Arg;
@@ -34,77 +48,88 @@ public:
         return instance;
     }
     // The element count; negative (with an error pending) on failure.
-    int32_t sq_length(void* h) const { return entry<int32_t (*)(void*)>(0)(h); }
-    int32_t add(void* h, E e) const { return entry<int32_t (*)(void*, E)>(1)(h, e); }
+    int32_t sq_length(void* h) const { return entry<int32_t (*)(void*)>(At::SqLength)(h); }
+    int32_t add(void* h, E e) const { return entry<int32_t (*)(void*, E)>(At::Add)(h, e); }
     // Nonzero when an element equal to the value was removed.
-    int32_t remove(void* h, E e) const { return entry<int32_t (*)(void*, E)>(2)(h, e); }
-    int32_t clear(void* h) const { return entry<int32_t (*)(void*)>(3)(h); }
-    int32_t sq_contains(void* h, E e) const { return entry<int32_t (*)(void*, E)>(4)(h, e); }
+    int32_t remove(void* h, E e) const { return entry<int32_t (*)(void*, E)>(At::Remove)(h, e); }
+    int32_t clear(void* h) const { return entry<int32_t (*)(void*)>(At::Clear)(h); }
+    int32_t sq_contains(void* h, E e) const {
+        return entry<int32_t (*)(void*, E)>(At::SqContains)(h, e);
+    }
     // 0 element in *out, 2 index out of range, else failure.
     int32_t sq_item(void* h, int32_t i, R* out) const {
-        return entry<int32_t (*)(void*, int32_t, R*)>(5)(h, i, out);
+        return entry<int32_t (*)(void*, int32_t, R*)>(At::SqGetItem)(h, i, out);
     }
-    R sq_item_nocheck(void* h, int32_t i) const { return entry<R (*)(void*, int32_t)>(6)(h, i); }
+    R sq_item_nocheck(void* h, int32_t i) const {
+        return entry<R (*)(void*, int32_t)>(At::SqGetItemNoCheck)(h, i);
+    }
     // 0 done, 2 index out of range, else failure.
     int32_t sq_ssitem(void* h, int32_t i, E e) const {
-        return entry<int32_t (*)(void*, int32_t, E)>(7)(h, i, e);
+        return entry<int32_t (*)(void*, int32_t, E)>(At::SqSetItem)(h, i, e);
     }
     int32_t sq_ssitem_nocheck(void* h, int32_t i, E e) const {
-        return entry<int32_t (*)(void*, int32_t, E)>(8)(h, i, e);
+        return entry<int32_t (*)(void*, int32_t, E)>(At::SqSetItemNoChek)(h, i, e);
     }
     int32_t insert(void* h, int32_t i, E e) const {
-        return entry<int32_t (*)(void*, int32_t, E)>(9)(h, i, e);
+        return entry<int32_t (*)(void*, int32_t, E)>(At::Insert)(h, i, e);
     }
     // 0 done, 2 index out of range, else failure.
     int32_t remove_at(void* h, int32_t i) const {
-        return entry<int32_t (*)(void*, int32_t)>(10)(h, i);
+        return entry<int32_t (*)(void*, int32_t)>(At::RemoveAt)(h, i);
     }
     // 0 element in *out, 1 list empty, 2 index out of range, else failure.
     int32_t pop(void* h, int32_t has_index, int32_t i, R* out) const {
-        return entry<int32_t (*)(void*, int32_t, int32_t, R*)>(11)(h, has_index, i, out);
+        return entry<int32_t (*)(void*, int32_t, int32_t, R*)>(At::Pop)(h, has_index, i, out);
     }
     // 1 when done; anything else without an error: not handled.
     int32_t sq_inplace_concat(void* h, void* source) const {
-        return entry<int32_t (*)(void*, void*)>(12)(h, source);
+        return entry<int32_t (*)(void*, void*)>(At::SqInplaceConcat)(h, source);
     }
     int32_t sq_inplace_repeat(void* h, int32_t count) const {
-        return entry<int32_t (*)(void*, int32_t)>(13)(h, count);
+        return entry<int32_t (*)(void*, int32_t)>(At::SqInplaceRepeat)(h, count);
     }
     // "MpSetItems": 1 when done; anything else without an error: not handled.
     int32_t mp_subscript(void* h, void* source, int32_t start, int32_t count, int32_t step) const {
-        return entry<int32_t (*)(void*, void*, int32_t, int32_t, int32_t)>(14)(h, source, start,
-                                                                             count, step);
+        return entry<int32_t (*)(void*, void*, int32_t, int32_t, int32_t)>(At::MpSetItems)(
+            h, source, start, count, step);
     }
     // "MpRemoveItems": a step of -1 names the lowest index of the run.
     int32_t mp_remove(void* h, int32_t start, int32_t count, int32_t step) const {
-        return entry<int32_t (*)(void*, int32_t, int32_t, int32_t)>(15)(h, start, count, step);
+        return entry<int32_t (*)(void*, int32_t, int32_t, int32_t)>(At::MpRemoveItems)(h, start,
+                                                                                       count, step);
     }
-    int32_t reverse(void* h) const { return entry<int32_t (*)(void*)>(16)(h); }
+    int32_t reverse(void* h) const { return entry<int32_t (*)(void*)>(At::Reverse)(h); }
     int32_t sort(void* h, int32_t reverse) const {
-        return entry<int32_t (*)(void*, int32_t)>(17)(h, reverse);
+        return entry<int32_t (*)(void*, int32_t)>(At::Sort)(h, reverse);
     }
     // The index found, or negative for none.
     int32_t index_by(void* h, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop,
                      E e) const {
-        return entry<int32_t (*)(void*, int32_t, int32_t, int32_t, int32_t, E)>(18)(
+        return entry<int32_t (*)(void*, int32_t, int32_t, int32_t, int32_t, E)>(At::IndexBy)(
             h, has_start, start, has_stop, stop, e);
     }
-    int32_t count_of(void* h, E e) const { return entry<int32_t (*)(void*, E)>(19)(h, e); }
+    int32_t count_of(void* h, E e) const { return entry<int32_t (*)(void*, E)>(At::CountOf)(h, e); }
     int32_t ensure_capacity(void* h, int32_t count) const {
-        return entry<int32_t (*)(void*, int32_t)>(20)(h, count);
+        return entry<int32_t (*)(void*, int32_t)>(At::EnsureCapacity)(h, count);
     }
-    int32_t btp_TypeOf(void** type) const { return entry<int32_t (*)(void**)>(21)(type); }
+    int32_t btp_TypeOf(void** type) const {
+        return entry<int32_t (*)(void**)>(At::btp_TypeOf)(type);
+    }
     int32_t btp_CastTo(const VariantArg* value, void** out) const {
-        return entry<int32_t (*)(const VariantArg*, void**)>(22)(value, out);
+        return entry<int32_t (*)(const VariantArg*, void**)>(At::btp_CastTo)(value, out);
     }
     int32_t btp_ReInterpretObj(void* h, void** out) const {
-        return entry<int32_t (*)(void*, void**)>(23)(h, out);
+        return entry<int32_t (*)(void*, void**)>(At::btp_ReInterpretObj)(h, out);
     }
     int32_t btp_CastAs(void* h, void** out) const {
-        return entry<int32_t (*)(void*, void**)>(24)(h, out);
+        return entry<int32_t (*)(void*, void**)>(At::btp_CastAs)(h, out);
     }
-    int32_t btp_IsAssignable(void* h) const { return entry<int32_t (*)(void*)>(25)(h); }
-    int32_t btp_AreSameProtoType(void* type) const { return entry<int32_t (*)(void*)>(26)(type); }
+    int32_t btp_IsAssignable(void* h) const {
+        return entry<int32_t (*)(void*)>(At::btp_IsAssignable)(h);
+    }
+    int32_t btp_AreSameProtoType(void* type) const {
+        return entry<int32_t (*)(void*)>(At::btp_AreSameProtoType)(type);
+    }
 
     // The entry points as a table of the list operations, the element
     // conversion of the row's form (PyShGnList puts its thunks over the
@@ -114,21 +139,10 @@ public:
         api.elem = pygn::elem_conv<F>();
         return api;
     }
-    PyShPhTypeApi type_api() const { return wrpPye_tybm_collection_type_api(slots(), 21); }
+    PyShPhTypeApi type_api() const { return collection_type_api(); }
 
 private:
-    PyShGnListHost()
-        : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kListHelper, kNames) {}
-    // "SqSetItemNoChek" is the managed name.
-    static constexpr const char* const kNames[27] = {
-        "SqLength",        "Add",             "Remove",           "Clear",
-        "SqContains",      "SqGetItem",       "SqGetItemNoCheck", "SqSetItem",
-        "SqSetItemNoChek", "Insert",          "RemoveAt",         "Pop",
-        "SqInplaceConcat", "SqInplaceRepeat", "MpSetItems",       "MpRemoveItems",
-        "Reverse",         "Sort",            "IndexBy",          "CountOf",
-        "EnsureCapacity",  "btp_TypeOf",      "btp_CastTo",       "btp_ReInterpretObj",
-        "btp_CastAs",      "btp_IsAssignable", "btp_AreSameProtoType",
-    };
+    PyShGnListHost() : PyHostPlaceholder(wrpPye_tybm_assembly_name(), Row::kListHelper) {}
 };
 
 // The element thunks of a List and the slots and methods of

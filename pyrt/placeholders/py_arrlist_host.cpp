@@ -3,26 +3,8 @@
 #include "placeholders/py_iterable_host.h"
 #include "placeholders/py_ph_classes.h"
 
-namespace {
-
-// "SqSetItemNoChek" is the managed name.
-const char* const k_arrlist_names[] = {
-    "SqLength",        "Add",             "Remove",
-    "Clear",           "SqContains",      "SqGetItem",
-    "SqGetItemNoCheck", "SqSetItem",      "SqSetItemNoChek",
-    "Insert",          "RemoveAt",        "Pop",
-    "SqInplaceConcat", "SqInplaceRepeat", "MpSetItems",
-    "MpRemoveItems",   "Reverse",         "Sort",
-    "IndexBy",         "CountOf",         "EnsureCapacity",
-    "CreateInstanceFromPyList",           "CreateInstanceFromPySequence",
-    "btp_IsAssignable", "btp_TypeOf",     "btp_CastTo",
-    "btp_ReInterpretObj", "btp_CastAs",   "btp_AreSameProtoType",
-};
-
-}  // namespace
-
 PyHost_ph_ArrList::PyHost_ph_ArrList()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_arrlist_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType) {}
 
 const PyHost_ph_ArrList& PyHost_ph_ArrList::get_instance() {
     static const PyHost_ph_ArrList instance;

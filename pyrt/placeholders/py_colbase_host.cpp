@@ -5,18 +5,8 @@
 #include "placeholders/py_iterable_host.h"
 #include "placeholders/py_ph_classes.h"
 
-namespace {
-
-const char* const k_colbase_names[] = {
-    "CreateInstanceFromPyList", "CreateInstanceFromPySequence", "btp_IsAssignable",
-    "btp_TypeOf",               "btp_CastTo",                   "btp_ReInterpretObj",
-    "btp_CastAs",               "btp_AreSameProtoType",
-};
-
-}  // namespace
-
 PyHostPhBaseCollection::PyHostPhBaseCollection(const char* managed_type)
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), managed_type, k_colbase_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), managed_type) {}
 
 const PyHost_ph_ColBase& PyHost_ph_ColBase::get_instance() {
     static const PyHost_ph_ColBase instance;

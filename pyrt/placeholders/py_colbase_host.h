@@ -10,17 +10,30 @@
 
 #include "placeholders/py_placeholder.h"
 
+// The entry points of the two collection base classes' helper classes, in
+// binding order.
+#define WRPPYE_BASE_COLLECTION_ENTRIES(X) \
+    X(CreateInstanceFromPyList)           \
+    X(CreateInstanceFromPySequence)       \
+    WRPPYE_PH_REINTERPRET_TYPE_ENTRIES(X)
+
+struct PyShPhBaseCollectionEntries {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYE_BASE_COLLECTION_ENTRIES);
+};
+
 // What the host classes of the two collection base classes (ColBase,
 // RoColBase) share: the same eight entry points of their own helper class.
-class PyHostPhBaseCollection : public PyHostPlaceholder<8> {
+class PyHostPhBaseCollection : public PyHostPlaceholder<PyShPhBaseCollectionEntries> {
+    using At = PyShPhBaseCollectionEntries;
+
 public:
     void* create_instance_from_py_list(PyObject* list) const {
-        return entry<void* (*)(PyObject*)>(0)(list);
+        return entry<void* (*)(PyObject*)>(At::CreateInstanceFromPyList)(list);
     }
     void* create_instance_from_py_sequence(PyObject* sequence) const {
-        return entry<void* (*)(PyObject*)>(1)(sequence);
+        return entry<void* (*)(PyObject*)>(At::CreateInstanceFromPySequence)(sequence);
     }
-    PyShPhTypeApi type_api() const { return type_api_at({2, true, true}); }
+    PyShPhTypeApi type_api() const { return placeholder_type_api(PyShPhAssignable::by_handle); }
 
 protected:
     explicit PyHostPhBaseCollection(const char* managed_type);

@@ -2,18 +2,7 @@
 
 #include "placeholders/py_iterable_host.h"
 
-namespace {
-
-const char* const k_icol_names[] = {
-    "SqLength",         "SqContains", "CountOf",    "CreateInstanceFromPyList",
-    "CreateInstanceFromPyIterable", "btp_IsAssignable", "btp_TypeOf", "btp_CastTo",
-    "btp_CastAs",       "btp_AreSameProtoType",
-};
-
-}  // namespace
-
-PyHost_ph_ICol::PyHost_ph_ICol()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_icol_names) {}
+PyHost_ph_ICol::PyHost_ph_ICol() : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType) {}
 
 const PyHost_ph_ICol& PyHost_ph_ICol::get_instance() {
     static const PyHost_ph_ICol instance;

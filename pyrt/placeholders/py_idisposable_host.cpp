@@ -1,15 +1,7 @@
 #include "placeholders/py_idisposable_host.h"
 
-namespace {
-
-const char* const k_idisposable_names[] = {
-    "btp_IsAssignable", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_AreSameProtoType",
-};
-
-}  // namespace
-
 PyHost_ph_Disposable::PyHost_ph_Disposable()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_idisposable_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType) {}
 
 const PyHost_ph_Disposable& PyHost_ph_Disposable::get_instance() {
     static const PyHost_ph_Disposable instance;

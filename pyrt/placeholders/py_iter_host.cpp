@@ -1,16 +1,6 @@
 #include "placeholders/py_iter_host.h"
 
-namespace {
-
-const char* const k_iter_names[] = {
-    "MoveNext",   "btp_IsAssignable", "btp_TypeOf", "btp_CastTo",
-    "btp_CastAs", "btp_AreSameProtoType",
-};
-
-}  // namespace
-
-PyHost_ph_Iter::PyHost_ph_Iter()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_iter_names) {}
+PyHost_ph_Iter::PyHost_ph_Iter() : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType) {}
 
 const PyHost_ph_Iter& PyHost_ph_Iter::get_instance() {
     static const PyHost_ph_Iter instance;

@@ -9,16 +9,27 @@
 
 #include "placeholders/py_placeholder.h"
 
-class PyHost_ph_Iter : public PyHostPlaceholder<6> {
+// The entry points of the helper class, in binding order.
+#define WRPPYE_ITER_ENTRIES(X) \
+    X(MoveNext)                \
+    WRPPYE_PH_TYPE_ENTRIES(X)
+
+struct PyShPhIterEntries {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYE_ITER_ENTRIES);
+};
+
+class PyHost_ph_Iter : public PyHostPlaceholder<PyShPhIterEntries> {
+    using At = PyShPhIterEntries;
+
 public:
     static constexpr const char* kManagedType = "Korvex.Marlux.Interop.SiApiEnumerator";
     static const PyHost_ph_Iter& get_instance();
 
     // 0 with a new reference in *item, 1 at the end, else failure.
     int32_t move_next(void* handle, PyObject** item) const {
-        return entry<int32_t (*)(void*, PyObject**)>(0)(handle, item);
+        return entry<int32_t (*)(void*, PyObject**)>(At::MoveNext)(handle, item);
     }
-    PyShPhTypeApi type_api() const { return type_api_at({1, false, false}); }
+    PyShPhTypeApi type_api() const { return placeholder_type_api(PyShPhAssignable::by_variant); }
 
 private:
     PyHost_ph_Iter();

@@ -1,16 +1,7 @@
 #include "placeholders/py_iterable_host.h"
 
-namespace {
-
-const char* const k_iterable_names[] = {
-    "GetEnumerator", "CreateInstanceFromPyIterable", "btp_IsAssignable", "btp_TypeOf",
-    "btp_CastTo",    "btp_CastAs",                   "btp_AreSameProtoType",
-};
-
-}  // namespace
-
 PyHost_ph_Iterable::PyHost_ph_Iterable()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_iterable_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType) {}
 
 const PyHost_ph_Iterable& PyHost_ph_Iterable::get_instance() {
     static const PyHost_ph_Iterable instance;

@@ -418,30 +418,31 @@ int store_value(const PyShPhListApi& api, PyObject* self, Py_ssize_t index, PyOb
 
 PyShPhListApi wrpPye_tybm_list_helper_api(void* const* slots, lenfunc length) {
     PyShPhListApi api{};
-    auto at = [slots](std::size_t index, auto& entry) {
+    using At = PyShListHelperEntries;
+    auto at = [slots](At::Entry index, auto& entry) {
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(slots[index]);
     };
     api.length = length;
-    at(1, api.add);
-    at(2, api.remove);
-    at(3, api.clear);
-    at(4, api.sq_contains);
-    at(5, api.sq_getitem);
-    at(6, api.sq_getitem_nocheck);
-    at(7, api.sq_setitem);
-    at(8, api.sq_setitem_nocheck);
-    at(9, api.insert);
-    at(10, api.remove_at);
-    at(11, api.pop);
-    at(12, api.sq_inplaceconcat);
-    at(13, api.sq_inplacerepeat);
-    at(14, api.mp_set_items);
-    at(15, api.mp_remove_items);
-    at(16, api.reverse);
-    at(17, api.sort);
-    at(18, api.index_by);
-    at(19, api.count_of);
-    at(20, api.ensure_capacity);
+    at(At::Add, api.add);
+    at(At::Remove, api.remove);
+    at(At::Clear, api.clear);
+    at(At::SqContains, api.sq_contains);
+    at(At::SqGetItem, api.sq_getitem);
+    at(At::SqGetItemNoCheck, api.sq_getitem_nocheck);
+    at(At::SqSetItem, api.sq_setitem);
+    at(At::SqSetItemNoChek, api.sq_setitem_nocheck);
+    at(At::Insert, api.insert);
+    at(At::RemoveAt, api.remove_at);
+    at(At::Pop, api.pop);
+    at(At::SqInplaceConcat, api.sq_inplaceconcat);
+    at(At::SqInplaceRepeat, api.sq_inplacerepeat);
+    at(At::MpSetItems, api.mp_set_items);
+    at(At::MpRemoveItems, api.mp_remove_items);
+    at(At::Reverse, api.reverse);
+    at(At::Sort, api.sort);
+    at(At::IndexBy, api.index_by);
+    at(At::CountOf, api.count_of);
+    at(At::EnsureCapacity, api.ensure_capacity);
     api.remove_range_from_lowest = true;
     return api;
 }

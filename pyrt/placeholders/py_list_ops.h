@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "convert/py_records.h"
+#include "placeholders/py_placeholder.h"
 
 // One element argument on the caller's stack, in the exchange form of a
 // table's element type (a VariantArg for the untyped kinds, a number, a
@@ -101,14 +102,55 @@ PyObject* wrpPye_tybm_list_sort(const PyShPhListApi& api, PyObject* self, PyObje
 PyObject* wrpPye_tybm_list_reverse(const PyShPhListApi& api, PyObject* self);
 PyObject* wrpPye_tybm_list_copy(const PyShPhListApi& api, PyObject* self);
 
-// The table of a helper whose first 21 entry points are bound in the list
-// order ("SqLength", "Add", "Remove", "Clear", "SqContains", "SqGetItem",
-// "SqGetItemNoCheck", "SqSetItem", "SqSetItemNoChek", "Insert", "RemoveAt",
-// "Pop", "SqInplaceConcat", "SqInplaceRepeat", "MpSetItems",
-// "MpRemoveItems", "Reverse", "Sort", "IndexBy", "CountOf",
-// "EnsureCapacity"): each entry point as it is (their elements VariantArgs),
-// a run deleted from its lowest index. A typed list puts its element thunks
-// over the element entries.
+// The entry points that an array helper class (the Array placeholder's, a
+// generic array's) binds first, in this order. "SqSetItemNoChek" is the
+// managed name.
+#define WRPPYE_ARRAY_HELPER_ENTRIES(X) \
+    X(SqLength)                        \
+    X(SqContains)                      \
+    X(SqGetItem)                       \
+    X(SqGetItemNoCheck)                \
+    X(SqSetItem)                       \
+    X(SqSetItemNoChek)                 \
+    X(MpSetItems)                      \
+    X(Reverse)                         \
+    X(Sort)                            \
+    X(IndexBy)                         \
+    X(CountOf)
+
+// The entry points that a list helper class (the ArrayList's, a generic
+// List's) binds first, in this order. "SqSetItemNoChek" is the managed name.
+#define WRPPYE_LIST_HELPER_ENTRIES(X) \
+    X(SqLength)                       \
+    X(Add)                            \
+    X(Remove)                         \
+    X(Clear)                          \
+    X(SqContains)                     \
+    X(SqGetItem)                      \
+    X(SqGetItemNoCheck)               \
+    X(SqSetItem)                      \
+    X(SqSetItemNoChek)                \
+    X(Insert)                         \
+    X(RemoveAt)                       \
+    X(Pop)                            \
+    X(SqInplaceConcat)                \
+    X(SqInplaceRepeat)                \
+    X(MpSetItems)                     \
+    X(MpRemoveItems)                  \
+    X(Reverse)                        \
+    X(Sort)                           \
+    X(IndexBy)                        \
+    X(CountOf)                        \
+    X(EnsureCapacity)
+
+struct PyShListHelperEntries {
+    WRPPYE_PH_ENTRY_TABLE(WRPPYE_LIST_HELPER_ENTRIES);
+};
+
+// The table of a helper whose entry points begin with those of
+// PyShListHelperEntries (`slots` its bound entry points): each entry point
+// as it is (their elements VariantArgs), a run deleted from its lowest
+// index. A typed list puts its element thunks over the element entries.
 PyShPhListApi wrpPye_tybm_list_helper_api(void* const* slots, lenfunc length);
 
 // The slot and method functions of a list-like type K, over its table

@@ -40,43 +40,50 @@ bool wrpPye_tybm_bind_slots(const char* assembly, const char* managed_class,
     return true;
 }
 
-PyShPhTypeApi wrpPye_tybm_type_api(void* const* slots, PyShPhTypeSlots where) {
+namespace {
+
+template <typename Fn>
+Fn slot_as_fn(void* const* slots, std::size_t at) {
+    return reinterpret_cast<Fn>(slots[at]);
+}
+
+}  // namespace
+
+PyShPhTypeApi wrpPye_tybm_type_api(void* const* slots, const PyShPhTypeSlots& at,
+                                   PyShPhAssignable assignable) {
     PyShPhTypeApi api;
-    std::size_t i = where.first;
-    if (where.assignable_by_handle)
-        api.is_assignable_handle = reinterpret_cast<int32_t (*)(void*)>(slots[i++]);
+    if (assignable == PyShPhAssignable::by_handle)
+        api.is_assignable_handle = slot_as_fn<int32_t (*)(void*)>(slots, at.is_assignable);
     else
-        api.is_assignable = reinterpret_cast<int32_t (*)(VariantArg*)>(slots[i++]);
-    api.type_of = reinterpret_cast<int32_t (*)(void**)>(slots[i++]);
-    api.cast_to = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(slots[i++]);
-    if (where.with_reinterpret)
-        api.reinterpret_obj = reinterpret_cast<int32_t (*)(void*, void**)>(slots[i++]);
-    api.cast_as = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(slots[i++]);
-    api.are_same_proto_type = reinterpret_cast<int32_t (*)(void*)>(slots[i]);
+        api.is_assignable = slot_as_fn<int32_t (*)(VariantArg*)>(slots, at.is_assignable);
+    api.type_of = slot_as_fn<int32_t (*)(void**)>(slots, at.type_of);
+    api.cast_to = slot_as_fn<int32_t (*)(VariantArg*, void**)>(slots, at.cast_to);
+    if (at.reinterpret_obj != kPyShPhNoSlot)
+        api.reinterpret_obj = slot_as_fn<int32_t (*)(void*, void**)>(slots, at.reinterpret_obj);
+    api.cast_as = slot_as_fn<int32_t (*)(VariantArg*, void**)>(slots, at.cast_as);
+    api.are_same_proto_type = slot_as_fn<int32_t (*)(void*)>(slots, at.are_same_proto_type);
     return api;
 }
 
-PyShPhTypeApi wrpPye_tybm_collection_type_api(void* const* slots, std::size_t first) {
+PyShPhTypeApi wrpPye_tybm_collection_type_api(void* const* slots, const PyShPhTypeSlots& at) {
     PyShPhTypeApi api;
-    void* const* s = slots + first;
-    api.type_of = reinterpret_cast<int32_t (*)(void**)>(s[0]);
-    api.cast_to = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(s[1]);
-    api.reinterpret_obj = reinterpret_cast<int32_t (*)(void*, void**)>(s[2]);
-    api.cast_as_handle = reinterpret_cast<int32_t (*)(void*, void**)>(s[3]);
-    api.is_assignable_handle = reinterpret_cast<int32_t (*)(void*)>(s[4]);
-    api.are_same_proto_type = reinterpret_cast<int32_t (*)(void*)>(s[5]);
+    api.type_of = slot_as_fn<int32_t (*)(void**)>(slots, at.type_of);
+    api.cast_to = slot_as_fn<int32_t (*)(VariantArg*, void**)>(slots, at.cast_to);
+    api.reinterpret_obj = slot_as_fn<int32_t (*)(void*, void**)>(slots, at.reinterpret_obj);
+    api.cast_as_handle = slot_as_fn<int32_t (*)(void*, void**)>(slots, at.cast_as);
+    api.is_assignable_handle = slot_as_fn<int32_t (*)(void*)>(slots, at.is_assignable);
+    api.are_same_proto_type = slot_as_fn<int32_t (*)(void*)>(slots, at.are_same_proto_type);
     return api;
 }
 
-PyShPhTypeApi wrpPye_tybm_variant_type_api(void* const* slots, std::size_t first) {
+PyShPhTypeApi wrpPye_tybm_variant_type_api(void* const* slots, const PyShPhTypeSlots& at) {
     PyShPhTypeApi api;
-    void* const* s = slots + first;
-    api.type_of = reinterpret_cast<int32_t (*)(void**)>(s[0]);
-    api.cast_to = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(s[1]);
-    api.cast_as = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(s[2]);
+    api.type_of = slot_as_fn<int32_t (*)(void**)>(slots, at.type_of);
+    api.cast_to = slot_as_fn<int32_t (*)(VariantArg*, void**)>(slots, at.cast_to);
+    api.cast_as = slot_as_fn<int32_t (*)(VariantArg*, void**)>(slots, at.cast_as);
     api.cast_as_not_null = true;
-    api.is_assignable = reinterpret_cast<int32_t (*)(VariantArg*)>(s[3]);
-    api.are_same_proto_type = reinterpret_cast<int32_t (*)(void*)>(s[4]);
+    api.is_assignable = slot_as_fn<int32_t (*)(VariantArg*)>(slots, at.is_assignable);
+    api.are_same_proto_type = slot_as_fn<int32_t (*)(void*)>(slots, at.are_same_proto_type);
     return api;
 }
 

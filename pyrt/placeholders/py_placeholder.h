@@ -1,9 +1,12 @@
 // The pattern shared by the runtime's placeholder wrappers (the managed
 // non-generic interfaces and base classes that have no generated class):
 //
-// - a host class `PyHost_ph_<Kind>` deriving from PyHostPlaceholder<N>,
-//   which binds N managed entry points of one helper class by name, from a
-//   name table, in table order;
+// - an entry-point table of each helper class (WRPPYE_PH_ENTRY_TABLE): its
+//   managed entry points, each named once, in binding order, and the
+//   enumeration of their positions;
+// - a host class `PyHost_ph_<Kind>` deriving from PyHostPlaceholder<Table>,
+//   which binds the table's entry points of one helper class by name, in
+//   table order, and reaches each by its enumerator;
 // - a validity state `PyHostState`, computed once per kind from the kind's
 //   own host class and those of the kinds it depends on;
 // - a kind record `PyShPhKind` (the Python type, the validity state, the
@@ -11,10 +14,10 @@
 //   templates below produce the kind's `tp_new`, `tp_richcompare`, built-in
 //   helper methods and "O&" converter. The work itself is compiled once.
 //
-// A new kind adds: its name table and host class, its validity function and
-// state, its kind record, its type (wrpPye_tybm_make_type) with its own
-// slots and methods followed by WRPPYE_PH_BUILTIN_METHODS, and one row in
-// the `_interop` builder's table.
+// A new kind adds: its entry-point table and host class, its validity
+// function and state, its kind record, its type (wrpPye_tybm_make_type)
+// with its own slots and methods followed by WRPPYE_PH_BUILTIN_METHODS, and
+// one row in the `_interop` builder's table.
 #pragma once
 
 #include <Python.h>
@@ -23,9 +26,70 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 
 #include "convert/py_records.h"
 #include "objects/py_host_state.h"
+
+// ---------------------------------------------------------------------------
+// Entry-point tables
+//
+// A helper class's entry points are one list macro of rows X(Name), one row
+// per entry point in binding order, each Name the managed name:
+//
+//   #define WRPPYE_ITER_ENTRIES(X) X(MoveNext) X(btp_IsAssignable) ...
+//   struct PyShPhIterEntries {
+//       WRPPYE_PH_ENTRY_TABLE(WRPPYE_ITER_ENTRIES);
+//   };
+//
+// The table holds the enumeration `Entry` (each Name the position of its
+// entry point), `kNames` (the names bound, indexed by Entry) and `kCount`.
+// A table may start with the rows of another one (a shared layout): the
+// list macro then begins with the other's.
+#define WRPPYE_PH_ENTRY_ID(name) name,
+#define WRPPYE_PH_ENTRY_NAME(name) #name,
+#define WRPPYE_PH_ENTRY_TABLE(LIST)                                             \
+    enum Entry : std::size_t { LIST(WRPPYE_PH_ENTRY_ID) };                      \
+    static constexpr const char* const kNames[] = {LIST(WRPPYE_PH_ENTRY_NAME)}; \
+    static constexpr std::size_t kCount = sizeof kNames / sizeof kNames[0]
+
+// True when `a` and `b` spell the same name.
+constexpr bool wrpPye_tybm_same_name(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// True when the entry points of table Head are the first ones of table
+// Table, in the same order (Table shares Head's layout).
+template <class Table, class Head>
+constexpr bool wrpPye_tybm_starts_with() {
+    if (Head::kCount > Table::kCount)
+        return false;
+    for (std::size_t i = 0; i < Head::kCount; ++i) {
+        if (!wrpPye_tybm_same_name(Table::kNames[i], Head::kNames[i]))
+            return false;
+    }
+    return true;
+}
+
+// The type helpers that close the table of a placeholder helper class, in
+// their binding order: without and with "btp_ReInterpretObj".
+#define WRPPYE_PH_TYPE_ENTRIES(X) \
+    X(btp_IsAssignable)           \
+    X(btp_TypeOf)                 \
+    X(btp_CastTo)                 \
+    X(btp_CastAs)                 \
+    X(btp_AreSameProtoType)
+#define WRPPYE_PH_REINTERPRET_TYPE_ENTRIES(X) \
+    X(btp_IsAssignable)                       \
+    X(btp_TypeOf)                             \
+    X(btp_CastTo)                             \
+    X(btp_ReInterpretObj)                     \
+    X(btp_CastAs)                             \
+    X(btp_AreSameProtoType)
 
 // ---------------------------------------------------------------------------
 // Host classes
@@ -53,29 +117,60 @@ struct PyShPhTypeApi {
     bool cast_as_not_null = false;
 };
 
-// Where the type helpers stand in a kind's name table: "btp_IsAssignable",
-// "btp_TypeOf", "btp_CastTo", ["btp_ReInterpretObj",] "btp_CastAs",
-// "btp_AreSameProtoType" from `first` on.
+// Where the type helpers ("btp_IsAssignable", "btp_TypeOf", "btp_CastTo",
+// "btp_CastAs", "btp_AreSameProtoType" and, where bound,
+// "btp_ReInterpretObj") stand among a helper class's entry points.
 struct PyShPhTypeSlots {
-    std::size_t first;
-    bool with_reinterpret;
-    bool assignable_by_handle;
+    std::size_t is_assignable;
+    std::size_t type_of;
+    std::size_t cast_to;
+    std::size_t cast_as;
+    std::size_t are_same_proto_type;
+    std::size_t reinterpret_obj;  // kPyShPhNoSlot: not bound
 };
+constexpr std::size_t kPyShPhNoSlot = ~static_cast<std::size_t>(0);
 
-PyShPhTypeApi wrpPye_tybm_type_api(void* const* slots, PyShPhTypeSlots where);
-// The type helpers of a generic collection helper (an array's or a List's),
-// bound from `first` in their order: TypeOf, CastTo, ReInterpretObj, CastAs
-// and IsAssignable (both by handle), AreSameProtoType.
-PyShPhTypeApi wrpPye_tybm_collection_type_api(void* const* slots, std::size_t first);
+// The presence of "btp_ReInterpretObj" in an entry-point table.
+template <class Table, typename = void>
+struct PyShPhHasReinterpret : std::false_type {};
+template <class Table>
+struct PyShPhHasReinterpret<Table, std::void_t<decltype(Table::btp_ReInterpretObj)>>
+    : std::true_type {};
+
+// The type helpers' positions in an entry-point table.
+template <class Table>
+constexpr PyShPhTypeSlots wrpPye_tybm_type_slots() {
+    std::size_t reinterpret = kPyShPhNoSlot;
+    if constexpr (PyShPhHasReinterpret<Table>::value)
+        reinterpret = Table::btp_ReInterpretObj;
+    return PyShPhTypeSlots{Table::btp_IsAssignable, Table::btp_TypeOf,           Table::btp_CastTo,
+                           Table::btp_CastAs,       Table::btp_AreSameProtoType, reinterpret};
+}
+
+// How a placeholder kind's "btp_IsAssignable" takes its argument.
+enum class PyShPhAssignable { by_variant, by_handle };
+
+// The type helpers of a placeholder kind: "btp_CastTo" and "btp_CastAs"
+// take a VariantArg, "btp_IsAssignable" as `assignable` says.
+PyShPhTypeApi wrpPye_tybm_type_api(void* const* slots, const PyShPhTypeSlots& at,
+                                   PyShPhAssignable assignable);
+// The type helpers of a generic collection helper (an array's or a List's):
+// CastAs and IsAssignable by handle, ReInterpretObj bound.
+PyShPhTypeApi wrpPye_tybm_collection_type_api(void* const* slots, const PyShPhTypeSlots& at);
 // The type helpers of a generic helper that takes a VariantArg (an
-// enumerator's, an IList's or an ICol's), bound from `first` in their
-// order: TypeOf, CastTo, CastAs, IsAssignable, AreSameProtoType. CastAs
-// refuses None without a call.
-PyShPhTypeApi wrpPye_tybm_variant_type_api(void* const* slots, std::size_t first);
+// enumerator's, an IList's or an ICol's). CastAs refuses None without a
+// call.
+PyShPhTypeApi wrpPye_tybm_variant_type_api(void* const* slots, const PyShPhTypeSlots& at);
 
-template <std::size_t N>
+// The host class of one helper class: binds the entry points of `Table`
+// (an entry-point table) by name, in table order, and gives each bound
+// entry point by its enumerator.
+template <class Table>
 class PyHostPlaceholder {
 public:
+    using Entry = typename Table::Entry;
+    static constexpr std::size_t kCount = Table::kCount;
+
     bool is_not_valid() const { return m_not_valid; }
     const std::string& error_msg() const { return m_error; }
 
@@ -83,25 +178,31 @@ public:
     PyHostPlaceholder& operator=(const PyHostPlaceholder&) = delete;
 
 protected:
-    PyHostPlaceholder(const char* assembly, const char* managed_class,
-                      const char* const (&names)[N])
-        : m_assembly(assembly) {
-        m_not_valid =
-            !wrpPye_tybm_bind_slots(m_assembly, managed_class, names, m_slots, N, m_error);
+    PyHostPlaceholder(const char* assembly, const char* managed_class) : m_assembly(assembly) {
+        m_not_valid = !wrpPye_tybm_bind_slots(m_assembly, managed_class, Table::kNames, m_slots,
+                                              kCount, m_error);
     }
 
-    // The bound entry point `index` as the function type Fn.
+    // The bound entry point `at` as the function type Fn.
     template <typename Fn>
-    Fn entry(std::size_t index) const {
-        return reinterpret_cast<Fn>(m_slots[index]);
+    Fn entry(Entry at) const {
+        return reinterpret_cast<Fn>(m_slots[at]);
     }
-    PyShPhTypeApi type_api_at(PyShPhTypeSlots where) const {
-        return wrpPye_tybm_type_api(m_slots, where);
+    // The type helpers of the table, in the forms the builders above give.
+    PyShPhTypeApi placeholder_type_api(PyShPhAssignable assignable) const {
+        return wrpPye_tybm_type_api(m_slots, wrpPye_tybm_type_slots<Table>(), assignable);
+    }
+    PyShPhTypeApi collection_type_api() const {
+        static_assert(PyShPhHasReinterpret<Table>::value, "a collection helper reinterprets");
+        return wrpPye_tybm_collection_type_api(m_slots, wrpPye_tybm_type_slots<Table>());
+    }
+    PyShPhTypeApi variant_type_api() const {
+        return wrpPye_tybm_variant_type_api(m_slots, wrpPye_tybm_type_slots<Table>());
     }
     void* const* slots() const { return m_slots; }
 
 private:
-    void* m_slots[N] = {};
+    void* m_slots[kCount] = {};
     const char* m_assembly;
     bool m_not_valid = false;
     std::string m_error;

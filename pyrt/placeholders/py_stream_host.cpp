@@ -2,20 +2,8 @@
 
 #include "placeholders/py_ph_classes.h"
 
-namespace {
-
-const char* const k_stream_names[] = {
-    "CanRead",    "CanSeek",          "CanWrite",   "Length",
-    "Position",   "Close",            "Flush",      "Read",
-    "Seek",       "SetLength",        "Write",      "btp_IsAssignable",
-    "btp_TypeOf", "btp_CastTo",       "btp_ReInterpretObj", "btp_CastAs",
-    "btp_AreSameProtoType",
-};
-
-}  // namespace
-
 PyHost_ph_Stream::PyHost_ph_Stream()
-    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType, k_stream_names) {}
+    : PyHostPlaceholder(wrpPye_tybm_assembly_name(), kManagedType) {}
 
 const PyHost_ph_Stream& PyHost_ph_Stream::get_instance() {
     static const PyHost_ph_Stream instance;
