@@ -67,7 +67,11 @@ class Unavailable(Exception):
 # A prepared case: the loop's names, the generated and floor statements, and
 # the generated and floor allocation targets. A target is (object, name) for
 # an attribute read or (callable, argument tuple[, keywords]) for a call.
-Setup = collections.namedtuple("Setup", "names generated floor gen_target floor_target")
+# `fair` and `fair_target` are the statement and target of the fair floor
+# (None where the row has none).
+Setup = collections.namedtuple("Setup", "names generated floor gen_target floor_target "
+                                        "fair fair_target")
+Setup.__new__.__defaults__ = (None, None)
 
 
 def a_pen():
@@ -108,41 +112,55 @@ def int_call(target, method, binding, entry, keywords=None, arity=None, bound=Fa
         values = tuple(range(1, count + 1))
         floor = getattr(probe, "floor_call_%di" % count)
         probe.bench_bind("call_%di" % count, ASSEMBLY, binding, entry, type(obj), None)
-        names = {"obj": obj, "floor": floor, "m": getattr(obj, method)}
+        fair_method = "call_%di" % count
+        fair = probe.bench_fair(obj, *([tuple(keywords)] if keywords else []))
+        names = {"obj": obj, "floor": floor, "m": getattr(obj, method), "fair": fair,
+                 "fm": getattr(fair, fair_method, None)}
         callee = "m" if bound else "obj.%s" % method
+        fair_callee = "fm" if bound else "fair.%s" % fair_method
         floor_statement = "floor(obj, %s)" % ", ".join(map(str, values))
         floor_target = (floor, (obj,) + values)
+        if not hasattr(fair, fair_method):
+            fair_callee = None
         if keywords:
             given = dict(zip(keywords, values))
-            statement = "%s(%s)" % (callee, ", ".join("%s=%d" % kv for kv in given.items()))
-            return Setup(names, statement, floor_statement,
-                         (getattr(obj, method), (), given), floor_target)
-        statement = "%s(%s)" % (callee, ", ".join(map(str, values)))
-        return Setup(names, statement, floor_statement, (getattr(obj, method), values),
-                     floor_target)
+            arguments = ", ".join("%s=%d" % kv for kv in given.items())
+            targets = [(getattr(obj, method), (), given), (names["fm"], (), given)]
+        else:
+            arguments = ", ".join(map(str, values))
+            targets = [(getattr(obj, method), values), (names["fm"], values)]
+        fair_statement = "%s(%s)" % (fair_callee, arguments) if fair_callee else None
+        return Setup(names, "%s(%s)" % (callee, arguments), floor_statement, targets[0],
+                     floor_target, fair_statement, targets[1] if fair_callee else None)
     return setup
 
 
 def case_property():
     pen = a_pen()
     probe.bench_bind("get_f32", ASSEMBLY, PEN, "get_Width", t.Pen, None)
-    return Setup({"pen": pen, "floor": probe.floor_get_f32}, "pen.width", "floor(pen)",
-                 (pen, "width"), (probe.floor_get_f32, (pen,)))
+    fair = probe.bench_fair(pen)
+    return Setup({"pen": pen, "floor": probe.floor_get_f32, "fair": fair}, "pen.width",
+                 "floor(pen)", (pen, "width"), (probe.floor_get_f32, (pen,)),
+                 "fair.get_f32", (fair, "get_f32"))
 
 
 def case_later_overload_by_count():
     pen = a_pen()
     probe.bench_bind("call_fi", ASSEMBLY, PEN, "call_001_RotateTransform", t.Pen, None)
-    return Setup({"pen": pen, "floor": probe.floor_call_fi},
+    fair = probe.bench_fair(pen)
+    return Setup({"pen": pen, "floor": probe.floor_call_fi, "fair": fair},
                  "pen.rotate_transform(1.5, 0)", "floor(pen, 1.5, 0)",
-                 (pen.rotate_transform, (1.5, 0)), (probe.floor_call_fi, (pen, 1.5, 0)))
+                 (pen.rotate_transform, (1.5, 0)), (probe.floor_call_fi, (pen, 1.5, 0)),
+                 "fair.call_fi(1.5, 0)", (fair.call_fi, (1.5, 0)))
 
 
 def case_constructor():
     color = constructible(a_color())
     probe.bench_bind("new_rec8", ASSEMBLY, PEN, "ctor_000_Pen", t.Pen, type(color))
-    return Setup({"Pen": t.Pen, "color": color, "floor": probe.floor_new_rec8},
-                 "Pen(color)", "floor(color)", (t.Pen, (color,)), (probe.floor_new_rec8, (color,)))
+    return Setup({"Pen": t.Pen, "color": color, "floor": probe.floor_new_rec8,
+                  "Fair": probe.FairNewRec8},
+                 "Pen(color)", "floor(color)", (t.Pen, (color,)), (probe.floor_new_rec8, (color,)),
+                 "Fair(color)", (probe.FairNewRec8, (color,)))
 
 
 def case_constructor_by_type():
@@ -151,8 +169,10 @@ def case_constructor_by_type():
     # type. The floor is a constructor of the single form Pen(Brush).
     brush = constructible(a_brush())
     probe.bench_bind("new_obj", ASSEMBLY, PEN, "ctor_002_Pen", t.Pen, t.Brush)
-    return Setup({"Pen": t.Pen, "brush": brush, "floor": probe.floor_new_obj},
-                 "Pen(brush)", "floor(brush)", (t.Pen, (brush,)), (probe.floor_new_obj, (brush,)))
+    return Setup({"Pen": t.Pen, "brush": brush, "floor": probe.floor_new_obj,
+                  "Fair": probe.FairNewObj},
+                 "Pen(brush)", "floor(brush)", (t.Pen, (brush,)), (probe.floor_new_obj, (brush,)),
+                 "Fair(brush)", (probe.FairNewObj, (brush,)))
 
 
 def case_value_field():
@@ -160,14 +180,18 @@ def case_value_field():
     probe.bench_bind_field(t.Point, 0)
     if probe.floor_field_i32(point) != point.x:
         raise Unavailable("Point.x is not the record's first int32")
-    return Setup({"p": point, "floor": probe.floor_field_i32}, "p.x", "floor(p)",
-                 (point, "x"), (probe.floor_field_i32, (point,)))
+    fair = probe.bench_fair(point)
+    return Setup({"p": point, "floor": probe.floor_field_i32, "fair": fair}, "p.x", "floor(p)",
+                 (point, "x"), (probe.floor_field_i32, (point,)),
+                 "fair.field_i32", (fair, "field_i32"))
 
 
 def case_static_field():
     probe.bench_bind("static_obj", ASSEMBLY, BRUSHES, "getsa_Red", t.Brush, None)
-    return Setup({"Brushes": t.Brushes, "floor": probe.floor_static_obj}, "Brushes.red",
-                 "floor()", (t.Brushes, "red"), (probe.floor_static_obj, ()))
+    return Setup({"Brushes": t.Brushes, "floor": probe.floor_static_obj,
+                  "Fair": probe.FairFloor}, "Brushes.red",
+                 "floor()", (t.Brushes, "red"), (probe.floor_static_obj, ()),
+                 "Fair.static_obj", (probe.FairFloor, "static_obj"))
 
 
 FLOAT_ARRAY = "Korvex.Marlux.Generic.SiApiArray_FCB07591"
@@ -198,31 +222,38 @@ def case_array_slice():
 def case_array_argument():
     pen = t.Pen(t.Color.red)
     probe.bench_bind("set_list", ASSEMBLY, PEN, "set_DashPattern", t.Pen, None)
-    return Setup({"pen": pen, "floats": THOUSAND, "floor": probe.floor_set_list},
+    fair = probe.bench_fair(pen)
+    return Setup({"pen": pen, "floats": THOUSAND, "floor": probe.floor_set_list, "fair": fair},
                  "pen.dash_pattern = floats", "floor(pen, floats)",
-                 (setattr, (pen, "dash_pattern", THOUSAND)), (probe.floor_set_list, (pen, THOUSAND)))
+                 (setattr, (pen, "dash_pattern", THOUSAND)), (probe.floor_set_list, (pen, THOUSAND)),
+                 "fair.set_list = floats", (setattr, (fair, "set_list", THOUSAND)))
 
 
 
 def case_node_property():
     node = k.Node()
     probe.bench_bind("get_bool", KUBRIX, NODE, "get_Visible", k.Node, None)
-    return Setup({"node": node, "floor": probe.floor_get_bool}, "node.visible", "floor(node)",
-                 (node, "visible"), (probe.floor_get_bool, (node,)))
+    fair = probe.bench_fair(node)
+    return Setup({"node": node, "floor": probe.floor_get_bool, "fair": fair}, "node.visible",
+                 "floor(node)", (node, "visible"), (probe.floor_get_bool, (node,)),
+                 "fair.get_bool", (fair, "get_bool"))
 
 
 def case_node_later_overload():
     # get_child(int) is tried first; a str is taken by the second form.
     node = k.Node()
     probe.bench_bind("call_s", KUBRIX, NODE, "call_001_GetChild", k.Node, None)
-    return Setup({"node": node, "floor": probe.floor_call_s}, "node.get_child('x')",
-                 "floor(node, 'x')", (node.get_child, ("x",)), (probe.floor_call_s, (node, "x")))
+    fair = probe.bench_fair(node)
+    return Setup({"node": node, "floor": probe.floor_call_s, "fair": fair}, "node.get_child('x')",
+                 "floor(node, 'x')", (node.get_child, ("x",)), (probe.floor_call_s, (node, "x")),
+                 "fair.call_s('x')", (fair.call_s, ("x",)))
 
 
 def case_node_constructor():
     probe.bench_bind("new_none", KUBRIX, NODE, "ctor_000_Node", k.Node, None)
-    return Setup({"Node": k.Node, "floor": probe.floor_new_none}, "Node()", "floor()",
-                 (k.Node, ()), (probe.floor_new_none, ()))
+    return Setup({"Node": k.Node, "floor": probe.floor_new_none, "Fair": probe.FairNewNone},
+                 "Node()", "floor()", (k.Node, ()), (probe.floor_new_none, ()),
+                 "Fair()", (probe.FairNewNone, ()))
 
 
 def case_cylinder_constructor():
@@ -230,8 +261,9 @@ def case_cylinder_constructor():
     # takes them.
     cylinder = k.entities.Cylinder
     probe.bench_bind("new_dd", KUBRIX, CYLINDER, "ctor_001_Cylinder", cylinder, None)
-    return Setup({"Cylinder": cylinder, "floor": probe.floor_new_dd}, "Cylinder(1.0, 2.0)",
-                 "floor(1.0, 2.0)", (cylinder, (1.0, 2.0)), (probe.floor_new_dd, (1.0, 2.0)))
+    return Setup({"Cylinder": cylinder, "floor": probe.floor_new_dd, "Fair": probe.FairNewDd},
+                 "Cylinder(1.0, 2.0)", "floor(1.0, 2.0)", (cylinder, (1.0, 2.0)),
+                 (probe.floor_new_dd, (1.0, 2.0)), "Fair(1.0, 2.0)", (probe.FairNewDd, (1.0, 2.0)))
 
 
 def case_camera_direction():
@@ -239,8 +271,10 @@ def case_camera_direction():
     camera = k.entities.Camera()
     probe.bench_bind("get_stc", KUBRIX, FRUSTUM, "get_Direction", k.entities.Camera,
                      k.utilities.Vector3)
-    return Setup({"camera": camera, "floor": probe.floor_get_stc}, "camera.direction",
-                 "floor(camera)", (camera, "direction"), (probe.floor_get_stc, (camera,)))
+    fair = probe.bench_fair(camera)
+    return Setup({"camera": camera, "floor": probe.floor_get_stc, "fair": fair},
+                 "camera.direction", "floor(camera)", (camera, "direction"),
+                 (probe.floor_get_stc, (camera,)), "fair.get_stc", (fair, "get_stc"))
 
 
 def case_static_ready_field():
@@ -248,9 +282,11 @@ def case_static_ready_field():
     # on every read after the class's validity gate.
     probe.bench_bind("static_ready", KUBRIX, MATERIAL, "getsa_MapDiffuse", k.shading.Material,
                      None)
-    return Setup({"Material": k.shading.Material, "floor": probe.floor_static_ready},
+    return Setup({"Material": k.shading.Material, "floor": probe.floor_static_ready,
+                  "Fair": probe.FairFloor},
                  "Material.MAP_DIFFUSE", "floor()", (k.shading.Material, "MAP_DIFFUSE"),
-                 (probe.floor_static_ready, ()))
+                 (probe.floor_static_ready, ()), "Fair.static_ready",
+                 (probe.FairFloor, "static_ready"))
 
 
 def case_material_color():
@@ -258,9 +294,10 @@ def case_material_color():
     material = k.shading.PhongMaterial()
     probe.bench_bind("get_stc", KUBRIX, LAMBERT, "get_DiffuseColor", k.shading.PhongMaterial,
                      k.utilities.Vector3)
-    return Setup({"material": material, "floor": probe.floor_get_stc}, "material.diffuse_color",
-                 "floor(material)", (material, "diffuse_color"),
-                 (probe.floor_get_stc, (material,)))
+    fair = probe.bench_fair(material)
+    return Setup({"material": material, "floor": probe.floor_get_stc, "fair": fair},
+                 "material.diffuse_color", "floor(material)", (material, "diffuse_color"),
+                 (probe.floor_get_stc, (material,)), "fair.get_stc", (fair, "get_stc"))
 
 
 def a_factory():
@@ -278,11 +315,13 @@ def interface_result(bound):
         factory = a_factory()
         probe.bench_bind("call_ifc", KUBRIX, FACTORY, "call_000_CreateIndexBuffer",
                          k.render.RenderFactory, k.render.IIndexBuffer)
+        fair = probe.bench_fair(factory)
         names = {"factory": factory, "floor": probe.floor_call_ifc,
-                 "m": factory.create_index_buffer}
+                 "m": factory.create_index_buffer, "fair": fair, "fm": fair.call_ifc}
         return Setup(names, "m()" if bound else "factory.create_index_buffer()",
                      "floor(factory)", (factory.create_index_buffer, ()),
-                     (probe.floor_call_ifc, (factory,)))
+                     (probe.floor_call_ifc, (factory,)), "fm()" if bound else "fair.call_ifc()",
+                     (fair.call_ifc, ()))
     return setup
 
 
@@ -290,8 +329,10 @@ def case_shared_accessor():
     # IIndexBuffer reads `size` through IBuffer's accessor and entry point.
     buffer = a_factory().create_index_buffer()
     probe.bench_bind("get_i32", KUBRIX, BUFFER, "get_Size", k.render.IIndexBuffer, None)
-    return Setup({"buffer": buffer, "floor": probe.floor_get_i32}, "buffer.size",
-                 "floor(buffer)", (buffer, "size"), (probe.floor_get_i32, (buffer,)))
+    fair = probe.bench_fair(buffer)
+    return Setup({"buffer": buffer, "floor": probe.floor_get_i32, "fair": fair}, "buffer.size",
+                 "floor(buffer)", (buffer, "size"), (probe.floor_get_i32, (buffer,)),
+                 "fair.get_i32", (fair, "get_i32"))
 
 
 # One row per case: (label, setup). A member with four int32 arguments is one
@@ -360,16 +401,20 @@ def best_of(loops, calls, runs):
 
 
 def overhead(make_loops, calls, runs):
-    """(generated ns, floor ns, ratio) per call, the empty loop's cost taken
-    off both: `make_loops()` gives the [empty, generated, floor] loops, made
-    afresh for each run (a loop may use up what it steps through)."""
-    best = [float("inf")] * 3
+    """ns per call of each loop but the first, the first (empty) loop's cost
+    taken off each: `make_loops()` gives the [empty, generated, floor, ...]
+    loops, made afresh for each run (a loop may use up what it steps
+    through)."""
+    best = None
     for _ in range(runs):
-        best = [min(b, t) for b, t in zip(best, best_of(make_loops(), calls, 1))]
-    loop_cost, gen_time, floor_time = best
-    gen_ns = max(gen_time - loop_cost, 0.0) * 1e9
-    floor_ns = max(floor_time - loop_cost, 0.0) * 1e9
-    return gen_ns, floor_ns, gen_ns / floor_ns if floor_ns > 0 else float("nan")
+        times = best_of(make_loops(), calls, 1)
+        best = times if best is None else [min(b, t) for b, t in zip(best, times)]
+    loop_cost = best[0]
+    return [max(elapsed - loop_cost, 0.0) * 1e9 for elapsed in best[1:]]
+
+
+def ratio(numerator, denominator):
+    return numerator / denominator if denominator > 0 else float("nan")
 
 
 def session(description, body, argv=None):
@@ -392,18 +437,33 @@ def session(description, body, argv=None):
 
 
 def print_times(prepared, calls, runs):
+    """The timing table: generated against the fair floor (the same CPython
+    route: a property, a static attribute of a type, a method of an
+    instance, a type's constructor, hand-written) and against the plain
+    floor (a module function); a row with no fair floor shows '-' there."""
     empty = make_loop("pass", {})
-    print((LABEL + " %10s %10s %7s %10s") % ("case", "generated", "floor", "ratio", "overhead"))
+    print("'fair' = a hand-written type's member taking the generated member's CPython route; "
+          "'plain' = a module function")
+    print((LABEL + " %10s %10s %7s %10s %10s %7s %10s")
+          % ("case", "generated", "fair", "ratio", "overhead", "plain", "ratio", "overhead"))
     for label, setup, binds in prepared:
         if isinstance(setup, str):
             print((LABEL + " n/a: %s") % (label, setup))
             continue
         rebind(binds)
-        gen_ns, floor_ns, ratio = overhead(
-            lambda: [empty, make_loop(setup.generated, setup.names),
-                     make_loop(setup.floor, setup.names)], calls, runs)
-        print((LABEL + " %8.0fns %8.0fns %7.2f %+8.0fns")
-              % (label, gen_ns, floor_ns, ratio, gen_ns - floor_ns))
+        statements = [setup.generated, setup.floor] + ([setup.fair] if setup.fair else [])
+        times = overhead(lambda: [empty] + [make_loop(s, setup.names) for s in statements],
+                         calls, runs)
+        gen_ns, floor_ns = times[:2]
+        if setup.fair:
+            fair_ns = times[2]
+            fair_columns = "%8.0fns %7.2f %+8.0fns" % (fair_ns, ratio(gen_ns, fair_ns),
+                                                      gen_ns - fair_ns)
+        else:
+            fair_columns = "%10s %7s %10s" % ("-", "-", "-")
+        print((LABEL + " %8.0fns %s %8.0fns %7.2f %+8.0fns")
+              % (label, gen_ns, fair_columns, floor_ns, ratio(gen_ns, floor_ns),
+                 gen_ns - floor_ns))
 
 
 # ---------------------------------------------------------------------------

@@ -21,21 +21,9 @@
 
 #include "convert/py_records.h"
 #include "host_environment.h"
-#include "objects/py_clr_object.h"
+#include "probe_bench.h"
 
-namespace {
-
-// One floor: its bound entry point, the type its target must have (or
-// that its result is made of) and the type of its argument where it takes
-// a wrapped value.
-struct Floor {
-    const char* kind;
-    void* entry;
-    PyTypeObject* target_type;
-    PyTypeObject* arg_type;
-};
-
-Floor g_floors[] = {
+BenchFloor g_bench_floors[kBenchFloorCount] = {
     {"get_f32", nullptr, nullptr, nullptr},     // (self) -> float
     {"call_3i", nullptr, nullptr, nullptr},     // (self, int, int, int) -> None
     {"call_4i", nullptr, nullptr, nullptr},     // (self, int, int, int, int) -> None
@@ -57,46 +45,8 @@ Floor g_floors[] = {
     {"static_ready", nullptr, nullptr, nullptr},  // () -> the ready object the entry made
 };
 
-enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8, kNewObj, kArrItem,
-                  kArrLen, kArrSlice, kSetList, kGetBool, kCallS, kNewNone, kNewDd, kGetStc, kCallIfc,
-                  kGetI32, kStaticReady };
-
-// The field floor: the value type whose records it reads, and the offset of
-// the int32 field in the record.
-PyTypeObject* g_field_type = nullptr;
-Py_ssize_t g_field_offset = 0;
-
-void* handle_of(PyObject* obj) {
-    return reinterpret_cast<PyClrObject*>(obj)->handle;
-}
-
-// The entry point of a floor, or NULL with RuntimeError when never bound.
-void* entry_of(FloorIndex index) {
-    void* entry = g_floors[index].entry;
-    if (entry == nullptr)
-        PyErr_Format(PyExc_RuntimeError, "floor '%s' is not bound", g_floors[index].kind);
-    return entry;
-}
-
-// A new wrapper of `type` that owns `handle` (an object's, or a struct's
-// when `is_struct`), made the way a hand-written binding would: plain
-// allocation, handle stored.
-PyObject* wrap(PyTypeObject* type, void* handle, int is_struct = 0) {
-    if (handle == nullptr) {
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
-    }
-    PyObject* obj = PyErr_Occurred() ? nullptr : type->tp_alloc(type, 0);
-    if (obj == nullptr) {
-        PyShClrHandle_Release(handle, is_struct);
-        return nullptr;
-    }
-    reinterpret_cast<PyClrObject*>(obj)->handle = handle;
-    return obj;
-}
-
-}  // namespace
+PyTypeObject* g_bench_field_type = nullptr;
+Py_ssize_t g_bench_field_offset = 0;
 
 void* probe_bench_entry(const char* assembly, const char* binding_class, const char* method) {
     void* entry = nullptr;
@@ -126,8 +76,8 @@ PyObject* bench_bind(PyObject*, PyObject* args) {
     if (!PyArg_ParseTuple(args, "ssssOO:bench_bind", &kind, &assembly, &binding_class, &method,
                           &target_type, &arg_type))
         return nullptr;
-    Floor* floor = nullptr;
-    for (Floor& candidate : g_floors) {
+    BenchFloor* floor = nullptr;
+    for (BenchFloor& candidate : g_bench_floors) {
         if (std::strcmp(candidate.kind, kind) == 0)
             floor = &candidate;
     }
@@ -145,20 +95,20 @@ PyObject* bench_bind(PyObject*, PyObject* args) {
         PyErr_SetString(PyExc_TypeError, "bench_bind() needs the target type");
         return nullptr;
     }
-    if (floor == &g_floors[kNewObj] && arg_type == Py_None) {
+    if (floor == &g_bench_floors[kNewObj] && arg_type == Py_None) {
         PyErr_SetString(PyExc_TypeError, "new_obj needs the argument's wrapper type");
         return nullptr;
     }
-    if (floor == &g_floors[kGetStc] && arg_type == Py_None) {
+    if (floor == &g_bench_floors[kGetStc] && arg_type == Py_None) {
         PyErr_SetString(PyExc_TypeError, "get_stc needs the result's struct type");
         return nullptr;
     }
-    if (floor == &g_floors[kCallIfc] && arg_type == Py_None) {
+    if (floor == &g_bench_floors[kCallIfc] && arg_type == Py_None) {
         PyErr_SetString(PyExc_TypeError, "call_ifc needs the result's interface type");
         return nullptr;
     }
     // A wrapped value is read as its 8 record bytes right after the header.
-    if (floor == &g_floors[kNewRec8] &&
+    if (floor == &g_bench_floors[kNewRec8] &&
         (arg_type == Py_None || reinterpret_cast<PyTypeObject*>(arg_type)->tp_basicsize !=
                                     static_cast<Py_ssize_t>(sizeof(PyObject) + 8))) {
         PyErr_SetString(PyExc_TypeError, "new_rec8 needs a value type of 8 record bytes");
@@ -194,8 +144,8 @@ PyObject* bench_bind_field(PyObject*, PyObject* args) {
         return nullptr;
     }
     Py_INCREF(type);
-    Py_XSETREF(g_field_type, reinterpret_cast<PyTypeObject*>(type));
-    g_field_offset = offset;
+    Py_XSETREF(g_bench_field_type, reinterpret_cast<PyTypeObject*>(type));
+    g_bench_field_offset = offset;
     Py_RETURN_NONE;
 }
 
@@ -203,42 +153,42 @@ PyObject* bench_bind_field(PyObject*, PyObject* args) {
 // The floors
 
 PyObject* floor_get_f32(PyObject*, PyObject* self) {
-    void* entry = entry_of(kGetF32);
+    void* entry = bench_entry_of(kGetF32);
     if (entry == nullptr)
         return nullptr;
-    if (!PyObject_TypeCheck(self, g_floors[kGetF32].target_type)) {
+    if (!PyObject_TypeCheck(self, g_bench_floors[kGetF32].target_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_get_f32() expects the bound type");
         return nullptr;
     }
-    const float value = reinterpret_cast<float (*)(void*)>(entry)(handle_of(self));
+    const float value = reinterpret_cast<float (*)(void*)>(entry)(bench_handle_of(self));
     if (PyErr_Occurred())
         return nullptr;
     return PyFloat_FromDouble(static_cast<double>(value));
 }
 
 PyObject* floor_call_3i(PyObject*, PyObject* args) {
-    void* entry = entry_of(kCall3i);
+    void* entry = bench_entry_of(kCall3i);
     PyObject* self;
     int a, b, c;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!iii:floor_call_3i", g_floors[kCall3i].target_type, &self, &a,
+        !PyArg_ParseTuple(args, "O!iii:floor_call_3i", g_bench_floors[kCall3i].target_type, &self, &a,
                           &b, &c))
         return nullptr;
-    reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t)>(entry)(handle_of(self), a, b, c);
+    reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t)>(entry)(bench_handle_of(self), a, b, c);
     if (PyErr_Occurred())
         return nullptr;
     Py_RETURN_NONE;
 }
 
 PyObject* floor_call_4i(PyObject*, PyObject* args) {
-    void* entry = entry_of(kCall4i);
+    void* entry = bench_entry_of(kCall4i);
     PyObject* self;
     int a, b, c, d;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!iiii:floor_call_4i", g_floors[kCall4i].target_type, &self, &a,
+        !PyArg_ParseTuple(args, "O!iiii:floor_call_4i", g_bench_floors[kCall4i].target_type, &self, &a,
                           &b, &c, &d))
         return nullptr;
-    reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t, int32_t)>(entry)(handle_of(self),
+    reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t, int32_t)>(entry)(bench_handle_of(self),
                                                                                a, b, c, d);
     if (PyErr_Occurred())
         return nullptr;
@@ -246,64 +196,64 @@ PyObject* floor_call_4i(PyObject*, PyObject* args) {
 }
 
 PyObject* floor_call_fi(PyObject*, PyObject* args) {
-    void* entry = entry_of(kCallFi);
+    void* entry = bench_entry_of(kCallFi);
     PyObject* self;
     float f;
     int i;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!fi:floor_call_fi", g_floors[kCallFi].target_type, &self, &f, &i))
+        !PyArg_ParseTuple(args, "O!fi:floor_call_fi", g_bench_floors[kCallFi].target_type, &self, &f, &i))
         return nullptr;
-    reinterpret_cast<void (*)(void*, float, int32_t)>(entry)(handle_of(self), f, i);
+    reinterpret_cast<void (*)(void*, float, int32_t)>(entry)(bench_handle_of(self), f, i);
     if (PyErr_Occurred())
         return nullptr;
     Py_RETURN_NONE;
 }
 
 PyObject* floor_static_obj(PyObject*, PyObject*) {
-    void* entry = entry_of(kStaticObj);
+    void* entry = bench_entry_of(kStaticObj);
     if (entry == nullptr)
         return nullptr;
-    return wrap(g_floors[kStaticObj].target_type, reinterpret_cast<void* (*)()>(entry)());
+    return bench_wrap(g_bench_floors[kStaticObj].target_type, reinterpret_cast<void* (*)()>(entry)());
 }
 
 PyObject* floor_static_ready(PyObject*, PyObject*) {
-    void* entry = entry_of(kStaticReady);
+    void* entry = bench_entry_of(kStaticReady);
     if (entry == nullptr)
         return nullptr;
     return reinterpret_cast<PyObject* (*)()>(entry)();
 }
 
 PyObject* floor_new_rec8(PyObject*, PyObject* args) {
-    void* entry = entry_of(kNewRec8);
+    void* entry = bench_entry_of(kNewRec8);
     PyObject* value;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!:floor_new_rec8", g_floors[kNewRec8].arg_type, &value))
+        !PyArg_ParseTuple(args, "O!:floor_new_rec8", g_bench_floors[kNewRec8].arg_type, &value))
         return nullptr;
     unsigned char record[8];
     std::memcpy(record, reinterpret_cast<const unsigned char*>(value) + sizeof(PyObject),
                 sizeof record);
-    return wrap(g_floors[kNewRec8].target_type,
+    return bench_wrap(g_bench_floors[kNewRec8].target_type,
                 reinterpret_cast<void* (*)(const void*)>(entry)(record));
 }
 
 PyObject* floor_new_obj(PyObject*, PyObject* args) {
-    void* entry = entry_of(kNewObj);
+    void* entry = bench_entry_of(kNewObj);
     PyObject* arg;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!:floor_new_obj", g_floors[kNewObj].arg_type, &arg))
+        !PyArg_ParseTuple(args, "O!:floor_new_obj", g_bench_floors[kNewObj].arg_type, &arg))
         return nullptr;
-    return wrap(g_floors[kNewObj].target_type,
-                reinterpret_cast<void* (*)(void*)>(entry)(handle_of(arg)));
+    return bench_wrap(g_bench_floors[kNewObj].target_type,
+                reinterpret_cast<void* (*)(void*)>(entry)(bench_handle_of(arg)));
 }
 
 PyObject* floor_field_i32(PyObject*, PyObject* value) {
-    if (g_field_type == nullptr || !PyObject_TypeCheck(value, g_field_type)) {
+    if (g_bench_field_type == nullptr || !PyObject_TypeCheck(value, g_bench_field_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_field_i32() expects the bound value type");
         return nullptr;
     }
     int32_t field;
     std::memcpy(&field,
-                reinterpret_cast<const unsigned char*>(value) + sizeof(PyObject) + g_field_offset,
+                reinterpret_cast<const unsigned char*>(value) + sizeof(PyObject) + g_bench_field_offset,
                 sizeof field);
     return PyLong_FromLong(field);
 }
@@ -311,15 +261,15 @@ PyObject* floor_field_i32(PyObject*, PyObject* value) {
 // Like an item read of a list, it asks the length first and refuses an index
 // outside it before the item is read.
 PyObject* floor_arr_item(PyObject*, PyObject* args) {
-    void* entry = entry_of(kArrItem);
-    void* length_entry = entry_of(kArrLen);
+    void* entry = bench_entry_of(kArrItem);
+    void* length_entry = bench_entry_of(kArrLen);
     PyObject* self;
     Py_ssize_t index;
     if (entry == nullptr || length_entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!n:floor_arr_item", g_floors[kArrItem].target_type, &self,
+        !PyArg_ParseTuple(args, "O!n:floor_arr_item", g_bench_floors[kArrItem].target_type, &self,
                           &index))
         return nullptr;
-    const int32_t length = reinterpret_cast<int32_t (*)(void*)>(length_entry)(handle_of(self));
+    const int32_t length = reinterpret_cast<int32_t (*)(void*)>(length_entry)(bench_handle_of(self));
     if (PyErr_Occurred())
         return nullptr;
     if (index < 0 || index >= length) {
@@ -328,7 +278,7 @@ PyObject* floor_arr_item(PyObject*, PyObject* args) {
     }
     float value = 0;
     const int32_t status = reinterpret_cast<int32_t (*)(void*, int32_t, float*)>(entry)(
-        handle_of(self), static_cast<int32_t>(index), &value);
+        bench_handle_of(self), static_cast<int32_t>(index), &value);
     if (status != 0) {
         if (!PyErr_Occurred())
             PyErr_SetString(PyExc_IndexError, "list index out of range");
@@ -338,18 +288,18 @@ PyObject* floor_arr_item(PyObject*, PyObject* args) {
 }
 
 PyObject* floor_arr_slice(PyObject*, PyObject* args) {
-    void* entry = entry_of(kArrSlice);
+    void* entry = bench_entry_of(kArrSlice);
     PyObject* self;
     Py_ssize_t n;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!n:floor_arr_slice", g_floors[kArrSlice].target_type, &self, &n))
+        !PyArg_ParseTuple(args, "O!n:floor_arr_slice", g_bench_floors[kArrSlice].target_type, &self, &n))
         return nullptr;
     PyObject* list = PyList_New(n);
     if (list == nullptr)
         return nullptr;
     auto read = reinterpret_cast<float (*)(void*, int32_t)>(entry);
     for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = PyFloat_FromDouble(read(handle_of(self), static_cast<int32_t>(i)));
+        PyObject* item = PyFloat_FromDouble(read(bench_handle_of(self), static_cast<int32_t>(i)));
         if (item == nullptr) {
             Py_DECREF(list);
             return nullptr;
@@ -360,98 +310,98 @@ PyObject* floor_arr_slice(PyObject*, PyObject* args) {
 }
 
 PyObject* floor_set_list(PyObject*, PyObject* args) {
-    void* entry = entry_of(kSetList);
+    void* entry = bench_entry_of(kSetList);
     PyObject *self, *list;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!O!:floor_set_list", g_floors[kSetList].target_type, &self,
+        !PyArg_ParseTuple(args, "O!O!:floor_set_list", g_bench_floors[kSetList].target_type, &self,
                           &PyList_Type, &list))
         return nullptr;
     const VariantArg arg{2, list};
-    reinterpret_cast<void (*)(void*, const VariantArg*)>(entry)(handle_of(self), &arg);
+    reinterpret_cast<void (*)(void*, const VariantArg*)>(entry)(bench_handle_of(self), &arg);
     if (PyErr_Occurred())
         return nullptr;
     Py_RETURN_NONE;
 }
 
 PyObject* floor_get_bool(PyObject*, PyObject* self) {
-    void* entry = entry_of(kGetBool);
+    void* entry = bench_entry_of(kGetBool);
     if (entry == nullptr)
         return nullptr;
-    if (!PyObject_TypeCheck(self, g_floors[kGetBool].target_type)) {
+    if (!PyObject_TypeCheck(self, g_bench_floors[kGetBool].target_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_get_bool() expects the bound type");
         return nullptr;
     }
-    const bool value = reinterpret_cast<bool (*)(void*)>(entry)(handle_of(self));
+    const bool value = reinterpret_cast<bool (*)(void*)>(entry)(bench_handle_of(self));
     if (PyErr_Occurred())
         return nullptr;
     return PyBool_FromLong(value);
 }
 
 PyObject* floor_call_s(PyObject*, PyObject* args) {
-    void* entry = entry_of(kCallS);
+    void* entry = bench_entry_of(kCallS);
     PyObject *self, *text;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!U:floor_call_s", g_floors[kCallS].target_type, &self, &text) ||
+        !PyArg_ParseTuple(args, "O!U:floor_call_s", g_bench_floors[kCallS].target_type, &self, &text) ||
         PyUnicode_READY(text) < 0)
         return nullptr;
     const PyStringArg arg{static_cast<int32_t>(PyUnicode_GET_LENGTH(text)),
                           static_cast<int32_t>(PyUnicode_KIND(text)), PyUnicode_DATA(text)};
-    return wrap(g_floors[kCallS].target_type,
-                reinterpret_cast<void* (*)(void*, const PyStringArg*)>(entry)(handle_of(self), &arg));
+    return bench_wrap(g_bench_floors[kCallS].target_type,
+                reinterpret_cast<void* (*)(void*, const PyStringArg*)>(entry)(bench_handle_of(self), &arg));
 }
 
 PyObject* floor_new_none(PyObject*, PyObject*) {
-    void* entry = entry_of(kNewNone);
+    void* entry = bench_entry_of(kNewNone);
     if (entry == nullptr)
         return nullptr;
-    return wrap(g_floors[kNewNone].target_type, reinterpret_cast<void* (*)()>(entry)());
+    return bench_wrap(g_bench_floors[kNewNone].target_type, reinterpret_cast<void* (*)()>(entry)());
 }
 
 PyObject* floor_new_dd(PyObject*, PyObject* args) {
-    void* entry = entry_of(kNewDd);
+    void* entry = bench_entry_of(kNewDd);
     double a, b;
     if (entry == nullptr || !PyArg_ParseTuple(args, "dd:floor_new_dd", &a, &b))
         return nullptr;
-    return wrap(g_floors[kNewDd].target_type,
+    return bench_wrap(g_bench_floors[kNewDd].target_type,
                 reinterpret_cast<void* (*)(double, double)>(entry)(a, b));
 }
 
 PyObject* floor_get_stc(PyObject*, PyObject* self) {
-    void* entry = entry_of(kGetStc);
+    void* entry = bench_entry_of(kGetStc);
     if (entry == nullptr)
         return nullptr;
-    if (!PyObject_TypeCheck(self, g_floors[kGetStc].target_type)) {
+    if (!PyObject_TypeCheck(self, g_bench_floors[kGetStc].target_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_get_stc() expects the bound type");
         return nullptr;
     }
-    return wrap(g_floors[kGetStc].arg_type,
-                reinterpret_cast<void* (*)(void*)>(entry)(handle_of(self)), 1);
+    return bench_wrap(g_bench_floors[kGetStc].arg_type,
+                reinterpret_cast<void* (*)(void*)>(entry)(bench_handle_of(self)), 1);
 }
 
 // An interface result: the entry point writes the handle into an out record,
 // wrapped in the declared interface type as it stands (no run-time type).
 PyObject* floor_call_ifc(PyObject*, PyObject* self) {
-    void* entry = entry_of(kCallIfc);
+    void* entry = bench_entry_of(kCallIfc);
     if (entry == nullptr)
         return nullptr;
-    if (!PyObject_TypeCheck(self, g_floors[kCallIfc].target_type)) {
+    if (!PyObject_TypeCheck(self, g_bench_floors[kCallIfc].target_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_call_ifc() expects the bound type");
         return nullptr;
     }
     PyObjectOutArg out{};
-    reinterpret_cast<void (*)(void*, PyObjectOutArg*)>(entry)(handle_of(self), &out);
-    return wrap(g_floors[kCallIfc].arg_type, out.handle);
+    reinterpret_cast<void (*)(void*, PyObjectOutArg*)>(entry)(bench_handle_of(self), &out);
+    return bench_wrap(g_bench_floors[kCallIfc].arg_type, out.handle);
 }
 
 PyObject* floor_get_i32(PyObject*, PyObject* self) {
-    void* entry = entry_of(kGetI32);
+    void* entry = bench_entry_of(kGetI32);
     if (entry == nullptr)
         return nullptr;
-    if (!PyObject_TypeCheck(self, g_floors[kGetI32].target_type)) {
+    if (!PyObject_TypeCheck(self, g_bench_floors[kGetI32].target_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_get_i32() expects the bound type");
         return nullptr;
     }
-    const int32_t value = reinterpret_cast<int32_t (*)(void*)>(entry)(handle_of(self));
+    const int32_t value = reinterpret_cast<int32_t (*)(void*)>(entry)(bench_handle_of(self));
     if (PyErr_Occurred())
         return nullptr;
     return PyLong_FromLong(value);

@@ -16,9 +16,12 @@ SCRIPT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)
 CODE = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1', '--imports', '1']; "
         "runpy.run_path(%r, run_name='__main__')" % (SCRIPT, SCRIPT))
 
-# A timing row: generated, floor, ratio, overhead; or the reason the member
+# A timing row: generated; the fair floor, ratio, overhead (or '-' where the
+# row has none); the plain floor, ratio, overhead; or the reason the member
 # is not generated yet.
-TIMED = re.compile(r"^(?P<label>.{44}) (\s*\d+ns\s+\d+ns\s+(\d+\.\d+|nan)\s+[-+]\d+ns|n/a: .+)$")
+_VS = r"\s+\d+ns\s+(\d+\.\d+|nan)\s+[-+]\d+ns"
+_NONE = r"\s+-\s+-\s+-"
+TIMED = re.compile(r"^(?P<label>.{44}) (\s*\d+ns(%s|%s)%s|n/a: .+)$" % (_VS, _NONE, _VS))
 # An allocation row: generated, floor, beyond the floor, exception objects,
 # blocks held beyond the floor, verdict.
 COUNTED = re.compile(r"^(?P<label>.{44}) \s*\d+\.\d+\s+\d+\.\d+\s+[-+]\d+\.\d+\s+\d+\.\d+"
