@@ -5,10 +5,17 @@ Each case times a generated member against its floor: a minimal
 hand-written CPython function (in the test-only module _korvex_rtprobe)
 that calls the same managed entry point of the stand-in interop assembly,
 bound by name through the host (a value-type field read has no managed
-call: its floor reads the same record field). Both run in the same
-process, interleaved, and the best of several runs counts. The loop's own
-cost (an empty statement) is subtracted from both; the table shows the
-ratio generated / floor and the overhead in ns over the floor. The
+call: its floor reads the same record field). That plain floor is a
+module function, so it never pays CPython's route to a property, a static
+attribute of a type, a method of an instance or a type's constructor; each
+such row also has a fair floor: the same entry point through a member of
+that kind of a hand-written static type of the probe (a getset property, a
+descriptor in the type's dict, a fast-call method, tp_new + tp_init and,
+from CPython 3.9 on, the type's vectorcall). All run in the same process,
+interleaved, and the best of several runs counts. The loop's own cost (an
+empty statement) is subtracted from each; the table shows the ratio
+generated / floor and the overhead in ns over the floor, against the fair
+floor and against the plain one. The
 stand-ins' call log is turned off for the whole run, so that neither side
 pays for the stand-ins' logging and argument texts.
 
