@@ -39,8 +39,13 @@ import argparse
 import collections
 import gc
 import importlib.util
+import os
+import re
+import shutil
 import statistics
+import subprocess
 import sys
+import tempfile
 import time
 
 import korvex.kubrix as k
@@ -529,6 +534,117 @@ def print_allocations(prepared, count):
 
 
 # ---------------------------------------------------------------------------
+# Instructions
+
+# The sides of a row in the instruction table, with the Setup field of the
+# target of each.
+SIDES = (("generated", "gen_target"), ("fair", "fair_target"), ("plain", "floor_target"))
+WARMUP = 10
+TRIGGER = re.compile(r"^desc: Trigger: Client Request: (?P<label>\S+)$")
+TOTALS = re.compile(r"^totals: (?P<count>\d+)$")
+
+
+# A row whose generated use takes longer than this (seconds, uninstrumented
+# under valgrind) is counted over a hundredth of the calls (at least
+# WARMUP): its count per call hardly varies, and callgrind is slow.
+SLOW_USE = 20e-6
+# Each side's loop is counted this many times, the least count kept: a
+# managed-side table that grows now and then charges one loop alone.
+REPEATS = 3
+
+
+def count_instructions(prepared, calls):
+    """In the process callgrind runs: every side of every row used `calls`
+    times (a slow row fewer) in a C loop after a warm-up, each loop a
+    profile part named <row>:<side>; a line "ROWS" and each row's label,
+    reason it is not available and calls counted, as JSON."""
+    import json
+    rows = []
+    for index, (label, setup, binds) in enumerate(prepared):
+        if isinstance(setup, str):
+            rows.append((label, setup, 0))
+            continue
+        rebind(binds)
+        start = time.perf_counter()
+        probe.bench_count_allocations(WARMUP, *setup.gen_target)
+        slow = (time.perf_counter() - start) / WARMUP > SLOW_USE
+        counted = max(WARMUP, calls // 100) if slow else calls
+        for side, field in SIDES:
+            target = getattr(setup, field)
+            for repeat in range(REPEATS if target is not None else 0):
+                probe.bench_count_instructions("%d:%s:%d" % (index, side, repeat), WARMUP,
+                                               counted, *target)
+        rows.append((label, None, counted))
+    print("ROWS " + json.dumps(rows))
+
+
+def read_profiles(folder):
+    """{<row>:<side>: instructions} of the profile parts callgrind wrote,
+    the least of a side's repeats."""
+    counts = {}
+    for name in os.listdir(folder):
+        label = count = None
+        with open(os.path.join(folder, name)) as profile:
+            for line in profile:
+                match = TRIGGER.match(line) or TOTALS.match(line)
+                if match and "label" in match.groupdict():
+                    label = match.group("label")
+                elif match:
+                    count = int(match.group("count"))
+        if label is not None and count is not None:
+            key = label.rsplit(":", 1)[0]
+            counts[key] = min(count, counts.get(key, count))
+    return counts
+
+
+def print_instructions(calls):
+    """Runs this script under callgrind (count_instructions) and prints the
+    instructions per call of each side: the counted loop's own few
+    instructions per call are in every column alike. 0, or 1 when callgrind
+    cannot be run."""
+    import json
+    valgrind = shutil.which("valgrind")
+    if valgrind is None:
+        print("instructions: n/a: valgrind is not installed")
+        return 1
+    with tempfile.TemporaryDirectory(prefix="korvex-callgrind-") as folder:
+        command = [valgrind, "--tool=callgrind", "--quiet", "--instr-atstart=no",
+                   "--collect-atstart=no", "--callgrind-out-file=" + os.path.join(folder, "cg.out"),
+                   sys.executable, os.path.abspath(__file__), "--instructions-child",
+                   "--calls", str(calls)]
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                universal_newlines=True)
+        rows = [line[5:] for line in result.stdout.splitlines() if line.startswith("ROWS ")]
+        if result.returncode != 0 or not rows:
+            print("instructions: callgrind run failed (exit %d)" % result.returncode)
+            print(result.stdout + result.stderr)
+            return 1
+        counts = read_profiles(folder)
+    print("instructions per call under callgrind, CPython %s (%d calls, a slow row's %d, after "
+          "%d not counted; C loop; the least of %d counts); 'fair' and 'plain' floors as in the "
+          "timing table" % (sys.version.split()[0], calls, max(WARMUP, calls // 100), WARMUP,
+                            REPEATS))
+    print((LABEL + " %10s %10s %7s %9s %10s %7s %9s")
+          % ("case", "generated", "fair", "ratio", "overhead", "plain", "ratio", "overhead"))
+    for index, (label, reason, counted) in enumerate(json.loads(rows[0])):
+        if reason is not None:
+            print((LABEL + " n/a: %s") % (label, reason))
+            continue
+        per_call = {side: counts.get("%d:%s" % (index, side), 0) / counted for side, _ in SIDES}
+        generated = per_call["generated"]
+        columns = []
+        for side in ("fair", "plain"):
+            if "%d:%s" % (index, side) in counts:
+                columns.append("%10.0f %7.2f %+9.0f" % (per_call[side],
+                                                        ratio(generated, per_call[side]),
+                                                        generated - per_call[side]))
+            else:
+                columns.append("%10s %7s %9s" % ("-", "-", "-"))
+        print((LABEL + " %10.0f %s %s") % (label, generated, columns[0], columns[1]))
+    return 0
+
+
+# ---------------------------------------------------------------------------
 # Import time
 
 IMPORT_CODE = ("import time\n"
@@ -583,14 +699,24 @@ def rebind(binds):
         probe.bench_bind(*args)
 
 
+TIMED_CALLS = 5000
+INSTRUCTION_CALLS = 1000
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--calls", type=int, default=5000, help="calls per run")
+    parser.add_argument("--calls", type=int, help="calls per run (default %d)" % TIMED_CALLS)
     parser.add_argument("--runs", type=int, default=25, help="runs; the best counts")
     parser.add_argument("--imports", type=int, default=9,
                         help="fresh processes per import time; the median counts")
+    parser.add_argument("--instructions", action="store_true",
+                        help="instead of the tables, the instructions per call under callgrind "
+                             "(--calls: counted calls per side, default %d)" % INSTRUCTION_CALLS)
+    parser.add_argument("--instructions-child", action="store_true", help=argparse.SUPPRESS)
     options = parser.parse_args(argv)
-    calls, runs = max(1, options.calls), max(1, options.runs)
+    if options.instructions:
+        return print_instructions(max(1, options.calls or INSTRUCTION_CALLS))
+    calls, runs = max(1, options.calls or TIMED_CALLS), max(1, options.runs)
 
     ctl = korvex_testbed.control()
     probe.start_host()
@@ -600,6 +726,11 @@ def main(argv=None):
     handles_at_start = ctl.tb_live_handles()
 
     prepared = prepare()
+    if options.instructions_child:
+        count_instructions(prepared, calls)
+        del prepared
+        gc.collect()
+        return 0
     print("korvex.tessaline call overhead, CPython %s, %d calls x %d runs (best run), "
           "stand-in call log off" % (sys.version.split()[0], calls, runs))
     print_times(prepared, calls, runs)

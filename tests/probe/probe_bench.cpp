@@ -10,7 +10,9 @@
 // memory domains made by n attribute reads or calls, through a counting
 // hook in front of the interpreter's allocators, and the exception objects
 // made meanwhile, through a counting hook in front of the constructors of
-// the built-in exception types.
+// the built-in exception types. `bench_count_instructions` runs such a loop
+// under callgrind with only the loop collected (the warm-up before it is
+// not).
 #include "probe.h"
 
 #include <cstdint>
@@ -22,6 +24,16 @@
 #include "convert/py_records.h"
 #include "host_environment.h"
 #include "probe_bench.h"
+
+#if defined(__has_include)
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define KORVEX_PROBE_HAS_CALLGRIND 1
+#endif
+#endif
+#ifndef KORVEX_PROBE_HAS_CALLGRIND
+#define KORVEX_PROBE_HAS_CALLGRIND 0
+#endif
 
 BenchFloor g_bench_floors[kBenchFloorCount] = {
     {"get_f32", nullptr, nullptr, nullptr},     // (self) -> float
@@ -572,49 +584,112 @@ private:
     PyObject* m_kwnames = nullptr;
 };
 
-// bench_count_allocations(n, target, what[, kwargs]): what is an attribute
-// name (n reads of target.what) or an argument tuple (n calls
-// target(*what, **kwargs), made as the interpreter makes them); the results
-// are dropped as they come. The numbers of allocations and of exception
-// objects made, as a pair.
+// One use of a benchmark target: `what` is an attribute name (a read of
+// target.what) or an argument tuple (a call target(*what, **kwargs), made as
+// the interpreter makes it).
+class BenchUse {
+public:
+    // 0, or -1 with an error set.
+    int prepare(const char* caller, PyObject* target, PyObject* what, PyObject* kwargs) {
+        m_target = target;
+        m_what = what;
+        m_is_read = PyUnicode_Check(what);
+        if (!m_is_read && !PyTuple_Check(what)) {
+            PyErr_Format(PyExc_TypeError, "%s() expects a name or a tuple", caller);
+            return -1;
+        }
+        return m_is_read ? 0 : m_call.prepare(target, what, kwargs);
+    }
+    // `n` uses, each result dropped as it comes; false when one failed.
+    bool run(Py_ssize_t n) const {
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            PyObject* result = m_is_read ? PyObject_GetAttr(m_target, m_what) : m_call();
+            if (result == nullptr)
+                return false;
+            Py_DECREF(result);
+        }
+        return true;
+    }
+
+private:
+    PyObject* m_target = nullptr;
+    PyObject* m_what = nullptr;
+    bool m_is_read = false;
+    InterpreterCall m_call;
+};
+
+// bench_count_allocations(n, target, what[, kwargs]): n uses of the target
+// (BenchUse). The numbers of allocations and of exception objects made, as
+// a pair.
 PyObject* bench_count_allocations(PyObject*, PyObject* args) {
     Py_ssize_t n;
     PyObject *target, *what, *kwargs = nullptr;
     if (!PyArg_ParseTuple(args, "nOO|O!:bench_count_allocations", &n, &target, &what,
                           &PyDict_Type, &kwargs))
         return nullptr;
-    const bool is_read = PyUnicode_Check(what);
-    if (!is_read && !PyTuple_Check(what)) {
-        PyErr_SetString(PyExc_TypeError, "bench_count_allocations() expects a name or a tuple");
-        return nullptr;
-    }
-    InterpreterCall call;
-    if (!is_read && call.prepare(target, what, kwargs) < 0)
+    BenchUse use;
+    if (use.prepare("bench_count_allocations", target, what, kwargs) < 0)
         return nullptr;
     if (!constructors_install())
         return nullptr;
     g_allocations = 0;
     g_exceptions = 0;
     hooks_install();
-    bool failed = false;
-    for (Py_ssize_t i = 0; i < n && !failed; ++i) {
-        PyObject* result =
-            is_read ? PyObject_GetAttr(target, what) : call();
-        failed = result == nullptr;
-        Py_XDECREF(result);
-    }
+    const bool ok = use.run(n);
     hooks_remove();
     constructors_remove();
-    if (failed)
+    if (!ok)
         return nullptr;
     return Py_BuildValue("KK", static_cast<unsigned long long>(g_allocations),
                          static_cast<unsigned long long>(g_exceptions));
+}
+
+// bench_count_instructions(label, warmup, n, target, what[, kwargs]): under
+// callgrind (started with --instr-atstart=no --collect-atstart=no), `warmup`
+// uses of the target (BenchUse) with instrumentation on but nothing
+// collected, then `n` uses collected, dumped as one profile part named
+// `label`. Instrumentation stays on from the first count (turning it off
+// and on again costs more than it saves). Whether the process runs under
+// valgrind; outside it, neither loop runs.
+PyObject* bench_count_instructions(PyObject*, PyObject* args) {
+    const char* label;
+    Py_ssize_t warmup, n;
+    PyObject *target, *what, *kwargs = nullptr;
+    if (!PyArg_ParseTuple(args, "snnOO|O!:bench_count_instructions", &label, &warmup, &n,
+                          &target, &what, &PyDict_Type, &kwargs))
+        return nullptr;
+    BenchUse use;
+    if (use.prepare("bench_count_instructions", target, what, kwargs) < 0)
+        return nullptr;
+#if KORVEX_PROBE_HAS_CALLGRIND
+    if (!RUNNING_ON_VALGRIND)
+        Py_RETURN_FALSE;
+    CALLGRIND_START_INSTRUMENTATION;
+    bool ok = use.run(warmup);
+    if (ok) {
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        ok = use.run(n);
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(label);
+    }
+    if (!ok)
+        return nullptr;
+    Py_RETURN_TRUE;
+#else
+    (void)label;
+    (void)warmup;
+    (void)n;
+    PyErr_SetString(PyExc_RuntimeError, "the probe was built without valgrind's callgrind.h");
+    return nullptr;
+#endif
 }
 
 PyMethodDef bench_functions[] = {
     {"bench_bind", bench_bind, METH_VARARGS, nullptr},
     {"bench_bind_field", bench_bind_field, METH_VARARGS, nullptr},
     {"bench_count_allocations", bench_count_allocations, METH_VARARGS, nullptr},
+    {"bench_count_instructions", bench_count_instructions, METH_VARARGS, nullptr},
     {"floor_get_f32", floor_get_f32, METH_O, nullptr},
     {"floor_call_3i", floor_call_3i, METH_VARARGS, nullptr},
     {"floor_call_4i", floor_call_4i, METH_VARARGS, nullptr},
