@@ -32,7 +32,17 @@ trials build no error.
 Last, the time to import each deliverable in a fresh process (the import
 statement alone, the median of several processes).
 
-    ./kx bench [--py X.Y] [--calls N] [--runs R] [--imports K]
+Beside the floors, a peer: the fair floor's members bound with pybind11
+(module _korvex_pb11peer, bench/peer, built by `./kx bench` when pybind11
+is installed), calling the same entry points; its column shows its time and
+the ratio generated / pybind11.
+
+With --instructions the script instead runs itself under callgrind and
+prints the instructions per call of every side (generated, fair floor,
+plain floor, pybind11), each used in a C loop of the probe after a warm-up
+that is not counted: figures that a busy machine does not move.
+
+    ./kx bench [--py X.Y] [--calls N] [--runs R] [--imports K] [--instructions]
 """
 
 import argparse
@@ -52,6 +62,11 @@ import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
 import _korvex_rtprobe as probe
+
+try:
+    import _korvex_pb11peer as peer_module
+except ImportError:  # pybind11 is not installed: no peer column
+    peer_module = None
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."
@@ -80,10 +95,11 @@ class Unavailable(Exception):
 # the generated and floor allocation targets. A target is (object, name) for
 # an attribute read or (callable, argument tuple[, keywords]) for a call.
 # `fair` and `fair_target` are the statement and target of the fair floor
-# (None where the row has none).
+# (None where the row has none); `peer`, `peer_target` those of the
+# pybind11 peer, made of the fair floor's (with_peer).
 Setup = collections.namedtuple("Setup", "names generated floor gen_target floor_target "
-                                        "fair fair_target")
-Setup.__new__.__defaults__ = (None, None)
+                                        "fair fair_target peer peer_target")
+Setup.__new__.__defaults__ = (None, None, None, None)
 
 
 def a_pen():
@@ -350,7 +366,7 @@ def case_shared_accessor():
 # One row per case: (label, setup). A member with four int32 arguments is one
 # more pair of int_call rows once one is generated (none of the root
 # namespace's members takes four yet).
-LINE_CAPS = ("start_cap", "end_cap", "dash_cap")
+LINE_CAPS = ("start_cap", "end_cap", "dash_cap")  # also the peer's names (bench/peer)
 CASES = [
     ("property get           Pen.width", case_property),
     ("3 int args             Pen.set_line_cap",
@@ -386,6 +402,10 @@ LABEL = "%-44s"
 
 # ---------------------------------------------------------------------------
 # Timing
+
+PEER_STATE = ("(_korvex_pb11peer)" if peer_module is not None
+              else "(not built: pybind11 is not installed, '-')")
+
 
 def make_loop(statement, names):
     """A function running `statement` n times with `names` as fast locals."""
@@ -455,27 +475,35 @@ def print_times(prepared, calls, runs):
     floor (a module function); a row with no fair floor shows '-' there."""
     empty = make_loop("pass", {})
     print("'fair' = a hand-written type's member taking the generated member's CPython route; "
-          "'plain' = a module function")
-    print((LABEL + " %10s %10s %7s %10s %10s %7s %10s")
-          % ("case", "generated", "fair", "ratio", "overhead", "plain", "ratio", "overhead"))
+          "'plain' = a module function; 'pybind11' = the fair floor's members bound with "
+          "pybind11 %s" % PEER_STATE)
+    print((LABEL + " %10s %10s %7s %10s %10s %7s %10s %10s %7s")
+          % ("case", "generated", "fair", "ratio", "overhead", "plain", "ratio", "overhead",
+             "pybind11", "ratio"))
     for label, setup, binds in prepared:
         if isinstance(setup, str):
             print((LABEL + " n/a: %s") % (label, setup))
             continue
         rebind(binds)
-        statements = [setup.generated, setup.floor] + ([setup.fair] if setup.fair else [])
-        times = overhead(lambda: [empty] + [make_loop(s, setup.names) for s in statements],
-                         calls, runs)
-        gen_ns, floor_ns = times[:2]
+        statements = [setup.generated, setup.floor, setup.fair, setup.peer]
+        timed = [s for s in statements if s]
+        times = dict(zip(timed, overhead(
+            lambda: [empty] + [make_loop(s, setup.names) for s in timed], calls, runs)))
+        gen_ns, floor_ns = times[setup.generated], times[setup.floor]
         if setup.fair:
-            fair_ns = times[2]
+            fair_ns = times[setup.fair]
             fair_columns = "%8.0fns %7.2f %+8.0fns" % (fair_ns, ratio(gen_ns, fair_ns),
                                                       gen_ns - fair_ns)
         else:
             fair_columns = "%10s %7s %10s" % ("-", "-", "-")
-        print((LABEL + " %8.0fns %s %8.0fns %7.2f %+8.0fns")
+        if setup.peer:
+            peer_ns = times[setup.peer]
+            peer_columns = "%8.0fns %7.2f" % (peer_ns, ratio(gen_ns, peer_ns))
+        else:
+            peer_columns = "%10s %7s" % ("-", "-")
+        print((LABEL + " %8.0fns %s %8.0fns %7.2f %+8.0fns %s")
               % (label, gen_ns, fair_columns, floor_ns, ratio(gen_ns, floor_ns),
-                 gen_ns - floor_ns))
+                 gen_ns - floor_ns, peer_columns))
 
 
 # ---------------------------------------------------------------------------
@@ -538,7 +566,8 @@ def print_allocations(prepared, count):
 
 # The sides of a row in the instruction table, with the Setup field of the
 # target of each.
-SIDES = (("generated", "gen_target"), ("fair", "fair_target"), ("plain", "floor_target"))
+SIDES = (("generated", "gen_target"), ("fair", "fair_target"), ("plain", "floor_target"),
+         ("pybind11", "peer_target"))
 WARMUP = 10
 TRIGGER = re.compile(r"^desc: Trigger: Client Request: (?P<label>\S+)$")
 TOTALS = re.compile(r"^totals: (?P<count>\d+)$")
@@ -624,8 +653,10 @@ def print_instructions(calls):
           "%d not counted; C loop; the least of %d counts); 'fair' and 'plain' floors as in the "
           "timing table" % (sys.version.split()[0], calls, max(WARMUP, calls // 100), WARMUP,
                             REPEATS))
-    print((LABEL + " %10s %10s %7s %9s %10s %7s %9s")
-          % ("case", "generated", "fair", "ratio", "overhead", "plain", "ratio", "overhead"))
+    print("'pybind11': %s" % PEER_STATE)
+    print((LABEL + " %10s %10s %7s %9s %10s %7s %9s %10s %7s")
+          % ("case", "generated", "fair", "ratio", "overhead", "plain", "ratio", "overhead",
+             "pybind11", "ratio"))
     for index, (label, reason, counted) in enumerate(json.loads(rows[0])):
         if reason is not None:
             print((LABEL + " n/a: %s") % (label, reason))
@@ -633,14 +664,15 @@ def print_instructions(calls):
         per_call = {side: counts.get("%d:%s" % (index, side), 0) / counted for side, _ in SIDES}
         generated = per_call["generated"]
         columns = []
-        for side in ("fair", "plain"):
+        for side in ("fair", "plain", "pybind11"):
+            over = "" if side == "pybind11" else " %+9.0f" % (generated - per_call[side])
             if "%d:%s" % (index, side) in counts:
-                columns.append("%10.0f %7.2f %+9.0f" % (per_call[side],
-                                                        ratio(generated, per_call[side]),
-                                                        generated - per_call[side]))
+                columns.append("%10.0f %7.2f%s" % (per_call[side],
+                                                   ratio(generated, per_call[side]), over))
             else:
-                columns.append("%10s %7s %9s" % ("-", "-", "-"))
-        print((LABEL + " %10.0f %s %s") % (label, generated, columns[0], columns[1]))
+                columns.append("%10s %7s%s" % ("-", "-", "" if side == "pybind11" else
+                                               " %9s" % "-"))
+        print((LABEL + " %10.0f %s") % (label, generated, " ".join(columns)))
     return 0
 
 
@@ -677,6 +709,44 @@ def print_import_times(imports):
     return failures
 
 
+def peer_of(value):
+    """The pybind11 counterpart of a fair floor's object (a FairFloor, one
+    of its bound methods, a fair type), or the value itself."""
+    if isinstance(value, probe.FairFloor):
+        return peer_module.bench_peer(value.owner)
+    if isinstance(value, type) and value.__module__ == probe.__name__ and \
+            value.__name__.startswith("Fair"):
+        return getattr(peer_module, "Peer" + value.__name__[4:])
+    owner = getattr(value, "__self__", None)
+    if isinstance(owner, probe.FairFloor):
+        return getattr(peer_of(owner), value.__name__)
+    return value
+
+
+def with_peer(setup):
+    """The setup with the pybind11 peer of its fair floor: the same
+    statement, with the fair floor's names and target made of the peer's."""
+    if peer_module is None or setup.fair is None:
+        return setup
+    names = dict(setup.names)
+    mapped = {}
+    for name, value in setup.names.items():
+        counterpart = peer_of(value)
+        if counterpart is not value:
+            names["peer_" + name] = mapped[id(value)] = counterpart
+    statement = re.sub(r"\b(fair|Fair|fm)\b", r"peer_\1", setup.fair)
+
+    def counterpart(value):
+        return mapped.get(id(value)) or peer_of(value)
+
+    target = setup.fair_target
+    if isinstance(target[1], tuple) and target[0] is setattr:
+        target = (setattr, (counterpart(target[1][0]),) + target[1][1:])
+    else:
+        target = (counterpart(target[0]),) + target[1:]
+    return setup._replace(names=names, peer=statement, peer_target=target)
+
+
 def prepare():
     """(label, setup or the reason it is not available, the floor bindings
     it made): rows sharing a floor kind bind it again before they are run."""
@@ -686,7 +756,7 @@ def prepare():
         binds = []
         probe.bench_bind = lambda *args: (binds.append(args), bench_bind(*args))[1]
         try:
-            prepared.append((label, case(), binds))
+            prepared.append((label, with_peer(case()), binds))
         except Unavailable as reason:
             prepared.append((label, str(reason), binds))
         finally:

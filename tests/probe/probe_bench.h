@@ -57,3 +57,17 @@ inline PyObject* bench_wrap(PyTypeObject* type, void* handle, int is_struct = 0)
     reinterpret_cast<PyClrObject*>(obj)->handle = handle;
     return obj;
 }
+
+// What the pybind11 peer of the benchmark (bench/peer) takes from the probe,
+// through the capsule "_korvex_rtprobe.bench_peer_api": the same bound
+// entry points, and the probe's own ways to reach a handle, wrap a result and
+// give a handle back.
+struct BenchPeerApi {
+    BenchFloor* floors;
+    PyTypeObject** field_type;
+    Py_ssize_t* field_offset;
+    void* (*handle_of)(PyObject* obj);
+    PyObject* (*wrap)(PyTypeObject* type, void* handle, int is_struct);
+    void (*release)(void* handle, int32_t is_struct);
+};
+#define KORVEX_BENCH_PEER_API "_korvex_rtprobe.bench_peer_api"

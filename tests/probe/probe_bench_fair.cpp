@@ -6,15 +6,22 @@
 //
 // FairFloor: an instance made by bench_fair(wrapper[, keywords]) holds the
 // wrapper's handle (and the wrapper, which owns it); its getset properties
-// read (or set) through the bound entry points, its methods are fast-call
+// read (or set) through the bound entry points (`owner` is the wrapper),
+// its methods are fast-call
 // methods of the instance, and its static attributes are descriptors in the
 // type's dict, read on the type as the generated static fields are.
 //
 // FairNewNone, FairNewDd, FairNewRec8, FairNewObj: constructors of the four
 // bound forms, tp_new + tp_init, and from CPython 3.9 on the type's
 // vectorcall; their instances give the handle back when they go.
+//
+// The capsule bench_peer_api hands the bound entry points to the pybind11
+// peer (bench/peer).
 #include "probe.h"
 
+#include <structmember.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -269,6 +276,11 @@ PyMethodDef fair_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+PyMemberDef fair_members[] = {
+    {PYSH_NAME("owner"), T_OBJECT, offsetof(FairObject, owner), READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
 PyTypeObject FairType = named_type("_korvex_rtprobe.FairFloor");
 
 // A static attribute of FairFloor: a descriptor answering on the type.
@@ -482,6 +494,13 @@ int add_static(const char* name, BenchFloorIndex index) {
     return status;
 }
 
+PyObject* peer_wrap(PyTypeObject* type, void* handle, int is_struct) {
+    return bench_wrap(type, handle, is_struct);
+}
+
+BenchPeerApi peer_api = {g_bench_floors,  &g_bench_field_type, &g_bench_field_offset,
+                         bench_handle_of, peer_wrap,           PyShClrHandle_Release};
+
 }  // namespace
 
 int probe_register_bench_fair(PyObject* module) {
@@ -490,6 +509,7 @@ int probe_register_bench_fair(PyObject* module) {
     FairType.tp_dealloc = fair_dealloc;
     FairType.tp_getset = fair_getset;
     FairType.tp_methods = fair_methods;
+    FairType.tp_members = fair_members;
     FairStaticType.tp_basicsize = sizeof(FairStatic);
     FairStaticType.tp_flags = Py_TPFLAGS_DEFAULT;
     FairStaticType.tp_descr_get = fair_static_get;
@@ -506,5 +526,10 @@ int probe_register_bench_fair(PyObject* module) {
         add_type(module, "FairNewRec8", &FairNewRec8Type) < 0 ||
         add_type(module, "FairNewObj", &FairNewObjType) < 0)
         return -1;
+    PyObject* api = PyCapsule_New(&peer_api, KORVEX_BENCH_PEER_API, nullptr);
+    if (api == nullptr || PyModule_AddObject(module, "bench_peer_api", api) < 0) {
+        Py_XDECREF(api);
+        return -1;
+    }
     return PyModule_AddFunctions(module, fair_functions);
 }

@@ -19,20 +19,24 @@ CODE = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1', '--i
         "runpy.run_path(%r, run_name='__main__')" % (SCRIPT, SCRIPT))
 
 # A timing row: generated; the fair floor, ratio, overhead (or '-' where the
-# row has none); the plain floor, ratio, overhead; or the reason the member
-# is not generated yet.
+# row has none); the plain floor, ratio, overhead; the pybind11 peer and
+# ratio (or '-'); or the reason the member is not generated yet.
 _VS = r"\s+\d+ns\s+(\d+\.\d+|nan)\s+[-+]\d+ns"
 _NONE = r"\s+-\s+-\s+-"
-TIMED = re.compile(r"^(?P<label>.{44}) (\s*\d+ns(%s|%s)%s|n/a: .+)$" % (_VS, _NONE, _VS))
+_PEER = r"(\s+\d+ns\s+(\d+\.\d+|nan)|\s+-\s+-)"
+TIMED = re.compile(r"^(?P<label>.{44}) (\s*\d+ns(%s|%s)%s%s|n/a: .+)$"
+                   % (_VS, _NONE, _VS, _PEER))
 # An allocation row: generated, floor, beyond the floor, exception objects,
 # blocks held beyond the floor, verdict.
 COUNTED = re.compile(r"^(?P<label>.{44}) \s*\d+\.\d+\s+\d+\.\d+\s+[-+]\d+\.\d+\s+\d+\.\d+"
                      r"\s+[-+]\d+\s+(?P<verdict>\w+)$")
 # A row of the instruction mode: generated; the fair floor, ratio, overhead
-# (or '-'); the plain floor, ratio, overhead; or why it is not available.
+# (or '-'); the plain floor, ratio, overhead; the pybind11 peer and ratio (or
+# '-'); or why it is not available.
 _IVS = r"\s+\d+\s+(\d+\.\d+|nan)\s+[-+]\d+"
-COUNTED_INSTRUCTIONS = re.compile(r"^(?P<label>.{44}) (\s*\d+(%s|\s+-\s+-\s+-)%s|n/a: .+)$"
-                                  % (_IVS, _IVS))
+_IPEER = r"(\s+\d+\s+(\d+\.\d+|nan)|\s+-\s+-)"
+COUNTED_INSTRUCTIONS = re.compile(r"^(?P<label>.{44}) (\s*\d+(%s|%s)%s%s|n/a: .+)$"
+                                  % (_IVS, _NONE, _IVS, _IPEER))
 INSTRUCTIONS_CODE = ("import runpy, sys; sys.argv = [%r, '--instructions', '--calls', '20']; "
                      "runpy.run_path(%r, run_name='__main__')" % (SCRIPT, SCRIPT))
 # An import row: the median time, or why the deliverable is not measured.
