@@ -586,7 +586,9 @@ def count_instructions(prepared, calls):
     """In the process callgrind runs: every side of every row used `calls`
     times (a slow row fewer) in a C loop after a warm-up, each loop a
     profile part named <row>:<side>; a line "ROWS" and each row's label,
-    reason it is not available and calls counted, as JSON."""
+    reason it is not available and calls counted, as JSON. The loop calls a
+    method row's target, the bound method, so a row and its "bound" twin
+    count alike."""
     import json
     rows = []
     for index, (label, setup, binds) in enumerate(prepared):

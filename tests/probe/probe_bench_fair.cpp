@@ -102,34 +102,28 @@ void fair_dealloc(PyObject* self) {
     Py_TYPE(self)->tp_free(self);
 }
 
-PyObject* fair_get_f32(PyObject* self, void*) {
-    void* entry = bench_entry_of(kGetF32);
-    if (entry == nullptr)
-        return nullptr;
-    const float value = reinterpret_cast<float (*)(void*)>(entry)(fair(self)->handle);
-    if (PyErr_Occurred())
-        return nullptr;
+PyObject* box_f32(float value) {
     return PyFloat_FromDouble(static_cast<double>(value));
 }
 
-PyObject* fair_get_bool(PyObject* self, void*) {
-    void* entry = bench_entry_of(kGetBool);
-    if (entry == nullptr)
-        return nullptr;
-    const bool value = reinterpret_cast<bool (*)(void*)>(entry)(fair(self)->handle);
-    if (PyErr_Occurred())
-        return nullptr;
+PyObject* box_bool(bool value) {
     return PyBool_FromLong(value);
 }
 
-PyObject* fair_get_i32(PyObject* self, void*) {
-    void* entry = bench_entry_of(kGetI32);
+PyObject* box_i32(int32_t value) {
+    return PyLong_FromLong(value);
+}
+
+// A property of a scalar: the entry point's result boxed.
+template <typename T, BenchFloorIndex Index, PyObject* (*Box)(T)>
+PyObject* fair_get(PyObject* self, void*) {
+    void* entry = bench_entry_of(Index);
     if (entry == nullptr)
         return nullptr;
-    const int32_t value = reinterpret_cast<int32_t (*)(void*)>(entry)(fair(self)->handle);
+    const T value = reinterpret_cast<T (*)(void*)>(entry)(fair(self)->handle);
     if (PyErr_Occurred())
         return nullptr;
-    return PyLong_FromLong(value);
+    return Box(value);
 }
 
 PyObject* fair_get_stc(PyObject* self, void*) {
@@ -259,9 +253,9 @@ PyObject* fair_call_ifc(PyObject* self, PyObject* const*, Py_ssize_t nargs, PyOb
 }
 
 PyGetSetDef fair_getset[] = {
-    {PYSH_NAME("get_f32"), fair_get_f32, nullptr, nullptr, nullptr},
-    {PYSH_NAME("get_bool"), fair_get_bool, nullptr, nullptr, nullptr},
-    {PYSH_NAME("get_i32"), fair_get_i32, nullptr, nullptr, nullptr},
+    {PYSH_NAME("get_f32"), fair_get<float, kGetF32, box_f32>, nullptr, nullptr, nullptr},
+    {PYSH_NAME("get_bool"), fair_get<bool, kGetBool, box_bool>, nullptr, nullptr, nullptr},
+    {PYSH_NAME("get_i32"), fair_get<int32_t, kGetI32, box_i32>, nullptr, nullptr, nullptr},
     {PYSH_NAME("get_stc"), fair_get_stc, nullptr, nullptr, nullptr},
     {PYSH_NAME("field_i32"), fair_field_i32, nullptr, nullptr, nullptr},
     {PYSH_NAME("set_list"), nullptr, fair_set_list, nullptr, nullptr},

@@ -74,6 +74,8 @@ class BenchSmokeTest(unittest.TestCase):
 
 
 @unittest.skipIf(shutil.which("valgrind") is None, "valgrind is not installed")
+@unittest.skipIf("libasan" in os.environ.get("LD_PRELOAD", ""),
+                 "a sanitizer build does not run under valgrind")
 class BenchInstructionsSmokeTest(unittest.TestCase):
     def test_every_case_has_a_row(self):
         result = korvex_testbed.run_fresh(INSTRUCTIONS_CODE, timeout=600)
