@@ -5,10 +5,17 @@ Each case times a generated member against its floor: a minimal
 hand-written CPython function (in the test-only module _korvex_rtprobe)
 that calls the same managed entry point of the stand-in interop assembly,
 bound by name through the host (a value-type field read has no managed
-call: its floor reads the same record field). Both run in the same
-process, interleaved, and the best of several runs counts. The loop's own
-cost (an empty statement) is subtracted from both; the table shows the
-ratio generated / floor and the overhead in ns over the floor. The
+call: its floor reads the same record field). That plain floor is a
+module function, so it never pays CPython's route to a property, a static
+attribute of a type, a method of an instance or a type's constructor; each
+such row also has a fair floor: the same entry point through a member of
+that kind of a hand-written static type of the probe (a getset property, a
+descriptor in the type's dict, a fast-call method, tp_new + tp_init and,
+from CPython 3.9 on, the type's vectorcall). All run in the same process,
+interleaved, and the best of several runs counts. The loop's own cost (an
+empty statement) is subtracted from each; the table shows the ratio
+generated / floor and the overhead in ns over the floor, against the fair
+floor and against the plain one. The
 stand-ins' call log is turned off for the whole run, so that neither side
 pays for the stand-ins' logging and argument texts.
 
@@ -25,21 +32,41 @@ trials build no error.
 Last, the time to import each deliverable in a fresh process (the import
 statement alone, the median of several processes).
 
-    ./kx bench [--py X.Y] [--calls N] [--runs R] [--imports K]
+Beside the floors, a peer: the fair floor's members bound with pybind11
+(module _korvex_pb11peer, bench/peer, built by `./kx bench` when pybind11
+is installed), calling the same entry points; its column shows its time and
+the ratio generated / pybind11.
+
+With --instructions the script instead runs itself under callgrind and
+prints the instructions per call of every side (generated, fair floor,
+plain floor, pybind11), each used in a C loop of the probe after a warm-up
+that is not counted: figures that a busy machine does not move.
+
+    ./kx bench [--py X.Y] [--calls N] [--runs R] [--imports K] [--instructions]
 """
 
 import argparse
 import collections
 import gc
 import importlib.util
+import os
+import re
+import shutil
 import statistics
+import subprocess
 import sys
+import tempfile
 import time
 
 import korvex.kubrix as k
 import korvex.tessaline as t
 import korvex_testbed
 import _korvex_rtprobe as probe
+
+try:
+    import _korvex_pb11peer as peer_module
+except ImportError:  # pybind11 is not installed: no peer column
+    peer_module = None
 
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."
@@ -67,7 +94,12 @@ class Unavailable(Exception):
 # A prepared case: the loop's names, the generated and floor statements, and
 # the generated and floor allocation targets. A target is (object, name) for
 # an attribute read or (callable, argument tuple[, keywords]) for a call.
-Setup = collections.namedtuple("Setup", "names generated floor gen_target floor_target")
+# `fair` and `fair_target` are the statement and target of the fair floor
+# (None where the row has none); `peer`, `peer_target` those of the
+# pybind11 peer, made of the fair floor's (with_peer).
+Setup = collections.namedtuple("Setup", "names generated floor gen_target floor_target "
+                                        "fair fair_target peer peer_target")
+Setup.__new__.__defaults__ = (None, None, None, None)
 
 
 def a_pen():
@@ -108,41 +140,55 @@ def int_call(target, method, binding, entry, keywords=None, arity=None, bound=Fa
         values = tuple(range(1, count + 1))
         floor = getattr(probe, "floor_call_%di" % count)
         probe.bench_bind("call_%di" % count, ASSEMBLY, binding, entry, type(obj), None)
-        names = {"obj": obj, "floor": floor, "m": getattr(obj, method)}
+        fair_method = "call_%di" % count
+        fair = probe.bench_fair(obj, *([tuple(keywords)] if keywords else []))
+        names = {"obj": obj, "floor": floor, "m": getattr(obj, method), "fair": fair,
+                 "fm": getattr(fair, fair_method, None)}
         callee = "m" if bound else "obj.%s" % method
+        fair_callee = "fm" if bound else "fair.%s" % fair_method
         floor_statement = "floor(obj, %s)" % ", ".join(map(str, values))
         floor_target = (floor, (obj,) + values)
+        if not hasattr(fair, fair_method):
+            fair_callee = None
         if keywords:
             given = dict(zip(keywords, values))
-            statement = "%s(%s)" % (callee, ", ".join("%s=%d" % kv for kv in given.items()))
-            return Setup(names, statement, floor_statement,
-                         (getattr(obj, method), (), given), floor_target)
-        statement = "%s(%s)" % (callee, ", ".join(map(str, values)))
-        return Setup(names, statement, floor_statement, (getattr(obj, method), values),
-                     floor_target)
+            arguments = ", ".join("%s=%d" % kv for kv in given.items())
+            targets = [(getattr(obj, method), (), given), (names["fm"], (), given)]
+        else:
+            arguments = ", ".join(map(str, values))
+            targets = [(getattr(obj, method), values), (names["fm"], values)]
+        fair_statement = "%s(%s)" % (fair_callee, arguments) if fair_callee else None
+        return Setup(names, "%s(%s)" % (callee, arguments), floor_statement, targets[0],
+                     floor_target, fair_statement, targets[1] if fair_callee else None)
     return setup
 
 
 def case_property():
     pen = a_pen()
     probe.bench_bind("get_f32", ASSEMBLY, PEN, "get_Width", t.Pen, None)
-    return Setup({"pen": pen, "floor": probe.floor_get_f32}, "pen.width", "floor(pen)",
-                 (pen, "width"), (probe.floor_get_f32, (pen,)))
+    fair = probe.bench_fair(pen)
+    return Setup({"pen": pen, "floor": probe.floor_get_f32, "fair": fair}, "pen.width",
+                 "floor(pen)", (pen, "width"), (probe.floor_get_f32, (pen,)),
+                 "fair.get_f32", (fair, "get_f32"))
 
 
 def case_later_overload_by_count():
     pen = a_pen()
     probe.bench_bind("call_fi", ASSEMBLY, PEN, "call_001_RotateTransform", t.Pen, None)
-    return Setup({"pen": pen, "floor": probe.floor_call_fi},
+    fair = probe.bench_fair(pen)
+    return Setup({"pen": pen, "floor": probe.floor_call_fi, "fair": fair},
                  "pen.rotate_transform(1.5, 0)", "floor(pen, 1.5, 0)",
-                 (pen.rotate_transform, (1.5, 0)), (probe.floor_call_fi, (pen, 1.5, 0)))
+                 (pen.rotate_transform, (1.5, 0)), (probe.floor_call_fi, (pen, 1.5, 0)),
+                 "fair.call_fi(1.5, 0)", (fair.call_fi, (1.5, 0)))
 
 
 def case_constructor():
     color = constructible(a_color())
     probe.bench_bind("new_rec8", ASSEMBLY, PEN, "ctor_000_Pen", t.Pen, type(color))
-    return Setup({"Pen": t.Pen, "color": color, "floor": probe.floor_new_rec8},
-                 "Pen(color)", "floor(color)", (t.Pen, (color,)), (probe.floor_new_rec8, (color,)))
+    return Setup({"Pen": t.Pen, "color": color, "floor": probe.floor_new_rec8,
+                  "Fair": probe.FairNewRec8},
+                 "Pen(color)", "floor(color)", (t.Pen, (color,)), (probe.floor_new_rec8, (color,)),
+                 "Fair(color)", (probe.FairNewRec8, (color,)))
 
 
 def case_constructor_by_type():
@@ -151,8 +197,10 @@ def case_constructor_by_type():
     # type. The floor is a constructor of the single form Pen(Brush).
     brush = constructible(a_brush())
     probe.bench_bind("new_obj", ASSEMBLY, PEN, "ctor_002_Pen", t.Pen, t.Brush)
-    return Setup({"Pen": t.Pen, "brush": brush, "floor": probe.floor_new_obj},
-                 "Pen(brush)", "floor(brush)", (t.Pen, (brush,)), (probe.floor_new_obj, (brush,)))
+    return Setup({"Pen": t.Pen, "brush": brush, "floor": probe.floor_new_obj,
+                  "Fair": probe.FairNewObj},
+                 "Pen(brush)", "floor(brush)", (t.Pen, (brush,)), (probe.floor_new_obj, (brush,)),
+                 "Fair(brush)", (probe.FairNewObj, (brush,)))
 
 
 def case_value_field():
@@ -160,14 +208,18 @@ def case_value_field():
     probe.bench_bind_field(t.Point, 0)
     if probe.floor_field_i32(point) != point.x:
         raise Unavailable("Point.x is not the record's first int32")
-    return Setup({"p": point, "floor": probe.floor_field_i32}, "p.x", "floor(p)",
-                 (point, "x"), (probe.floor_field_i32, (point,)))
+    fair = probe.bench_fair(point)
+    return Setup({"p": point, "floor": probe.floor_field_i32, "fair": fair}, "p.x", "floor(p)",
+                 (point, "x"), (probe.floor_field_i32, (point,)),
+                 "fair.field_i32", (fair, "field_i32"))
 
 
 def case_static_field():
     probe.bench_bind("static_obj", ASSEMBLY, BRUSHES, "getsa_Red", t.Brush, None)
-    return Setup({"Brushes": t.Brushes, "floor": probe.floor_static_obj}, "Brushes.red",
-                 "floor()", (t.Brushes, "red"), (probe.floor_static_obj, ()))
+    return Setup({"Brushes": t.Brushes, "floor": probe.floor_static_obj,
+                  "Fair": probe.FairFloor}, "Brushes.red",
+                 "floor()", (t.Brushes, "red"), (probe.floor_static_obj, ()),
+                 "Fair.static_obj", (probe.FairFloor, "static_obj"))
 
 
 FLOAT_ARRAY = "Korvex.Marlux.Generic.SiApiArray_FCB07591"
@@ -198,31 +250,38 @@ def case_array_slice():
 def case_array_argument():
     pen = t.Pen(t.Color.red)
     probe.bench_bind("set_list", ASSEMBLY, PEN, "set_DashPattern", t.Pen, None)
-    return Setup({"pen": pen, "floats": THOUSAND, "floor": probe.floor_set_list},
+    fair = probe.bench_fair(pen)
+    return Setup({"pen": pen, "floats": THOUSAND, "floor": probe.floor_set_list, "fair": fair},
                  "pen.dash_pattern = floats", "floor(pen, floats)",
-                 (setattr, (pen, "dash_pattern", THOUSAND)), (probe.floor_set_list, (pen, THOUSAND)))
+                 (setattr, (pen, "dash_pattern", THOUSAND)), (probe.floor_set_list, (pen, THOUSAND)),
+                 "fair.set_list = floats", (setattr, (fair, "set_list", THOUSAND)))
 
 
 
 def case_node_property():
     node = k.Node()
     probe.bench_bind("get_bool", KUBRIX, NODE, "get_Visible", k.Node, None)
-    return Setup({"node": node, "floor": probe.floor_get_bool}, "node.visible", "floor(node)",
-                 (node, "visible"), (probe.floor_get_bool, (node,)))
+    fair = probe.bench_fair(node)
+    return Setup({"node": node, "floor": probe.floor_get_bool, "fair": fair}, "node.visible",
+                 "floor(node)", (node, "visible"), (probe.floor_get_bool, (node,)),
+                 "fair.get_bool", (fair, "get_bool"))
 
 
 def case_node_later_overload():
     # get_child(int) is tried first; a str is taken by the second form.
     node = k.Node()
     probe.bench_bind("call_s", KUBRIX, NODE, "call_001_GetChild", k.Node, None)
-    return Setup({"node": node, "floor": probe.floor_call_s}, "node.get_child('x')",
-                 "floor(node, 'x')", (node.get_child, ("x",)), (probe.floor_call_s, (node, "x")))
+    fair = probe.bench_fair(node)
+    return Setup({"node": node, "floor": probe.floor_call_s, "fair": fair}, "node.get_child('x')",
+                 "floor(node, 'x')", (node.get_child, ("x",)), (probe.floor_call_s, (node, "x")),
+                 "fair.call_s('x')", (fair.call_s, ("x",)))
 
 
 def case_node_constructor():
     probe.bench_bind("new_none", KUBRIX, NODE, "ctor_000_Node", k.Node, None)
-    return Setup({"Node": k.Node, "floor": probe.floor_new_none}, "Node()", "floor()",
-                 (k.Node, ()), (probe.floor_new_none, ()))
+    return Setup({"Node": k.Node, "floor": probe.floor_new_none, "Fair": probe.FairNewNone},
+                 "Node()", "floor()", (k.Node, ()), (probe.floor_new_none, ()),
+                 "Fair()", (probe.FairNewNone, ()))
 
 
 def case_cylinder_constructor():
@@ -230,8 +289,9 @@ def case_cylinder_constructor():
     # takes them.
     cylinder = k.entities.Cylinder
     probe.bench_bind("new_dd", KUBRIX, CYLINDER, "ctor_001_Cylinder", cylinder, None)
-    return Setup({"Cylinder": cylinder, "floor": probe.floor_new_dd}, "Cylinder(1.0, 2.0)",
-                 "floor(1.0, 2.0)", (cylinder, (1.0, 2.0)), (probe.floor_new_dd, (1.0, 2.0)))
+    return Setup({"Cylinder": cylinder, "floor": probe.floor_new_dd, "Fair": probe.FairNewDd},
+                 "Cylinder(1.0, 2.0)", "floor(1.0, 2.0)", (cylinder, (1.0, 2.0)),
+                 (probe.floor_new_dd, (1.0, 2.0)), "Fair(1.0, 2.0)", (probe.FairNewDd, (1.0, 2.0)))
 
 
 def case_camera_direction():
@@ -239,8 +299,10 @@ def case_camera_direction():
     camera = k.entities.Camera()
     probe.bench_bind("get_stc", KUBRIX, FRUSTUM, "get_Direction", k.entities.Camera,
                      k.utilities.Vector3)
-    return Setup({"camera": camera, "floor": probe.floor_get_stc}, "camera.direction",
-                 "floor(camera)", (camera, "direction"), (probe.floor_get_stc, (camera,)))
+    fair = probe.bench_fair(camera)
+    return Setup({"camera": camera, "floor": probe.floor_get_stc, "fair": fair},
+                 "camera.direction", "floor(camera)", (camera, "direction"),
+                 (probe.floor_get_stc, (camera,)), "fair.get_stc", (fair, "get_stc"))
 
 
 def case_static_ready_field():
@@ -248,9 +310,11 @@ def case_static_ready_field():
     # on every read after the class's validity gate.
     probe.bench_bind("static_ready", KUBRIX, MATERIAL, "getsa_MapDiffuse", k.shading.Material,
                      None)
-    return Setup({"Material": k.shading.Material, "floor": probe.floor_static_ready},
+    return Setup({"Material": k.shading.Material, "floor": probe.floor_static_ready,
+                  "Fair": probe.FairFloor},
                  "Material.MAP_DIFFUSE", "floor()", (k.shading.Material, "MAP_DIFFUSE"),
-                 (probe.floor_static_ready, ()))
+                 (probe.floor_static_ready, ()), "Fair.static_ready",
+                 (probe.FairFloor, "static_ready"))
 
 
 def case_material_color():
@@ -258,9 +322,10 @@ def case_material_color():
     material = k.shading.PhongMaterial()
     probe.bench_bind("get_stc", KUBRIX, LAMBERT, "get_DiffuseColor", k.shading.PhongMaterial,
                      k.utilities.Vector3)
-    return Setup({"material": material, "floor": probe.floor_get_stc}, "material.diffuse_color",
-                 "floor(material)", (material, "diffuse_color"),
-                 (probe.floor_get_stc, (material,)))
+    fair = probe.bench_fair(material)
+    return Setup({"material": material, "floor": probe.floor_get_stc, "fair": fair},
+                 "material.diffuse_color", "floor(material)", (material, "diffuse_color"),
+                 (probe.floor_get_stc, (material,)), "fair.get_stc", (fair, "get_stc"))
 
 
 def a_factory():
@@ -278,11 +343,13 @@ def interface_result(bound):
         factory = a_factory()
         probe.bench_bind("call_ifc", KUBRIX, FACTORY, "call_000_CreateIndexBuffer",
                          k.render.RenderFactory, k.render.IIndexBuffer)
+        fair = probe.bench_fair(factory)
         names = {"factory": factory, "floor": probe.floor_call_ifc,
-                 "m": factory.create_index_buffer}
+                 "m": factory.create_index_buffer, "fair": fair, "fm": fair.call_ifc}
         return Setup(names, "m()" if bound else "factory.create_index_buffer()",
                      "floor(factory)", (factory.create_index_buffer, ()),
-                     (probe.floor_call_ifc, (factory,)))
+                     (probe.floor_call_ifc, (factory,)), "fm()" if bound else "fair.call_ifc()",
+                     (fair.call_ifc, ()))
     return setup
 
 
@@ -290,14 +357,16 @@ def case_shared_accessor():
     # IIndexBuffer reads `size` through IBuffer's accessor and entry point.
     buffer = a_factory().create_index_buffer()
     probe.bench_bind("get_i32", KUBRIX, BUFFER, "get_Size", k.render.IIndexBuffer, None)
-    return Setup({"buffer": buffer, "floor": probe.floor_get_i32}, "buffer.size",
-                 "floor(buffer)", (buffer, "size"), (probe.floor_get_i32, (buffer,)))
+    fair = probe.bench_fair(buffer)
+    return Setup({"buffer": buffer, "floor": probe.floor_get_i32, "fair": fair}, "buffer.size",
+                 "floor(buffer)", (buffer, "size"), (probe.floor_get_i32, (buffer,)),
+                 "fair.get_i32", (fair, "get_i32"))
 
 
 # One row per case: (label, setup). A member with four int32 arguments is one
 # more pair of int_call rows once one is generated (none of the root
 # namespace's members takes four yet).
-LINE_CAPS = ("start_cap", "end_cap", "dash_cap")
+LINE_CAPS = ("start_cap", "end_cap", "dash_cap")  # also the peer's names (bench/peer)
 CASES = [
     ("property get           Pen.width", case_property),
     ("3 int args             Pen.set_line_cap",
@@ -334,6 +403,10 @@ LABEL = "%-44s"
 # ---------------------------------------------------------------------------
 # Timing
 
+PEER_STATE = ("(_korvex_pb11peer)" if peer_module is not None
+              else "(not built: pybind11 is not installed, '-')")
+
+
 def make_loop(statement, names):
     """A function running `statement` n times with `names` as fast locals."""
     params = "".join(", %s=%s" % (name, name) for name in names)
@@ -360,16 +433,20 @@ def best_of(loops, calls, runs):
 
 
 def overhead(make_loops, calls, runs):
-    """(generated ns, floor ns, ratio) per call, the empty loop's cost taken
-    off both: `make_loops()` gives the [empty, generated, floor] loops, made
-    afresh for each run (a loop may use up what it steps through)."""
-    best = [float("inf")] * 3
+    """ns per call of each loop but the first, the first (empty) loop's cost
+    taken off each: `make_loops()` gives the [empty, generated, floor, ...]
+    loops, made afresh for each run (a loop may use up what it steps
+    through)."""
+    best = None
     for _ in range(runs):
-        best = [min(b, t) for b, t in zip(best, best_of(make_loops(), calls, 1))]
-    loop_cost, gen_time, floor_time = best
-    gen_ns = max(gen_time - loop_cost, 0.0) * 1e9
-    floor_ns = max(floor_time - loop_cost, 0.0) * 1e9
-    return gen_ns, floor_ns, gen_ns / floor_ns if floor_ns > 0 else float("nan")
+        times = best_of(make_loops(), calls, 1)
+        best = times if best is None else [min(b, t) for b, t in zip(best, times)]
+    loop_cost = best[0]
+    return [max(elapsed - loop_cost, 0.0) * 1e9 for elapsed in best[1:]]
+
+
+def ratio(numerator, denominator):
+    return numerator / denominator if denominator > 0 else float("nan")
 
 
 def session(description, body, argv=None):
@@ -392,18 +469,41 @@ def session(description, body, argv=None):
 
 
 def print_times(prepared, calls, runs):
+    """The timing table: generated against the fair floor (the same CPython
+    route: a property, a static attribute of a type, a method of an
+    instance, a type's constructor, hand-written) and against the plain
+    floor (a module function); a row with no fair floor shows '-' there."""
     empty = make_loop("pass", {})
-    print((LABEL + " %10s %10s %7s %10s") % ("case", "generated", "floor", "ratio", "overhead"))
+    print("'fair' = a hand-written type's member taking the generated member's CPython route; "
+          "'plain' = a module function; 'pybind11' = the fair floor's members bound with "
+          "pybind11 %s" % PEER_STATE)
+    print((LABEL + " %10s %10s %7s %10s %10s %7s %10s %10s %7s")
+          % ("case", "generated", "fair", "ratio", "overhead", "plain", "ratio", "overhead",
+             "pybind11", "ratio"))
     for label, setup, binds in prepared:
         if isinstance(setup, str):
             print((LABEL + " n/a: %s") % (label, setup))
             continue
         rebind(binds)
-        gen_ns, floor_ns, ratio = overhead(
-            lambda: [empty, make_loop(setup.generated, setup.names),
-                     make_loop(setup.floor, setup.names)], calls, runs)
-        print((LABEL + " %8.0fns %8.0fns %7.2f %+8.0fns")
-              % (label, gen_ns, floor_ns, ratio, gen_ns - floor_ns))
+        statements = [setup.generated, setup.floor, setup.fair, setup.peer]
+        timed = [s for s in statements if s]
+        times = dict(zip(timed, overhead(
+            lambda: [empty] + [make_loop(s, setup.names) for s in timed], calls, runs)))
+        gen_ns, floor_ns = times[setup.generated], times[setup.floor]
+        if setup.fair:
+            fair_ns = times[setup.fair]
+            fair_columns = "%8.0fns %7.2f %+8.0fns" % (fair_ns, ratio(gen_ns, fair_ns),
+                                                      gen_ns - fair_ns)
+        else:
+            fair_columns = "%10s %7s %10s" % ("-", "-", "-")
+        if setup.peer:
+            peer_ns = times[setup.peer]
+            peer_columns = "%8.0fns %7.2f" % (peer_ns, ratio(gen_ns, peer_ns))
+        else:
+            peer_columns = "%10s %7s" % ("-", "-")
+        print((LABEL + " %8.0fns %s %8.0fns %7.2f %+8.0fns %s")
+              % (label, gen_ns, fair_columns, floor_ns, ratio(gen_ns, floor_ns),
+                 gen_ns - floor_ns, peer_columns))
 
 
 # ---------------------------------------------------------------------------
@@ -462,6 +562,123 @@ def print_allocations(prepared, count):
 
 
 # ---------------------------------------------------------------------------
+# Instructions
+
+# The sides of a row in the instruction table, with the Setup field of the
+# target of each.
+SIDES = (("generated", "gen_target"), ("fair", "fair_target"), ("plain", "floor_target"),
+         ("pybind11", "peer_target"))
+WARMUP = 10
+TRIGGER = re.compile(r"^desc: Trigger: Client Request: (?P<label>\S+)$")
+TOTALS = re.compile(r"^totals: (?P<count>\d+)$")
+
+
+# A row whose generated use takes longer than this (seconds, uninstrumented
+# under valgrind) is counted over a hundredth of the calls (at least
+# WARMUP): its count per call hardly varies, and callgrind is slow.
+SLOW_USE = 20e-6
+# Each side's loop is counted this many times, the least count kept: a
+# managed-side table that grows now and then charges one loop alone.
+REPEATS = 3
+
+
+def count_instructions(prepared, calls):
+    """In the process callgrind runs: every side of every row used `calls`
+    times (a slow row fewer) in a C loop after a warm-up, each loop a
+    profile part named <row>:<side>; a line "ROWS" and each row's label,
+    reason it is not available and calls counted, as JSON. The loop calls a
+    method row's target, the bound method, so a row and its "bound" twin
+    count alike."""
+    import json
+    rows = []
+    for index, (label, setup, binds) in enumerate(prepared):
+        if isinstance(setup, str):
+            rows.append((label, setup, 0))
+            continue
+        rebind(binds)
+        start = time.perf_counter()
+        probe.bench_count_allocations(WARMUP, *setup.gen_target)
+        slow = (time.perf_counter() - start) / WARMUP > SLOW_USE
+        counted = max(WARMUP, calls // 100) if slow else calls
+        for side, field in SIDES:
+            target = getattr(setup, field)
+            for repeat in range(REPEATS if target is not None else 0):
+                probe.bench_count_instructions("%d:%s:%d" % (index, side, repeat), WARMUP,
+                                               counted, *target)
+        rows.append((label, None, counted))
+    print("ROWS " + json.dumps(rows))
+
+
+def read_profiles(folder):
+    """{<row>:<side>: instructions} of the profile parts callgrind wrote,
+    the least of a side's repeats."""
+    counts = {}
+    for name in os.listdir(folder):
+        label = count = None
+        with open(os.path.join(folder, name)) as profile:
+            for line in profile:
+                match = TRIGGER.match(line) or TOTALS.match(line)
+                if match and "label" in match.groupdict():
+                    label = match.group("label")
+                elif match:
+                    count = int(match.group("count"))
+        if label is not None and count is not None:
+            key = label.rsplit(":", 1)[0]
+            counts[key] = min(count, counts.get(key, count))
+    return counts
+
+
+def print_instructions(calls):
+    """Runs this script under callgrind (count_instructions) and prints the
+    instructions per call of each side: the counted loop's own few
+    instructions per call are in every column alike. 0, or 1 when callgrind
+    cannot be run."""
+    import json
+    valgrind = shutil.which("valgrind")
+    if valgrind is None:
+        print("instructions: n/a: valgrind is not installed")
+        return 1
+    with tempfile.TemporaryDirectory(prefix="korvex-callgrind-") as folder:
+        command = [valgrind, "--tool=callgrind", "--quiet", "--instr-atstart=no",
+                   "--collect-atstart=no", "--callgrind-out-file=" + os.path.join(folder, "cg.out"),
+                   sys.executable, os.path.abspath(__file__), "--instructions-child",
+                   "--calls", str(calls)]
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                universal_newlines=True)
+        rows = [line[5:] for line in result.stdout.splitlines() if line.startswith("ROWS ")]
+        if result.returncode != 0 or not rows:
+            print("instructions: callgrind run failed (exit %d)" % result.returncode)
+            print(result.stdout + result.stderr)
+            return 1
+        counts = read_profiles(folder)
+    print("instructions per call under callgrind, CPython %s (%d calls, a slow row's %d, after "
+          "%d not counted; C loop; the least of %d counts); 'fair' and 'plain' floors as in the "
+          "timing table" % (sys.version.split()[0], calls, max(WARMUP, calls // 100), WARMUP,
+                            REPEATS))
+    print("'pybind11': %s" % PEER_STATE)
+    print((LABEL + " %10s %10s %7s %9s %10s %7s %9s %10s %7s")
+          % ("case", "generated", "fair", "ratio", "overhead", "plain", "ratio", "overhead",
+             "pybind11", "ratio"))
+    for index, (label, reason, counted) in enumerate(json.loads(rows[0])):
+        if reason is not None:
+            print((LABEL + " n/a: %s") % (label, reason))
+            continue
+        per_call = {side: counts.get("%d:%s" % (index, side), 0) / counted for side, _ in SIDES}
+        generated = per_call["generated"]
+        columns = []
+        for side in ("fair", "plain", "pybind11"):
+            over = "" if side == "pybind11" else " %+9.0f" % (generated - per_call[side])
+            if "%d:%s" % (index, side) in counts:
+                columns.append("%10.0f %7.2f%s" % (per_call[side],
+                                                   ratio(generated, per_call[side]), over))
+            else:
+                columns.append("%10s %7s%s" % ("-", "-", "" if side == "pybind11" else
+                                               " %9s" % "-"))
+        print((LABEL + " %10.0f %s") % (label, generated, " ".join(columns)))
+    return 0
+
+
+# ---------------------------------------------------------------------------
 # Import time
 
 IMPORT_CODE = ("import time\n"
@@ -494,6 +711,44 @@ def print_import_times(imports):
     return failures
 
 
+def peer_of(value):
+    """The pybind11 counterpart of a fair floor's object (a FairFloor, one
+    of its bound methods, a fair type), or the value itself."""
+    if isinstance(value, probe.FairFloor):
+        return peer_module.bench_peer(value.owner)
+    if isinstance(value, type) and value.__module__ == probe.__name__ and \
+            value.__name__.startswith("Fair"):
+        return getattr(peer_module, "Peer" + value.__name__[4:])
+    owner = getattr(value, "__self__", None)
+    if isinstance(owner, probe.FairFloor):
+        return getattr(peer_of(owner), value.__name__)
+    return value
+
+
+def with_peer(setup):
+    """The setup with the pybind11 peer of its fair floor: the same
+    statement, with the fair floor's names and target made of the peer's."""
+    if peer_module is None or setup.fair is None:
+        return setup
+    names = dict(setup.names)
+    mapped = {}
+    for name, value in setup.names.items():
+        counterpart = peer_of(value)
+        if counterpart is not value:
+            names["peer_" + name] = mapped[id(value)] = counterpart
+    statement = re.sub(r"\b(fair|Fair|fm)\b", r"peer_\1", setup.fair)
+
+    def counterpart(value):
+        return mapped.get(id(value)) or peer_of(value)
+
+    target = setup.fair_target
+    if isinstance(target[1], tuple) and target[0] is setattr:
+        target = (setattr, (counterpart(target[1][0]),) + target[1][1:])
+    else:
+        target = (counterpart(target[0]),) + target[1:]
+    return setup._replace(names=names, peer=statement, peer_target=target)
+
+
 def prepare():
     """(label, setup or the reason it is not available, the floor bindings
     it made): rows sharing a floor kind bind it again before they are run."""
@@ -503,7 +758,7 @@ def prepare():
         binds = []
         probe.bench_bind = lambda *args: (binds.append(args), bench_bind(*args))[1]
         try:
-            prepared.append((label, case(), binds))
+            prepared.append((label, with_peer(case()), binds))
         except Unavailable as reason:
             prepared.append((label, str(reason), binds))
         finally:
@@ -516,14 +771,24 @@ def rebind(binds):
         probe.bench_bind(*args)
 
 
+TIMED_CALLS = 5000
+INSTRUCTION_CALLS = 1000
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--calls", type=int, default=5000, help="calls per run")
+    parser.add_argument("--calls", type=int, help="calls per run (default %d)" % TIMED_CALLS)
     parser.add_argument("--runs", type=int, default=25, help="runs; the best counts")
     parser.add_argument("--imports", type=int, default=9,
                         help="fresh processes per import time; the median counts")
+    parser.add_argument("--instructions", action="store_true",
+                        help="instead of the tables, the instructions per call under callgrind "
+                             "(--calls: counted calls per side, default %d)" % INSTRUCTION_CALLS)
+    parser.add_argument("--instructions-child", action="store_true", help=argparse.SUPPRESS)
     options = parser.parse_args(argv)
-    calls, runs = max(1, options.calls), max(1, options.runs)
+    if options.instructions:
+        return print_instructions(max(1, options.calls or INSTRUCTION_CALLS))
+    calls, runs = max(1, options.calls or TIMED_CALLS), max(1, options.runs)
 
     ctl = korvex_testbed.control()
     probe.start_host()
@@ -533,6 +798,11 @@ def main(argv=None):
     handles_at_start = ctl.tb_live_handles()
 
     prepared = prepare()
+    if options.instructions_child:
+        count_instructions(prepared, calls)
+        del prepared
+        gc.collect()
+        return 0
     print("korvex.tessaline call overhead, CPython %s, %d calls x %d runs (best run), "
           "stand-in call log off" % (sys.version.split()[0], calls, runs))
     print_times(prepared, calls, runs)

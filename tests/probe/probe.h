@@ -17,6 +17,7 @@ int probe_register_placeholders(PyObject* module);
 int probe_register_bench(PyObject* module);
 int probe_register_bench_root(PyObject* module);
 int probe_register_bench_graphics(PyObject* module);
+int probe_register_bench_fair(PyObject* module);
 
 // The entry point `method` of a binding class, bound by name through the
 // host for a benchmark floor; NULL with an error set.

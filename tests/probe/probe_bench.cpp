@@ -10,7 +10,9 @@
 // memory domains made by n attribute reads or calls, through a counting
 // hook in front of the interpreter's allocators, and the exception objects
 // made meanwhile, through a counting hook in front of the constructors of
-// the built-in exception types.
+// the built-in exception types. `bench_count_instructions` runs such a loop
+// under callgrind with only the loop collected (the warm-up before it is
+// not).
 #include "probe.h"
 
 #include <cstdint>
@@ -21,21 +23,19 @@
 
 #include "convert/py_records.h"
 #include "host_environment.h"
-#include "objects/py_clr_object.h"
+#include "probe_bench.h"
 
-namespace {
+#if defined(__has_include)
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define KORVEX_PROBE_HAS_CALLGRIND 1
+#endif
+#endif
+#ifndef KORVEX_PROBE_HAS_CALLGRIND
+#define KORVEX_PROBE_HAS_CALLGRIND 0
+#endif
 
-// One floor: its bound entry point, the type its target must have (or
-// that its result is made of) and the type of its argument where it takes
-// a wrapped value.
-struct Floor {
-    const char* kind;
-    void* entry;
-    PyTypeObject* target_type;
-    PyTypeObject* arg_type;
-};
-
-Floor g_floors[] = {
+BenchFloor g_bench_floors[kBenchFloorCount] = {
     {"get_f32", nullptr, nullptr, nullptr},     // (self) -> float
     {"call_3i", nullptr, nullptr, nullptr},     // (self, int, int, int) -> None
     {"call_4i", nullptr, nullptr, nullptr},     // (self, int, int, int, int) -> None
@@ -57,46 +57,8 @@ Floor g_floors[] = {
     {"static_ready", nullptr, nullptr, nullptr},  // () -> the ready object the entry made
 };
 
-enum FloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8, kNewObj, kArrItem,
-                  kArrLen, kArrSlice, kSetList, kGetBool, kCallS, kNewNone, kNewDd, kGetStc, kCallIfc,
-                  kGetI32, kStaticReady };
-
-// The field floor: the value type whose records it reads, and the offset of
-// the int32 field in the record.
-PyTypeObject* g_field_type = nullptr;
-Py_ssize_t g_field_offset = 0;
-
-void* handle_of(PyObject* obj) {
-    return reinterpret_cast<PyClrObject*>(obj)->handle;
-}
-
-// The entry point of a floor, or NULL with RuntimeError when never bound.
-void* entry_of(FloorIndex index) {
-    void* entry = g_floors[index].entry;
-    if (entry == nullptr)
-        PyErr_Format(PyExc_RuntimeError, "floor '%s' is not bound", g_floors[index].kind);
-    return entry;
-}
-
-// A new wrapper of `type` that owns `handle` (an object's, or a struct's
-// when `is_struct`), made the way a hand-written binding would: plain
-// allocation, handle stored.
-PyObject* wrap(PyTypeObject* type, void* handle, int is_struct = 0) {
-    if (handle == nullptr) {
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
-    }
-    PyObject* obj = PyErr_Occurred() ? nullptr : type->tp_alloc(type, 0);
-    if (obj == nullptr) {
-        PyShClrHandle_Release(handle, is_struct);
-        return nullptr;
-    }
-    reinterpret_cast<PyClrObject*>(obj)->handle = handle;
-    return obj;
-}
-
-}  // namespace
+PyTypeObject* g_bench_field_type = nullptr;
+Py_ssize_t g_bench_field_offset = 0;
 
 void* probe_bench_entry(const char* assembly, const char* binding_class, const char* method) {
     void* entry = nullptr;
@@ -126,8 +88,8 @@ PyObject* bench_bind(PyObject*, PyObject* args) {
     if (!PyArg_ParseTuple(args, "ssssOO:bench_bind", &kind, &assembly, &binding_class, &method,
                           &target_type, &arg_type))
         return nullptr;
-    Floor* floor = nullptr;
-    for (Floor& candidate : g_floors) {
+    BenchFloor* floor = nullptr;
+    for (BenchFloor& candidate : g_bench_floors) {
         if (std::strcmp(candidate.kind, kind) == 0)
             floor = &candidate;
     }
@@ -145,20 +107,20 @@ PyObject* bench_bind(PyObject*, PyObject* args) {
         PyErr_SetString(PyExc_TypeError, "bench_bind() needs the target type");
         return nullptr;
     }
-    if (floor == &g_floors[kNewObj] && arg_type == Py_None) {
+    if (floor == &g_bench_floors[kNewObj] && arg_type == Py_None) {
         PyErr_SetString(PyExc_TypeError, "new_obj needs the argument's wrapper type");
         return nullptr;
     }
-    if (floor == &g_floors[kGetStc] && arg_type == Py_None) {
+    if (floor == &g_bench_floors[kGetStc] && arg_type == Py_None) {
         PyErr_SetString(PyExc_TypeError, "get_stc needs the result's struct type");
         return nullptr;
     }
-    if (floor == &g_floors[kCallIfc] && arg_type == Py_None) {
+    if (floor == &g_bench_floors[kCallIfc] && arg_type == Py_None) {
         PyErr_SetString(PyExc_TypeError, "call_ifc needs the result's interface type");
         return nullptr;
     }
     // A wrapped value is read as its 8 record bytes right after the header.
-    if (floor == &g_floors[kNewRec8] &&
+    if (floor == &g_bench_floors[kNewRec8] &&
         (arg_type == Py_None || reinterpret_cast<PyTypeObject*>(arg_type)->tp_basicsize !=
                                     static_cast<Py_ssize_t>(sizeof(PyObject) + 8))) {
         PyErr_SetString(PyExc_TypeError, "new_rec8 needs a value type of 8 record bytes");
@@ -194,8 +156,8 @@ PyObject* bench_bind_field(PyObject*, PyObject* args) {
         return nullptr;
     }
     Py_INCREF(type);
-    Py_XSETREF(g_field_type, reinterpret_cast<PyTypeObject*>(type));
-    g_field_offset = offset;
+    Py_XSETREF(g_bench_field_type, reinterpret_cast<PyTypeObject*>(type));
+    g_bench_field_offset = offset;
     Py_RETURN_NONE;
 }
 
@@ -203,42 +165,42 @@ PyObject* bench_bind_field(PyObject*, PyObject* args) {
 // The floors
 
 PyObject* floor_get_f32(PyObject*, PyObject* self) {
-    void* entry = entry_of(kGetF32);
+    void* entry = bench_entry_of(kGetF32);
     if (entry == nullptr)
         return nullptr;
-    if (!PyObject_TypeCheck(self, g_floors[kGetF32].target_type)) {
+    if (!PyObject_TypeCheck(self, g_bench_floors[kGetF32].target_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_get_f32() expects the bound type");
         return nullptr;
     }
-    const float value = reinterpret_cast<float (*)(void*)>(entry)(handle_of(self));
+    const float value = reinterpret_cast<float (*)(void*)>(entry)(bench_handle_of(self));
     if (PyErr_Occurred())
         return nullptr;
     return PyFloat_FromDouble(static_cast<double>(value));
 }
 
 PyObject* floor_call_3i(PyObject*, PyObject* args) {
-    void* entry = entry_of(kCall3i);
+    void* entry = bench_entry_of(kCall3i);
     PyObject* self;
     int a, b, c;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!iii:floor_call_3i", g_floors[kCall3i].target_type, &self, &a,
+        !PyArg_ParseTuple(args, "O!iii:floor_call_3i", g_bench_floors[kCall3i].target_type, &self, &a,
                           &b, &c))
         return nullptr;
-    reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t)>(entry)(handle_of(self), a, b, c);
+    reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t)>(entry)(bench_handle_of(self), a, b, c);
     if (PyErr_Occurred())
         return nullptr;
     Py_RETURN_NONE;
 }
 
 PyObject* floor_call_4i(PyObject*, PyObject* args) {
-    void* entry = entry_of(kCall4i);
+    void* entry = bench_entry_of(kCall4i);
     PyObject* self;
     int a, b, c, d;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!iiii:floor_call_4i", g_floors[kCall4i].target_type, &self, &a,
+        !PyArg_ParseTuple(args, "O!iiii:floor_call_4i", g_bench_floors[kCall4i].target_type, &self, &a,
                           &b, &c, &d))
         return nullptr;
-    reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t, int32_t)>(entry)(handle_of(self),
+    reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t, int32_t)>(entry)(bench_handle_of(self),
                                                                                a, b, c, d);
     if (PyErr_Occurred())
         return nullptr;
@@ -246,64 +208,64 @@ PyObject* floor_call_4i(PyObject*, PyObject* args) {
 }
 
 PyObject* floor_call_fi(PyObject*, PyObject* args) {
-    void* entry = entry_of(kCallFi);
+    void* entry = bench_entry_of(kCallFi);
     PyObject* self;
     float f;
     int i;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!fi:floor_call_fi", g_floors[kCallFi].target_type, &self, &f, &i))
+        !PyArg_ParseTuple(args, "O!fi:floor_call_fi", g_bench_floors[kCallFi].target_type, &self, &f, &i))
         return nullptr;
-    reinterpret_cast<void (*)(void*, float, int32_t)>(entry)(handle_of(self), f, i);
+    reinterpret_cast<void (*)(void*, float, int32_t)>(entry)(bench_handle_of(self), f, i);
     if (PyErr_Occurred())
         return nullptr;
     Py_RETURN_NONE;
 }
 
 PyObject* floor_static_obj(PyObject*, PyObject*) {
-    void* entry = entry_of(kStaticObj);
+    void* entry = bench_entry_of(kStaticObj);
     if (entry == nullptr)
         return nullptr;
-    return wrap(g_floors[kStaticObj].target_type, reinterpret_cast<void* (*)()>(entry)());
+    return bench_wrap(g_bench_floors[kStaticObj].target_type, reinterpret_cast<void* (*)()>(entry)());
 }
 
 PyObject* floor_static_ready(PyObject*, PyObject*) {
-    void* entry = entry_of(kStaticReady);
+    void* entry = bench_entry_of(kStaticReady);
     if (entry == nullptr)
         return nullptr;
     return reinterpret_cast<PyObject* (*)()>(entry)();
 }
 
 PyObject* floor_new_rec8(PyObject*, PyObject* args) {
-    void* entry = entry_of(kNewRec8);
+    void* entry = bench_entry_of(kNewRec8);
     PyObject* value;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!:floor_new_rec8", g_floors[kNewRec8].arg_type, &value))
+        !PyArg_ParseTuple(args, "O!:floor_new_rec8", g_bench_floors[kNewRec8].arg_type, &value))
         return nullptr;
     unsigned char record[8];
     std::memcpy(record, reinterpret_cast<const unsigned char*>(value) + sizeof(PyObject),
                 sizeof record);
-    return wrap(g_floors[kNewRec8].target_type,
+    return bench_wrap(g_bench_floors[kNewRec8].target_type,
                 reinterpret_cast<void* (*)(const void*)>(entry)(record));
 }
 
 PyObject* floor_new_obj(PyObject*, PyObject* args) {
-    void* entry = entry_of(kNewObj);
+    void* entry = bench_entry_of(kNewObj);
     PyObject* arg;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!:floor_new_obj", g_floors[kNewObj].arg_type, &arg))
+        !PyArg_ParseTuple(args, "O!:floor_new_obj", g_bench_floors[kNewObj].arg_type, &arg))
         return nullptr;
-    return wrap(g_floors[kNewObj].target_type,
-                reinterpret_cast<void* (*)(void*)>(entry)(handle_of(arg)));
+    return bench_wrap(g_bench_floors[kNewObj].target_type,
+                reinterpret_cast<void* (*)(void*)>(entry)(bench_handle_of(arg)));
 }
 
 PyObject* floor_field_i32(PyObject*, PyObject* value) {
-    if (g_field_type == nullptr || !PyObject_TypeCheck(value, g_field_type)) {
+    if (g_bench_field_type == nullptr || !PyObject_TypeCheck(value, g_bench_field_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_field_i32() expects the bound value type");
         return nullptr;
     }
     int32_t field;
     std::memcpy(&field,
-                reinterpret_cast<const unsigned char*>(value) + sizeof(PyObject) + g_field_offset,
+                reinterpret_cast<const unsigned char*>(value) + sizeof(PyObject) + g_bench_field_offset,
                 sizeof field);
     return PyLong_FromLong(field);
 }
@@ -311,15 +273,15 @@ PyObject* floor_field_i32(PyObject*, PyObject* value) {
 // Like an item read of a list, it asks the length first and refuses an index
 // outside it before the item is read.
 PyObject* floor_arr_item(PyObject*, PyObject* args) {
-    void* entry = entry_of(kArrItem);
-    void* length_entry = entry_of(kArrLen);
+    void* entry = bench_entry_of(kArrItem);
+    void* length_entry = bench_entry_of(kArrLen);
     PyObject* self;
     Py_ssize_t index;
     if (entry == nullptr || length_entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!n:floor_arr_item", g_floors[kArrItem].target_type, &self,
+        !PyArg_ParseTuple(args, "O!n:floor_arr_item", g_bench_floors[kArrItem].target_type, &self,
                           &index))
         return nullptr;
-    const int32_t length = reinterpret_cast<int32_t (*)(void*)>(length_entry)(handle_of(self));
+    const int32_t length = reinterpret_cast<int32_t (*)(void*)>(length_entry)(bench_handle_of(self));
     if (PyErr_Occurred())
         return nullptr;
     if (index < 0 || index >= length) {
@@ -328,7 +290,7 @@ PyObject* floor_arr_item(PyObject*, PyObject* args) {
     }
     float value = 0;
     const int32_t status = reinterpret_cast<int32_t (*)(void*, int32_t, float*)>(entry)(
-        handle_of(self), static_cast<int32_t>(index), &value);
+        bench_handle_of(self), static_cast<int32_t>(index), &value);
     if (status != 0) {
         if (!PyErr_Occurred())
             PyErr_SetString(PyExc_IndexError, "list index out of range");
@@ -338,18 +300,18 @@ PyObject* floor_arr_item(PyObject*, PyObject* args) {
 }
 
 PyObject* floor_arr_slice(PyObject*, PyObject* args) {
-    void* entry = entry_of(kArrSlice);
+    void* entry = bench_entry_of(kArrSlice);
     PyObject* self;
     Py_ssize_t n;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!n:floor_arr_slice", g_floors[kArrSlice].target_type, &self, &n))
+        !PyArg_ParseTuple(args, "O!n:floor_arr_slice", g_bench_floors[kArrSlice].target_type, &self, &n))
         return nullptr;
     PyObject* list = PyList_New(n);
     if (list == nullptr)
         return nullptr;
     auto read = reinterpret_cast<float (*)(void*, int32_t)>(entry);
     for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = PyFloat_FromDouble(read(handle_of(self), static_cast<int32_t>(i)));
+        PyObject* item = PyFloat_FromDouble(read(bench_handle_of(self), static_cast<int32_t>(i)));
         if (item == nullptr) {
             Py_DECREF(list);
             return nullptr;
@@ -360,98 +322,98 @@ PyObject* floor_arr_slice(PyObject*, PyObject* args) {
 }
 
 PyObject* floor_set_list(PyObject*, PyObject* args) {
-    void* entry = entry_of(kSetList);
+    void* entry = bench_entry_of(kSetList);
     PyObject *self, *list;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!O!:floor_set_list", g_floors[kSetList].target_type, &self,
+        !PyArg_ParseTuple(args, "O!O!:floor_set_list", g_bench_floors[kSetList].target_type, &self,
                           &PyList_Type, &list))
         return nullptr;
     const VariantArg arg{2, list};
-    reinterpret_cast<void (*)(void*, const VariantArg*)>(entry)(handle_of(self), &arg);
+    reinterpret_cast<void (*)(void*, const VariantArg*)>(entry)(bench_handle_of(self), &arg);
     if (PyErr_Occurred())
         return nullptr;
     Py_RETURN_NONE;
 }
 
 PyObject* floor_get_bool(PyObject*, PyObject* self) {
-    void* entry = entry_of(kGetBool);
+    void* entry = bench_entry_of(kGetBool);
     if (entry == nullptr)
         return nullptr;
-    if (!PyObject_TypeCheck(self, g_floors[kGetBool].target_type)) {
+    if (!PyObject_TypeCheck(self, g_bench_floors[kGetBool].target_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_get_bool() expects the bound type");
         return nullptr;
     }
-    const bool value = reinterpret_cast<bool (*)(void*)>(entry)(handle_of(self));
+    const bool value = reinterpret_cast<bool (*)(void*)>(entry)(bench_handle_of(self));
     if (PyErr_Occurred())
         return nullptr;
     return PyBool_FromLong(value);
 }
 
 PyObject* floor_call_s(PyObject*, PyObject* args) {
-    void* entry = entry_of(kCallS);
+    void* entry = bench_entry_of(kCallS);
     PyObject *self, *text;
     if (entry == nullptr ||
-        !PyArg_ParseTuple(args, "O!U:floor_call_s", g_floors[kCallS].target_type, &self, &text) ||
+        !PyArg_ParseTuple(args, "O!U:floor_call_s", g_bench_floors[kCallS].target_type, &self, &text) ||
         PyUnicode_READY(text) < 0)
         return nullptr;
     const PyStringArg arg{static_cast<int32_t>(PyUnicode_GET_LENGTH(text)),
                           static_cast<int32_t>(PyUnicode_KIND(text)), PyUnicode_DATA(text)};
-    return wrap(g_floors[kCallS].target_type,
-                reinterpret_cast<void* (*)(void*, const PyStringArg*)>(entry)(handle_of(self), &arg));
+    return bench_wrap(g_bench_floors[kCallS].target_type,
+                reinterpret_cast<void* (*)(void*, const PyStringArg*)>(entry)(bench_handle_of(self), &arg));
 }
 
 PyObject* floor_new_none(PyObject*, PyObject*) {
-    void* entry = entry_of(kNewNone);
+    void* entry = bench_entry_of(kNewNone);
     if (entry == nullptr)
         return nullptr;
-    return wrap(g_floors[kNewNone].target_type, reinterpret_cast<void* (*)()>(entry)());
+    return bench_wrap(g_bench_floors[kNewNone].target_type, reinterpret_cast<void* (*)()>(entry)());
 }
 
 PyObject* floor_new_dd(PyObject*, PyObject* args) {
-    void* entry = entry_of(kNewDd);
+    void* entry = bench_entry_of(kNewDd);
     double a, b;
     if (entry == nullptr || !PyArg_ParseTuple(args, "dd:floor_new_dd", &a, &b))
         return nullptr;
-    return wrap(g_floors[kNewDd].target_type,
+    return bench_wrap(g_bench_floors[kNewDd].target_type,
                 reinterpret_cast<void* (*)(double, double)>(entry)(a, b));
 }
 
 PyObject* floor_get_stc(PyObject*, PyObject* self) {
-    void* entry = entry_of(kGetStc);
+    void* entry = bench_entry_of(kGetStc);
     if (entry == nullptr)
         return nullptr;
-    if (!PyObject_TypeCheck(self, g_floors[kGetStc].target_type)) {
+    if (!PyObject_TypeCheck(self, g_bench_floors[kGetStc].target_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_get_stc() expects the bound type");
         return nullptr;
     }
-    return wrap(g_floors[kGetStc].arg_type,
-                reinterpret_cast<void* (*)(void*)>(entry)(handle_of(self)), 1);
+    return bench_wrap(g_bench_floors[kGetStc].arg_type,
+                reinterpret_cast<void* (*)(void*)>(entry)(bench_handle_of(self)), 1);
 }
 
 // An interface result: the entry point writes the handle into an out record,
 // wrapped in the declared interface type as it stands (no run-time type).
 PyObject* floor_call_ifc(PyObject*, PyObject* self) {
-    void* entry = entry_of(kCallIfc);
+    void* entry = bench_entry_of(kCallIfc);
     if (entry == nullptr)
         return nullptr;
-    if (!PyObject_TypeCheck(self, g_floors[kCallIfc].target_type)) {
+    if (!PyObject_TypeCheck(self, g_bench_floors[kCallIfc].target_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_call_ifc() expects the bound type");
         return nullptr;
     }
     PyObjectOutArg out{};
-    reinterpret_cast<void (*)(void*, PyObjectOutArg*)>(entry)(handle_of(self), &out);
-    return wrap(g_floors[kCallIfc].arg_type, out.handle);
+    reinterpret_cast<void (*)(void*, PyObjectOutArg*)>(entry)(bench_handle_of(self), &out);
+    return bench_wrap(g_bench_floors[kCallIfc].arg_type, out.handle);
 }
 
 PyObject* floor_get_i32(PyObject*, PyObject* self) {
-    void* entry = entry_of(kGetI32);
+    void* entry = bench_entry_of(kGetI32);
     if (entry == nullptr)
         return nullptr;
-    if (!PyObject_TypeCheck(self, g_floors[kGetI32].target_type)) {
+    if (!PyObject_TypeCheck(self, g_bench_floors[kGetI32].target_type)) {
         PyErr_SetString(PyExc_TypeError, "floor_get_i32() expects the bound type");
         return nullptr;
     }
-    const int32_t value = reinterpret_cast<int32_t (*)(void*)>(entry)(handle_of(self));
+    const int32_t value = reinterpret_cast<int32_t (*)(void*)>(entry)(bench_handle_of(self));
     if (PyErr_Occurred())
         return nullptr;
     return PyLong_FromLong(value);
@@ -622,49 +584,112 @@ private:
     PyObject* m_kwnames = nullptr;
 };
 
-// bench_count_allocations(n, target, what[, kwargs]): what is an attribute
-// name (n reads of target.what) or an argument tuple (n calls
-// target(*what, **kwargs), made as the interpreter makes them); the results
-// are dropped as they come. The numbers of allocations and of exception
-// objects made, as a pair.
+// One use of a benchmark target: `what` is an attribute name (a read of
+// target.what) or an argument tuple (a call target(*what, **kwargs), made as
+// the interpreter makes it).
+class BenchUse {
+public:
+    // 0, or -1 with an error set.
+    int prepare(const char* caller, PyObject* target, PyObject* what, PyObject* kwargs) {
+        m_target = target;
+        m_what = what;
+        m_is_read = PyUnicode_Check(what);
+        if (!m_is_read && !PyTuple_Check(what)) {
+            PyErr_Format(PyExc_TypeError, "%s() expects a name or a tuple", caller);
+            return -1;
+        }
+        return m_is_read ? 0 : m_call.prepare(target, what, kwargs);
+    }
+    // `n` uses, each result dropped as it comes; false when one failed.
+    bool run(Py_ssize_t n) const {
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            PyObject* result = m_is_read ? PyObject_GetAttr(m_target, m_what) : m_call();
+            if (result == nullptr)
+                return false;
+            Py_DECREF(result);
+        }
+        return true;
+    }
+
+private:
+    PyObject* m_target = nullptr;
+    PyObject* m_what = nullptr;
+    bool m_is_read = false;
+    InterpreterCall m_call;
+};
+
+// bench_count_allocations(n, target, what[, kwargs]): n uses of the target
+// (BenchUse). The numbers of allocations and of exception objects made, as
+// a pair.
 PyObject* bench_count_allocations(PyObject*, PyObject* args) {
     Py_ssize_t n;
     PyObject *target, *what, *kwargs = nullptr;
     if (!PyArg_ParseTuple(args, "nOO|O!:bench_count_allocations", &n, &target, &what,
                           &PyDict_Type, &kwargs))
         return nullptr;
-    const bool is_read = PyUnicode_Check(what);
-    if (!is_read && !PyTuple_Check(what)) {
-        PyErr_SetString(PyExc_TypeError, "bench_count_allocations() expects a name or a tuple");
-        return nullptr;
-    }
-    InterpreterCall call;
-    if (!is_read && call.prepare(target, what, kwargs) < 0)
+    BenchUse use;
+    if (use.prepare("bench_count_allocations", target, what, kwargs) < 0)
         return nullptr;
     if (!constructors_install())
         return nullptr;
     g_allocations = 0;
     g_exceptions = 0;
     hooks_install();
-    bool failed = false;
-    for (Py_ssize_t i = 0; i < n && !failed; ++i) {
-        PyObject* result =
-            is_read ? PyObject_GetAttr(target, what) : call();
-        failed = result == nullptr;
-        Py_XDECREF(result);
-    }
+    const bool ok = use.run(n);
     hooks_remove();
     constructors_remove();
-    if (failed)
+    if (!ok)
         return nullptr;
     return Py_BuildValue("KK", static_cast<unsigned long long>(g_allocations),
                          static_cast<unsigned long long>(g_exceptions));
+}
+
+// bench_count_instructions(label, warmup, n, target, what[, kwargs]): under
+// callgrind (started with --instr-atstart=no --collect-atstart=no), `warmup`
+// uses of the target (BenchUse) with instrumentation on but nothing
+// collected, then `n` uses collected, dumped as one profile part named
+// `label`. Instrumentation stays on from the first count (turning it off
+// and on again costs more than it saves). Whether the process runs under
+// valgrind; outside it, neither loop runs.
+PyObject* bench_count_instructions(PyObject*, PyObject* args) {
+    const char* label;
+    Py_ssize_t warmup, n;
+    PyObject *target, *what, *kwargs = nullptr;
+    if (!PyArg_ParseTuple(args, "snnOO|O!:bench_count_instructions", &label, &warmup, &n,
+                          &target, &what, &PyDict_Type, &kwargs))
+        return nullptr;
+    BenchUse use;
+    if (use.prepare("bench_count_instructions", target, what, kwargs) < 0)
+        return nullptr;
+#if KORVEX_PROBE_HAS_CALLGRIND
+    if (!RUNNING_ON_VALGRIND)
+        Py_RETURN_FALSE;
+    CALLGRIND_START_INSTRUMENTATION;
+    bool ok = use.run(warmup);
+    if (ok) {
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        ok = use.run(n);
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(label);
+    }
+    if (!ok)
+        return nullptr;
+    Py_RETURN_TRUE;
+#else
+    (void)label;
+    (void)warmup;
+    (void)n;
+    PyErr_SetString(PyExc_RuntimeError, "the probe was built without valgrind's callgrind.h");
+    return nullptr;
+#endif
 }
 
 PyMethodDef bench_functions[] = {
     {"bench_bind", bench_bind, METH_VARARGS, nullptr},
     {"bench_bind_field", bench_bind_field, METH_VARARGS, nullptr},
     {"bench_count_allocations", bench_count_allocations, METH_VARARGS, nullptr},
+    {"bench_count_instructions", bench_count_instructions, METH_VARARGS, nullptr},
     {"floor_get_f32", floor_get_f32, METH_O, nullptr},
     {"floor_call_3i", floor_call_3i, METH_VARARGS, nullptr},
     {"floor_call_4i", floor_call_4i, METH_VARARGS, nullptr},

@@ -26,7 +26,8 @@ KORVEX_MODINIT_FUNC PyInit__korvex_rtprobe() {
                                  probe_register_numbers, probe_register_dates,
                                  probe_register_decimals, probe_register_placeholders,
                                  probe_register_bench, probe_register_values,
-                                 probe_register_bench_root, probe_register_bench_graphics};
+                                 probe_register_bench_root, probe_register_bench_graphics,
+                                 probe_register_bench_fair};
     for (const register_fn add : units) {
         if (add(module) < 0) {
             Py_DECREF(module);

@@ -2,10 +2,12 @@
 fresh interpreter, every table printed, the allocation rule kept on every
 row (later overloads included, keyword calls from 3.7 on), no managed
 handle left behind and nothing logged by the stand-ins while their call log
-is off. Nothing here judges a time."""
+is off; the instruction mode prints a row per case under callgrind.
+Nothing here judges a time or a count."""
 
 import os
 import re
+import shutil
 import sys
 import unittest
 
@@ -16,13 +18,27 @@ SCRIPT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)
 CODE = ("import runpy, sys; sys.argv = [%r, '--calls', '20', '--runs', '1', '--imports', '1']; "
         "runpy.run_path(%r, run_name='__main__')" % (SCRIPT, SCRIPT))
 
-# A timing row: generated, floor, ratio, overhead; or the reason the member
-# is not generated yet.
-TIMED = re.compile(r"^(?P<label>.{44}) (\s*\d+ns\s+\d+ns\s+(\d+\.\d+|nan)\s+[-+]\d+ns|n/a: .+)$")
+# A timing row: generated; the fair floor, ratio, overhead (or '-' where the
+# row has none); the plain floor, ratio, overhead; the pybind11 peer and
+# ratio (or '-'); or the reason the member is not generated yet.
+_VS = r"\s+\d+ns\s+(\d+\.\d+|nan)\s+[-+]\d+ns"
+_NONE = r"\s+-\s+-\s+-"
+_PEER = r"(\s+\d+ns\s+(\d+\.\d+|nan)|\s+-\s+-)"
+TIMED = re.compile(r"^(?P<label>.{44}) (\s*\d+ns(%s|%s)%s%s|n/a: .+)$"
+                   % (_VS, _NONE, _VS, _PEER))
 # An allocation row: generated, floor, beyond the floor, exception objects,
 # blocks held beyond the floor, verdict.
 COUNTED = re.compile(r"^(?P<label>.{44}) \s*\d+\.\d+\s+\d+\.\d+\s+[-+]\d+\.\d+\s+\d+\.\d+"
                      r"\s+[-+]\d+\s+(?P<verdict>\w+)$")
+# A row of the instruction mode: generated; the fair floor, ratio, overhead
+# (or '-'); the plain floor, ratio, overhead; the pybind11 peer and ratio (or
+# '-'); or why it is not available.
+_IVS = r"\s+\d+\s+(\d+\.\d+|nan)\s+[-+]\d+"
+_IPEER = r"(\s+\d+\s+(\d+\.\d+|nan)|\s+-\s+-)"
+COUNTED_INSTRUCTIONS = re.compile(r"^(?P<label>.{44}) (\s*\d+(%s|%s)%s%s|n/a: .+)$"
+                                  % (_IVS, _NONE, _IVS, _IPEER))
+INSTRUCTIONS_CODE = ("import runpy, sys; sys.argv = [%r, '--instructions', '--calls', '20']; "
+                     "runpy.run_path(%r, run_name='__main__')" % (SCRIPT, SCRIPT))
 # An import row: the median time, or why the deliverable is not measured.
 IMPORTED = re.compile(r"^(?P<name>korvex\.\w+) +(?P<figure>\d+\.\dms  \(min .*\)|n/a: not built)$")
 
@@ -55,6 +71,19 @@ class BenchSmokeTest(unittest.TestCase):
         rows = {m.group("name"): m.group("figure") for m in map(IMPORTED.match, self.lines) if m}
         self.assertEqual(sorted(rows), ["korvex.kubrix", "korvex.tessaline"], self.result.stdout)
         self.assertTrue(rows["korvex.tessaline"].endswith(")"), self.result.stdout)
+
+
+@unittest.skipIf(shutil.which("valgrind") is None, "valgrind is not installed")
+@unittest.skipIf("libasan" in os.environ.get("LD_PRELOAD", ""),
+                 "a sanitizer build does not run under valgrind")
+class BenchInstructionsSmokeTest(unittest.TestCase):
+    def test_every_case_has_a_row(self):
+        result = korvex_testbed.run_fresh(INSTRUCTIONS_CODE, timeout=600)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        rows = [m for m in map(COUNTED_INSTRUCTIONS.match, result.stdout.splitlines()) if m]
+        self.assertGreaterEqual(len(rows), 5, result.stdout)
+        self.assertTrue(any(" - " not in row.group(0) and "n/a:" not in row.group(0)
+                            for row in rows), result.stdout)
 
 
 if __name__ == "__main__":

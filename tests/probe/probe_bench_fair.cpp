@@ -1,0 +1,529 @@
+// Fair floors of the call-overhead benchmark (bench/call_overhead.py):
+// hand-written static types whose members take the same CPython route as
+// the generated members they are timed against, and call the same entry
+// points as the plain floors (bound by bench_bind, probe_bench.cpp), with
+// nothing else.
+//
+// FairFloor: an instance made by bench_fair(wrapper[, keywords]) holds the
+// wrapper's handle (and the wrapper, which owns it); its getset properties
+// read (or set) through the bound entry points (`owner` is the wrapper),
+// its methods are fast-call
+// methods of the instance, and its static attributes are descriptors in the
+// type's dict, read on the type as the generated static fields are.
+//
+// FairNewNone, FairNewDd, FairNewRec8, FairNewObj: constructors of the four
+// bound forms, tp_new + tp_init, and from CPython 3.9 on the type's
+// vectorcall; their instances give the handle back when they go.
+//
+// The capsule bench_peer_api hands the bound entry points to the pybind11
+// peer (bench/peer).
+#include "probe.h"
+
+#include <structmember.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "convert/py_records.h"
+#include "objects/py_gen_type.h"
+#include "probe_bench.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Arguments
+
+// 0, or -1 with TypeError or OverflowError set, as the "i" format.
+int as_i32(PyObject* value, int32_t* out) {
+    const long number = PyLong_AsLong(value);
+    if (number == -1 && PyErr_Occurred())
+        return -1;
+    if (number < std::numeric_limits<int32_t>::min() ||
+        number > std::numeric_limits<int32_t>::max()) {
+        PyErr_SetString(PyExc_OverflowError, "signed integer is out of range");
+        return -1;
+    }
+    *out = static_cast<int32_t>(number);
+    return 0;
+}
+
+int as_f64(PyObject* value, double* out) {
+    *out = PyFloat_AsDouble(value);
+    return *out == -1.0 && PyErr_Occurred() ? -1 : 0;
+}
+
+bool no_keywords(const char* name, PyObject* kwnames) {
+    if (kwnames == nullptr || PyTuple_GET_SIZE(kwnames) == 0)
+        return true;
+    PyErr_Format(PyExc_TypeError, "%s() takes no keyword arguments", name);
+    return false;
+}
+
+bool count_is(const char* name, Py_ssize_t nargs, Py_ssize_t expected) {
+    if (nargs == expected)
+        return true;
+    PyErr_Format(PyExc_TypeError, "%s() takes %zd arguments (%zd given)", name, expected, nargs);
+    return false;
+}
+
+PyObject* none_or_error() {
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+// A static type object of that name, the rest filled at registration.
+PyTypeObject named_type(const char* name) {
+    PyTypeObject type{};
+    type.ob_base.ob_base.ob_refcnt = 1;
+    type.tp_name = name;
+    return type;
+}
+
+// ---------------------------------------------------------------------------
+// FairFloor
+
+struct FairObject {
+    PyObject_HEAD
+    void* handle;
+    PyObject* owner;     // the wrapper (or value) the handle (or record) belongs to
+    PyObject* keywords;  // the names of call_3i's keyword arguments, a tuple of str
+};
+
+FairObject* fair(PyObject* self) {
+    return reinterpret_cast<FairObject*>(self);
+}
+
+void fair_dealloc(PyObject* self) {
+    Py_XDECREF(fair(self)->owner);
+    Py_XDECREF(fair(self)->keywords);
+    Py_TYPE(self)->tp_free(self);
+}
+
+PyObject* box_f32(float value) {
+    return PyFloat_FromDouble(static_cast<double>(value));
+}
+
+PyObject* box_bool(bool value) {
+    return PyBool_FromLong(value);
+}
+
+PyObject* box_i32(int32_t value) {
+    return PyLong_FromLong(value);
+}
+
+// A property of a scalar: the entry point's result boxed.
+template <typename T, BenchFloorIndex Index, PyObject* (*Box)(T)>
+PyObject* fair_get(PyObject* self, void*) {
+    void* entry = bench_entry_of(Index);
+    if (entry == nullptr)
+        return nullptr;
+    const T value = reinterpret_cast<T (*)(void*)>(entry)(fair(self)->handle);
+    if (PyErr_Occurred())
+        return nullptr;
+    return Box(value);
+}
+
+PyObject* fair_get_stc(PyObject* self, void*) {
+    void* entry = bench_entry_of(kGetStc);
+    if (entry == nullptr)
+        return nullptr;
+    return bench_wrap(g_bench_floors[kGetStc].arg_type,
+                      reinterpret_cast<void* (*)(void*)>(entry)(fair(self)->handle), 1);
+}
+
+// The int32 field of the value the instance was made of.
+PyObject* fair_field_i32(PyObject* self, void*) {
+    PyObject* value = fair(self)->owner;
+    if (g_bench_field_type == nullptr || Py_TYPE(value) != g_bench_field_type) {
+        PyErr_SetString(PyExc_TypeError, "field_i32 expects the bound value type");
+        return nullptr;
+    }
+    int32_t field;
+    std::memcpy(&field,
+                reinterpret_cast<const unsigned char*>(value) + sizeof(PyObject) +
+                    g_bench_field_offset,
+                sizeof field);
+    return PyLong_FromLong(field);
+}
+
+int fair_set_list(PyObject* self, PyObject* list, void*) {
+    void* entry = bench_entry_of(kSetList);
+    if (entry == nullptr)
+        return -1;
+    if (list == nullptr || !PyList_Check(list)) {
+        PyErr_SetString(PyExc_TypeError, "set_list expects a list");
+        return -1;
+    }
+    const VariantArg arg{2, list};
+    reinterpret_cast<void (*)(void*, const VariantArg*)>(entry)(fair(self)->handle, &arg);
+    return PyErr_Occurred() ? -1 : 0;
+}
+
+// call_3i(a, b, c): positionally, or by the names the instance was given.
+PyObject* fair_call_3i(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                       PyObject* kwnames) {
+    void* entry = bench_entry_of(kCall3i);
+    if (entry == nullptr)
+        return nullptr;
+    PyObject* given[3] = {nullptr, nullptr, nullptr};
+    if (nargs > 3) {
+        PyErr_Format(PyExc_TypeError, "call_3i() takes 3 arguments (%zd given)", nargs);
+        return nullptr;
+    }
+    for (Py_ssize_t i = 0; i < nargs; ++i)
+        given[i] = args[i];
+    const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+    PyObject* names = fair(self)->keywords;
+    for (Py_ssize_t k = 0; k < nkw; ++k) {
+        PyObject* key = PyTuple_GET_ITEM(kwnames, k);
+        Py_ssize_t slot = -1;
+        for (Py_ssize_t j = 0; j < 3 && slot < 0; ++j) {
+            if (PyTuple_GET_ITEM(names, j) == key)
+                slot = j;
+        }
+        for (Py_ssize_t j = 0; j < 3 && slot < 0; ++j) {
+            if (PyUnicode_Compare(PyTuple_GET_ITEM(names, j), key) == 0)
+                slot = j;
+        }
+        if (slot < 0 || given[slot] != nullptr) {
+            if (!PyErr_Occurred())
+                PyErr_Format(PyExc_TypeError, "call_3i() got an unexpected keyword argument '%U'",
+                             key);
+            return nullptr;
+        }
+        given[slot] = args[nargs + k];
+    }
+    int32_t values[3];
+    for (int i = 0; i < 3; ++i) {
+        if (given[i] == nullptr) {
+            PyErr_SetString(PyExc_TypeError, "call_3i() takes 3 arguments");
+            return nullptr;
+        }
+        if (as_i32(given[i], &values[i]) < 0)
+            return nullptr;
+    }
+    reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t)>(entry)(
+        fair(self)->handle, values[0], values[1], values[2]);
+    return none_or_error();
+}
+
+PyObject* fair_call_fi(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                       PyObject* kwnames) {
+    void* entry = bench_entry_of(kCallFi);
+    if (entry == nullptr || !no_keywords("call_fi", kwnames) || !count_is("call_fi", nargs, 2))
+        return nullptr;
+    double f;
+    int32_t i;
+    if (as_f64(args[0], &f) < 0 || as_i32(args[1], &i) < 0)
+        return nullptr;
+    reinterpret_cast<void (*)(void*, float, int32_t)>(entry)(fair(self)->handle,
+                                                              static_cast<float>(f), i);
+    return none_or_error();
+}
+
+PyObject* fair_call_s(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                      PyObject* kwnames) {
+    void* entry = bench_entry_of(kCallS);
+    if (entry == nullptr || !no_keywords("call_s", kwnames) || !count_is("call_s", nargs, 1))
+        return nullptr;
+    PyObject* text = args[0];
+    if (!PyUnicode_Check(text)) {
+        PyErr_SetString(PyExc_TypeError, "call_s() expects a str");
+        return nullptr;
+    }
+    if (PyUnicode_READY(text) < 0)
+        return nullptr;
+    const PyStringArg arg{static_cast<int32_t>(PyUnicode_GET_LENGTH(text)),
+                          static_cast<int32_t>(PyUnicode_KIND(text)), PyUnicode_DATA(text)};
+    return bench_wrap(g_bench_floors[kCallS].target_type,
+                      reinterpret_cast<void* (*)(void*, const PyStringArg*)>(entry)(
+                          fair(self)->handle, &arg));
+}
+
+PyObject* fair_call_ifc(PyObject* self, PyObject* const*, Py_ssize_t nargs, PyObject* kwnames) {
+    void* entry = bench_entry_of(kCallIfc);
+    if (entry == nullptr || !no_keywords("call_ifc", kwnames) || !count_is("call_ifc", nargs, 0))
+        return nullptr;
+    PyObjectOutArg out{};
+    reinterpret_cast<void (*)(void*, PyObjectOutArg*)>(entry)(fair(self)->handle, &out);
+    return bench_wrap(g_bench_floors[kCallIfc].arg_type, out.handle);
+}
+
+PyGetSetDef fair_getset[] = {
+    {PYSH_NAME("get_f32"), fair_get<float, kGetF32, box_f32>, nullptr, nullptr, nullptr},
+    {PYSH_NAME("get_bool"), fair_get<bool, kGetBool, box_bool>, nullptr, nullptr, nullptr},
+    {PYSH_NAME("get_i32"), fair_get<int32_t, kGetI32, box_i32>, nullptr, nullptr, nullptr},
+    {PYSH_NAME("get_stc"), fair_get_stc, nullptr, nullptr, nullptr},
+    {PYSH_NAME("field_i32"), fair_field_i32, nullptr, nullptr, nullptr},
+    {PYSH_NAME("set_list"), nullptr, fair_set_list, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMethodDef fair_methods[] = {
+    {"call_3i", PYSH_METH(fair_call_3i), PYSH_FASTCALL, nullptr},
+    {"call_fi", PYSH_METH(fair_call_fi), PYSH_FASTCALL, nullptr},
+    {"call_s", PYSH_METH(fair_call_s), PYSH_FASTCALL, nullptr},
+    {"call_ifc", PYSH_METH(fair_call_ifc), PYSH_FASTCALL, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMemberDef fair_members[] = {
+    {PYSH_NAME("owner"), T_OBJECT, offsetof(FairObject, owner), READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+PyTypeObject FairType = named_type("_korvex_rtprobe.FairFloor");
+
+// A static attribute of FairFloor: a descriptor answering on the type.
+struct FairStatic {
+    PyObject_HEAD
+    BenchFloorIndex index;
+};
+
+PyObject* fair_static_get(PyObject* self, PyObject*, PyObject*) {
+    const BenchFloorIndex index = reinterpret_cast<FairStatic*>(self)->index;
+    void* entry = bench_entry_of(index);
+    if (entry == nullptr)
+        return nullptr;
+    if (index == kStaticReady)
+        return reinterpret_cast<PyObject* (*)()>(entry)();
+    return bench_wrap(g_bench_floors[kStaticObj].target_type,
+                      reinterpret_cast<void* (*)()>(entry)());
+}
+
+PyTypeObject FairStaticType = named_type("_korvex_rtprobe.FairStatic");
+
+// bench_fair(wrapper[, keywords]): a FairFloor over the wrapper's handle (a
+// value: over its record); `keywords`, the names of call_3i's arguments.
+PyObject* bench_fair(PyObject*, PyObject* args) {
+    PyObject* owner;
+    PyObject* keywords = nullptr;
+    if (!PyArg_ParseTuple(args, "O|O!:bench_fair", &owner, &PyTuple_Type, &keywords))
+        return nullptr;
+    if (keywords == nullptr) {
+        keywords = Py_BuildValue("(sss)", "a", "b", "c");
+        if (keywords == nullptr)
+            return nullptr;
+    } else {
+        if (PyTuple_GET_SIZE(keywords) != 3) {
+            PyErr_SetString(PyExc_ValueError, "bench_fair() takes three keyword names");
+            return nullptr;
+        }
+        for (Py_ssize_t i = 0; i < 3; ++i) {
+            if (!PyUnicode_Check(PyTuple_GET_ITEM(keywords, i))) {
+                PyErr_SetString(PyExc_TypeError, "bench_fair() takes keyword names as str");
+                return nullptr;
+            }
+        }
+        Py_INCREF(keywords);
+    }
+    PyObject* obj = FairType.tp_alloc(&FairType, 0);
+    if (obj == nullptr) {
+        Py_DECREF(keywords);
+        return nullptr;
+    }
+    Py_INCREF(owner);
+    fair(obj)->owner = owner;
+    fair(obj)->keywords = keywords;
+    fair(obj)->handle =
+        Py_TYPE(owner)->tp_basicsize >= static_cast<Py_ssize_t>(sizeof(PyClrObject))
+            ? bench_handle_of(owner)
+            : nullptr;
+    return obj;
+}
+
+// ---------------------------------------------------------------------------
+// Constructors
+
+struct FairNew {
+    PyObject_HEAD
+    void* handle;
+};
+
+void fair_new_dealloc(PyObject* self) {
+    void* handle = reinterpret_cast<FairNew*>(self)->handle;
+    if (handle != nullptr)
+        PyShClrHandle_Release(handle, 0);
+    Py_TYPE(self)->tp_free(self);
+}
+
+// The managed object of one constructor form made of `args`, or NULL with
+// an error set.
+using ConstructFn = void* (*)(PyObject* const* args, Py_ssize_t nargs);
+
+void* construct_none(PyObject* const*, Py_ssize_t nargs) {
+    void* entry = bench_entry_of(kNewNone);
+    if (entry == nullptr || !count_is("FairNewNone", nargs, 0))
+        return nullptr;
+    return reinterpret_cast<void* (*)()>(entry)();
+}
+
+void* construct_dd(PyObject* const* args, Py_ssize_t nargs) {
+    void* entry = bench_entry_of(kNewDd);
+    double a, b;
+    if (entry == nullptr || !count_is("FairNewDd", nargs, 2) || as_f64(args[0], &a) < 0 ||
+        as_f64(args[1], &b) < 0)
+        return nullptr;
+    return reinterpret_cast<void* (*)(double, double)>(entry)(a, b);
+}
+
+void* construct_rec8(PyObject* const* args, Py_ssize_t nargs) {
+    void* entry = bench_entry_of(kNewRec8);
+    if (entry == nullptr || !count_is("FairNewRec8", nargs, 1))
+        return nullptr;
+    if (!PyObject_TypeCheck(args[0], g_bench_floors[kNewRec8].arg_type)) {
+        PyErr_SetString(PyExc_TypeError, "FairNewRec8() expects the bound value type");
+        return nullptr;
+    }
+    unsigned char record[8];
+    std::memcpy(record, reinterpret_cast<const unsigned char*>(args[0]) + sizeof(PyObject),
+                sizeof record);
+    return reinterpret_cast<void* (*)(const void*)>(entry)(record);
+}
+
+void* construct_obj(PyObject* const* args, Py_ssize_t nargs) {
+    void* entry = bench_entry_of(kNewObj);
+    if (entry == nullptr || !count_is("FairNewObj", nargs, 1))
+        return nullptr;
+    if (!PyObject_TypeCheck(args[0], g_bench_floors[kNewObj].arg_type)) {
+        PyErr_SetString(PyExc_TypeError, "FairNewObj() expects the bound wrapper type");
+        return nullptr;
+    }
+    return reinterpret_cast<void* (*)(void*)>(entry)(bench_handle_of(args[0]));
+}
+
+// 0 with the new handle stored in `self` (a handle it held before given
+// back), or -1 with an error set.
+int construct_into(PyObject* self, ConstructFn construct, PyObject* const* args,
+                   Py_ssize_t nargs) {
+    void* handle = construct(args, nargs);
+    if (handle == nullptr) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_RuntimeError, "the constructor made no object");
+        return -1;
+    }
+    if (PyErr_Occurred()) {
+        PyShClrHandle_Release(handle, 0);
+        return -1;
+    }
+    void* old = reinterpret_cast<FairNew*>(self)->handle;
+    reinterpret_cast<FairNew*>(self)->handle = handle;
+    if (old != nullptr)
+        PyShClrHandle_Release(old, 0);
+    return 0;
+}
+
+template <ConstructFn Construct>
+int fair_init(PyObject* self, PyObject* args, PyObject* kwargs) {
+    if (kwargs != nullptr && PyDict_Size(kwargs) != 0) {
+        PyErr_SetString(PyExc_TypeError, "the constructor takes no keyword arguments");
+        return -1;
+    }
+    return construct_into(self, Construct, reinterpret_cast<PyTupleObject*>(args)->ob_item,
+                          PyTuple_GET_SIZE(args));
+}
+
+#if PY_VERSION_HEX >= 0x03090000
+template <ConstructFn Construct>
+PyObject* fair_vectorcall(PyObject* type, PyObject* const* args, size_t nargsf,
+                          PyObject* kwnames) {
+    if (!no_keywords("the constructor", kwnames))
+        return nullptr;
+    PyTypeObject* t = reinterpret_cast<PyTypeObject*>(type);
+    PyObject* self = t->tp_alloc(t, 0);
+    if (self == nullptr)
+        return nullptr;
+    if (construct_into(self, Construct, args, PyVectorcall_NARGS(nargsf)) < 0) {
+        Py_DECREF(self);
+        return nullptr;
+    }
+    return self;
+}
+#endif
+
+PyTypeObject FairNewNoneType = named_type("_korvex_rtprobe.FairNewNone");
+PyTypeObject FairNewDdType = named_type("_korvex_rtprobe.FairNewDd");
+PyTypeObject FairNewRec8Type = named_type("_korvex_rtprobe.FairNewRec8");
+PyTypeObject FairNewObjType = named_type("_korvex_rtprobe.FairNewObj");
+
+template <ConstructFn Construct>
+void fill_constructor_type(PyTypeObject& type) {
+    type.tp_basicsize = sizeof(FairNew);
+    type.tp_flags = Py_TPFLAGS_DEFAULT;
+    type.tp_dealloc = fair_new_dealloc;
+    type.tp_new = PyType_GenericNew;
+    type.tp_init = fair_init<Construct>;
+#if PY_VERSION_HEX >= 0x03090000
+    type.tp_vectorcall = fair_vectorcall<Construct>;
+#endif
+}
+
+PyMethodDef fair_functions[] = {
+    {"bench_fair", bench_fair, METH_VARARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+int add_type(PyObject* module, const char* name, PyTypeObject* type) {
+    if (PyType_Ready(type) < 0)
+        return -1;
+    Py_INCREF(type);
+    if (PyModule_AddObject(module, name, reinterpret_cast<PyObject*>(type)) < 0) {
+        Py_DECREF(type);
+        return -1;
+    }
+    return 0;
+}
+
+int add_static(const char* name, BenchFloorIndex index) {
+    FairStatic* descriptor = PyObject_New(FairStatic, &FairStaticType);
+    if (descriptor == nullptr)
+        return -1;
+    descriptor->index = index;
+    const int status =
+        PyDict_SetItemString(FairType.tp_dict, name, reinterpret_cast<PyObject*>(descriptor));
+    Py_DECREF(descriptor);
+    return status;
+}
+
+PyObject* peer_wrap(PyTypeObject* type, void* handle, int is_struct) {
+    return bench_wrap(type, handle, is_struct);
+}
+
+BenchPeerApi peer_api = {g_bench_floors,  &g_bench_field_type, &g_bench_field_offset,
+                         bench_handle_of, peer_wrap,           PyShClrHandle_Release};
+
+}  // namespace
+
+int probe_register_bench_fair(PyObject* module) {
+    FairType.tp_basicsize = sizeof(FairObject);
+    FairType.tp_flags = Py_TPFLAGS_DEFAULT;
+    FairType.tp_dealloc = fair_dealloc;
+    FairType.tp_getset = fair_getset;
+    FairType.tp_methods = fair_methods;
+    FairType.tp_members = fair_members;
+    FairStaticType.tp_basicsize = sizeof(FairStatic);
+    FairStaticType.tp_flags = Py_TPFLAGS_DEFAULT;
+    FairStaticType.tp_descr_get = fair_static_get;
+    fill_constructor_type<construct_none>(FairNewNoneType);
+    fill_constructor_type<construct_dd>(FairNewDdType);
+    fill_constructor_type<construct_rec8>(FairNewRec8Type);
+    fill_constructor_type<construct_obj>(FairNewObjType);
+    if (PyType_Ready(&FairStaticType) < 0 || add_type(module, "FairFloor", &FairType) < 0 ||
+        add_static("static_obj", kStaticObj) < 0 || add_static("static_ready", kStaticReady) < 0)
+        return -1;
+    PyType_Modified(&FairType);
+    if (add_type(module, "FairNewNone", &FairNewNoneType) < 0 ||
+        add_type(module, "FairNewDd", &FairNewDdType) < 0 ||
+        add_type(module, "FairNewRec8", &FairNewRec8Type) < 0 ||
+        add_type(module, "FairNewObj", &FairNewObjType) < 0)
+        return -1;
+    PyObject* api = PyCapsule_New(&peer_api, KORVEX_BENCH_PEER_API, nullptr);
+    if (api == nullptr || PyModule_AddObject(module, "bench_peer_api", api) < 0) {
+        Py_XDECREF(api);
+        return -1;
+    }
+    return PyModule_AddFunctions(module, fair_functions);
+}
