@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "PyH_Color_52DA2AC5.h"
-#include "py_value_spec.h"
+#include "py_value_impl.h"
 
 namespace {
 

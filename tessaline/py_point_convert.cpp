@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "PyH_Point_A31206A9.h"
-#include "py_value_spec.h"
+#include "py_value_impl.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "PyH_PointF_EDE1485C.h"
-#include "py_value_spec.h"
+#include "py_value_impl.h"
 
 namespace {
 

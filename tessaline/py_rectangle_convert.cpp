@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "PyH_Rectangl_56D518C3.h"
-#include "py_value_spec.h"
+#include "py_value_impl.h"
 
 namespace {
 

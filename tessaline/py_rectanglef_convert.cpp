@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "PyH_Rectangl_9003D9E4.h"
-#include "py_value_spec.h"
+#include "py_value_impl.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "PyH_Size_9AEB81BC.h"
-#include "py_value_spec.h"
+#include "py_value_impl.h"
 
 namespace {
 

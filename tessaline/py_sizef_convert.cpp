@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "PyH_SizeF_3C9568BB.h"
-#include "py_value_spec.h"
+#include "py_value_impl.h"
 
 namespace {
 

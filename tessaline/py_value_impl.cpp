@@ -1,4 +1,4 @@
-#include "py_value_spec.h"
+#include "py_value_impl.h"
 
 #include "objects/py_cast_result.h"
 
