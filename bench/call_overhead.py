@@ -432,7 +432,7 @@ def best_of(loops, calls, runs):
     return best
 
 
-def overhead(make_loops, calls, runs):
+def overheads(make_loops, calls, runs):
     """ns per call of each loop but the first, the first (empty) loop's cost
     taken off each: `make_loops()` gives the [empty, generated, floor, ...]
     loops, made afresh for each run (a loop may use up what it steps
@@ -443,6 +443,13 @@ def overhead(make_loops, calls, runs):
         best = times if best is None else [min(b, t) for b, t in zip(best, times)]
     loop_cost = best[0]
     return [max(elapsed - loop_cost, 0.0) * 1e9 for elapsed in best[1:]]
+
+
+def overhead(make_loops, calls, runs):
+    """(generated ns, floor ns, ratio) per call of the [empty, generated,
+    floor] loops that `make_loops()` gives, as overheads() measures them."""
+    gen_ns, floor_ns = overheads(make_loops, calls, runs)
+    return gen_ns, floor_ns, ratio(gen_ns, floor_ns)
 
 
 def ratio(numerator, denominator):
@@ -487,7 +494,7 @@ def print_times(prepared, calls, runs):
         rebind(binds)
         statements = [setup.generated, setup.floor, setup.fair, setup.peer]
         timed = [s for s in statements if s]
-        times = dict(zip(timed, overhead(
+        times = dict(zip(timed, overheads(
             lambda: [empty] + [make_loop(s, setup.names) for s in timed], calls, runs)))
         gen_ns, floor_ns = times[setup.generated], times[setup.floor]
         if setup.fair:
