@@ -82,8 +82,11 @@ class BenchInstructionsSmokeTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         rows = [m for m in map(COUNTED_INSTRUCTIONS.match, result.stdout.splitlines()) if m]
         self.assertGreaterEqual(len(rows), 5, result.stdout)
-        self.assertTrue(any(" - " not in row.group(0) and "n/a:" not in row.group(0)
-                            for row in rows), result.stdout)
+        # Some row counts the generated call and its fair floor (the peer's
+        # column is '-' where the peer is not built).
+        counted = [row.group(0)[44:].split()[:2] for row in rows]
+        self.assertTrue(any(len(c) == 2 and c[0].isdigit() and c[1].isdigit() for c in counted),
+                        result.stdout)
 
 
 if __name__ == "__main__":
