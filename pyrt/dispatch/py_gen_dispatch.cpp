@@ -132,9 +132,11 @@ public:
         PyErr_Fetch(&type, &value, &traceback);
         for (Py_ssize_t i = 0; i < m_count; ++i)
             Py_DECREF(m_values[i]);
-        Py_XDECREF(m_kwnames);
-        if (m_items != m_inline)
-            PyMem_Free(m_items);
+        if (m_kwnames != nullptr) {
+            Py_DECREF(m_kwnames);
+            if (m_items != m_inline)
+                PyMem_Free(m_items);
+        }
         PyErr_Restore(type, value, traceback);
     }
     LentKeywords(const LentKeywords&) = delete;
@@ -147,18 +149,23 @@ private:
     bool take_dict(const PyShArgs& args) {
         const Py_ssize_t count = PyDict_Size(args.kwds);
         const std::size_t total = static_cast<std::size_t>(args.nargs + count);
-        m_items = total <= k_inline ? m_inline
-                                    : static_cast<PyObject**>(PyMem_Malloc(total * sizeof(PyObject*)));
-        m_kwnames = PyTuple_New(count);
-        if (m_items == nullptr || m_kwnames == nullptr) {
-            if (m_items == nullptr) {
-                m_items = m_inline;
-                PyErr_NoMemory();
-            }
-            Py_CLEAR(m_kwnames);
+        PyObject** items = total <= k_inline
+                               ? m_inline
+                               : static_cast<PyObject**>(PyMem_Malloc(total * sizeof(PyObject*)));
+        if (items == nullptr) {
+            PyErr_NoMemory();
             m_failed = true;
             return false;
         }
+        PyObject* kwnames = PyTuple_New(count);
+        if (kwnames == nullptr) {
+            if (items != m_inline)
+                PyMem_Free(items);
+            m_failed = true;
+            return false;
+        }
+        m_items = items;
+        m_kwnames = kwnames;
         for (Py_ssize_t i = 0; i < args.nargs; ++i)
             m_items[i] = args.items[i];
         m_values = m_items + args.nargs;
