@@ -673,6 +673,18 @@ bool dispatch_forms(const PyShMethod& method, void* const* entries, void* self,
     return false;
 }
 
+// The dispatch of arguments whose keyword values are the call's own.
+bool dispatch_owned(const PyShMethod& method, void* const* entries, void* self,
+                    const PyShArgs* args, PyShArgSlot& result, const PyShOverload*& chosen) {
+    if (method.count != 1 || method.inherited != nullptr)
+        return dispatch_forms(method, entries, self, args, result, chosen);
+    chosen = &method.overloads[0];
+    const Trial trial = try_overload(*chosen, entries, self, args, result);
+    if (trial == Trial::Refused)
+        raise_single_refusal(*chosen, *args);
+    return trial == Trial::Called;
+}
+
 // Runs the dispatch; true when an overload was called (its raw result in
 // `result`, `chosen` the overload), false with an error pending.
 bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShArgSlot& result,
@@ -688,16 +700,15 @@ bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShAr
         invoke(*chosen, entries, self, nullptr, result);
         return true;
     }
+    // Keywords that CPython may lend from a dict are held first; a call
+    // without them (every positional call) dispatches as it is.
+    if (args == nullptr ||
+        (args->kwds == nullptr && !(k_vector_keywords_borrowed && args->kwnames != nullptr)))
+        return dispatch_owned(method, entries, self, args, result, chosen);
     LentKeywords lent(args);
     if (lent.failed())
         return false;
-    if (method.count != 1 || method.inherited != nullptr)
-        return dispatch_forms(method, entries, self, args, result, chosen);
-    chosen = &method.overloads[0];
-    const Trial trial = try_overload(*chosen, entries, self, args, result);
-    if (trial == Trial::Refused)
-        raise_single_refusal(*chosen, *args);
-    return trial == Trial::Called;
+    return dispatch_owned(method, entries, self, args, result, chosen);
 }
 
 // The tuple form of a call, or NULL for a method without parameters.
