@@ -29,23 +29,8 @@
 #include "pygn_core.h"
 
 // The entry points of the helper "SiApiCntList_<M8>", in binding order.
-// "SqSetItemNoChek" is the managed name.
 #define WRPPYGN_ILIST_ENTRIES(X) \
-    X(SqGetItem)                 \
-    X(SqGetItemNoCheck)          \
-    X(SqSetItem)                 \
-    X(SqSetItemNoChek)           \
-    X(Insert)                    \
-    X(RemoveAt)                  \
-    X(Pop)                       \
-    X(SqInplaceConcat)           \
-    X(SqInplaceRepeat)           \
-    X(MpSetItems)                \
-    X(MpRemoveItems)             \
-    X(Reverse)                   \
-    X(Sort)                      \
-    X(IndexBy)                   \
-    X(CountOf)                   \
+    WRPPYE_LIST_ITEM_ENTRIES(X)  \
     WRPPYGN_VARIANT_TYPE_ENTRIES(X)
 
 struct PyShGnIListEntries {

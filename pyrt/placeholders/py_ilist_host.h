@@ -23,13 +23,7 @@
     X(RemoveAt)                     \
     X(Pop)                          \
     X(Clear)                        \
-    X(SqInplaceConcat)              \
-    X(SqInplaceRepeat)              \
-    X(MpSetItems)                   \
-    X(MpRemoveItems)                \
-    X(Reverse)                      \
-    X(Sort)                         \
-    X(IndexBy)                      \
+    WRPPYE_LIST_BULK_ENTRIES(X)     \
     X(SqContains)                   \
     X(CountOf)                      \
     X(CreateInstanceFromPyList)     \

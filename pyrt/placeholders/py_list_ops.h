@@ -118,29 +118,38 @@ PyObject* wrpPye_tybm_list_copy(const PyShPhListApi& api, PyObject* self);
     X(IndexBy)                         \
     X(CountOf)
 
+// Runs of entry points that the list helper classes bind in this order:
+// the bulk operations, and the item operations around them (the
+// ArrayList's, a generic List's and a generic IList's). "SqSetItemNoChek"
+// is the managed name.
+#define WRPPYE_LIST_BULK_ENTRIES(X) \
+    X(SqInplaceConcat)              \
+    X(SqInplaceRepeat)              \
+    X(MpSetItems)                   \
+    X(MpRemoveItems)                \
+    X(Reverse)                      \
+    X(Sort)                         \
+    X(IndexBy)
+#define WRPPYE_LIST_ITEM_ENTRIES(X) \
+    X(SqGetItem)                    \
+    X(SqGetItemNoCheck)             \
+    X(SqSetItem)                    \
+    X(SqSetItemNoChek)              \
+    X(Insert)                       \
+    X(RemoveAt)                     \
+    X(Pop)                          \
+    WRPPYE_LIST_BULK_ENTRIES(X)     \
+    X(CountOf)
+
 // The entry points that a list helper class (the ArrayList's, a generic
-// List's) binds first, in this order. "SqSetItemNoChek" is the managed name.
+// List's) binds first, in this order.
 #define WRPPYE_LIST_HELPER_ENTRIES(X) \
     X(SqLength)                       \
     X(Add)                            \
     X(Remove)                         \
     X(Clear)                          \
     X(SqContains)                     \
-    X(SqGetItem)                      \
-    X(SqGetItemNoCheck)               \
-    X(SqSetItem)                      \
-    X(SqSetItemNoChek)                \
-    X(Insert)                         \
-    X(RemoveAt)                       \
-    X(Pop)                            \
-    X(SqInplaceConcat)                \
-    X(SqInplaceRepeat)                \
-    X(MpSetItems)                     \
-    X(MpRemoveItems)                  \
-    X(Reverse)                        \
-    X(Sort)                           \
-    X(IndexBy)                        \
-    X(CountOf)                        \
+    WRPPYE_LIST_ITEM_ENTRIES(X)       \
     X(EnsureCapacity)
 
 struct PyShListHelperEntries {
