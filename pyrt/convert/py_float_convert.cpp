@@ -17,25 +17,10 @@ struct ClrFloat<double> {
     static constexpr const char* name = "Double";
 };
 
-// A double as T. Rounding to single precision: finite values from half an
-// ulp above the largest single up become an infinity, as IEEE 754 rounds.
-template <typename T>
-T from_double(double value) {
-    if constexpr (std::is_same<T, float>::value) {
-        constexpr double overflow =
-            static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
-        if (std::fabs(value) >= overflow) {
-            constexpr float infinity = std::numeric_limits<float>::infinity();
-            return std::signbit(value) ? -infinity : infinity;
-        }
-    }
-    return static_cast<T>(value);
-}
-
 template <typename T>
 int py_to_clr_float(PyObject* object, T* value) {
     if (PyFloat_Check(object)) {
-        *value = from_double<T>(PyFloat_AS_DOUBLE(object));
+        *value = PyShFloat_FromDouble<T>(PyFloat_AS_DOUBLE(object));
         return 1;
     }
     if (PyLong_Check(object) && !PyBool_Check(object)) {

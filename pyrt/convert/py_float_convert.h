@@ -3,6 +3,26 @@
 
 #include <Python.h>
 
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+// A double as T (float or double). Rounding to single precision: finite
+// values from half an ulp above the largest single up become an infinity,
+// as IEEE 754 rounds.
+template <typename T>
+inline T PyShFloat_FromDouble(double value) {
+    if constexpr (std::is_same<T, float>::value) {
+        constexpr double overflow =
+            static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+        if (std::fabs(value) >= overflow) {
+            constexpr float infinity = std::numeric_limits<float>::infinity();
+            return std::signbit(value) ? -infinity : infinity;
+        }
+    }
+    return static_cast<T>(value);
+}
+
 // "O&" converters of Single and Double parameters: a float (rounded to
 // single precision for Single; beyond its range an infinity) or an int (not
 // bool) within the 64-bit ranges, rounded to nearest. 1, or 0 with an error

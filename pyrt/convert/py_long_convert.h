@@ -6,8 +6,29 @@
 #pragma once
 
 #include <Python.h>
+#if PY_VERSION_HEX < 0x030B0000
+#include <longintrepr.h>
+#endif
 
 #include <cstdint>
+
+// The value of an int (`object` must be one) of at most one digit, which
+// every C long holds: true with *value set, false for a longer int (nothing
+// is read, no error is set).
+inline bool PyShLong_ReadOneDigit(PyObject* object, long* value) {
+#if PY_VERSION_HEX < 0x030C0000
+    const Py_ssize_t size = Py_SIZE(object);
+    if (size < -1 || size > 1)
+        return false;
+    *value = static_cast<long>(size) *
+             static_cast<long>(reinterpret_cast<PyLongObject*>(object)->ob_digit[0]);
+    return true;
+#else
+    int overflow = 0;
+    *value = PyLong_AsLongAndOverflow(object, &overflow);
+    return overflow == 0 && *value > -(1L << 30) && *value < (1L << 30);
+#endif
+}
 
 // Boolean: only an object of exactly type bool.
 int fn_conv_py_bool_to_clr_bool(PyObject* object, uint8_t* value);

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <utility>
 
+#include "convert/py_float_convert.h"
+#include "convert/py_long_convert.h"
 #include "dispatch/py_call_scope.h"
 #include "dispatch/py_gen_byref.h"
 #include "errors/py_exception_chaining.h"
@@ -305,6 +307,38 @@ int bind(const PyShOverload& overload, const PyShArgs& args, PyObject** items) {
     return 1;
 }
 
+// `bind` for the vector form when every keyword name is one of the
+// overload's interned names, each naming a parameter after the positional
+// ones: what a call site passes that names its arguments. Anything else
+// (fewer or more arguments, a name equal but not the same object, a name
+// of a positional parameter or none) is left to `bind`, which decides.
+int bind_vector(const PyShOverload& overload, const PyShArgs& args, PyObject** items) {
+    const std::size_t argc = overload.argc;
+    const Py_ssize_t nargs = args.nargs;
+    const Py_ssize_t nkw = PyTuple_GET_SIZE(args.kwnames);
+    if (static_cast<std::size_t>(nargs + nkw) != argc || argc > 32)
+        return bind(overload, args, items);
+    PyObject* const* names = keyword_names(overload);
+    if (names == nullptr)
+        return -1;
+    for (Py_ssize_t i = 0; i < nargs; ++i)
+        items[i] = args.items[i];
+    uint32_t named = 0;
+    for (Py_ssize_t k = 0; k < nkw; ++k) {
+        PyObject* key = PyTuple_GET_ITEM(args.kwnames, k);
+        std::size_t index = static_cast<std::size_t>(nargs);
+        while (index < argc && names[index] != key)
+            ++index;
+        if (index == argc || (named & (uint32_t{1} << index)) != 0)
+            return bind(overload, args, items);
+        named |= uint32_t{1} << index;
+        items[index] = args.items[nargs + k];
+    }
+    // As many names as parameters after the positional ones, none twice:
+    // every parameter has its argument.
+    return 1;
+}
+
 // --------------------------------------------------------------------------
 // Messages of refused trials: CPython's argument parser run over the
 // parameters, one (converter, address) pair each, spread from the arrays by
@@ -521,6 +555,161 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
     return Trial::Called;
 }
 
+// --------------------------------------------------------------------------
+// The quick way. A call whose arguments all have a quick kind (PyShQuick)
+// is bound and tested as a trial binds and tests it, and its arguments are
+// taken without trial slots, converter calls for numbers or a list of
+// failures. Whatever it is not sure of goes the general way, which starts
+// again from the first form: until it calls, the quick way runs no Python
+// code and leaves nothing that anything could see.
+
+// The longest parameter list the quick way takes.
+constexpr std::size_t k_quick_params = 8;
+
+enum class Quick : uint8_t {
+    Called,   // the entry point was called
+    Refused,  // the form is refused as a trial refuses it (count, keywords, a test)
+    Unsure,   // the general way decides
+    Ended,    // an error is pending (keyword names could not be interned)
+};
+
+// The converter of a parameter whose argument it converts without running
+// Python code: true when it did; false, its error dropped, otherwise (the
+// general way runs it again and gets the same error).
+bool quick_converter(const PyShParam& param, PyObject* item, PyShArgSlot& slot) {
+    if (param.convert(item, &slot))
+        return true;
+    PyErr_Clear();
+    return false;
+}
+
+enum class QuickArg : uint8_t { Converted, Refused, Unsure };
+
+// An int that is not a bool (an IntEnum member is one).
+bool is_int(PyObject* item) {
+    return PyLong_Check(item) && !PyBool_Check(item);
+}
+
+// The argument of one parameter: what an int, a float, a bool or an
+// instance of the class becomes needs no test (the kinds' tests pass for
+// all of them); anything else is tested as a trial tests it first.
+QuickArg quick_argument(const PyShParam& param, PyObject* item, PyShArgSlot& slot) {
+    long number = 0;
+    switch (param.quick) {
+    case PyShQuick::None:
+    case PyShQuick::String:
+    case PyShQuick::Record:
+        break;
+    case PyShQuick::Int32:
+        if (is_int(item) && PyShLong_ReadOneDigit(item, &number)) {
+            slot.i32 = static_cast<int32_t>(number);
+            return QuickArg::Converted;
+        }
+        break;
+    case PyShQuick::Single:
+    case PyShQuick::Double: {
+        const bool single = param.quick == PyShQuick::Single;
+        if (PyFloat_Check(item)) {
+            const double value = PyFloat_AS_DOUBLE(item);
+            if (single)
+                slot.f32 = PyShFloat_FromDouble<float>(value);
+            else
+                slot.f64 = value;
+            return QuickArg::Converted;
+        }
+        if (is_int(item) && PyShLong_ReadOneDigit(item, &number)) {
+            if (single)
+                slot.f32 = static_cast<float>(number);
+            else
+                slot.f64 = static_cast<double>(number);
+            return QuickArg::Converted;
+        }
+        break;
+    }
+    case PyShQuick::Bool:
+        if (item == Py_True || item == Py_False) {
+            slot.u8 = item == Py_True ? 1 : 0;
+            return QuickArg::Converted;
+        }
+        break;
+    case PyShQuick::Class:
+        if (item == Py_None || PyObject_TypeCheck(item, param.quick_type)) {
+            slot.handle = item == Py_None ? nullptr : wrpPye_tybm_handle(item);
+            return QuickArg::Converted;
+        }
+        break;
+    }
+    if ((param.accepts != nullptr && !param.accepts(item)) ||
+        (param.may_convert != nullptr && !param.may_convert(item)))
+        return QuickArg::Refused;
+    switch (param.quick) {
+    case PyShQuick::String:
+        if (item != Py_None && !PyUnicode_Check(item))
+            return QuickArg::Unsure;
+        slot.string = PyStringArg{-1, 0, nullptr};
+        return quick_converter(param, item, slot) ? QuickArg::Converted : QuickArg::Unsure;
+    case PyShQuick::Record:
+        // `accepts` passed: the object is of the exact value type.
+        return quick_converter(param, item, slot) ? QuickArg::Converted : QuickArg::Unsure;
+    default:
+        return QuickArg::Unsure;
+    }
+}
+
+// One form on the quick way. A refused argument refuses the form even when
+// an earlier one was not sure: a trial tests every argument before it
+// converts any.
+Quick quick_form(const PyShOverload& overload, void* const* entries, void* self,
+                 const PyShArgs& args, PyShArgSlot& result) {
+    const std::size_t argc = overload.argc;
+    PyObject* bound_items[k_quick_params];
+    PyObject* const* items = args.items;
+    if (args.kwnames == nullptr || PyTuple_GET_SIZE(args.kwnames) == 0) {
+        if (static_cast<std::size_t>(args.nargs) != argc)
+            return Quick::Refused;
+        if (argc > k_quick_params)
+            return Quick::Unsure;
+    } else {
+        if (argc > k_quick_params)
+            return Quick::Unsure;
+        const int bound = bind_vector(overload, args, bound_items);
+        if (bound <= 0)
+            return bound == 0 ? Quick::Refused : Quick::Ended;
+        items = bound_items;
+    }
+    PyShArgSlot slots[k_quick_params];
+    bool sure = overload.result.kind != PyShResKind::ByRef;
+    for (std::size_t i = 0; i < argc; ++i) {
+        const QuickArg arg = quick_argument(overload.params[i], items[i], slots[i]);
+        if (arg == QuickArg::Refused)
+            return Quick::Refused;
+        sure = sure && arg == QuickArg::Converted;
+    }
+    if (!sure)
+        return Quick::Unsure;
+    // What the managed call lends stays alive until it is over.
+    PyShCallScope scope;
+    invoke(overload, entries, self, slots, result);
+    return Quick::Called;
+}
+
+// Every form of `method` and of the methods it inherits on the quick way,
+// in order, as dispatch_forms tries them.
+Quick quick_dispatch(const PyShMethod& method, void* const* entries, void* self,
+                     const PyShArgs& args, PyShArgSlot& result, const PyShOverload*& chosen) {
+    for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
+        void* const* set_entries = set == &method ? entries : set->slots();
+        for (std::size_t i = 0; i < set->count; ++i) {
+            chosen = &set->overloads[i];
+            const Quick quick = quick_form(*chosen, set_entries, self, args, result);
+            if (quick != Quick::Refused)
+                return quick;
+        }
+    }
+    // Every form refused: the general way words the messages.
+    return Quick::Unsure;
+}
+
 // The value of the pending error, its type and traceback released.
 PyObject* fetch_value() {
     PyObject *type, *value, *traceback;
@@ -687,9 +876,10 @@ bool dispatch_owned(const PyShMethod& method, void* const* entries, void* self,
 
 // Runs the dispatch; true when an overload was called (its raw result in
 // `result`, `chosen` the overload), false with an error pending.
-bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShArgSlot& result,
-              const PyShOverload*& chosen) {
-    void* const* entries = method.slots();
+// The general way of a dispatch (its own frame: the quick way's is small).
+__attribute__((noinline)) bool dispatch_general(const PyShMethod& method, void* const* entries,
+                                                void* self, const PyShArgs* args,
+                                                PyShArgSlot& result, const PyShOverload*& chosen) {
     // A call without arguments of a method whose first form has no
     // parameters is that form's call, whatever the forms after it: its
     // trial binds nothing and converts nothing.
@@ -709,6 +899,20 @@ bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShAr
     if (lent.failed())
         return false;
     return dispatch_owned(method, entries, self, args, result, chosen);
+}
+
+bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShArgSlot& result,
+              const PyShOverload*& chosen) {
+    void* const* entries = method.slots();
+    // The quick way first, for calls whose keyword values (if any) are held
+    // by the caller's frame.
+    if (args != nullptr && args->kwds == nullptr &&
+        !(k_vector_keywords_borrowed && args->kwnames != nullptr)) {
+        const Quick quick = quick_dispatch(method, entries, self, *args, result, chosen);
+        if (quick == Quick::Called || quick == Quick::Ended)
+            return quick == Quick::Called;
+    }
+    return dispatch_general(method, entries, self, args, result, chosen);
 }
 
 // The tuple form of a call, or NULL for a method without parameters.

@@ -90,6 +90,21 @@ enum class PyShArgPrep : uint8_t {
 // interface or value-type parameter). It sets no error. NULL: no test.
 using PyShAccepts = bool (*)(PyObject*);
 
+// How the dispatcher's quick way takes an argument once the parameter's
+// `accepts` and `may_convert` tests passed, with nothing that can run Python
+// code: the value the converter would make, or "not sure" (the call then
+// goes the general way, which does all again). None: never quick.
+enum class PyShQuick : uint8_t {
+    None,
+    Int32,   // an int of one digit
+    Single,  // a float, or an int of one digit
+    Double,
+    Bool,    // True or False
+    String,  // None or a str: the string converter
+    Record,  // the exact value type (`accepts`): the record converter
+    Class,   // None or an instance of `quick_type`: its handle
+};
+
 // A weaker test for converters that refuse on their own, without the
 // managed side (numbers): false when the converter would certainly refuse
 // the object; true says nothing. A trial that fails it is refused without
@@ -99,6 +114,8 @@ struct PyShParam {
     PyShArgPrep prep;
     PyShAccepts accepts = nullptr;
     PyShAccepts may_convert = nullptr;
+    PyShQuick quick = PyShQuick::None;
+    PyTypeObject* quick_type = nullptr;  // Class: the parameter's class
 };
 
 // The tests of the generated parameter kinds: None or an object wrapper

@@ -77,6 +77,32 @@ def param_may_convert(kind):
     return kind.spec.get("may_convert")
 
 
+def param_quick(kind):
+    """(PyShQuick kind, its type object or None) of the dispatcher's quick
+    way for a parameter; None: the general way only. A class parameter takes
+    None or an instance of the class (its handle) quickly."""
+    if kind.byref is not None:
+        return None
+    if kind.cls is not None:
+        if kind.cls.kind == "class" and not kind.cls.is_variant:
+            return "Class", names_of(kind.cls)["type"]
+        return None
+    quick = kind.spec.get("quick")
+    return (quick, None) if quick else None
+
+
+def param_fields(convert, prep, accepts, may_convert, quick):
+    """The initialiser fields of a PyShParam, the trailing defaults left out."""
+    fields = [convert, "PyShArgPrep::" + prep, accepts or "nullptr", may_convert or "nullptr"]
+    if quick:
+        fields.append("PyShQuick::" + quick[0])
+        if quick[1]:
+            fields.append("&" + quick[1])
+    while len(fields) > 2 and fields[-1] == "nullptr":
+        fields.pop()
+    return fields
+
+
 def result_of(kind):
     """(thunk tag, PyShResult initialiser) of a result kind (None: void)."""
     if kind is None:

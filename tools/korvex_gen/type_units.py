@@ -10,8 +10,8 @@ from .base_forms import (base_form_exports, base_form_method, method_flags, shar
 from .byref import byref_record, uses_byref
 from .ctext import (Unit, c_string, fast_forward, fn_cast, header, helper_slots, local_table,
                     names_of, type_helper_rows)
-from .kinds import (needed_headers, param_accepts, param_convert, param_may_convert, param_prep,
-                    param_tag, result_of)
+from .kinds import (needed_headers, param_accepts, param_convert, param_fields, param_may_convert,
+                    param_prep, param_quick, param_tag, result_of)
 from .variants import handle_converters, variant_converters, variant_helpers
 from .generic import HEADER as GENERIC_HEADER
 
@@ -106,17 +106,13 @@ class TypeUnitWriter(object):
 
     def param_array(self, overload):
         key = tuple((param_convert(p.kind), param_prep(p.kind), param_accepts(p.kind),
-                     param_may_convert(p.kind)) for p in overload.params)
+                     param_may_convert(p.kind), param_quick(p.kind)) for p in overload.params)
         if not key:
             return "nullptr"
         if key not in self.params:
             name = "k_params_%d" % len(self.params)
             self.params[key] = name
-            rows = ", ".join("{%s}" % ", ".join(
-                [convert, "PyShArgPrep::" + prep] +
-                ([accepts or "nullptr", may_convert] if may_convert else
-                 [accepts] if accepts else []))
-                for convert, prep, accepts, may_convert in key)
+            rows = ", ".join("{%s}" % ", ".join(param_fields(*fields)) for fields in key)
             self.tables.append("const PyShParam %s[] = {%s};" % (name, rows))
         return self.params[key]
 
@@ -175,7 +171,8 @@ class TypeUnitWriter(object):
                 "int wrpPy_tybm_invalidate() {",
                 "    return wrpPye_tybm_invalidate(wrpPy_tybm_get_aggregate_host_state());", "}", "",
                 "void* const* host_slots() {",
-                "    return %s::get_instance()->slots();" % host, "}", ""]
+                "    static void* const* const slots = %s::get_instance()->slots();" % host,
+                "    return slots;", "}", ""]
 
     def class_spec(self):
         """The class spec (k_spec) the runtime's class functions take."""
