@@ -77,6 +77,7 @@ NODE = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Node_F44BC945"
 ENTITIES = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Entities."
 CYLINDER = ENTITIES + "WrpCs_Cylinder_45F5AAB9"
 FRUSTUM = ENTITIES + "WrpCs_Frustum_E178B2CF"
+VECTOR3 = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Utilities.WrpCs_Vector3_361B67C0"
 SHADING = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Shading."
 MATERIAL = SHADING + "WrpCs_Material_C7CA00E0"
 LAMBERT = SHADING + "WrpCs_LambertM_86F0D76E"
@@ -294,6 +295,15 @@ def case_cylinder_constructor():
                  (probe.floor_new_dd, (1.0, 2.0)), "Fair(1.0, 2.0)", (probe.FairNewDd, (1.0, 2.0)))
 
 
+def case_vector_constructor():
+    # Vector3(x, y, z), the first of six forms, with ints for its doubles.
+    vector = k.utilities.Vector3
+    probe.bench_bind("new_ddd", KUBRIX, VECTOR3, "ctor_000_Vector3", vector, None)
+    return Setup({"Vector3": vector, "floor": probe.floor_new_ddd, "Fair": probe.FairNewDdd},
+                 "Vector3(1, 2, 3)", "floor(1, 2, 3)", (vector, (1, 2, 3)),
+                 (probe.floor_new_ddd, (1, 2, 3)), "Fair(1, 2, 3)", (probe.FairNewDdd, (1, 2, 3)))
+
+
 def case_camera_direction():
     # An inherited struct property: Frustum's getter, a new Vector3 each read.
     camera = k.entities.Camera()
@@ -390,6 +400,7 @@ CASES = [
     ("3D later overload, str Node.get_child('x')", case_node_later_overload),
     ("3D ctor + dealloc      Node()", case_node_constructor),
     ("3D ctor, later overload  Cylinder(1.0, 2.0)", case_cylinder_constructor),
+    ("3D value-type ctor     Vector3(1, 2, 3)", case_vector_constructor),
     ("3D struct property     camera.direction", case_camera_direction),
     ("3D static field        Material.MAP_DIFFUSE", case_static_ready_field),
     ("3D struct property     Phong.diffuse_color", case_material_color),

@@ -6,8 +6,8 @@
 //
 // PeerFloor: made by bench_peer(wrapper) over the wrapper's handle; its
 // properties, methods and static properties. PeerNewNone, PeerNewDd,
-// PeerNewRec8, PeerNewObj: constructors of the four bound forms, each
-// giving its handle back when it goes.
+// PeerNewRec8, PeerNewObj, PeerNewDdd: constructors of the five bound forms
+// (the last makes a struct), each giving its handle back when it goes.
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
@@ -53,20 +53,21 @@ struct PeerFloor {
 
 // Its handle, given back when it goes.
 struct PeerNew {
-    explicit PeerNew(void* handle_) : handle(handle_) {
+    explicit PeerNew(void* handle_, int is_struct_ = 0) : handle(handle_), is_struct(is_struct_) {
         if (handle == nullptr) {
             check_error();
             throw std::runtime_error("the constructor made no object");
         }
         if (PyErr_Occurred()) {
-            api->release(handle, 0);
+            api->release(handle, is_struct);
             throw py::error_already_set();
         }
     }
     PeerNew(const PeerNew&) = delete;
     PeerNew& operator=(const PeerNew&) = delete;
-    ~PeerNew() { api->release(handle, 0); }
+    ~PeerNew() { api->release(handle, is_struct); }
     void* handle;
+    int is_struct;
 };
 
 struct PeerNewNone : PeerNew {
@@ -79,6 +80,9 @@ struct PeerNewRec8 : PeerNew {
     using PeerNew::PeerNew;
 };
 struct PeerNewObj : PeerNew {
+    using PeerNew::PeerNew;
+};
+struct PeerNewDdd : PeerNew {
     using PeerNew::PeerNew;
 };
 
@@ -195,6 +199,9 @@ PYBIND11_MODULE(_korvex_pb11peer, m) {
     }));
     py::class_<PeerNewDd>(m, "PeerNewDd").def(py::init([](double a, double b) {
         return new PeerNewDd(entry<void* (*)(double, double)>(kNewDd)(a, b));
+    }));
+    py::class_<PeerNewDdd>(m, "PeerNewDdd").def(py::init([](double a, double b, double c) {
+        return new PeerNewDdd(entry<void* (*)(double, double, double)>(kNewDdd)(a, b, c), 1);
     }));
     py::class_<PeerNewRec8>(m, "PeerNewRec8").def(py::init([](py::object value) {
         check_type(value, kNewRec8, "PeerNewRec8() expects the bound value type");

@@ -609,7 +609,8 @@ QuickArg quick_argument(const PyShParam& param, PyObject* item, PyShArgSlot& slo
     case PyShQuick::Single:
     case PyShQuick::Double: {
         const bool single = param.quick == PyShQuick::Single;
-        if (PyFloat_Check(item)) {
+        // An int is asked first: a float subclass test walks the MRO.
+        if (PyFloat_CheckExact(item) || (!is_int(item) && PyFloat_Check(item))) {
             const double value = PyFloat_AS_DOUBLE(item);
             if (single)
                 slot.f32 = PyShFloat_FromDouble<float>(value);
@@ -905,9 +906,17 @@ bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShAr
               const PyShOverload*& chosen) {
     void* const* entries = method.slots();
     // The quick way first, for calls whose keyword values (if any) are held
-    // by the caller's frame.
+    // by the caller's frame; a call without arguments of a first form
+    // without parameters is that form's call.
     if (args != nullptr && args->kwds == nullptr &&
         !(k_vector_keywords_borrowed && args->kwnames != nullptr)) {
+        if (args->nargs == 0 && args->kwnames == nullptr && method.count != 0 &&
+            method.overloads[0].argc == 0 && method.overloads[0].result.kind != PyShResKind::ByRef) {
+            PyShCallScope scope;
+            chosen = &method.overloads[0];
+            invoke(*chosen, entries, self, nullptr, result);
+            return true;
+        }
         const Quick quick = quick_dispatch(method, entries, self, *args, result, chosen);
         if (quick == Quick::Called || quick == Quick::Ended)
             return quick == Quick::Called;

@@ -55,6 +55,7 @@ BenchFloor g_bench_floors[kBenchFloorCount] = {
     {"call_ifc", nullptr, nullptr, nullptr},    // (self) -> new wrapper of arg_type (out record)
     {"get_i32", nullptr, nullptr, nullptr},     // (self) -> int
     {"static_ready", nullptr, nullptr, nullptr},  // () -> the ready object the entry made
+    {"new_ddd", nullptr, nullptr, nullptr},     // (float, float, float) -> new struct target_type
 };
 
 PyTypeObject* g_bench_field_type = nullptr;
@@ -376,6 +377,15 @@ PyObject* floor_new_dd(PyObject*, PyObject* args) {
         return nullptr;
     return bench_wrap(g_bench_floors[kNewDd].target_type,
                 reinterpret_cast<void* (*)(double, double)>(entry)(a, b));
+}
+
+PyObject* floor_new_ddd(PyObject*, PyObject* args) {
+    void* entry = bench_entry_of(kNewDdd);
+    double a, b, c;
+    if (entry == nullptr || !PyArg_ParseTuple(args, "ddd:floor_new_ddd", &a, &b, &c))
+        return nullptr;
+    return bench_wrap(g_bench_floors[kNewDdd].target_type,
+                reinterpret_cast<void* (*)(double, double, double)>(entry)(a, b, c), 1);
 }
 
 PyObject* floor_get_stc(PyObject*, PyObject* self) {
@@ -703,6 +713,7 @@ PyMethodDef bench_functions[] = {
     {"floor_call_s", floor_call_s, METH_VARARGS, nullptr},
     {"floor_new_none", floor_new_none, METH_NOARGS, nullptr},
     {"floor_new_dd", floor_new_dd, METH_VARARGS, nullptr},
+    {"floor_new_ddd", floor_new_ddd, METH_VARARGS, nullptr},
     {"floor_get_stc", floor_get_stc, METH_O, nullptr},
     {"floor_call_ifc", floor_call_ifc, METH_O, nullptr},
     {"floor_get_i32", floor_get_i32, METH_O, nullptr},

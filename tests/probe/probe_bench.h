@@ -19,7 +19,7 @@ struct BenchFloor {
 
 enum BenchFloorIndex { kGetF32, kCall3i, kCall4i, kCallFi, kStaticObj, kNewRec8, kNewObj, kArrItem,
                        kArrLen, kArrSlice, kSetList, kGetBool, kCallS, kNewNone, kNewDd, kGetStc,
-                       kCallIfc, kGetI32, kStaticReady, kBenchFloorCount };
+                       kCallIfc, kGetI32, kStaticReady, kNewDdd, kBenchFloorCount };
 
 extern BenchFloor g_bench_floors[kBenchFloorCount];
 

@@ -11,9 +11,10 @@
 // methods of the instance, and its static attributes are descriptors in the
 // type's dict, read on the type as the generated static fields are.
 //
-// FairNewNone, FairNewDd, FairNewRec8, FairNewObj: constructors of the four
-// bound forms, tp_new + tp_init, and from CPython 3.9 on the type's
-// vectorcall; their instances give the handle back when they go.
+// FairNewNone, FairNewDd, FairNewRec8, FairNewObj, FairNewDdd: constructors
+// of the five bound forms (the last makes a struct), tp_new + tp_init, and
+// from CPython 3.9 on the type's vectorcall; their instances give the handle
+// back when they go.
 //
 // The capsule bench_peer_api hands the bound entry points to the pybind11
 // peer (bench/peer).
@@ -343,10 +344,11 @@ struct FairNew {
     void* handle;
 };
 
+template <int IsStruct>
 void fair_new_dealloc(PyObject* self) {
     void* handle = reinterpret_cast<FairNew*>(self)->handle;
     if (handle != nullptr)
-        PyShClrHandle_Release(handle, 0);
+        PyShClrHandle_Release(handle, IsStruct);
     Py_TYPE(self)->tp_free(self);
 }
 
@@ -368,6 +370,15 @@ void* construct_dd(PyObject* const* args, Py_ssize_t nargs) {
         as_f64(args[1], &b) < 0)
         return nullptr;
     return reinterpret_cast<void* (*)(double, double)>(entry)(a, b);
+}
+
+void* construct_ddd(PyObject* const* args, Py_ssize_t nargs) {
+    void* entry = bench_entry_of(kNewDdd);
+    double a, b, c;
+    if (entry == nullptr || !count_is("FairNewDdd", nargs, 3) || as_f64(args[0], &a) < 0 ||
+        as_f64(args[1], &b) < 0 || as_f64(args[2], &c) < 0)
+        return nullptr;
+    return reinterpret_cast<void* (*)(double, double, double)>(entry)(a, b, c);
 }
 
 void* construct_rec8(PyObject* const* args, Py_ssize_t nargs) {
@@ -398,7 +409,7 @@ void* construct_obj(PyObject* const* args, Py_ssize_t nargs) {
 // 0 with the new handle stored in `self` (a handle it held before given
 // back), or -1 with an error set.
 int construct_into(PyObject* self, ConstructFn construct, PyObject* const* args,
-                   Py_ssize_t nargs) {
+                   Py_ssize_t nargs, int is_struct) {
     void* handle = construct(args, nargs);
     if (handle == nullptr) {
         if (!PyErr_Occurred())
@@ -406,28 +417,28 @@ int construct_into(PyObject* self, ConstructFn construct, PyObject* const* args,
         return -1;
     }
     if (PyErr_Occurred()) {
-        PyShClrHandle_Release(handle, 0);
+        PyShClrHandle_Release(handle, is_struct);
         return -1;
     }
     void* old = reinterpret_cast<FairNew*>(self)->handle;
     reinterpret_cast<FairNew*>(self)->handle = handle;
     if (old != nullptr)
-        PyShClrHandle_Release(old, 0);
+        PyShClrHandle_Release(old, is_struct);
     return 0;
 }
 
-template <ConstructFn Construct>
+template <ConstructFn Construct, int IsStruct>
 int fair_init(PyObject* self, PyObject* args, PyObject* kwargs) {
     if (kwargs != nullptr && PyDict_Size(kwargs) != 0) {
         PyErr_SetString(PyExc_TypeError, "the constructor takes no keyword arguments");
         return -1;
     }
     return construct_into(self, Construct, reinterpret_cast<PyTupleObject*>(args)->ob_item,
-                          PyTuple_GET_SIZE(args));
+                          PyTuple_GET_SIZE(args), IsStruct);
 }
 
 #if PY_VERSION_HEX >= 0x03090000
-template <ConstructFn Construct>
+template <ConstructFn Construct, int IsStruct>
 PyObject* fair_vectorcall(PyObject* type, PyObject* const* args, size_t nargsf,
                           PyObject* kwnames) {
     if (!no_keywords("the constructor", kwnames))
@@ -436,7 +447,7 @@ PyObject* fair_vectorcall(PyObject* type, PyObject* const* args, size_t nargsf,
     PyObject* self = t->tp_alloc(t, 0);
     if (self == nullptr)
         return nullptr;
-    if (construct_into(self, Construct, args, PyVectorcall_NARGS(nargsf)) < 0) {
+    if (construct_into(self, Construct, args, PyVectorcall_NARGS(nargsf), IsStruct) < 0) {
         Py_DECREF(self);
         return nullptr;
     }
@@ -448,16 +459,17 @@ PyTypeObject FairNewNoneType = named_type("_korvex_rtprobe.FairNewNone");
 PyTypeObject FairNewDdType = named_type("_korvex_rtprobe.FairNewDd");
 PyTypeObject FairNewRec8Type = named_type("_korvex_rtprobe.FairNewRec8");
 PyTypeObject FairNewObjType = named_type("_korvex_rtprobe.FairNewObj");
+PyTypeObject FairNewDddType = named_type("_korvex_rtprobe.FairNewDdd");
 
-template <ConstructFn Construct>
+template <ConstructFn Construct, int IsStruct = 0>
 void fill_constructor_type(PyTypeObject& type) {
     type.tp_basicsize = sizeof(FairNew);
     type.tp_flags = Py_TPFLAGS_DEFAULT;
-    type.tp_dealloc = fair_new_dealloc;
+    type.tp_dealloc = fair_new_dealloc<IsStruct>;
     type.tp_new = PyType_GenericNew;
-    type.tp_init = fair_init<Construct>;
+    type.tp_init = fair_init<Construct, IsStruct>;
 #if PY_VERSION_HEX >= 0x03090000
-    type.tp_vectorcall = fair_vectorcall<Construct>;
+    type.tp_vectorcall = fair_vectorcall<Construct, IsStruct>;
 #endif
 }
 
@@ -511,6 +523,7 @@ int probe_register_bench_fair(PyObject* module) {
     fill_constructor_type<construct_dd>(FairNewDdType);
     fill_constructor_type<construct_rec8>(FairNewRec8Type);
     fill_constructor_type<construct_obj>(FairNewObjType);
+    fill_constructor_type<construct_ddd, 1>(FairNewDddType);
     if (PyType_Ready(&FairStaticType) < 0 || add_type(module, "FairFloor", &FairType) < 0 ||
         add_static("static_obj", kStaticObj) < 0 || add_static("static_ready", kStaticReady) < 0)
         return -1;
@@ -518,7 +531,8 @@ int probe_register_bench_fair(PyObject* module) {
     if (add_type(module, "FairNewNone", &FairNewNoneType) < 0 ||
         add_type(module, "FairNewDd", &FairNewDdType) < 0 ||
         add_type(module, "FairNewRec8", &FairNewRec8Type) < 0 ||
-        add_type(module, "FairNewObj", &FairNewObjType) < 0)
+        add_type(module, "FairNewObj", &FairNewObjType) < 0 ||
+        add_type(module, "FairNewDdd", &FairNewDddType) < 0)
         return -1;
     PyObject* api = PyCapsule_New(&peer_api, KORVEX_BENCH_PEER_API, nullptr);
     if (api == nullptr || PyModule_AddObject(module, "bench_peer_api", api) < 0) {

@@ -169,7 +169,8 @@ class TypeUnitWriter(object):
                     self.validity_dependencies()),
                 "    return state;", "}", "",
                 "int wrpPy_tybm_invalidate() {",
-                "    return wrpPye_tybm_invalidate(wrpPy_tybm_get_aggregate_host_state());", "}", "",
+                "    static const PyHostState& state = wrpPy_tybm_get_aggregate_host_state();",
+                "    return wrpPye_tybm_invalidate(state);", "}", "",
                 "void* const* host_slots() {",
                 "    static void* const* const slots = %s::get_instance()->slots();" % host,
                 "    return slots;", "}", ""]
