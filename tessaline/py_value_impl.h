@@ -236,23 +236,35 @@ namespace pyv {
 
 struct I32 {
     using tag = pysh::val<int32_t>;
-    static PyShParam param() { return {PyShConv<int32_t>(&fn_conv_py_long_to_clr_int32), PyShArgPrep::Zero}; }
+    static constexpr PyShQuick quick = PyShQuick::Int32;
+    static PyShParam param() {
+        return {PyShConv<int32_t>(&fn_conv_py_long_to_clr_int32), PyShArgPrep::Zero, nullptr,
+                nullptr, quick};
+    }
 };
 struct F32 {
     using tag = pysh::val<float>;
-    static PyShParam param() { return {PyShConv<float>(&fn_conv_py_float_to_clr_float), PyShArgPrep::Zero}; }
+    static constexpr PyShQuick quick = PyShQuick::Single;
+    static PyShParam param() {
+        return {PyShConv<float>(&fn_conv_py_float_to_clr_float), PyShArgPrep::Zero, nullptr,
+                nullptr, quick};
+    }
 };
 struct Str {
     using tag = pysh::ref<PyStringArg>;
+    static constexpr PyShQuick quick = PyShQuick::String;
     static PyShParam param() {
-        return {PyShConv<PyStringArg>(&fn_conv_py_string_to_clr_string), PyShArgPrep::String};
+        return {PyShConv<PyStringArg>(&fn_conv_py_string_to_clr_string), PyShArgPrep::String,
+                nullptr, nullptr, quick};
     }
 };
 template <typename Record, int (*Convert)(PyObject*, Record*), PyTypeObject* Type>
 struct Rec {
     using tag = pysh::ref<Record>;
+    static constexpr PyShQuick quick = PyShQuick::Record;
     static PyShParam param() {
-        return {PyShConv<Record>(Convert), PyShArgPrep::Zero, &PyShAccepts_Exact<Type>};
+        return {PyShConv<Record>(Convert), PyShArgPrep::Zero, &PyShAccepts_Exact<Type>, nullptr,
+                quick};
     }
 };
 
@@ -312,7 +324,8 @@ PyShOverload overload(const char* const* keywords, uint16_t slot) {
     static const PyShParam params[sizeof...(P) + 1] = {P::param()..., {nullptr, PyShArgPrep::Zero}};
     return {k_formats[sizeof...(P)], keywords,  params,
             static_cast<uint8_t>(sizeof...(P)), slot,
-            PyShThunkOf<typename Result::tag, Self, typename P::tag...>, Result::result()};
+            PyShThunkOf<typename Result::tag, Self, typename P::tag...>, Result::result(),
+            PyShQuickOf<typename Result::tag, Self, pysh::q<typename P::tag, P::quick>...>};
 }
 
 extern const char* const k_no_keywords[];

@@ -8,10 +8,9 @@
 #include <tuple>
 #include <utility>
 
-#include "convert/py_float_convert.h"
-#include "convert/py_long_convert.h"
 #include "dispatch/py_call_scope.h"
 #include "dispatch/py_gen_byref.h"
+#include "dispatch/py_gen_thunks.h"
 #include "errors/py_exception_chaining.h"
 #include "errors/py_exception_extensions.h"
 #include "objects/py_clr_object.h"
@@ -557,152 +556,46 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
 
 // --------------------------------------------------------------------------
 // The quick way. A call whose arguments all have a quick kind (PyShQuick)
-// is bound and tested as a trial binds and tests it, and its arguments are
-// taken without trial slots, converter calls for numbers or a list of
-// failures. Whatever it is not sure of goes the general way, which starts
-// again from the first form: until it calls, the quick way runs no Python
-// code and leaves nothing that anything could see.
+// is bound as a trial binds it, and each form's quick call
+// (PyShOverload::quick, py_gen_thunks.h) takes and tests its arguments as a
+// trial would, without trial slots, converter calls for numbers or a list
+// of failures. Whatever it is not sure of goes the general way, which
+// starts again from the first form: until it calls, the quick way runs no
+// Python code and leaves nothing that anything could see.
 
-// The longest parameter list the quick way takes.
+using Quick = PyShQuickOutcome;
+
+// The longest parameter list bound for a keyword call on the quick way.
 constexpr std::size_t k_quick_params = 8;
 
-enum class Quick : uint8_t {
-    Called,   // the entry point was called
-    Refused,  // the form is refused as a trial refuses it (count, keywords, a test)
-    Unsure,   // the general way decides
-    Ended,    // an error is pending (keyword names could not be interned)
-};
-
-// The converter of a parameter whose argument it converts without running
-// Python code: true when it did; false, its error dropped, otherwise (the
-// general way runs it again and gets the same error).
-bool quick_converter(const PyShParam& param, PyObject* item, PyShArgSlot& slot) {
-    if (param.convert(item, &slot))
-        return true;
-    PyErr_Clear();
-    return false;
-}
-
-enum class QuickArg : uint8_t { Converted, Refused, Unsure };
-
-// An int that is not a bool (an IntEnum member is one).
-bool is_int(PyObject* item) {
-    return PyLong_Check(item) && !PyBool_Check(item);
-}
-
-// The argument of one parameter: what an int, a float, a bool or an
-// instance of the class becomes needs no test (the kinds' tests pass for
-// all of them); anything else is tested as a trial tests it first.
-QuickArg quick_argument(const PyShParam& param, PyObject* item, PyShArgSlot& slot) {
-    long number = 0;
-    switch (param.quick) {
-    case PyShQuick::None:
-    case PyShQuick::String:
-    case PyShQuick::Record:
-        break;
-    case PyShQuick::Int32:
-        if (is_int(item) && PyShLong_ReadOneDigit(item, &number)) {
-            slot.i32 = static_cast<int32_t>(number);
-            return QuickArg::Converted;
-        }
-        break;
-    case PyShQuick::Single:
-    case PyShQuick::Double: {
-        const bool single = param.quick == PyShQuick::Single;
-        // An int is asked first: a float subclass test walks the MRO.
-        if (PyFloat_CheckExact(item) || (!is_int(item) && PyFloat_Check(item))) {
-            const double value = PyFloat_AS_DOUBLE(item);
-            if (single)
-                slot.f32 = PyShFloat_FromDouble<float>(value);
-            else
-                slot.f64 = value;
-            return QuickArg::Converted;
-        }
-        if (is_int(item) && PyShLong_ReadOneDigit(item, &number)) {
-            if (single)
-                slot.f32 = static_cast<float>(number);
-            else
-                slot.f64 = static_cast<double>(number);
-            return QuickArg::Converted;
-        }
-        break;
-    }
-    case PyShQuick::Bool:
-        if (item == Py_True || item == Py_False) {
-            slot.u8 = item == Py_True ? 1 : 0;
-            return QuickArg::Converted;
-        }
-        break;
-    case PyShQuick::Class:
-        if (item == Py_None || PyObject_TypeCheck(item, param.quick_type)) {
-            slot.handle = item == Py_None ? nullptr : wrpPye_tybm_handle(item);
-            return QuickArg::Converted;
-        }
-        break;
-    }
-    if ((param.accepts != nullptr && !param.accepts(item)) ||
-        (param.may_convert != nullptr && !param.may_convert(item)))
-        return QuickArg::Refused;
-    switch (param.quick) {
-    case PyShQuick::String:
-        if (item != Py_None && !PyUnicode_Check(item))
-            return QuickArg::Unsure;
-        slot.string = PyStringArg{-1, 0, nullptr};
-        return quick_converter(param, item, slot) ? QuickArg::Converted : QuickArg::Unsure;
-    case PyShQuick::Record:
-        // `accepts` passed: the object is of the exact value type.
-        return quick_converter(param, item, slot) ? QuickArg::Converted : QuickArg::Unsure;
-    default:
-        return QuickArg::Unsure;
-    }
-}
-
-// One form on the quick way. A refused argument refuses the form even when
-// an earlier one was not sure: a trial tests every argument before it
-// converts any.
+// One form on the quick way; the count of a positional call fits it.
 Quick quick_form(const PyShOverload& overload, void* const* entries, void* self,
-                 const PyShArgs& args, PyShArgSlot& result) {
-    const std::size_t argc = overload.argc;
-    PyObject* bound_items[k_quick_params];
-    PyObject* const* items = args.items;
-    if (args.kwnames == nullptr || PyTuple_GET_SIZE(args.kwnames) == 0) {
-        if (static_cast<std::size_t>(args.nargs) != argc)
-            return Quick::Refused;
-        if (argc > k_quick_params)
-            return Quick::Unsure;
-    } else {
-        if (argc > k_quick_params)
-            return Quick::Unsure;
-        const int bound = bind_vector(overload, args, bound_items);
-        if (bound <= 0)
-            return bound == 0 ? Quick::Refused : Quick::Ended;
-        items = bound_items;
-    }
-    PyShArgSlot slots[k_quick_params];
-    bool sure = overload.result.kind != PyShResKind::ByRef;
-    for (std::size_t i = 0; i < argc; ++i) {
-        const QuickArg arg = quick_argument(overload.params[i], items[i], slots[i]);
-        if (arg == QuickArg::Refused)
-            return Quick::Refused;
-        sure = sure && arg == QuickArg::Converted;
-    }
-    if (!sure)
+                 const PyShArgs& args, bool positional, PyShArgSlot& result) {
+    if (overload.quick == nullptr)
         return Quick::Unsure;
-    // What the managed call lends stays alive until it is over.
-    PyShCallScope scope;
-    invoke(overload, entries, self, slots, result);
-    return Quick::Called;
+    if (positional)
+        return overload.quick(overload, entries[overload.slot], self, args.items, result);
+    if (overload.argc > k_quick_params)
+        return Quick::Unsure;
+    PyObject* items[k_quick_params];
+    const int bound = bind_vector(overload, args, items);
+    if (bound <= 0)
+        return bound == 0 ? Quick::Refused : Quick::Ended;
+    return overload.quick(overload, entries[overload.slot], self, items, result);
 }
 
 // Every form of `method` and of the methods it inherits on the quick way,
 // in order, as dispatch_forms tries them.
 Quick quick_dispatch(const PyShMethod& method, void* const* entries, void* self,
                      const PyShArgs& args, PyShArgSlot& result, const PyShOverload*& chosen) {
+    const bool positional = args.kwnames == nullptr || PyTuple_GET_SIZE(args.kwnames) == 0;
     for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
         void* const* set_entries = set == &method ? entries : set->slots();
         for (std::size_t i = 0; i < set->count; ++i) {
             chosen = &set->overloads[i];
-            const Quick quick = quick_form(*chosen, set_entries, self, args, result);
+            if (positional && static_cast<std::size_t>(args.nargs) != chosen->argc)
+                continue;  // refused by count
+            const Quick quick = quick_form(*chosen, set_entries, self, args, positional, result);
             if (quick != Quick::Refused)
                 return quick;
         }
@@ -940,6 +833,17 @@ PyObject* call_on(const PyShMethod& method, void* target, const PyShArgs* args) 
     return convert_result(chosen->result, result);
 }
 
+// The general way of a call the quick way left (its own frame).
+__attribute__((noinline)) PyObject* call_general(const PyShMethod& method,
+                                                 void* const* entries, void* target,
+                                                 const PyShArgs& args) {
+    PyShArgSlot result;
+    const PyShOverload* chosen = nullptr;
+    if (!dispatch_general(method, entries, target, &args, result, chosen))
+        return nullptr;
+    return convert_result(chosen->result, result);
+}
+
 // The target of a method call: false with an error set when a static
 // method's type is not valid.
 bool method_target(const PyShMethod& method, PyObject* self, void*& target) {
@@ -987,6 +891,28 @@ PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* co
     if (!method_target(method, self, target))
         return nullptr;
     const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+    if (kwnames == nullptr) {
+        // A positional call: the quick way in line (quick_dispatch's loop).
+        void* const* entries = method.slots();
+        for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
+            void* const* set_entries = set == &method ? entries : set->slots();
+            for (std::size_t i = 0; i < set->count; ++i) {
+                const PyShOverload& overload = set->overloads[i];
+                if (static_cast<std::size_t>(nargs) != overload.argc)
+                    continue;  // refused by count
+                if (overload.quick == nullptr)
+                    return call_general(method, entries, target, vector);
+                PyShArgSlot result;
+                const Quick quick =
+                    overload.quick(overload, set_entries[overload.slot], target, args, result);
+                if (quick == Quick::Called)
+                    return convert_result(overload.result, result);
+                if (quick != Quick::Refused)
+                    return call_general(method, entries, target, vector);
+            }
+        }
+        return call_general(method, entries, target, vector);
+    }
     return call_on(method, target, &vector);
 }
 

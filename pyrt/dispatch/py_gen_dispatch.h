@@ -166,6 +166,22 @@ struct PyShResult {
     PyShRecordRelease release = nullptr;
 };
 
+struct PyShOverload;
+
+// The outcome of a form on the dispatcher's quick way.
+enum class PyShQuickOutcome : uint8_t {
+    Called,   // the entry point was called
+    Refused,  // the form is refused as a trial refuses it (count, keywords, a test)
+    Unsure,   // the general way decides
+    Ended,    // an error is pending (keyword names could not be interned)
+};
+
+// A form's quick call (py_gen_thunks.h, PyShQuickOf): its arguments `items`
+// (one per parameter, bound) taken by their quick kinds and, when all are,
+// the entry point called under a call scope, its raw result in `result`.
+using PyShQuickThunk = PyShQuickOutcome (*)(const PyShOverload& overload, void* entry, void* self,
+                                            PyObject* const* items, PyShArgSlot& result);
+
 // One managed overload (a constructor, a method form, a property accessor
 // or a static getter).
 struct PyShOverload {
@@ -176,6 +192,9 @@ struct PyShOverload {
     uint16_t slot;               // index of the entry point among the host's slots
     PyShThunk thunk;
     PyShResult result;
+    // The quick way's call of the form; NULL: a parameter without a quick
+    // kind, or a by-reference result (the general way only).
+    PyShQuickThunk quick = nullptr;
     // The keywords as interned strings, made on the first call that passes
     // keywords (owned by the dispatcher for the life of the process).
     mutable PyObject** keyword_names = nullptr;

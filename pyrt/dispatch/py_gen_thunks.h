@@ -17,12 +17,18 @@
 // result slot.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
+#include <type_traits>
 #include <utility>
 
+#include "convert/py_float_convert.h"
+#include "convert/py_long_convert.h"
 #include "convert/py_nullable_convert.h"
+#include "dispatch/py_call_scope.h"
 #include "dispatch/py_gen_dispatch.h"
+#include "objects/py_clr_object.h"
 
 namespace pysh {
 
@@ -191,3 +197,126 @@ void PyShThunkSizedBytes(void* entry, void* self, PyShArgSlot* args, PyShArgSlot
     else
         PyShArgSlot_Clear(result, sizeof *result);
 }
+
+// ---------------------------------------------------------------------------
+// The quick way of one form (PyShQuickThunk): its arguments taken by the
+// quick kinds of its parameters, known when the unit is compiled, without
+// trial slots or converter calls for numbers, then its thunk called.
+//
+//     PyShQuickOf<pysh::none, true, pysh::q<pysh::val<int32_t>, PyShQuick::Int32>, ...>
+//
+// Until it calls, nothing it does runs Python code or can be seen: an
+// argument it is not sure of leaves the call to the general way, which
+// starts again from the first form.
+
+namespace pysh {
+
+template <typename Tag, PyShQuick Kind>
+struct q {
+    using tag = Tag;
+    static constexpr PyShQuick kind = Kind;
+};
+
+enum class quick_arg : uint8_t { converted, unsure, refused };  // worst last
+
+// An int that is not a bool (an IntEnum member is one).
+inline bool quick_is_int(PyObject* item) {
+    return PyLong_Check(item) && !PyBool_Check(item);
+}
+
+// The converter of a parameter whose argument it converts without running
+// Python code: true when it did; false, its error dropped, otherwise (the
+// general way runs it again and gets the same error).
+inline bool quick_converter(const PyShParam& param, PyObject* item, PyShArgSlot& slot) {
+    if (param.convert(item, &slot))
+        return true;
+    PyErr_Clear();
+    return false;
+}
+
+// The argument of one parameter of kind K. What an int, a float, a bool or
+// an instance of the class becomes needs no test (the kinds' tests pass for
+// all of them); anything else is tested as a trial tests it first.
+template <PyShQuick K>
+inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot& slot) {
+    long number = 0;
+    if constexpr (K == PyShQuick::Int32) {
+        if (quick_is_int(item) && PyShLong_ReadOneDigit(item, &number)) {
+            slot.i32 = static_cast<int32_t>(number);
+            return quick_arg::converted;
+        }
+    } else if constexpr (K == PyShQuick::Single || K == PyShQuick::Double) {
+        using T = std::conditional_t<K == PyShQuick::Single, float, double>;
+        // An int is asked first: a float subclass test walks the MRO.
+        if (PyFloat_CheckExact(item) || (!quick_is_int(item) && PyFloat_Check(item))) {
+            *reinterpret_cast<T*>(slot.raw) = PyShFloat_FromDouble<T>(PyFloat_AS_DOUBLE(item));
+            return quick_arg::converted;
+        }
+        if (quick_is_int(item) && PyShLong_ReadOneDigit(item, &number)) {
+            *reinterpret_cast<T*>(slot.raw) = static_cast<T>(number);
+            return quick_arg::converted;
+        }
+    } else if constexpr (K == PyShQuick::Bool) {
+        if (item == Py_True || item == Py_False) {
+            slot.u8 = item == Py_True ? 1 : 0;
+            return quick_arg::converted;
+        }
+    } else if constexpr (K == PyShQuick::Class) {
+        if (item == Py_None || PyObject_TypeCheck(item, param.quick_type)) {
+            slot.handle = item == Py_None ? nullptr : wrpPye_tybm_handle(item);
+            return quick_arg::converted;
+        }
+    }
+    if ((param.accepts != nullptr && !param.accepts(item)) ||
+        (param.may_convert != nullptr && !param.may_convert(item)))
+        return quick_arg::refused;
+    if constexpr (K == PyShQuick::String) {
+        if (item != Py_None && !PyUnicode_Check(item))
+            return quick_arg::unsure;
+        slot.string = PyStringArg{-1, 0, nullptr};
+        return quick_converter(param, item, slot) ? quick_arg::converted : quick_arg::unsure;
+    } else if constexpr (K == PyShQuick::Record) {
+        // `accepts` passed: the object is of the exact value type.
+        return quick_converter(param, item, slot) ? quick_arg::converted : quick_arg::unsure;
+    }
+    return quick_arg::unsure;
+}
+
+template <typename Result, bool Self, typename... Q>
+struct quick_thunk {
+    template <std::size_t... I>
+    static PyShQuickOutcome run(const PyShOverload& overload, void* entry, void* self,
+                                PyObject* const* items, PyShArgSlot& result,
+                                std::index_sequence<I...>) {
+        PyShArgSlot slots[sizeof...(Q) == 0 ? 1 : sizeof...(Q)];
+        // The value word of each slot starts zeroed (one store each), which
+        // lets the compiler see every value read written.
+        ((slots[I].i64 = 0), ...);
+        // A refused argument refuses the form even after one it was not
+        // sure of: a trial tests every argument before it converts any.
+        quick_arg worst = quick_arg::converted;
+        ((worst = worst == quick_arg::refused
+                      ? worst
+                      : std::max(worst, quick_take<Q::kind>(overload.params[I], items[I],
+                                                            slots[I]))),
+         ...);
+        if (worst != quick_arg::converted)
+            return worst == quick_arg::refused ? PyShQuickOutcome::Refused
+                                               : PyShQuickOutcome::Unsure;
+        // What the managed call lends stays alive until it is over.
+        PyShCallScope scope;
+        result.i64 = 0;
+        thunk<Result, Self, typename Q::tag...>::call(entry, self, slots, &result);
+        return PyShQuickOutcome::Called;
+    }
+    static PyShQuickOutcome call(const PyShOverload& overload, void* entry, void* self,
+                                 PyObject* const* items, PyShArgSlot& result) {
+        return run(overload, entry, self, items, result, std::index_sequence_for<Q...>());
+    }
+};
+
+}  // namespace pysh
+
+// The quick call of one form.
+template <typename Result, bool Self, typename... Q>
+constexpr PyShQuickThunk PyShQuickOf = &pysh::quick_thunk<Result, Self, Q...>::call;

@@ -21,10 +21,24 @@ def overload_record(cls, overload, instance, params_name, kw_name, sized=None):
     tags = ", ".join([tag, "true" if instance else "false"] + [param_tag(p.kind) for p in overload.params])
     fmt = "O&" * len(overload.params)
     thunk = "PyShThunkOf<%s>" % tags
+    quick = quick_thunk(overload, tag, instance) if sized is None else None
     if sized is not None:
         thunk = "&PyShThunkSizedBytes<%d, %d, %s>" % (sized[0], sized[1], thunk)
-    return "{%s, %s, %s, %d, %d, %s, %s}" % (
-        c_string(fmt), kw_name, params_name, len(overload.params), overload.slot, thunk, result)
+    fields = [c_string(fmt), kw_name, params_name, str(len(overload.params)), str(overload.slot),
+              thunk, result] + ([quick] if quick else [])
+    return "{%s}" % ", ".join(fields)
+
+
+def quick_thunk(overload, result_tag, instance):
+    """The quick call of a form (PyShQuickOf), or None when a parameter has
+    no quick kind (a by-reference one has none)."""
+    quick = [param_quick(p.kind) for p in overload.params]
+    if any(q is None for q in quick):
+        return None
+    items = [result_tag, "true" if instance else "false"] + [
+        "pysh::q<%s, PyShQuick::%s>" % (param_tag(p.kind), q[0])
+        for p, q in zip(overload.params, quick)]
+    return "PyShQuickOf<%s>" % ", ".join(items)
 
 
 # The method-table rows of a collection's wrapper methods, before its own.
