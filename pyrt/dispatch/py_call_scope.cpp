@@ -276,9 +276,8 @@ void PyShCallScope_Hold(PyObject* obj) {
         g_shared->hold(obj);
 }
 
-void PyShCallScope_Retire(void* handle, int32_t is_struct) {
-    if (handle != nullptr)
-        g_shared->retire(handle, is_struct, &PyShClrHandle_Release);
+void PyShCallScope_RetireLater(void* handle, int32_t is_struct) {
+    g_shared->retire(handle, is_struct, &PyShClrHandle_Release);
 }
 
 int PyShCallScope_Join() {

@@ -82,8 +82,19 @@ private:
 void PyShCallScope_Hold(PyObject* obj);
 
 // Gives a handle back at once when no call scope is open, else once every
-// scope open now has closed.
-void PyShCallScope_Retire(void* handle, int32_t is_struct);
+// scope open now has closed. Inline: every wrapper that goes gives its
+// handle up here.
+void PyShCallScope_RetireLater(void* handle, int32_t is_struct);
+void PyShClrHandle_Release(void* handle, int32_t is_struct);
+inline void PyShCallScope_Retire(void* handle, int32_t is_struct) {
+    if (handle == nullptr)
+        return;
+    const PyShCallScope::State& state = *PyShCallScope::s_state;
+    if (state.open == 0 && state.waiting == 0)
+        PyShClrHandle_Release(handle, is_struct);
+    else
+        PyShCallScope_RetireLater(handle, is_struct);
+}
 
 // Joins the scopes that another module of the process published under the
 // `korvex` package, or publishes this module's own; called at start-up,

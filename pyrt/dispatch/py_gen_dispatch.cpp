@@ -568,13 +568,11 @@ using Quick = PyShQuickOutcome;
 // The longest parameter list bound for a keyword call on the quick way.
 constexpr std::size_t k_quick_params = 8;
 
-// One form on the quick way; the count of a positional call fits it.
+// One form on the quick way of a call with keywords.
 Quick quick_form(const PyShOverload& overload, void* const* entries, void* self,
-                 const PyShArgs& args, bool positional, PyShArgSlot& result) {
+                 const PyShArgs& args, PyShArgSlot& result) {
     if (overload.quick == nullptr)
         return Quick::Unsure;
-    if (positional)
-        return overload.quick(overload, entries[overload.slot], self, args.items, result);
     if (overload.argc > k_quick_params)
         return Quick::Unsure;
     PyObject* items[k_quick_params];
@@ -584,18 +582,15 @@ Quick quick_form(const PyShOverload& overload, void* const* entries, void* self,
     return overload.quick(overload, entries[overload.slot], self, items, result);
 }
 
-// Every form of `method` and of the methods it inherits on the quick way,
-// in order, as dispatch_forms tries them.
+// Every form of `method` and of the methods it inherits on the quick way
+// of a call with keywords, in order, as dispatch_forms tries them.
 Quick quick_dispatch(const PyShMethod& method, void* const* entries, void* self,
                      const PyShArgs& args, PyShArgSlot& result, const PyShOverload*& chosen) {
-    const bool positional = args.kwnames == nullptr || PyTuple_GET_SIZE(args.kwnames) == 0;
     for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
         void* const* set_entries = set == &method ? entries : set->slots();
         for (std::size_t i = 0; i < set->count; ++i) {
             chosen = &set->overloads[i];
-            if (positional && static_cast<std::size_t>(args.nargs) != chosen->argc)
-                continue;  // refused by count
-            const Quick quick = quick_form(*chosen, set_entries, self, args, positional, result);
+            const Quick quick = quick_form(*chosen, set_entries, self, args, result);
             if (quick != Quick::Refused)
                 return quick;
         }
@@ -795,24 +790,46 @@ __attribute__((noinline)) bool dispatch_general(const PyShMethod& method, void* 
     return dispatch_owned(method, entries, self, args, result, chosen);
 }
 
+// The quick way of a positional call: the forms whose count fits, in
+// order, as dispatch_forms tries them. Called (`chosen` the form), or
+// Unsure: the general way decides, from the first form again.
+inline Quick quick_positional(const PyShMethod& method, void* const* entries, void* self,
+                              PyObject* const* args, Py_ssize_t nargs, PyShArgSlot& result,
+                              const PyShOverload*& chosen) {
+    for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
+        void* const* set_entries = set == &method ? entries : set->slots();
+        for (std::size_t i = 0; i < set->count; ++i) {
+            const PyShOverload& overload = set->overloads[i];
+            if (static_cast<std::size_t>(nargs) != overload.argc)
+                continue;  // refused by count
+            if (overload.quick == nullptr)
+                return Quick::Unsure;
+            const Quick quick =
+                overload.quick(overload, set_entries[overload.slot], self, args, result);
+            if (quick != Quick::Refused) {
+                chosen = &overload;
+                return quick;
+            }
+        }
+    }
+    return Quick::Unsure;
+}
+
 bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShArgSlot& result,
               const PyShOverload*& chosen) {
     void* const* entries = method.slots();
     // The quick way first, for calls whose keyword values (if any) are held
-    // by the caller's frame; a call without arguments of a first form
-    // without parameters is that form's call.
-    if (args != nullptr && args->kwds == nullptr &&
-        !(k_vector_keywords_borrowed && args->kwnames != nullptr)) {
-        if (args->nargs == 0 && args->kwnames == nullptr && method.count != 0 &&
-            method.overloads[0].argc == 0 && method.overloads[0].result.kind != PyShResKind::ByRef) {
-            PyShCallScope scope;
-            chosen = &method.overloads[0];
-            invoke(*chosen, entries, self, nullptr, result);
-            return true;
+    // by the caller's frame.
+    if (args != nullptr && args->kwds == nullptr) {
+        if (args->kwnames == nullptr || PyTuple_GET_SIZE(args->kwnames) == 0) {
+            if (quick_positional(method, entries, self, args->items, args->nargs, result,
+                                 chosen) == Quick::Called)
+                return true;
+        } else if (!k_vector_keywords_borrowed) {
+            const Quick quick = quick_dispatch(method, entries, self, *args, result, chosen);
+            if (quick == Quick::Called || quick == Quick::Ended)
+                return quick == Quick::Called;
         }
-        const Quick quick = quick_dispatch(method, entries, self, *args, result, chosen);
-        if (quick == Quick::Called || quick == Quick::Ended)
-            return quick == Quick::Called;
     }
     return dispatch_general(method, entries, self, args, result, chosen);
 }
@@ -892,25 +909,13 @@ PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* co
         return nullptr;
     const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
     if (kwnames == nullptr) {
-        // A positional call: the quick way in line (quick_dispatch's loop).
+        // A positional call: the quick way in line.
         void* const* entries = method.slots();
-        for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
-            void* const* set_entries = set == &method ? entries : set->slots();
-            for (std::size_t i = 0; i < set->count; ++i) {
-                const PyShOverload& overload = set->overloads[i];
-                if (static_cast<std::size_t>(nargs) != overload.argc)
-                    continue;  // refused by count
-                if (overload.quick == nullptr)
-                    return call_general(method, entries, target, vector);
-                PyShArgSlot result;
-                const Quick quick =
-                    overload.quick(overload, set_entries[overload.slot], target, args, result);
-                if (quick == Quick::Called)
-                    return convert_result(overload.result, result);
-                if (quick != Quick::Refused)
-                    return call_general(method, entries, target, vector);
-            }
-        }
+        PyShArgSlot result;
+        const PyShOverload* chosen = nullptr;
+        if (quick_positional(method, entries, target, args, nargs, result, chosen) ==
+            Quick::Called)
+            return convert_result(chosen->result, result);
         return call_general(method, entries, target, vector);
     }
     return call_on(method, target, &vector);
@@ -944,11 +949,19 @@ namespace {
 
 // Runs the constructors `method` on `args` and gives `self` the handle the
 // chosen one returned; 0, or -1 with an error set.
+int adopt_handle(PyObject* self, PyShArgSlot& result);
+
 int init_with(const PyShMethod& method, PyObject* self, const PyShArgs* args) {
     PyShArgSlot result;
     const PyShOverload* chosen = nullptr;
     if (!dispatch(method, nullptr, args, result, chosen))
         return -1;
+    return adopt_handle(self, result);
+}
+
+// Gives `self` the handle a constructor returned into `result`; 0, or -1
+// with an error set.
+int adopt_handle(PyObject* self, PyShArgSlot& result) {
     // A constructor that left an error gives back whatever handle it
     // returned, and one that returned no handle without an error failed
     // too; either way the object keeps the handle it had. A second
@@ -995,7 +1008,16 @@ PyObject* PyShClass_Construct(const PyShClassSpec& spec, const PyShMethod& ctors
     const Py_ssize_t nargs =
         static_cast<Py_ssize_t>(nargsf & ~(size_t{1} << (8 * sizeof(size_t) - 1)));
     const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
-    if (init_with(ctors, self, &vector) < 0) {
+    int status;
+    PyShArgSlot result;
+    const PyShOverload* chosen = nullptr;
+    if (kwnames == nullptr &&
+        quick_positional(ctors, ctors.slots(), nullptr, args, nargs, result, chosen) ==
+            Quick::Called)
+        status = adopt_handle(self, result);  // the quick way in line
+    else
+        status = init_with(ctors, self, &vector);
+    if (status < 0) {
         Py_DECREF(self);
         return nullptr;
     }
