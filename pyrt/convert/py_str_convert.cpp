@@ -57,7 +57,6 @@ PyObject* encode_utf16(PyObject* object) {
 
 constexpr Py_ssize_t k_utf16_mark_size = 2;
 constexpr Py_ssize_t k_max_length = std::numeric_limits<int32_t>::max();
-
 int length_too_big() {
     PyErr_Format(PyExc_OverflowError, "%s too big to convert to '%s'", "length", "Int32");
     return 0;
@@ -78,6 +77,9 @@ int fn_conv_py_string_to_clr_string(PyObject* object, PyStringArg* arg) {
 }
 
 int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg) {
+    if (PyShString_FillArg(object, arg))
+        return 1;
+    // Why it was refused.
     if (PyUnicode_READY(object) < 0) {
         PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
         return 0;
@@ -88,14 +90,7 @@ int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg) {
         PyErr_Format(PyExc_TypeError, "unknown unicode encoding '%i'", kind);
         return 0;
     }
-    const Py_ssize_t length = PyUnicode_GET_LENGTH(object);
-    if (length > k_max_length) {
-        return length_too_big();
-    }
-    arg->data = PyUnicode_DATA(object);
-    arg->char_width = kind;
-    arg->length = static_cast<int32_t>(length);
-    return 1;
+    return length_too_big();
 }
 
 int fn_conv_py_string_to_clr_char(PyObject* object, uint16_t* unit) {

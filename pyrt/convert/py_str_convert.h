@@ -16,6 +16,25 @@ int fn_conv_py_string_to_clr_string(PyObject* object, PyStringArg* arg);
 // longer than the managed length allows is refused with OverflowError.
 // 1, or 0 with a Python error set.
 int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg);
+// The value step without its errors: true with `arg` filled for a ready str
+// whose length the managed side takes; false (nothing set) for any other,
+// which the value step refuses with its error.
+inline bool PyShString_FillArg(PyObject* object, PyStringArg* arg) {
+    if (PyUnicode_READY(object) < 0) {
+        PyErr_Clear();
+        return false;
+    }
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(object);
+    const int kind = PyUnicode_KIND(object);
+    if ((kind != PyUnicode_1BYTE_KIND && kind != PyUnicode_2BYTE_KIND &&
+         kind != PyUnicode_4BYTE_KIND) ||
+        length > INT32_MAX)
+        return false;
+    arg->data = PyUnicode_DATA(object);
+    arg->char_width = kind;
+    arg->length = static_cast<int32_t>(length);
+    return true;
+}
 
 // "O&" converter of a Char argument: a str of exactly one UTF-16 unit.
 int fn_conv_py_string_to_clr_char(PyObject* object, uint16_t* unit);

@@ -325,9 +325,13 @@ int bind_vector(const PyShOverload& overload, const PyShArgs& args, PyObject** i
     uint32_t named = 0;
     for (Py_ssize_t k = 0; k < nkw; ++k) {
         PyObject* key = PyTuple_GET_ITEM(args.kwnames, k);
-        std::size_t index = static_cast<std::size_t>(nargs);
-        while (index < argc && names[index] != key)
-            ++index;
+        // Names given in the parameters' order are found at once.
+        std::size_t index = static_cast<std::size_t>(nargs + k);
+        if (names[index] != key) {
+            index = static_cast<std::size_t>(nargs);
+            while (index < argc && names[index] != key)
+                ++index;
+        }
         if (index == argc || (named & (uint32_t{1} << index)) != 0)
             return bind(overload, args, items);
         named |= uint32_t{1} << index;
@@ -463,8 +467,10 @@ void drop_result(const PyShResult& result, PyShArgSlot& slot) {
 }
 
 // The Python value of a native result; NULL when an error is pending after
-// the call (the result is then given back).
-PyObject* convert_result(const PyShResult& result, PyShArgSlot& slot) {
+// the call (the result is then given back). In line in every caller: the
+// switch costs less than a call.
+__attribute__((always_inline)) inline PyObject* convert_result(const PyShResult& result,
+                                                               PyShArgSlot& slot) {
     if (PyErr_Occurred()) {
         drop_result(result, slot);
         return nullptr;
@@ -916,6 +922,19 @@ PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* co
         if (quick_positional(method, entries, target, args, nargs, result, chosen) ==
             Quick::Called)
             return convert_result(chosen->result, result);
+        return call_general(method, entries, target, vector);
+    }
+    if (!k_vector_keywords_borrowed) {
+        // Keywords whose values the caller's frame holds: the quick way of
+        // keyword calls in line.
+        void* const* entries = method.slots();
+        PyShArgSlot result;
+        const PyShOverload* chosen = nullptr;
+        const Quick quick = quick_dispatch(method, entries, target, vector, result, chosen);
+        if (quick == Quick::Called)
+            return convert_result(chosen->result, result);
+        if (quick == Quick::Ended)
+            return nullptr;
         return call_general(method, entries, target, vector);
     }
     return call_on(method, target, &vector);

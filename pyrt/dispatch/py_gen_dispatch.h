@@ -100,7 +100,7 @@ enum class PyShQuick : uint8_t {
     Single,  // a float, or an int of one digit
     Double,
     Bool,    // True or False
-    String,  // None or a str: the string converter
+    String,  // None (length -1) or a str (its own characters)
     Record,  // the exact value type (`accepts`): the record converter
     Class,   // None or an instance of `quick_type`: its handle
 };

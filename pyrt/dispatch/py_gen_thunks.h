@@ -261,6 +261,13 @@ inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot&
             slot.u8 = item == Py_True ? 1 : 0;
             return quick_arg::converted;
         }
+    } else if constexpr (K == PyShQuick::String) {
+        if (item == Py_None) {
+            slot.string = PyStringArg{-1, 0, nullptr};
+            return quick_arg::converted;
+        }
+        if (PyUnicode_Check(item) && PyShString_FillArg(item, &slot.string))
+            return quick_arg::converted;
     } else if constexpr (K == PyShQuick::Class) {
         if (item == Py_None || PyObject_TypeCheck(item, param.quick_type)) {
             slot.handle = item == Py_None ? nullptr : wrpPye_tybm_handle(item);
@@ -270,12 +277,7 @@ inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot&
     if ((param.accepts != nullptr && !param.accepts(item)) ||
         (param.may_convert != nullptr && !param.may_convert(item)))
         return quick_arg::refused;
-    if constexpr (K == PyShQuick::String) {
-        if (item != Py_None && !PyUnicode_Check(item))
-            return quick_arg::unsure;
-        slot.string = PyStringArg{-1, 0, nullptr};
-        return quick_converter(param, item, slot) ? quick_arg::converted : quick_arg::unsure;
-    } else if constexpr (K == PyShQuick::Record) {
+    if constexpr (K == PyShQuick::Record) {
         // `accepts` passed: the object is of the exact value type.
         return quick_converter(param, item, slot) ? quick_arg::converted : quick_arg::unsure;
     }
