@@ -821,21 +821,24 @@ inline Quick quick_positional(const PyShMethod& method, void* const* entries, vo
     return Quick::Unsure;
 }
 
+// The quick way of a call whose keyword values (if any) the caller's frame
+// holds: Called, Ended, or Unsure (the general way decides).
+inline Quick quick_call(const PyShMethod& method, void* const* entries, void* self,
+                        const PyShArgs& args, PyShArgSlot& result, const PyShOverload*& chosen) {
+    if (args.kwnames == nullptr || PyTuple_GET_SIZE(args.kwnames) == 0)
+        return quick_positional(method, entries, self, args.items, args.nargs, result, chosen);
+    if (k_vector_keywords_borrowed)
+        return Quick::Unsure;
+    return quick_dispatch(method, entries, self, args, result, chosen);
+}
+
 bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShArgSlot& result,
               const PyShOverload*& chosen) {
     void* const* entries = method.slots();
-    // The quick way first, for calls whose keyword values (if any) are held
-    // by the caller's frame.
     if (args != nullptr && args->kwds == nullptr) {
-        if (args->kwnames == nullptr || PyTuple_GET_SIZE(args->kwnames) == 0) {
-            if (quick_positional(method, entries, self, args->items, args->nargs, result,
-                                 chosen) == Quick::Called)
-                return true;
-        } else if (!k_vector_keywords_borrowed) {
-            const Quick quick = quick_dispatch(method, entries, self, *args, result, chosen);
-            if (quick == Quick::Called || quick == Quick::Ended)
-                return quick == Quick::Called;
-        }
+        const Quick quick = quick_call(method, entries, self, *args, result, chosen);
+        if (quick == Quick::Called || quick == Quick::Ended)
+            return quick == Quick::Called;
     }
     return dispatch_general(method, entries, self, args, result, chosen);
 }
@@ -914,30 +917,16 @@ PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* co
     if (!method_target(method, self, target))
         return nullptr;
     const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
-    if (kwnames == nullptr) {
-        // A positional call: the quick way in line.
-        void* const* entries = method.slots();
-        PyShArgSlot result;
-        const PyShOverload* chosen = nullptr;
-        if (quick_positional(method, entries, target, args, nargs, result, chosen) ==
-            Quick::Called)
-            return convert_result(chosen->result, result);
-        return call_general(method, entries, target, vector);
-    }
-    if (!k_vector_keywords_borrowed) {
-        // Keywords whose values the caller's frame holds: the quick way of
-        // keyword calls in line.
-        void* const* entries = method.slots();
-        PyShArgSlot result;
-        const PyShOverload* chosen = nullptr;
-        const Quick quick = quick_dispatch(method, entries, target, vector, result, chosen);
-        if (quick == Quick::Called)
-            return convert_result(chosen->result, result);
-        if (quick == Quick::Ended)
-            return nullptr;
-        return call_general(method, entries, target, vector);
-    }
-    return call_on(method, target, &vector);
+    // The quick way in line, then the general way in a frame of its own.
+    void* const* entries = method.slots();
+    PyShArgSlot result;
+    const PyShOverload* chosen = nullptr;
+    const Quick quick = quick_call(method, entries, target, vector, result, chosen);
+    if (quick == Quick::Called)
+        return convert_result(chosen->result, result);
+    if (quick == Quick::Ended)
+        return nullptr;
+    return call_general(method, entries, target, vector);
 }
 
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
