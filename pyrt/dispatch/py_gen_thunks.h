@@ -234,9 +234,18 @@ inline bool quick_converter(const PyShParam& param, PyObject* item, PyShArgSlot&
     return false;
 }
 
+// Whether the object is a str, None or a bool, which no number converter
+// takes.
+inline bool quick_no_number(PyObject* item) {
+    return PyUnicode_Check(item) || item == Py_None || PyBool_Check(item);
+}
+
 // The argument of one parameter of kind K. What an int, a float, a bool or
 // an instance of the class becomes needs no test (the kinds' tests pass for
-// all of them); anything else is tested as a trial tests it first.
+// all of them); an object the kind's converter never takes refuses the form
+// at once (a trial would not call it either, and when no form is called the
+// general way words the messages); anything else is tested as a trial tests
+// it first.
 template <PyShQuick K>
 inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot& slot) {
     long number = 0;
@@ -245,6 +254,10 @@ inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot&
             slot.i32 = static_cast<int32_t>(number);
             return quick_arg::converted;
         }
+        // The integer test refuses these before anything is converted (the
+        // converter itself asks the decimal module first).
+        if (param.may_convert != nullptr && quick_no_number(item))
+            return quick_arg::refused;
     } else if constexpr (K == PyShQuick::Single || K == PyShQuick::Double) {
         using T = std::conditional_t<K == PyShQuick::Single, float, double>;
         // An int is asked first: a float subclass test walks the MRO.
@@ -256,6 +269,8 @@ inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot&
             *reinterpret_cast<T*>(slot.raw) = static_cast<T>(number);
             return quick_arg::converted;
         }
+        if (quick_no_number(item))
+            return quick_arg::refused;
     } else if constexpr (K == PyShQuick::Bool) {
         if (item == Py_True || item == Py_False) {
             slot.u8 = item == Py_True ? 1 : 0;
@@ -268,6 +283,8 @@ inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot&
         }
         if (PyUnicode_Check(item) && PyShString_FillArg(item, &slot.string))
             return quick_arg::converted;
+        if (PyLong_Check(item))
+            return quick_arg::refused;  // no str: the string converter refuses it
     } else if constexpr (K == PyShQuick::Class) {
         if (item == Py_None || PyObject_TypeCheck(item, param.quick_type)) {
             slot.handle = item == Py_None ? nullptr : wrpPye_tybm_handle(item);

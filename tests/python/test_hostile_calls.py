@@ -141,6 +141,9 @@ ROWS = [
                 self.region.__init__()
         def run():
             region, point = t.Region(t.Rectangle(0, 0, 10, 10)), t.Point(1, 2)
+            # A surface, not None: the (float, float) forms then fail in a
+            # converter (None refuses them before anything is converted).
+            surface = t.Graphics.from_image(t.Bitmap(4, 4))
             old = handle_text(region)
             gc.collect()
             Reinit(region)
@@ -148,7 +151,7 @@ ROWS = [
             threshold = gc.get_threshold()
             gc.set_threshold(1)
             try:
-                region.is_visible(point, None)
+                region.is_visible(point, surface)
             finally:
                 gc.set_threshold(*threshold)
             reinit = log("ctor_000_Region")
