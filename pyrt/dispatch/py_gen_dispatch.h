@@ -253,6 +253,11 @@ struct PyShArgs {
 // without an error refuses the form like any other converter, and any
 // other Exception a converter raises is that form's message.
 //
+// A call whose arguments all have quick kinds (PyShQuick) is first tried
+// the quick way: each form's quick call (PyShOverload::quick) takes the
+// arguments without trial slots and calls the form under a call scope;
+// whatever it is not sure of is dispatched as above, from the first form.
+//
 // Generated methods take the vector form (PYSH_FASTCALL): CPython then
 // passes keywords without building a dict. A NULL `args` (tuple form) calls
 // a single form without binding (a method without parameters).
