@@ -256,7 +256,7 @@ inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot&
         }
         // The integer test refuses these before anything is converted (the
         // converter itself asks the decimal module first).
-        if (param.may_convert != nullptr && quick_no_number(item))
+        if (param.may_convert == &PyShMayConvert_Integer && quick_no_number(item))
             return quick_arg::refused;
     } else if constexpr (K == PyShQuick::Single || K == PyShQuick::Double) {
         using T = std::conditional_t<K == PyShQuick::Single, float, double>;

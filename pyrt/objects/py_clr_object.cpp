@@ -184,9 +184,7 @@ PyObject* fn_conv_clr_clsobj_to_py_clsobj(void* handle, PyTypeObject* type) {
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl(const PyObjectOutArg& out,
                                             PyTypeObject* interface_type) {
     if (out.handle == nullptr) {
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
+        return PyShNone_UnlessError();
     }
     return wrap_interface(out.handle, 0, out.key, interface_type);
 }
@@ -194,9 +192,7 @@ PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl(const PyObjectOutArg& out,
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl_wps(const PyCollectionArg& out,
                                                 PyTypeObject* interface_type) {
     if (out.value == nullptr) {
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
+        return PyShNone_UnlessError();
     }
     if (out.kind == 2)
         return returned_python_object(out.value);
@@ -205,9 +201,7 @@ PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl_wps(const PyCollectionArg& out,
 
 PyObject* fn_conv_clr_btpobj_to_py_btpobj(const PyCollectionArg& out, PyTypeObject* list_type) {
     if (out.value == nullptr) {
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
+        return PyShNone_UnlessError();
     }
     if (out.kind == 1)
         return wrap_runtime_or_declared(out.value, out.key, list_type);
@@ -217,9 +211,7 @@ PyObject* fn_conv_clr_btpobj_to_py_btpobj(const PyCollectionArg& out, PyTypeObje
 PyObject* fn_conv_clr_absobj_to_py_absobj(const PyCollectionArg& out,
                                           PyTypeObject* stream_type) {
     if (out.value == nullptr) {
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
+        return PyShNone_UnlessError();
     }
     if (out.kind == 2)
         return returned_python_object(out.value);
@@ -229,9 +221,7 @@ PyObject* fn_conv_clr_absobj_to_py_absobj(const PyCollectionArg& out,
 PyObject* fn_conv_clr_vlarr_to_py_vlarr(const VariantArg& value, PyTypeObject* type0,
                                         PyTypeObject* type1) {
     if (value.value == nullptr) {
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
+        return PyShNone_UnlessError();
     }
     return fn_py_clr_type_generic_new(value.value, value.kind == 0 ? type0 : type1);
 }

@@ -18,6 +18,14 @@ void PyShClrHandle_Release(void* handle, int32_t is_struct);
 // record's address), which is left empty.
 void PyShObjectOut_Release(void* record);
 
+// None, or NULL when an error is pending: the result of a managed call that
+// returned nothing (or no object) as Python sees it.
+inline PyObject* PyShNone_UnlessError() {
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
 // Creating wrappers: a new reference, or NULL with an error set. Each takes
 // over the handle(s) it is given: they end in the new wrapper or are given
 // back, on every path. A Python error pending on entry fails the conversion
@@ -46,9 +54,7 @@ inline PyObject* PyShClass_NewWith(void* handle, PyTypeObject* type, newfunc new
 
 inline PyObject* PyShClass_HandleToPyWith(void* handle, PyTypeObject* type, newfunc new_) {
     if (handle == nullptr) {
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
+        return PyShNone_UnlessError();
     }
     return PyShClass_NewWith(handle, type, new_);
 }

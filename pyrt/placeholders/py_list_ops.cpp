@@ -661,9 +661,7 @@ PyObject* wrpPye_tybm_list_extend(const PyShPhListApi& api, PyObject* self, PyOb
     if (PySequence_Check(other) && Py_TYPE(other)->tp_as_sequence->sq_length != nullptr) {
         const Py_ssize_t size = PySequence_Size(other);
         if (size < 0) {
-            if (PyErr_Occurred())
-                return nullptr;
-            Py_RETURN_NONE;
+            return PyShNone_UnlessError();
         }
         if (reserve(api, self, size) < 0)
             return nullptr;
@@ -693,9 +691,7 @@ PyObject* wrpPye_tybm_list_extend(const PyShPhListApi& api, PyObject* self, PyOb
                 break;
         }
         Py_DECREF(iterator);
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_RETURN_NONE;
+        return PyShNone_UnlessError();
     }
     PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
     return nullptr;

@@ -139,9 +139,7 @@ PyObject* flush_(PyObject* self, PyObject*) {
     if (check_closed(self) < 0)
         return nullptr;
     stream_host().flush(stream_handle(self));
-    if (PyErr_Occurred())
-        return nullptr;
-    Py_RETURN_NONE;
+    return PyShNone_UnlessError();
 }
 
 PyObject* answer(uint8_t value) {
@@ -276,9 +274,7 @@ PyObject* writelines_(PyObject* self, PyObject* lines) {
         Py_DECREF(done);
     }
     Py_DECREF(iterator);
-    if (PyErr_Occurred())
-        return nullptr;
-    Py_RETURN_NONE;
+    return PyShNone_UnlessError();
 }
 
 PyObject* readline_(PyObject* self, PyObject* args) {
@@ -406,9 +402,7 @@ PyObject* isatty_(PyObject* self, PyObject*) {
 PyObject* exit_(PyObject* self, PyObject*) {
     ObjectHost::get_instance()->dispose(stream_handle(self));
     as_stream(self)->closed = 1;
-    if (PyErr_Occurred())
-        return nullptr;
-    Py_RETURN_NONE;
+    return PyShNone_UnlessError();
 }
 
 PyObject* closed_get(PyObject* self, void*) { return PyBool_FromLong(as_stream(self)->closed); }
