@@ -624,7 +624,10 @@ PyObject* wrpPygn_tybm_fetch_iterator_item(PyObject* iterator);
 
 // The reader algorithms; `convert(item)` fills the caller's records ("O&":
 // 1, or 0 with an error set).
-template <typename Convert>
+// `HoldAfter`: whether the element may point into the item, which must
+// then outlive the managed call; a number is a copy, and needs the item
+// only while it is converted.
+template <bool HoldAfter = true, typename Convert>
 int wrpPygn_tybm_read_list(PyObject* list, int32_t index, Convert convert) {
     return PyShClbk_Guard(-1, [&] {
         int code = 0;
@@ -640,7 +643,10 @@ int wrpPygn_tybm_read_list(PyObject* list, int32_t index, Convert convert) {
             Py_DECREF(item);
             return -1;
         }
-        PyShCallScope_Hold(item);
+        if constexpr (HoldAfter)
+            PyShCallScope_Hold(item);
+        else
+            Py_DECREF(item);
         return 0;
     });
 }
@@ -687,7 +693,9 @@ int wrpPygn_tybm_read_iterator_item(PyObject* iterator, PyObject** item, typenam
 
 template <typename F>
 int wrpPygn_tybm_read_list_item(PyObject* list, int32_t index, typename F::Read* out) {
-    return wrpPygn_tybm_read_list(list, index, [out](PyObject* item) { return F::read(item, out); });
+    constexpr bool hold_after = !std::is_arithmetic<typename F::Read>::value;
+    return wrpPygn_tybm_read_list<hold_after>(list, index,
+                                              [out](PyObject* item) { return F::read(item, out); });
 }
 
 template <typename F>

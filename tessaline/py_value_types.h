@@ -2,8 +2,7 @@
 // (the managed structs' layouts, shared with every entry point, converter
 // and capsule), their Python objects and what each type exports.
 //
-// A value type's Python object is the object header followed by its record
-// and nothing else: no managed handle, nothing to release.
+// A value type's Python object is a PyShValueObject of its record.
 #pragma once
 
 #include <Python.h>
@@ -12,12 +11,7 @@
 #include <string>
 
 #include "convert/py_drawing_records.h"
-
-template <typename Record>
-struct PyShValueObject {
-    PyObject_HEAD
-    Record record;
-};
+#include "convert/py_records.h"
 
 using PyShPointObject = PyShValueObject<ShlPointObject>;
 using PyShPointFObject = PyShValueObject<ShlPointFObject>;

@@ -7,6 +7,14 @@
 
 #include <cstdint>
 
+// The Python object of a native value type: the object header followed by
+// its record and nothing else (no managed handle, nothing to release).
+template <typename Record>
+struct PyShValueObject {
+    PyObject_HEAD
+    Record record;
+};
+
 // A tagged argument; how `value` is read depends on the declared parameter.
 struct VariantArg {
     int32_t kind;

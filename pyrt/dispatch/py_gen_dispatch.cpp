@@ -929,8 +929,11 @@ PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* co
     return call_general(method, entries, target, vector);
 }
 
-PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
-                          PyObject* kwds) {
+namespace {
+
+// A call with an argument tuple or keyword dict.
+__attribute__((noinline)) PyObject* call_tuple(const PyShMethod& method, PyObject* self,
+                                               PyObject* args, PyObject* kwds) {
     const auto call = [&]() -> PyObject* {
         void* target = nullptr;
         if (!method_target(method, self, target))
@@ -945,6 +948,16 @@ PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* ar
     // re-initialise self, and the scope keeps the handle it gives up.
     PyShCallScope scope;
     return call();
+}
+
+}  // namespace
+
+PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
+                          PyObject* kwds) {
+    // A call without arguments (METH_NOARGS) is the vector call of none.
+    if (args == nullptr && kwds == nullptr)
+        return PyShCall_Method(method, self, nullptr, 0, nullptr);
+    return call_tuple(method, self, args, kwds);
 }
 
 PyObject* PyShCall_MethodOn(const PyShMethod& method, void* target, PyObject* args,
@@ -967,6 +980,14 @@ int init_with(const PyShMethod& method, PyObject* self, const PyShArgs* args) {
     return adopt_handle(self, result);
 }
 
+// The error of a constructor that returned no handle and reported nothing.
+void no_constructed_handle(PyTypeObject* type) {
+    PyErr_Format(PyExc_RuntimeError,
+                 "the managed constructor of '%.100s' returned no object without reporting an "
+                 "error",
+                 type->tp_name);
+}
+
 // Gives `self` the handle a constructor returned into `result`; 0, or -1
 // with an error set.
 int adopt_handle(PyObject* self, PyShArgSlot& result) {
@@ -982,10 +1003,7 @@ int adopt_handle(PyObject* self, PyShArgSlot& result) {
         return -1;
     }
     if (result.handle == nullptr) {
-        PyErr_Format(PyExc_RuntimeError,
-                     "the managed constructor of '%.100s' returned no object without reporting "
-                     "an error",
-                     Py_TYPE(self)->tp_name);
+        no_constructed_handle(Py_TYPE(self));
         return -1;
     }
     // The earlier handle may still be in use by a call under way (this
@@ -995,6 +1013,26 @@ int adopt_handle(PyObject* self, PyShArgSlot& result) {
     reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
     PyShCallScope_Retire(previous, is_struct);
     return 0;
+}
+
+// A new wrapper of `type` holding the handle a constructor returned into
+// `result` (a struct handle when `is_struct`), or NULL with an error set.
+PyObject* adopt_new(PyTypeObject* type, bool is_struct, PyShArgSlot& result) {
+    if (PyErr_Occurred()) {
+        PyShClrHandle_Release(result.handle, is_struct);
+        return nullptr;
+    }
+    if (result.handle == nullptr) {
+        no_constructed_handle(type);
+        return nullptr;
+    }
+    PyObject* self = PyShClass_Alloc(type);
+    if (self == nullptr) {
+        PyShClrHandle_Release(result.handle, is_struct);
+        return nullptr;
+    }
+    reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
+    return self;
 }
 
 }  // namespace
@@ -1008,24 +1046,25 @@ PyObject* PyShClass_Construct(const PyShClassSpec& spec, const PyShMethod& ctors
                               PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     if (spec.invalidate() != 0)
         return nullptr;
-    PyObject* self = PyShClass_Alloc(reinterpret_cast<PyTypeObject*>(type));
-    if (self == nullptr)
-        return nullptr;
+    PyTypeObject* const cls = reinterpret_cast<PyTypeObject*>(type);
     // The caller owns the argument array, keyword values included, for the
     // whole call: nothing Python code reaches can drop them.
     const Py_ssize_t nargs =
         static_cast<Py_ssize_t>(nargsf & ~(size_t{1} << (8 * sizeof(size_t) - 1)));
-    const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
-    int status;
-    PyShArgSlot result;
-    const PyShOverload* chosen = nullptr;
-    if (kwnames == nullptr &&
-        quick_positional(ctors, ctors.slots(), nullptr, args, nargs, result, chosen) ==
+    if (kwnames == nullptr) {
+        // The quick way in line: the object is made once the handle is
+        // there, so no Python code can meet it without one.
+        PyShArgSlot result;
+        const PyShOverload* chosen = nullptr;
+        if (quick_positional(ctors, ctors.slots(), nullptr, args, nargs, result, chosen) ==
             Quick::Called)
-        status = adopt_handle(self, result);  // the quick way in line
-    else
-        status = init_with(ctors, self, &vector);
-    if (status < 0) {
+            return adopt_new(cls, spec.is_struct, result);
+    }
+    PyObject* self = PyShClass_Alloc(cls);
+    if (self == nullptr)
+        return nullptr;
+    const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+    if (init_with(ctors, self, &vector) < 0) {
         Py_DECREF(self);
         return nullptr;
     }

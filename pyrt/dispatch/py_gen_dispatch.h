@@ -101,7 +101,7 @@ enum class PyShQuick : uint8_t {
     Double,
     Bool,    // True or False
     String,  // None (length -1) or a str (its own characters)
-    Record,  // the exact value type (`accepts`): the record converter
+    Record,  // the exact value type (`accepts`), a PyShValueObject: its record copied
     Class,   // None or an instance of `quick_type`: its handle
 };
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -40,6 +41,7 @@ struct val {
 
 template <typename R>
 struct ref {
+    using record = R;
     using native = const R*;
     static const R* get(PyShArgSlot& slot) { return reinterpret_cast<const R*>(slot.raw); }
 };
@@ -224,20 +226,28 @@ inline bool quick_is_int(PyObject* item) {
     return PyLong_Check(item) && !PyBool_Check(item);
 }
 
-// The converter of a parameter whose argument it converts without running
-// Python code: true when it did; false, its error dropped, otherwise (the
-// general way runs it again and gets the same error).
-inline bool quick_converter(const PyShParam& param, PyObject* item, PyShArgSlot& slot) {
-    if (param.convert(item, &slot))
-        return true;
-    PyErr_Clear();
-    return false;
-}
-
 // Whether the object is a str, None or a bool, which no number converter
 // takes.
 inline bool quick_no_number(PyObject* item) {
     return PyUnicode_Check(item) || item == Py_None || PyBool_Check(item);
+}
+
+// Whether kind K refuses at once an object its quick conversion does not
+// take: one its converter never takes (a trial would not call it either,
+// and when no form is called the general way words the messages).
+template <PyShQuick K>
+inline bool quick_refused(const PyShParam& param, PyObject* item) {
+    if constexpr (K == PyShQuick::Int32) {
+        // The integer test refuses these before anything is converted (the
+        // converter itself asks the decimal module first).
+        return param.may_convert == &PyShMayConvert_Integer && quick_no_number(item);
+    } else if constexpr (K == PyShQuick::Single || K == PyShQuick::Double) {
+        return quick_no_number(item);
+    } else if constexpr (K == PyShQuick::String) {
+        return PyLong_Check(item);  // no str: the string converter refuses it
+    } else {
+        return false;
+    }
 }
 
 // The argument of one parameter of kind K. What an int, a float, a bool or
@@ -246,7 +256,7 @@ inline bool quick_no_number(PyObject* item) {
 // at once (a trial would not call it either, and when no form is called the
 // general way words the messages); anything else is tested as a trial tests
 // it first.
-template <PyShQuick K>
+template <PyShQuick K, typename Tag>
 inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot& slot) {
     long number = 0;
     if constexpr (K == PyShQuick::Int32) {
@@ -254,10 +264,6 @@ inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot&
             slot.i32 = static_cast<int32_t>(number);
             return quick_arg::converted;
         }
-        // The integer test refuses these before anything is converted (the
-        // converter itself asks the decimal module first).
-        if (param.may_convert == &PyShMayConvert_Integer && quick_no_number(item))
-            return quick_arg::refused;
     } else if constexpr (K == PyShQuick::Single || K == PyShQuick::Double) {
         using T = std::conditional_t<K == PyShQuick::Single, float, double>;
         // An int is asked first: a float subclass test walks the MRO.
@@ -269,8 +275,6 @@ inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot&
             *reinterpret_cast<T*>(slot.raw) = static_cast<T>(number);
             return quick_arg::converted;
         }
-        if (quick_no_number(item))
-            return quick_arg::refused;
     } else if constexpr (K == PyShQuick::Bool) {
         if (item == Py_True || item == Py_False) {
             slot.u8 = item == Py_True ? 1 : 0;
@@ -283,20 +287,25 @@ inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot&
         }
         if (PyUnicode_Check(item) && PyShString_FillArg(item, &slot.string))
             return quick_arg::converted;
-        if (PyLong_Check(item))
-            return quick_arg::refused;  // no str: the string converter refuses it
     } else if constexpr (K == PyShQuick::Class) {
         if (item == Py_None || PyObject_TypeCheck(item, param.quick_type)) {
             slot.handle = item == Py_None ? nullptr : wrpPye_tybm_handle(item);
             return quick_arg::converted;
         }
     }
+    if (quick_refused<K>(param, item))
+        return quick_arg::refused;
     if ((param.accepts != nullptr && !param.accepts(item)) ||
         (param.may_convert != nullptr && !param.may_convert(item)))
         return quick_arg::refused;
     if constexpr (K == PyShQuick::Record) {
-        // `accepts` passed: the object is of the exact value type.
-        return quick_converter(param, item, slot) ? quick_arg::converted : quick_arg::unsure;
+        // `accepts` passed: the object is of the exact value type, whose
+        // converter copies its record.
+        using R = typename Tag::record;
+        static_assert(sizeof(R) <= sizeof(slot.raw), "record larger than its slot");
+        std::memcpy(slot.raw, &reinterpret_cast<const PyShValueObject<R>*>(item)->record,
+                    sizeof(R));
+        return quick_arg::converted;
     }
     return quick_arg::unsure;
 }
@@ -316,8 +325,8 @@ struct quick_thunk {
         quick_arg worst = quick_arg::converted;
         ((worst = worst == quick_arg::refused
                       ? worst
-                      : std::max(worst, quick_take<Q::kind>(overload.params[I], items[I],
-                                                            slots[I]))),
+                      : std::max(worst, quick_take<Q::kind, typename Q::tag>(
+                                            overload.params[I], items[I], slots[I]))),
          ...);
         if (worst != quick_arg::converted)
             return worst == quick_arg::refused ? PyShQuickOutcome::Refused

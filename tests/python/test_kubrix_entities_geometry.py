@@ -5,10 +5,12 @@ arguments, the triangle mesh's readers, by-reference index arrays and
 Python objects made by the managed side, iteration of meshes and triangle
 meshes; every test leaves the managed handles as it found them."""
 
+import decimal
 import io
 import os
 import sys
 import unittest
+import weakref
 
 import korvex.kubrix as k
 import korvex.tessaline as t
@@ -151,6 +153,28 @@ class MeshDispatch(LeakFree):
         self.assertEqual(messages(lambda: mesh.create_polygon({1}))[1],
                          "can't build Array value from 'set'")
         del mesh, wrapped
+
+    def test_a_number_read_from_a_list_is_not_kept_after_its_conversion(self):
+        # Each element puts -1 in its own place while it is converted, so the
+        # list drops it: a number is a copy, and the element is gone before
+        # the next one is read; the mesh keeps what the elements were.
+        mesh = e.Mesh()
+        seen = []
+
+        class Replacing(decimal.Decimal):
+            def as_tuple(self):
+                seen.append([ref() is None for ref in refs])
+                indices[[i for i, item in enumerate(indices) if item is self][0]] = -1
+                return decimal.Decimal.as_tuple(self)
+
+        indices = [Replacing(i) for i in range(3)]
+        refs = [weakref.ref(item) for item in indices]
+        self.assertIsNone(mesh.create_polygon(indices))
+        self.assertEqual(seen, [[False, False, False], [True, False, False], [True, True, False]])
+        self.assertEqual([list(p) for p in mesh], [[0, 1, 2]])
+        self.assertEqual(indices, [-1, -1, -1])
+        self.assertEqual([ref() is None for ref in refs], [True, True, True])
+        del mesh
 
     def test_single_forms_raise_the_parsers_error(self):
         mesh = e.Mesh()
