@@ -456,58 +456,10 @@ bool raise_refusal(const PyShOverload& overload, const ParserArgs& parser_args) 
 // --------------------------------------------------------------------------
 // Results
 
-// Gives back what a managed call returned when it also left an error.
-void drop_result(const PyShResult& result, PyShArgSlot& slot) {
-    if (result.kind == PyShResKind::Handle)
-        PyShClrHandle_Release(slot.handle, 0);
-    else if (result.kind == PyShResKind::Object || result.kind == PyShResKind::ByRef)
-        Py_XDECREF(slot.object);
-    else if (result.kind == PyShResKind::Record && result.release != nullptr)
-        result.release(slot.raw);
-}
-
-// The Python value of a native result; NULL when an error is pending after
-// the call (the result is then given back). In line in every caller: the
-// switch costs less than a call.
+// The result's Python value (PyShResult_ToPy), in line.
 __attribute__((always_inline)) inline PyObject* convert_result(const PyShResult& result,
                                                                PyShArgSlot& slot) {
-    if (PyErr_Occurred()) {
-        drop_result(result, slot);
-        return nullptr;
-    }
-    switch (result.kind) {
-    case PyShResKind::Void:
-        Py_RETURN_NONE;
-    case PyShResKind::Handle:
-        return reinterpret_cast<PyObject* (*)(void*)>(const_cast<void*>(result.convert))(slot.handle);
-    case PyShResKind::Object:
-        if (slot.object == nullptr)
-            PyErr_SetString(PyExc_RuntimeError, "the managed side returned no object");
-        return slot.object;
-    case PyShResKind::Int32:
-        return PyLong_FromLong(slot.i32);
-    case PyShResKind::Int16:
-        return PyLong_FromLong(slot.i16);
-    case PyShResKind::UInt8:
-        return PyLong_FromUnsignedLong(slot.u8);
-    case PyShResKind::UInt32:
-        return PyLong_FromUnsignedLong(slot.u32);
-    case PyShResKind::Int64:
-        return PyLong_FromLongLong(slot.i64);
-    case PyShResKind::Bool:
-        return PyBool_FromLong(slot.u8);
-    case PyShResKind::Single:
-        return PyFloat_FromDouble(static_cast<double>(slot.f32));
-    case PyShResKind::Double:
-        return PyFloat_FromDouble(slot.f64);
-    case PyShResKind::Record:
-        return reinterpret_cast<PyObject* (*)(const void*)>(const_cast<void*>(result.convert))(slot.raw);
-    case PyShResKind::ByRef:
-        // Finished while the arguments lived: the result, out values pushed.
-        return slot.object;
-    }
-    PyErr_SetString(PyExc_SystemError, "unknown result kind");
-    return nullptr;
+    return PyShResult_ToPy(result, slot);
 }
 
 // Calls the overload's entry point with converted arguments.
@@ -911,6 +863,19 @@ bool PyShMayConvert_Integer(PyObject* value) {
 // ----------------------------------------------------------------------------
 // Calls
 
+PyObject* PyShCall_Positional(const PyShMethod& method, PyObject* self, PyObject* const* args,
+                              Py_ssize_t nargs) {
+    return PyShCall_PositionalIn(method, self, args, nargs);
+}
+
+PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* const* args,
+                           Py_ssize_t nargs) {
+    void* target = nullptr;
+    if (!method_target(method, self, target))
+        return nullptr;
+    return call_general(method, method.slots(), target, PyShArgs::Vector(args, nargs, nullptr));
+}
+
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* const* args,
                           Py_ssize_t nargs, PyObject* kwnames) {
     void* target = nullptr;
@@ -954,9 +919,9 @@ __attribute__((noinline)) PyObject* call_tuple(const PyShMethod& method, PyObjec
 
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
                           PyObject* kwds) {
-    // A call without arguments (METH_NOARGS) is the vector call of none.
+    // A call without arguments (METH_NOARGS) is a positional call of none.
     if (args == nullptr && kwds == nullptr)
-        return PyShCall_Method(method, self, nullptr, 0, nullptr);
+        return PyShCall_Positional(method, self, nullptr, 0);
     return call_tuple(method, self, args, kwds);
 }
 
@@ -1015,9 +980,28 @@ int adopt_handle(PyObject* self, PyShArgSlot& result) {
     return 0;
 }
 
-// A new wrapper of `type` holding the handle a constructor returned into
-// `result` (a struct handle when `is_struct`), or NULL with an error set.
-PyObject* adopt_new(PyTypeObject* type, bool is_struct, PyShArgSlot& result) {
+
+}  // namespace
+
+int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyObject* kwds) {
+    PyShArgs storage;
+    return init_with(method, self, tuple_args(storage, args, kwds));
+}
+
+PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,
+                                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* self = PyShClass_Alloc(type);
+    if (self == nullptr)
+        return nullptr;
+    const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+    if (init_with(ctors, self, &vector) < 0) {
+        Py_DECREF(self);
+        return nullptr;
+    }
+    return self;
+}
+
+PyObject* PyShClass_Adopt(PyTypeObject* type, bool is_struct, PyShArgSlot& result) {
     if (PyErr_Occurred()) {
         PyShClrHandle_Release(result.handle, is_struct);
         return nullptr;
@@ -1032,42 +1016,6 @@ PyObject* adopt_new(PyTypeObject* type, bool is_struct, PyShArgSlot& result) {
         return nullptr;
     }
     reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
-    return self;
-}
-
-}  // namespace
-
-int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyObject* kwds) {
-    PyShArgs storage;
-    return init_with(method, self, tuple_args(storage, args, kwds));
-}
-
-PyObject* PyShClass_Construct(const PyShClassSpec& spec, const PyShMethod& ctors, PyObject* type,
-                              PyObject* const* args, size_t nargsf, PyObject* kwnames) {
-    if (spec.invalidate() != 0)
-        return nullptr;
-    PyTypeObject* const cls = reinterpret_cast<PyTypeObject*>(type);
-    // The caller owns the argument array, keyword values included, for the
-    // whole call: nothing Python code reaches can drop them.
-    const Py_ssize_t nargs =
-        static_cast<Py_ssize_t>(nargsf & ~(size_t{1} << (8 * sizeof(size_t) - 1)));
-    if (kwnames == nullptr) {
-        // The quick way in line: the object is made once the handle is
-        // there, so no Python code can meet it without one.
-        PyShArgSlot result;
-        const PyShOverload* chosen = nullptr;
-        if (quick_positional(ctors, ctors.slots(), nullptr, args, nargs, result, chosen) ==
-            Quick::Called)
-            return adopt_new(cls, spec.is_struct, result);
-    }
-    PyObject* self = PyShClass_Alloc(cls);
-    if (self == nullptr)
-        return nullptr;
-    const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
-    if (init_with(ctors, self, &vector) < 0) {
-        Py_DECREF(self);
-        return nullptr;
-    }
     return self;
 }
 
@@ -1128,7 +1076,12 @@ PyObject* PyShResult_Convert(const PyShResult& result, PyShArgSlot& slot) {
 }
 
 void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot) {
-    drop_result(result, slot);
+    if (result.kind == PyShResKind::Handle)
+        PyShClrHandle_Release(slot.handle, 0);
+    else if (result.kind == PyShResKind::Object || result.kind == PyShResKind::ByRef)
+        Py_XDECREF(slot.object);
+    else if (result.kind == PyShResKind::Record && result.release != nullptr)
+        result.release(slot.raw);
 }
 
 // ----------------------------------------------------------------------------

@@ -293,6 +293,99 @@ PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyOb
 PyObject* PyShResult_Convert(const PyShResult& result, PyShArgSlot& slot);
 void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot);
 
+// The Python value of a native result; NULL when an error is pending after
+// the call (the result is then given back). In line in every caller: the
+// switch costs less than a call.
+__attribute__((always_inline)) inline PyObject* PyShResult_ToPy(const PyShResult& result,
+                                                                PyShArgSlot& slot) {
+    if (PyErr_Occurred()) {
+        PyShResult_Drop(result, slot);
+        return nullptr;
+    }
+    switch (result.kind) {
+    case PyShResKind::Void:
+        Py_RETURN_NONE;
+    case PyShResKind::Handle:
+        return reinterpret_cast<PyObject* (*)(void*)>(const_cast<void*>(result.convert))(slot.handle);
+    case PyShResKind::Object:
+        if (slot.object == nullptr)
+            PyErr_SetString(PyExc_RuntimeError, "the managed side returned no object");
+        return slot.object;
+    case PyShResKind::Int32:
+        return PyLong_FromLong(slot.i32);
+    case PyShResKind::Int16:
+        return PyLong_FromLong(slot.i16);
+    case PyShResKind::UInt8:
+        return PyLong_FromUnsignedLong(slot.u8);
+    case PyShResKind::UInt32:
+        return PyLong_FromUnsignedLong(slot.u32);
+    case PyShResKind::Int64:
+        return PyLong_FromLongLong(slot.i64);
+    case PyShResKind::Bool:
+        return PyBool_FromLong(slot.u8);
+    case PyShResKind::Single:
+        return PyFloat_FromDouble(static_cast<double>(slot.f32));
+    case PyShResKind::Double:
+        return PyFloat_FromDouble(slot.f64);
+    case PyShResKind::Record:
+        return reinterpret_cast<PyObject* (*)(const void*)>(const_cast<void*>(result.convert))(slot.raw);
+    case PyShResKind::ByRef:
+        // Finished while the arguments lived: the result, out values pushed.
+        return slot.object;
+    }
+    PyErr_SetString(PyExc_SystemError, "unknown result kind");
+    return nullptr;
+}
+
+// The general way of a positional call (no quick way first).
+PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* const* args,
+                           Py_ssize_t nargs);
+
+// PyShCall_Method of a call without keywords: an instance method's forms are
+// tried the quick way (without the keyword binding and the inherited forms
+// of the whole dispatch), then the general way from the first form again
+// (the quick way leaves nothing behind until it calls).
+__attribute__((always_inline)) inline PyObject* PyShCall_PositionalIn(
+    const PyShMethod& method, PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+    if (method.is_static || method.inherited != nullptr)
+        return PyShCall_Method(method, self, args, nargs, nullptr);
+    void* const* entries = method.slots();
+    void* target = wrpPye_tybm_handle(self);
+    for (std::size_t i = 0; i < method.count; ++i) {
+        const PyShOverload& overload = method.overloads[i];
+        if (static_cast<std::size_t>(nargs) != overload.argc)
+            continue;  // refused by count
+        if (overload.quick == nullptr)
+            break;
+        PyShArgSlot result;
+        const PyShQuickOutcome quick =
+            overload.quick(overload, entries[overload.slot], target, args, result);
+        if (quick == PyShQuickOutcome::Called)
+            return PyShResult_ToPy(overload.result, result);
+        if (quick != PyShQuickOutcome::Refused)
+            break;
+    }
+    return PyShCall_General(method, self, args, nargs);
+}
+PyObject* PyShCall_Positional(const PyShMethod& method, PyObject* self, PyObject* const* args,
+                              Py_ssize_t nargs);
+
+// A generated method's entry point (the vector form), without a frame of
+// its own: a positional call in a function of the method's own, which
+// reads the unit's record where it is; keywords go to PyShCall_Method.
+template <const PyShMethod& M>
+__attribute__((noinline)) PyObject* PyShCall_PositionalOf(PyObject* self, PyObject* const* args,
+                                                          Py_ssize_t nargs) {
+    return PyShCall_PositionalIn(M, self, args, nargs);
+}
+template <const PyShMethod& M>
+inline PyObject* PyShCall_Vector(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                 PyObject* kwnames) {
+    if (kwnames == nullptr || PyTuple_GET_SIZE(kwnames) == 0)
+        return PyShCall_PositionalOf<M>(self, args, nargs);
+    return PyShCall_Method(M, self, args, nargs, kwnames);
+}
+
 // Instance properties: the closure of the getset row.
 struct PyShProperty {
     const char* name;
@@ -315,8 +408,45 @@ PyObject* PyShStaticField_Get(PyObject* ignored, void* closure);
 // `ctors` as tp_new and tp_init would, or NULL with an error set.
 using PyShConstructFn = PyObject* (*)(PyObject* type, PyObject* const* args, size_t nargsf,
                                       PyObject* kwnames);
-PyObject* PyShClass_Construct(const PyShClassSpec& spec, const PyShMethod& ctors, PyObject* type,
-                              PyObject* const* args, size_t nargsf, PyObject* kwnames);
+// Its parts: a new wrapper of `type` holding the handle a constructor
+// returned into `result` (a struct handle when `is_struct`), or NULL with an
+// error set; and the construction the general way (tp_new, then tp_init's
+// dispatch).
+PyObject* PyShClass_Adopt(PyTypeObject* type, bool is_struct, PyShArgSlot& result);
+PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,
+                                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+// A generated type's PyShConstructFn, in line in it: a positional call
+// takes the quick way, and the object is made once the handle is there, so
+// no Python code can meet it without one.
+__attribute__((always_inline)) inline PyObject* PyShClass_Construct(
+    const PyShClassSpec& spec, const PyShMethod& ctors, PyObject* type, PyObject* const* args,
+    size_t nargsf, PyObject* kwnames) {
+    if (spec.invalidate() != 0)
+        return nullptr;
+    PyTypeObject* const cls = reinterpret_cast<PyTypeObject*>(type);
+    // The caller owns the argument array, keyword values included, for the
+    // whole call: nothing Python code reaches can drop them.
+    const Py_ssize_t nargs =
+        static_cast<Py_ssize_t>(nargsf & ~(size_t{1} << (8 * sizeof(size_t) - 1)));
+    if (kwnames == nullptr && ctors.inherited == nullptr) {
+        void* const* entries = ctors.slots();
+        for (std::size_t i = 0; i < ctors.count; ++i) {
+            const PyShOverload& overload = ctors.overloads[i];
+            if (static_cast<std::size_t>(nargs) != overload.argc)
+                continue;  // refused by count
+            if (overload.quick == nullptr)
+                break;
+            PyShArgSlot result;
+            const PyShQuickOutcome quick =
+                overload.quick(overload, entries[overload.slot], nullptr, args, result);
+            if (quick == PyShQuickOutcome::Called)
+                return PyShClass_Adopt(cls, spec.is_struct, result);
+            if (quick != PyShQuickOutcome::Refused)
+                break;
+        }
+    }
+    return PyShClass_ConstructGeneral(ctors, cls, args, nargs, kwnames);
+}
 // The exported validity query of a generated type: the flag, and the text
 // when it is set.
 inline bool PyShHostState_Query(const PyHostState& state, std::string& text) {

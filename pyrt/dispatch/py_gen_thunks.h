@@ -312,10 +312,11 @@ inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot&
 
 template <typename Result, bool Self, typename... Q>
 struct quick_thunk {
+    // In line in `call`: one frame for the whole quick call.
     template <std::size_t... I>
-    static PyShQuickOutcome run(const PyShOverload& overload, void* entry, void* self,
-                                PyObject* const* items, PyShArgSlot& result,
-                                std::index_sequence<I...>) {
+    __attribute__((always_inline)) static PyShQuickOutcome run(
+        const PyShOverload& overload, void* entry, void* self, PyObject* const* items,
+        PyShArgSlot& result, std::index_sequence<I...>) {
         PyShArgSlot slots[sizeof...(Q) == 0 ? 1 : sizeof...(Q)];
         // The value word of each slot starts zeroed (one store each), which
         // lets the compiler see every value read written.

@@ -55,7 +55,7 @@ def overload_table(name, records):
 def no_args_entry(fname, method_record):
     """A METH_NOARGS entry point over a method record."""
     return ["PyObject* %s(PyObject* self, PyObject*) {" % fname,
-            "    return PyShCall_Method(%s, self, nullptr, nullptr);" % method_record, "}", ""]
+            "    return PyShCall_PositionalOf<%s>(self, nullptr, 0);" % method_record, "}", ""]
 
 
 def entry_name(method):
@@ -266,7 +266,7 @@ class TypeUnitWriter(object):
         if takes_no_arguments(method):
             lines += no_args_entry(fname, "k_m_%s" % method.py_name)
         else:
-            lines += fast_forward(fname, "PyShCall_Method(k_m_%s, self, args, nargs, kwnames)" % (
+            lines += fast_forward(fname, "PyShCall_Vector<k_m_%s>(self, args, nargs, kwnames)" % (
                 method.py_name))
         self.add_method_row(method, fname)
         return lines
