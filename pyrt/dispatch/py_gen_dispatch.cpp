@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "dispatch/py_call_scope.h"
@@ -200,25 +201,55 @@ private:
 // overload; the names a call site passes are interned too, so a pointer
 // comparison usually decides.
 
-// The interned keyword names of `overload`; NULL with MemoryError.
-PyObject** keyword_names(const PyShOverload& overload) {
-    if (overload.keyword_names != nullptr)
-        return overload.keyword_names;
+// Fills `names` with the interned keywords of `overload`: false with
+// MemoryError, `names` left as it was.
+__attribute__((noinline)) bool intern_keywords(const PyShOverload& overload, PyObject** names) {
+    for (std::size_t i = 0; i < overload.argc; ++i) {
+        names[i] = PyUnicode_InternFromString(overload.keywords[i]);
+        if (names[i] == nullptr) {
+            for (std::size_t j = 0; j < i; ++j)
+                Py_CLEAR(names[j]);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The interned keyword names of a record without room of its own (written
+// by hand): kept here, by the record's address.
+__attribute__((noinline)) PyObject** kept_keyword_names(const PyShOverload& overload) {
+    static auto& kept = *new std::unordered_map<const PyShOverload*, PyObject**>();
+    const auto found = kept.find(&overload);
+    if (found != kept.end())
+        return found->second;
     auto* names = static_cast<PyObject**>(PyMem_RawCalloc(overload.argc + 1u, sizeof(PyObject*)));
     if (names == nullptr) {
         PyErr_NoMemory();
         return nullptr;
     }
-    for (std::size_t i = 0; i < overload.argc; ++i) {
-        names[i] = PyUnicode_InternFromString(overload.keywords[i]);
-        if (names[i] == nullptr) {
-            for (std::size_t j = 0; j < i; ++j)
-                Py_DECREF(names[j]);
-            PyMem_RawFree(names);
-            return nullptr;
-        }
+    if (!intern_keywords(overload, names)) {
+        PyMem_RawFree(names);
+        return nullptr;
     }
-    overload.keyword_names = names;
+    try {
+        kept.emplace(&overload, names);
+    } catch (...) {
+        for (std::size_t i = 0; i < overload.argc; ++i)
+            Py_DECREF(names[i]);
+        PyMem_RawFree(names);
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    return names;
+}
+
+// The interned keyword names of `overload`; NULL with MemoryError.
+PyObject** keyword_names(const PyShOverload& overload) {
+    PyObject** names = overload.keyword_cache;
+    if (names == nullptr)
+        return kept_keyword_names(overload);
+    if (overload.argc != 0 && names[0] == nullptr && !intern_keywords(overload, names))
+        return nullptr;
     return names;
 }
 
@@ -542,8 +573,10 @@ Quick quick_form(const PyShOverload& overload, void* const* entries, void* self,
 
 // Every form of `method` and of the methods it inherits on the quick way
 // of a call with keywords, in order, as dispatch_forms tries them.
-Quick quick_dispatch(const PyShMethod& method, void* const* entries, void* self,
-                     const PyShArgs& args, PyShArgSlot& result, const PyShOverload*& chosen) {
+__attribute__((always_inline)) inline Quick quick_dispatch(const PyShMethod& method,
+                                                         void* const* entries, void* self,
+                                                         const PyShArgs& args, PyShArgSlot& result,
+                                                         const PyShOverload*& chosen) {
     for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
         void* const* set_entries = set == &method ? entries : set->slots();
         for (std::size_t i = 0; i < set->count; ++i) {

@@ -195,9 +195,11 @@ struct PyShOverload {
     // The quick way's call of the form; NULL: a parameter without a quick
     // kind, or a by-reference result (the general way only).
     PyShQuickThunk quick = nullptr;
-    // The keywords as interned strings, made on the first call that passes
-    // keywords (owned by the dispatcher for the life of the process).
-    mutable PyObject** keyword_names = nullptr;
+    // Room for the keywords as interned strings (argc + 1 entries, all NULL
+    // at first), filled on the first call that passes keywords and kept for
+    // the life of the process; NULL: the dispatcher keeps them itself. The
+    // record itself never changes, so a unit's tables are read-only.
+    PyObject** keyword_cache = nullptr;
 };
 
 // A constructor set or a method (single or overloaded; `inherited` adds the

@@ -257,7 +257,8 @@ inline bool quick_refused(const PyShParam& param, PyObject* item) {
 // general way words the messages); anything else is tested as a trial tests
 // it first.
 template <PyShQuick K, typename Tag>
-inline quick_arg quick_take(const PyShParam& param, PyObject* item, PyShArgSlot& slot) {
+__attribute__((always_inline)) inline quick_arg quick_take(const PyShParam& param, PyObject* item,
+                                                           PyShArgSlot& slot) {
     long number = 0;
     if constexpr (K == PyShQuick::Int32) {
         if (quick_is_int(item) && PyShLong_ReadOneDigit(item, &number)) {

@@ -33,6 +33,8 @@ def byref_record(writer, overload, instance):
         number, result, len(outs), number, "true" if guarded else "false"))
     tags = ", ".join([tag, "true" if instance else "false"] + [param_tag(p.kind) for p in overload.params] +
                      (["pysh::" + guard_form(overload)] if guarded else []))
-    return "{%s, %s, %s, %d, %d, PyShFlatThunkOf<%s>, {PyShResKind::ByRef, &k_byref_spec_%d}}" % (
-        c_string("O&" * len(overload.params)), writer.keyword_array(overload),
-        writer.param_array(overload), len(overload.params), overload.slot, tags, number)
+    keywords, keyword_names = writer.keyword_array(overload)
+    return ("{%s, %s, %s, %d, %d, PyShFlatThunkOf<%s>, {PyShResKind::ByRef, &k_byref_spec_%d}, "
+            "nullptr, %s}") % (c_string("O&" * len(overload.params)), keywords,
+                               writer.param_array(overload), len(overload.params), overload.slot,
+                               tags, number, keyword_names)

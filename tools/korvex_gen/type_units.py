@@ -16,7 +16,7 @@ from .variants import handle_converters, variant_converters, variant_helpers
 from .generic import HEADER as GENERIC_HEADER
 
 
-def overload_record(cls, overload, instance, params_name, kw_name, sized=None):
+def overload_record(cls, overload, instance, params_name, keywords, sized=None):
     tag, result = result_of(overload.result)
     tags = ", ".join([tag, "true" if instance else "false"] + [param_tag(p.kind) for p in overload.params])
     fmt = "O&" * len(overload.params)
@@ -24,8 +24,8 @@ def overload_record(cls, overload, instance, params_name, kw_name, sized=None):
     quick = quick_thunk(overload, tag, instance) if sized is None else None
     if sized is not None:
         thunk = "&PyShThunkSizedBytes<%d, %d, %s>" % (sized[0], sized[1], thunk)
-    fields = [c_string(fmt), kw_name, params_name, str(len(overload.params)), str(overload.slot),
-              thunk, result] + ([quick] if quick else [])
+    fields = [c_string(fmt), keywords[0], params_name, str(len(overload.params)),
+              str(overload.slot), thunk, result, quick or "nullptr", keywords[1]]
     return "{%s}" % ", ".join(fields)
 
 
@@ -131,12 +131,14 @@ class TypeUnitWriter(object):
         return self.params[key]
 
     def keyword_array(self, overload):
+        """(the keyword list, the room for its interned names) of a form."""
         key = tuple(p.keyword for p in overload.params)
         if key not in self.keywords:
-            name = "k_keywords_%d" % len(self.keywords)
-            self.keywords[key] = name
+            number = len(self.keywords)
+            self.keywords[key] = ("k_keywords_%d" % number, "k_keyword_names_%d" % number)
             items = ", ".join([c_string(k) for k in key] + ["nullptr"])
-            self.tables.append("const char* const %s[] = {%s};" % (name, items))
+            self.tables.append("const char* const %s[] = {%s};" % (self.keywords[key][0], items))
+            self.tables.append("PyObject* %s[%d] = {};" % (self.keywords[key][1], len(key) + 1))
         return self.keywords[key]
 
     def record(self, overload, instance, sized=None):
