@@ -1122,10 +1122,7 @@ void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot) {
 
 PyObject* PyShProperty_Get(PyObject* self, void* closure) {
     const PyShProperty& property = *static_cast<const PyShProperty*>(closure);
-    PyShCallScope scope;
-    PyShArgSlot result;
-    invoke(*property.get, property.slots(), wrpPye_tybm_handle(self), nullptr, result);
-    return convert_result(property.get->result, result);
+    return PyShGetter_Call(*property.get, property.slots(), wrpPye_tybm_handle(self));
 }
 
 int PyShProperty_Set(PyObject* self, PyObject* value, void* closure) {
@@ -1148,10 +1145,7 @@ PyObject* PyShStaticField_Get(PyObject*, void* closure) {
     const PyShStaticField& field = *static_cast<const PyShStaticField*>(closure);
     if (field.invalidate() != 0)
         return nullptr;
-    PyShCallScope scope;
-    PyShArgSlot result;
-    invoke(*field.get, field.slots(), nullptr, nullptr, result);
-    return convert_result(field.get->result, result);
+    return PyShGetter_Call(*field.get, field.slots(), nullptr);
 }
 
 bool PyShBytes_SizeFits(int32_t size, PyShArgSlot& data) {

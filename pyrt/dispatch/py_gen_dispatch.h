@@ -16,6 +16,7 @@
 #include "convert/py_args.h"
 #include "convert/py_records.h"
 #include "convert/py_str_convert.h"
+#include "dispatch/py_call_scope.h"
 #include "objects/py_gen_class.h"
 #include "objects/py_host_class.h"
 #include "placeholders/py_placeholder.h"
@@ -397,6 +398,23 @@ struct PyShProperty {
 };
 PyObject* PyShProperty_Get(PyObject* self, void* closure);
 int PyShProperty_Set(PyObject* self, PyObject* value, void* closure);
+// The getter record's call under a call scope (`self` NULL: a static getter),
+// and its result.
+__attribute__((always_inline)) inline PyObject* PyShGetter_Call(const PyShOverload& get,
+                                                                void* const* entries,
+                                                                void* self) {
+    PyShCallScope scope;
+    PyShArgSlot result;
+    result.i64 = 0;
+    get.thunk(entries[get.slot], self, nullptr, &result);
+    return PyShResult_ToPy(get.result, result);
+}
+// A generated property's getter, a function of its own that reads the
+// unit's record where it is.
+template <const PyShProperty& P>
+PyObject* PyShProperty_GetOf(PyObject* self, void*) {
+    return PyShGetter_Call(*P.get, P.slots(), wrpPye_tybm_handle(self));
+}
 
 // Static fields: the closure of the static-field record.
 struct PyShStaticField {
@@ -405,6 +423,13 @@ struct PyShStaticField {
     const PyShOverload* get;
 };
 PyObject* PyShStaticField_Get(PyObject* ignored, void* closure);
+// A generated static field's getter, as PyShProperty_GetOf.
+template <const PyShStaticField& F>
+PyObject* PyShStaticField_GetOf(PyObject*, void*) {
+    if (F.invalidate() != 0)
+        return nullptr;
+    return PyShGetter_Call(*F.get, F.slots(), nullptr);
+}
 // A call of a wrapper type in the vector form (the signature of CPython's
 // vectorcall): a new object of `type`, initialised by the constructors
 // `ctors` as tp_new and tp_init would, or NULL with an error set.

@@ -456,8 +456,10 @@ class TypeUnitWriter(object):
                 lines.append("    {PYSH_NAME(%s), %s, %s, nullptr, nullptr}," % (
                     c_string(prop.py_name), get, put or "nullptr"))
             else:
-                lines.append("    {PYSH_NAME(%s), PyShProperty_Get, %s, nullptr, PYSH_CLOSURE(k_prop_%s)}," % (
-                    c_string(prop.py_name), "PyShProperty_Set" if prop.setter else "nullptr", prop.py_name))
+                lines.append("    {PYSH_NAME(%s), PyShProperty_GetOf<k_prop_%s>, %s, nullptr, "
+                             "PYSH_CLOSURE(k_prop_%s)}," % (
+                                 c_string(prop.py_name), prop.py_name,
+                                 "PyShProperty_Set" if prop.setter else "nullptr", prop.py_name))
         for name, get, put in self.inherited_props:
             lines.append("    {PYSH_NAME(%s), %s, %s, nullptr, nullptr}," % (c_string(name), get, put or "nullptr"))
         return lines + ["    {nullptr, nullptr, nullptr, nullptr, nullptr},", "};", ""]
@@ -468,8 +470,10 @@ class TypeUnitWriter(object):
         if not self.built_fields:
             return []
         return (["PyGetSetDef %s[] = {" % local_table("wrpPy_sgsf", self.cls)] +
-                ["    {PYSH_NAME(%s), PyShStaticField_Get, nullptr, nullptr, PYSH_CLOSURE(k_sfield_%s)}," % (
-                    c_string(field.py_name), field.py_name) for field in self.built_fields] +
+                ["    {PYSH_NAME(%s), PyShStaticField_GetOf<k_sfield_%s>, nullptr, nullptr, "
+                 "PYSH_CLOSURE(k_sfield_%s)}," % (c_string(field.py_name), field.py_name,
+                                                   field.py_name)
+                 for field in self.built_fields] +
                 ["};", ""])
 
     def type_object(self):
