@@ -898,7 +898,17 @@ bool PyShMayConvert_Integer(PyObject* value) {
 
 PyObject* PyShCall_Positional(const PyShMethod& method, PyObject* self, PyObject* const* args,
                               Py_ssize_t nargs) {
-    return PyShCall_PositionalIn(method, self, args, nargs);
+    if (method.is_static || method.inherited != nullptr)
+        return PyShCall_Method(method, self, args, nargs, nullptr);
+    void* const* entries = method.slots();
+    void* target = wrpPye_tybm_handle(self);
+    PyObject* out = nullptr;
+    bool called = false;
+    for (std::size_t i = 0; i < method.count; ++i) {
+        if (PyShQuick_Step(method.overloads[i], entries, target, args, nargs, out, called))
+            break;
+    }
+    return called ? out : PyShCall_General(method, self, args, nargs);
 }
 
 PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* const* args,
@@ -978,13 +988,16 @@ int init_with(const PyShMethod& method, PyObject* self, const PyShArgs* args) {
     return adopt_handle(self, result);
 }
 
-// The error of a constructor that returned no handle and reported nothing.
-void no_constructed_handle(PyTypeObject* type) {
+}  // namespace
+
+void PyShClass_NoHandle(PyTypeObject* type) {
     PyErr_Format(PyExc_RuntimeError,
                  "the managed constructor of '%.100s' returned no object without reporting an "
                  "error",
                  type->tp_name);
 }
+
+namespace {
 
 // Gives `self` the handle a constructor returned into `result`; 0, or -1
 // with an error set.
@@ -1001,7 +1014,7 @@ int adopt_handle(PyObject* self, PyShArgSlot& result) {
         return -1;
     }
     if (result.handle == nullptr) {
-        no_constructed_handle(Py_TYPE(self));
+        PyShClass_NoHandle(Py_TYPE(self));
         return -1;
     }
     // The earlier handle may still be in use by a call under way (this
@@ -1031,24 +1044,6 @@ PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type
         Py_DECREF(self);
         return nullptr;
     }
-    return self;
-}
-
-PyObject* PyShClass_Adopt(PyTypeObject* type, bool is_struct, PyShArgSlot& result) {
-    if (PyErr_Occurred()) {
-        PyShClrHandle_Release(result.handle, is_struct);
-        return nullptr;
-    }
-    if (result.handle == nullptr) {
-        no_constructed_handle(type);
-        return nullptr;
-    }
-    PyObject* self = PyShClass_Alloc(type);
-    if (self == nullptr) {
-        PyShClrHandle_Release(result.handle, is_struct);
-        return nullptr;
-    }
-    reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
     return self;
 }
 

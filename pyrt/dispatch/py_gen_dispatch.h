@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "convert/py_args.h"
 #include "convert/py_records.h"
@@ -344,48 +345,72 @@ __attribute__((always_inline)) inline PyObject* PyShResult_ToPy(const PyShResult
 PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* const* args,
                            Py_ssize_t nargs);
 
+// One form of the quick way of a positional call: true when the walk ends
+// there, with `called` set and the raw result in `result` when the form was
+// called; false when the form is refused and the next is tried. A form the
+// quick way is not sure of ends the walk uncalled: the general way then
+// starts from the first form again (the quick way leaves nothing behind
+// until it calls).
+__attribute__((always_inline)) inline bool PyShQuick_Try(const PyShOverload& overload,
+                                                         void* const* entries, void* target,
+                                                         PyObject* const* args, Py_ssize_t nargs,
+                                                         PyShArgSlot& result, bool& called) {
+    if (static_cast<std::size_t>(nargs) != overload.argc)
+        return false;  // refused by count
+    if (overload.quick == nullptr)
+        return true;
+    const PyShQuickOutcome quick =
+        overload.quick(overload, entries[overload.slot], target, args, result);
+    called = quick == PyShQuickOutcome::Called;
+    return quick != PyShQuickOutcome::Refused;
+}
+// The same for a method's form, its result made in `out` when it was called.
+__attribute__((always_inline)) inline bool PyShQuick_Step(const PyShOverload& overload,
+                                                          void* const* entries, void* target,
+                                                          PyObject* const* args, Py_ssize_t nargs,
+                                                          PyObject*& out, bool& called) {
+    PyShArgSlot result;
+    if (!PyShQuick_Try(overload, entries, target, args, nargs, result, called))
+        return false;
+    if (called)
+        out = PyShResult_ToPy(overload.result, result);
+    return true;
+}
+
 // PyShCall_Method of a call without keywords: an instance method's forms are
 // tried the quick way (without the keyword binding and the inherited forms
-// of the whole dispatch), then the general way from the first form again
-// (the quick way leaves nothing behind until it calls).
-__attribute__((always_inline)) inline PyObject* PyShCall_PositionalIn(
-    const PyShMethod& method, PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
-    if (method.is_static || method.inherited != nullptr)
-        return PyShCall_Method(method, self, args, nargs, nullptr);
-    void* const* entries = method.slots();
-    void* target = wrpPye_tybm_handle(self);
-    for (std::size_t i = 0; i < method.count; ++i) {
-        const PyShOverload& overload = method.overloads[i];
-        if (static_cast<std::size_t>(nargs) != overload.argc)
-            continue;  // refused by count
-        if (overload.quick == nullptr)
-            break;
-        PyShArgSlot result;
-        const PyShQuickOutcome quick =
-            overload.quick(overload, entries[overload.slot], target, args, result);
-        if (quick == PyShQuickOutcome::Called)
-            return PyShResult_ToPy(overload.result, result);
-        if (quick != PyShQuickOutcome::Refused)
-            break;
-    }
-    return PyShCall_General(method, self, args, nargs);
-}
+// of the whole dispatch), then the general way from the first form.
 PyObject* PyShCall_Positional(const PyShMethod& method, PyObject* self, PyObject* const* args,
                               Py_ssize_t nargs);
 
-// A generated method's entry point (the vector form), without a frame of
-// its own: a positional call in a function of the method's own, which
-// reads the unit's record where it is; keywords go to PyShCall_Method.
-template <const PyShMethod& M>
+// The same for a generated method of N forms, in a function of its own that
+// walks the unit's record form by form, so that each form's quick call is
+// known where it is made and taken in line.
+template <const PyShMethod& M, std::size_t... I>
+__attribute__((always_inline)) inline PyObject* PyShCall_PositionalForms(
+    PyObject* self, PyObject* const* args, Py_ssize_t nargs, std::index_sequence<I...>) {
+    if (M.is_static || M.inherited != nullptr)
+        return PyShCall_Method(M, self, args, nargs, nullptr);
+    void* const* entries = M.slots();
+    void* target = wrpPye_tybm_handle(self);
+    PyObject* out = nullptr;
+    bool called = false;
+    (PyShQuick_Step(M.overloads[I], entries, target, args, nargs, out, called) || ...);
+    return called ? out : PyShCall_General(M, self, args, nargs);
+}
+template <const PyShMethod& M, std::size_t N>
 __attribute__((noinline)) PyObject* PyShCall_PositionalOf(PyObject* self, PyObject* const* args,
                                                           Py_ssize_t nargs) {
-    return PyShCall_PositionalIn(M, self, args, nargs);
+    return PyShCall_PositionalForms<M>(self, args, nargs, std::make_index_sequence<N>());
 }
-template <const PyShMethod& M>
+
+// A generated method's entry point (the vector form), without a frame of
+// its own: keywords go to PyShCall_Method.
+template <const PyShMethod& M, std::size_t N>
 inline PyObject* PyShCall_Vector(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                  PyObject* kwnames) {
     if (kwnames == nullptr || PyTuple_GET_SIZE(kwnames) == 0)
-        return PyShCall_PositionalOf<M>(self, args, nargs);
+        return PyShCall_PositionalOf<M, N>(self, args, nargs);
     return PyShCall_Method(M, self, args, nargs, kwnames);
 }
 
@@ -439,40 +464,56 @@ using PyShConstructFn = PyObject* (*)(PyObject* type, PyObject* const* args, siz
 // returned into `result` (a struct handle when `is_struct`), or NULL with an
 // error set; and the construction the general way (tp_new, then tp_init's
 // dispatch).
-PyObject* PyShClass_Adopt(PyTypeObject* type, bool is_struct, PyShArgSlot& result);
+void PyShClass_NoHandle(PyTypeObject* type);  // the error of a constructor that returned none
+__attribute__((always_inline)) inline PyObject* PyShClass_Adopt(PyTypeObject* type, bool is_struct,
+                                                                PyShArgSlot& result) {
+    if (PyErr_Occurred()) {
+        PyShClrHandle_Release(result.handle, is_struct);
+        return nullptr;
+    }
+    if (result.handle == nullptr) {
+        PyShClass_NoHandle(type);
+        return nullptr;
+    }
+    PyObject* self = PyShClass_Alloc(type);
+    if (self == nullptr) {
+        PyShClrHandle_Release(result.handle, is_struct);
+        return nullptr;
+    }
+    reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
+    return self;
+}
 PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,
                                      PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
-// A generated type's PyShConstructFn, in line in it: a positional call
-// takes the quick way, and the object is made once the handle is there, so
-// no Python code can meet it without one.
-__attribute__((always_inline)) inline PyObject* PyShClass_Construct(
-    const PyShClassSpec& spec, const PyShMethod& ctors, PyObject* type, PyObject* const* args,
-    size_t nargsf, PyObject* kwnames) {
-    if (spec.invalidate() != 0)
+// A generated type's PyShConstructFn over its N constructors, in line in
+// it: a positional call takes the quick way, and the object is made once
+// the handle is there, so no Python code can meet it without one.
+template <const PyShClassSpec& S, const PyShMethod& C, std::size_t... I>
+__attribute__((always_inline)) inline PyObject* PyShClass_ConstructForms(
+    PyObject* type, PyObject* const* args, size_t nargsf, PyObject* kwnames,
+    std::index_sequence<I...>) {
+    if (S.invalidate() != 0)
         return nullptr;
     PyTypeObject* const cls = reinterpret_cast<PyTypeObject*>(type);
     // The caller owns the argument array, keyword values included, for the
     // whole call: nothing Python code reaches can drop them.
     const Py_ssize_t nargs =
         static_cast<Py_ssize_t>(nargsf & ~(size_t{1} << (8 * sizeof(size_t) - 1)));
-    if (kwnames == nullptr && ctors.inherited == nullptr) {
-        void* const* entries = ctors.slots();
-        for (std::size_t i = 0; i < ctors.count; ++i) {
-            const PyShOverload& overload = ctors.overloads[i];
-            if (static_cast<std::size_t>(nargs) != overload.argc)
-                continue;  // refused by count
-            if (overload.quick == nullptr)
-                break;
-            PyShArgSlot result;
-            const PyShQuickOutcome quick =
-                overload.quick(overload, entries[overload.slot], nullptr, args, result);
-            if (quick == PyShQuickOutcome::Called)
-                return PyShClass_Adopt(cls, spec.is_struct, result);
-            if (quick != PyShQuickOutcome::Refused)
-                break;
-        }
+    if (kwnames == nullptr && C.inherited == nullptr) {
+        void* const* entries = C.slots();
+        PyShArgSlot result;
+        bool called = false;
+        (PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) || ...);
+        if (called)
+            return PyShClass_Adopt(cls, S.is_struct, result);
     }
-    return PyShClass_ConstructGeneral(ctors, cls, args, nargs, kwnames);
+    return PyShClass_ConstructGeneral(C, cls, args, nargs, kwnames);
+}
+template <const PyShClassSpec& S, const PyShMethod& C, std::size_t N>
+PyObject* PyShClass_Construct(PyObject* type, PyObject* const* args, size_t nargsf,
+                              PyObject* kwnames) {
+    return PyShClass_ConstructForms<S, C>(type, args, nargsf, kwnames,
+                                          std::make_index_sequence<N>());
 }
 // The exported validity query of a generated type: the flag, and the text
 // when it is set.

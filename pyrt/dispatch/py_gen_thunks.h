@@ -339,8 +339,12 @@ struct quick_thunk {
         thunk<Result, Self, typename Q::tag...>::call(entry, self, slots, &result);
         return PyShQuickOutcome::Called;
     }
-    static PyShQuickOutcome call(const PyShOverload& overload, void* entry, void* self,
-                                 PyObject* const* items, PyShArgSlot& result) {
+    // In line where the form is known (a method's or type's own function),
+    // and behind PyShQuickOf elsewhere.
+    __attribute__((always_inline)) static PyShQuickOutcome call(const PyShOverload& overload,
+                                                                void* entry, void* self,
+                                                                PyObject* const* items,
+                                                                PyShArgSlot& result) {
         return run(overload, entry, self, items, result, std::index_sequence_for<Q...>());
     }
 };

@@ -53,9 +53,9 @@ def overload_table(name, records):
 
 
 def no_args_entry(fname, method_record):
-    """A METH_NOARGS entry point over a method record."""
+    """A METH_NOARGS entry point over the record of a method of one form."""
     return ["PyObject* %s(PyObject* self, PyObject*) {" % fname,
-            "    return PyShCall_PositionalOf<%s>(self, nullptr, 0);" % method_record, "}", ""]
+            "    return PyShCall_PositionalOf<%s, 1>(self, nullptr, 0);" % method_record, "}", ""]
 
 
 def entry_name(method):
@@ -226,7 +226,8 @@ class TypeUnitWriter(object):
             "    return PyShCall_Init(k_ctors, self, args, kwds);", "}", "",
             "PyObject* wrpPy_tybm_construct(PyObject* type, PyObject* const* args, size_t nargsf,",
             "                               PyObject* kwnames) {",
-            "    return PyShClass_Construct(k_spec, k_ctors, type, args, nargsf, kwnames);", "}", ""]
+            "    return PyShClass_Construct<k_spec, k_ctors, %d>(type, args, nargsf, kwnames);" % len(
+                records), "}", ""]
 
     def methods(self):
         """Every built method in order, each by its kind: mixed, shared by a
@@ -268,8 +269,8 @@ class TypeUnitWriter(object):
         if takes_no_arguments(method):
             lines += no_args_entry(fname, "k_m_%s" % method.py_name)
         else:
-            lines += fast_forward(fname, "PyShCall_Vector<k_m_%s>(self, args, nargs, kwnames)" % (
-                method.py_name))
+            lines += fast_forward(fname, "PyShCall_Vector<k_m_%s, %d>(self, args, nargs, kwnames)" % (
+                method.py_name, len(method.overloads)))
         self.add_method_row(method, fname)
         return lines
 
