@@ -337,12 +337,15 @@ int bind(const PyShOverload& overload, const PyShArgs& args, PyObject** items) {
     return 1;
 }
 
+}  // namespace
+
 // `bind` for the vector form when every keyword name is one of the
 // overload's interned names, each naming a parameter after the positional
 // ones: what a call site passes that names its arguments. Anything else
 // (fewer or more arguments, a name equal but not the same object, a name
 // of a positional parameter or none) is left to `bind`, which decides.
-int bind_vector(const PyShOverload& overload, const PyShArgs& args, PyObject** items) {
+
+int PyShBind_Vector(const PyShOverload& overload, const PyShArgs& args, PyObject** items) {
     const std::size_t argc = overload.argc;
     const Py_ssize_t nargs = args.nargs;
     const Py_ssize_t nkw = PyTuple_GET_SIZE(args.kwnames);
@@ -372,6 +375,8 @@ int bind_vector(const PyShOverload& overload, const PyShArgs& args, PyObject** i
     // every parameter has its argument.
     return 1;
 }
+
+namespace {
 
 // --------------------------------------------------------------------------
 // Messages of refused trials: CPython's argument parser run over the
@@ -554,20 +559,13 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
 
 using Quick = PyShQuickOutcome;
 
-// The longest parameter list bound for a keyword call on the quick way.
-constexpr std::size_t k_quick_params = 8;
-
 // One form on the quick way of a call with keywords.
 Quick quick_form(const PyShOverload& overload, void* const* entries, void* self,
                  const PyShArgs& args, PyShArgSlot& result) {
-    if (overload.quick == nullptr)
-        return Quick::Unsure;
-    if (overload.argc > k_quick_params)
-        return Quick::Unsure;
-    PyObject* items[k_quick_params];
-    const int bound = bind_vector(overload, args, items);
-    if (bound <= 0)
-        return bound == 0 ? Quick::Refused : Quick::Ended;
+    PyObject* items[k_pysh_quick_keyword_params];
+    const Quick bound = PyShQuick_Bind(overload, args, items);
+    if (bound != Quick::Called)
+        return bound;
     return overload.quick(overload, entries[overload.slot], self, items, result);
 }
 
@@ -908,15 +906,15 @@ PyObject* PyShCall_Positional(const PyShMethod& method, PyObject* self, PyObject
         if (PyShQuick_Step(method.overloads[i], entries, target, args, nargs, out, called))
             break;
     }
-    return called ? out : PyShCall_General(method, self, args, nargs);
+    return called ? out : PyShCall_General(method, self, args, nargs, nullptr);
 }
 
 PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* const* args,
-                           Py_ssize_t nargs) {
+                           Py_ssize_t nargs, PyObject* kwnames) {
     void* target = nullptr;
     if (!method_target(method, self, target))
         return nullptr;
-    return call_general(method, method.slots(), target, PyShArgs::Vector(args, nargs, nullptr));
+    return call_general(method, method.slots(), target, PyShArgs::Vector(args, nargs, kwnames));
 }
 
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* const* args,

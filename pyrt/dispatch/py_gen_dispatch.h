@@ -341,9 +341,10 @@ __attribute__((always_inline)) inline PyObject* PyShResult_ToPy(const PyShResult
     return nullptr;
 }
 
-// The general way of a positional call (no quick way first).
+// The general way of a vector call (no quick way first). Before CPython
+// 3.8 keyword values may be lent: such a call goes through PyShCall_Method.
 PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* const* args,
-                           Py_ssize_t nargs);
+                           Py_ssize_t nargs, PyObject* kwnames);
 
 // One form of the quick way of a positional call: true when the walk ends
 // there, with `called` set and the raw result in `result` when the form was
@@ -377,6 +378,44 @@ __attribute__((always_inline)) inline bool PyShQuick_Step(const PyShOverload& ov
     return true;
 }
 
+// The arguments of a keyword call bound to a form's parameters for the
+// quick way: 1 with `items` filled, 0 when the form's counts or names do
+// not fit, -1 with an error set (the names could not be interned).
+int PyShBind_Vector(const PyShOverload& overload, const PyShArgs& args, PyObject** items);
+// The longest parameter list bound for a keyword call on the quick way.
+constexpr std::size_t k_pysh_quick_keyword_params = 8;
+// A form bound for the quick way of a keyword call: Called when `items`
+// holds its arguments; Refused, Unsure (no quick call, or too many
+// parameters) or Ended (an error is set) otherwise.
+__attribute__((always_inline)) inline PyShQuickOutcome PyShQuick_Bind(const PyShOverload& overload,
+                                                                      const PyShArgs& args,
+                                                                      PyObject** items) {
+    if (overload.quick == nullptr || overload.argc > k_pysh_quick_keyword_params)
+        return PyShQuickOutcome::Unsure;
+    const int bound = PyShBind_Vector(overload, args, items);
+    if (bound <= 0)
+        return bound == 0 ? PyShQuickOutcome::Refused : PyShQuickOutcome::Ended;
+    return PyShQuickOutcome::Called;
+}
+// PyShQuick_Step for a keyword call (CPython 3.8 on: the caller holds the
+// keyword values); an error while binding ends the walk with `called` set
+// and `out` NULL.
+__attribute__((always_inline)) inline bool PyShQuick_KeywordStep(const PyShOverload& overload,
+                                                                 void* const* entries,
+                                                                 void* target,
+                                                                 const PyShArgs& args,
+                                                                 PyObject*& out, bool& called) {
+    PyObject* items[k_pysh_quick_keyword_params];
+    const PyShQuickOutcome bound = PyShQuick_Bind(overload, args, items);
+    if (bound == PyShQuickOutcome::Ended) {
+        called = true;
+        return true;
+    }
+    if (bound != PyShQuickOutcome::Called)
+        return bound != PyShQuickOutcome::Refused;
+    return PyShQuick_Step(overload, entries, target, items, overload.argc, out, called);
+}
+
 // PyShCall_Method of a call without keywords: an instance method's forms are
 // tried the quick way (without the keyword binding and the inherited forms
 // of the whole dispatch), then the general way from the first form.
@@ -396,7 +435,7 @@ __attribute__((always_inline)) inline PyObject* PyShCall_PositionalForms(
     PyObject* out = nullptr;
     bool called = false;
     (PyShQuick_Step(M.overloads[I], entries, target, args, nargs, out, called) || ...);
-    return called ? out : PyShCall_General(M, self, args, nargs);
+    return called ? out : PyShCall_General(M, self, args, nargs, nullptr);
 }
 template <const PyShMethod& M, std::size_t N>
 __attribute__((noinline)) PyObject* PyShCall_PositionalOf(PyObject* self, PyObject* const* args,
@@ -404,14 +443,36 @@ __attribute__((noinline)) PyObject* PyShCall_PositionalOf(PyObject* self, PyObje
     return PyShCall_PositionalForms<M>(self, args, nargs, std::make_index_sequence<N>());
 }
 
+// Its keyword call, the same way (from CPython 3.8 on, where the caller
+// holds the keyword values; before, PyShCall_Method holds them first).
+template <const PyShMethod& M, std::size_t... I>
+__attribute__((always_inline)) inline PyObject* PyShCall_KeywordForms(
+    PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+    std::index_sequence<I...>) {
+    if (PY_VERSION_HEX < 0x03080000 || M.is_static || M.inherited != nullptr)
+        return PyShCall_Method(M, self, args, nargs, kwnames);
+    const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+    void* const* entries = M.slots();
+    void* target = wrpPye_tybm_handle(self);
+    PyObject* out = nullptr;
+    bool called = false;
+    (PyShQuick_KeywordStep(M.overloads[I], entries, target, vector, out, called) || ...);
+    return called ? out : PyShCall_General(M, self, args, nargs, kwnames);
+}
+template <const PyShMethod& M, std::size_t N>
+__attribute__((noinline)) PyObject* PyShCall_KeywordsOf(PyObject* self, PyObject* const* args,
+                                                        Py_ssize_t nargs, PyObject* kwnames) {
+    return PyShCall_KeywordForms<M>(self, args, nargs, kwnames, std::make_index_sequence<N>());
+}
+
 // A generated method's entry point (the vector form), without a frame of
-// its own: keywords go to PyShCall_Method.
+// its own.
 template <const PyShMethod& M, std::size_t N>
 inline PyObject* PyShCall_Vector(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                  PyObject* kwnames) {
     if (kwnames == nullptr || PyTuple_GET_SIZE(kwnames) == 0)
         return PyShCall_PositionalOf<M, N>(self, args, nargs);
-    return PyShCall_Method(M, self, args, nargs, kwnames);
+    return PyShCall_KeywordsOf<M, N>(self, args, nargs, kwnames);
 }
 
 // Instance properties: the closure of the getset row.
