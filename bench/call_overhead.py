@@ -595,9 +595,10 @@ TOTALS = re.compile(r"^totals: (?P<count>\d+)$")
 # under valgrind) is counted over a hundredth of the calls (at least
 # WARMUP): its count per call hardly varies, and callgrind is slow.
 SLOW_USE = 20e-6
-# Each side's loop is counted this many times, the least count kept: a
-# managed-side table that grows now and then charges one loop alone.
-REPEATS = 3
+# Each side's loop is counted this many times, the sides taking turns, the
+# least count kept: a managed-side table that grows now and then charges one
+# loop alone.
+REPEATS = 5
 
 
 def count_instructions(prepared, calls):
@@ -618,11 +619,12 @@ def count_instructions(prepared, calls):
         probe.bench_count_allocations(WARMUP, *setup.gen_target)
         slow = (time.perf_counter() - start) / WARMUP > SLOW_USE
         counted = max(WARMUP, calls // 100) if slow else calls
-        for side, field in SIDES:
-            target = getattr(setup, field)
-            for repeat in range(REPEATS if target is not None else 0):
-                probe.bench_count_instructions("%d:%s:%d" % (index, side, repeat), WARMUP,
-                                               counted, *target)
+        for repeat in range(REPEATS):
+            for side, field in SIDES:
+                target = getattr(setup, field)
+                if target is not None:
+                    probe.bench_count_instructions("%d:%s:%d" % (index, side, repeat), WARMUP,
+                                                   counted, *target)
         rows.append((label, None, counted))
     print("ROWS " + json.dumps(rows))
 
