@@ -909,6 +909,11 @@ PyObject* PyShCall_Positional(const PyShMethod& method, PyObject* self, PyObject
     return called ? out : PyShCall_General(method, self, args, nargs, nullptr);
 }
 
+PyShQuickOutcome PyShQuick_CallShared(const PyShOverload& overload, void* entry, void* self,
+                                      PyObject* const* items, PyShArgSlot& result) {
+    return overload.quick(overload, entry, self, items, result);
+}
+
 PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* const* args,
                            Py_ssize_t nargs, PyObject* kwnames) {
     void* target = nullptr;

@@ -382,6 +382,9 @@ __attribute__((always_inline)) inline bool PyShQuick_Step(const PyShOverload& ov
 // quick way: 1 with `items` filled, 0 when the form's counts or names do
 // not fit, -1 with an error set (the names could not be interned).
 int PyShBind_Vector(const PyShOverload& overload, const PyShArgs& args, PyObject** items);
+// `overload.quick(...)`, called where the compiler does not see which it is.
+PyShQuickOutcome PyShQuick_CallShared(const PyShOverload& overload, void* entry, void* self,
+                                      PyObject* const* items, PyShArgSlot& result);
 // The longest parameter list bound for a keyword call on the quick way.
 constexpr std::size_t k_pysh_quick_keyword_params = 8;
 // A form bound for the quick way of a keyword call: Called when `items`
@@ -413,7 +416,14 @@ __attribute__((always_inline)) inline bool PyShQuick_KeywordStep(const PyShOverl
     }
     if (bound != PyShQuickOutcome::Called)
         return bound != PyShQuickOutcome::Refused;
-    return PyShQuick_Step(overload, entries, target, items, overload.argc, out, called);
+    // The form's quick call stays out of line (shared by the forms of its
+    // signature): keyword calls are the rarer ones.
+    PyShArgSlot result;
+    called = PyShQuick_CallShared(overload, entries[overload.slot], target, items, result) ==
+             PyShQuickOutcome::Called;
+    if (called)
+        out = PyShResult_ToPy(overload.result, result);
+    return true;
 }
 
 // PyShCall_Method of a call without keywords: an instance method's forms are
