@@ -894,6 +894,8 @@ bool PyShMayConvert_Integer(PyObject* value) {
 // ----------------------------------------------------------------------------
 // Calls
 
+// PyShCall_PositionalForms walking the forms at run time: the folded walk
+// needs each form's index when the unit is compiled.
 PyObject* PyShCall_Positional(const PyShMethod& method, PyObject* self, PyObject* const* args,
                               Py_ssize_t nargs) {
     if (method.is_static || method.inherited != nullptr)
