@@ -344,7 +344,6 @@ int bind(const PyShOverload& overload, const PyShArgs& args, PyObject** items) {
 // ones: what a call site passes that names its arguments. Anything else
 // (fewer or more arguments, a name equal but not the same object, a name
 // of a positional parameter or none) is left to `bind`, which decides.
-
 int PyShBind_Vector(const PyShOverload& overload, const PyShArgs& args, PyObject** items) {
     const std::size_t argc = overload.argc;
     const Py_ssize_t nargs = args.nargs;
@@ -492,11 +491,6 @@ bool raise_refusal(const PyShOverload& overload, const ParserArgs& parser_args) 
 // --------------------------------------------------------------------------
 // Results
 
-// The result's Python value (PyShResult_ToPy), in line.
-__attribute__((always_inline)) inline PyObject* convert_result(const PyShResult& result,
-                                                               PyShArgSlot& slot) {
-    return PyShResult_ToPy(result, slot);
-}
 
 // Calls the overload's entry point with converted arguments.
 void invoke(const PyShOverload& overload, void* const* entries, void* self, PyShArgSlot* args,
@@ -571,10 +565,8 @@ Quick quick_form(const PyShOverload& overload, void* const* entries, void* self,
 
 // Every form of `method` and of the methods it inherits on the quick way
 // of a call with keywords, in order, as dispatch_forms tries them.
-__attribute__((always_inline)) inline Quick quick_dispatch(const PyShMethod& method,
-                                                         void* const* entries, void* self,
-                                                         const PyShArgs& args, PyShArgSlot& result,
-                                                         const PyShOverload*& chosen) {
+Quick quick_dispatch(const PyShMethod& method, void* const* entries, void* self,
+                     const PyShArgs& args, PyShArgSlot& result, const PyShOverload*& chosen) {
     for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
         void* const* set_entries = set == &method ? entries : set->slots();
         for (std::size_t i = 0; i < set->count; ++i) {
@@ -839,7 +831,7 @@ PyObject* call_on(const PyShMethod& method, void* target, const PyShArgs* args) 
     const PyShOverload* chosen = nullptr;
     if (!dispatch(method, target, args, result, chosen))
         return nullptr;
-    return convert_result(chosen->result, result);
+    return PyShResult_ToPy(chosen->result, result);
 }
 
 // The general way of a call the quick way left (its own frame).
@@ -850,7 +842,7 @@ __attribute__((noinline)) PyObject* call_general(const PyShMethod& method,
     const PyShOverload* chosen = nullptr;
     if (!dispatch_general(method, entries, target, &args, result, chosen))
         return nullptr;
-    return convert_result(chosen->result, result);
+    return PyShResult_ToPy(chosen->result, result);
 }
 
 // The target of a method call: false with an error set when a static
@@ -894,23 +886,6 @@ bool PyShMayConvert_Integer(PyObject* value) {
 // ----------------------------------------------------------------------------
 // Calls
 
-// PyShCall_PositionalForms walking the forms at run time: the folded walk
-// needs each form's index when the unit is compiled.
-PyObject* PyShCall_Positional(const PyShMethod& method, PyObject* self, PyObject* const* args,
-                              Py_ssize_t nargs) {
-    if (method.is_static || method.inherited != nullptr)
-        return PyShCall_Method(method, self, args, nargs, nullptr);
-    void* const* entries = method.slots();
-    void* target = wrpPye_tybm_handle(self);
-    PyObject* out = nullptr;
-    bool called = false;
-    for (std::size_t i = 0; i < method.count; ++i) {
-        if (PyShQuick_Step(method.overloads[i], entries, target, args, nargs, out, called))
-            break;
-    }
-    return called ? out : PyShCall_General(method, self, args, nargs, nullptr);
-}
-
 PyShQuickOutcome PyShQuick_CallShared(const PyShOverload& overload, void* entry, void* self,
                                       PyObject* const* items, PyShArgSlot& result) {
     return overload.quick(overload, entry, self, items, result);
@@ -936,7 +911,7 @@ PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* co
     const PyShOverload* chosen = nullptr;
     const Quick quick = quick_call(method, entries, target, vector, result, chosen);
     if (quick == Quick::Called)
-        return convert_result(chosen->result, result);
+        return PyShResult_ToPy(chosen->result, result);
     if (quick == Quick::Ended)
         return nullptr;
     return call_general(method, entries, target, vector);
@@ -967,9 +942,9 @@ __attribute__((noinline)) PyObject* call_tuple(const PyShMethod& method, PyObjec
 
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
                           PyObject* kwds) {
-    // A call without arguments (METH_NOARGS) is a positional call of none.
+    // A call without arguments (METH_NOARGS) is the vector call of none.
     if (args == nullptr && kwds == nullptr)
-        return PyShCall_Positional(method, self, nullptr, 0);
+        return PyShCall_Method(method, self, nullptr, 0, nullptr);
     return call_tuple(method, self, args, kwds);
 }
 
@@ -993,17 +968,6 @@ int init_with(const PyShMethod& method, PyObject* self, const PyShArgs* args) {
     return adopt_handle(self, result);
 }
 
-}  // namespace
-
-void PyShClass_NoHandle(PyTypeObject* type) {
-    PyErr_Format(PyExc_RuntimeError,
-                 "the managed constructor of '%.100s' returned no object without reporting an "
-                 "error",
-                 type->tp_name);
-}
-
-namespace {
-
 // Gives `self` the handle a constructor returned into `result`; 0, or -1
 // with an error set.
 int adopt_handle(PyObject* self, PyShArgSlot& result) {
@@ -1014,14 +978,8 @@ int adopt_handle(PyObject* self, PyShArgSlot& result) {
     // A struct's constructors return struct handles.
     int32_t is_struct = 0;
     fn_is_this_module_clr_instance(self, &is_struct);
-    if (PyErr_Occurred()) {
-        PyShClrHandle_Release(result.handle, is_struct);
+    if (!PyShClass_HandleCame(Py_TYPE(self), is_struct != 0, result))
         return -1;
-    }
-    if (result.handle == nullptr) {
-        PyShClass_NoHandle(Py_TYPE(self));
-        return -1;
-    }
     // The earlier handle may still be in use by a call under way (this
     // construction ran inside one of its conversions): it is given back
     // when that call is over.
@@ -1031,12 +989,18 @@ int adopt_handle(PyObject* self, PyShArgSlot& result) {
     return 0;
 }
 
-
 }  // namespace
 
 int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyObject* kwds) {
     PyShArgs storage;
     return init_with(method, self, tuple_args(storage, args, kwds));
+}
+
+void PyShClass_NoHandle(PyTypeObject* type) {
+    PyErr_Format(PyExc_RuntimeError,
+                 "the managed constructor of '%.100s' returned no object without reporting an "
+                 "error",
+                 type->tp_name);
 }
 
 PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,
@@ -1070,7 +1034,7 @@ PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyOb
         *error_value = fetch_value();
         return nullptr;
     }
-    return convert_result(overload.result, result);
+    return PyShResult_ToPy(overload.result, result);
 }
 
 PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyObject* const* args,
@@ -1088,7 +1052,7 @@ PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyOb
         const Trial trial =
             try_overload(method.overloads[i], entries, wrpPye_tybm_handle(self), lent_args, result);
         if (trial == Trial::Called)
-            return convert_result(method.overloads[i].result, result);
+            return PyShResult_ToPy(method.overloads[i].result, result);
         if (trial == Trial::Ended)
             return nullptr;
         failures.keep(trial, method.overloads[i]);
@@ -1105,7 +1069,7 @@ PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyOb
 }
 
 PyObject* PyShResult_Convert(const PyShResult& result, PyShArgSlot& slot) {
-    return convert_result(result, slot);
+    return PyShResult_ToPy(result, slot);
 }
 
 void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot) {
@@ -1121,8 +1085,7 @@ void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot) {
 // Properties and static fields
 
 PyObject* PyShProperty_Get(PyObject* self, void* closure) {
-    const PyShProperty& property = *static_cast<const PyShProperty*>(closure);
-    return PyShGetter_Call(*property.get, property.slots(), wrpPye_tybm_handle(self));
+    return PyShProperty_Read(*static_cast<const PyShProperty*>(closure), self);
 }
 
 int PyShProperty_Set(PyObject* self, PyObject* value, void* closure) {
@@ -1142,10 +1105,7 @@ int PyShProperty_Set(PyObject* self, PyObject* value, void* closure) {
 }
 
 PyObject* PyShStaticField_Get(PyObject*, void* closure) {
-    const PyShStaticField& field = *static_cast<const PyShStaticField*>(closure);
-    if (field.invalidate() != 0)
-        return nullptr;
-    return PyShGetter_Call(*field.get, field.slots(), nullptr);
+    return PyShStaticField_Read(*static_cast<const PyShStaticField*>(closure));
 }
 
 bool PyShBytes_SizeFits(int32_t size, PyShArgSlot& data) {

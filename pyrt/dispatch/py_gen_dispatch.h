@@ -426,15 +426,12 @@ __attribute__((always_inline)) inline bool PyShQuick_KeywordStep(const PyShOverl
     return true;
 }
 
-// PyShCall_Method of a call without keywords: an instance method's forms are
-// tried the quick way (without the keyword binding and the inherited forms
-// of the whole dispatch), then the general way from the first form.
-PyObject* PyShCall_Positional(const PyShMethod& method, PyObject* self, PyObject* const* args,
-                              Py_ssize_t nargs);
-
-// The same for a generated method of N forms, in a function of its own that
-// walks the unit's record form by form, so that each form's quick call is
-// known where it is made and taken in line.
+// PyShCall_Method of a call without keywords for a generated method of N
+// forms, in a function of its own that walks the unit's record form by
+// form, so that each form's quick call is known where it is made and taken
+// in line: an instance method's forms are tried the quick way (without the
+// keyword binding and the inherited forms of the whole dispatch), then the
+// general way from the first form.
 template <const PyShMethod& M, std::size_t... I>
 __attribute__((always_inline)) inline PyObject* PyShCall_PositionalForms(
     PyObject* self, PyObject* const* args, Py_ssize_t nargs, std::index_sequence<I...>) {
@@ -505,11 +502,16 @@ __attribute__((always_inline)) inline PyObject* PyShGetter_Call(const PyShOverlo
     get.thunk(entries[get.slot], self, nullptr, &result);
     return PyShResult_ToPy(get.result, result);
 }
+// A property's value (PyShProperty_Get).
+__attribute__((always_inline)) inline PyObject* PyShProperty_Read(const PyShProperty& property,
+                                                                  PyObject* self) {
+    return PyShGetter_Call(*property.get, property.slots(), wrpPye_tybm_handle(self));
+}
 // A generated property's getter, a function of its own that reads the
 // unit's record where it is.
 template <const PyShProperty& P>
 PyObject* PyShProperty_GetOf(PyObject* self, void*) {
-    return PyShGetter_Call(*P.get, P.slots(), wrpPye_tybm_handle(self));
+    return PyShProperty_Read(P, self);
 }
 
 // Static fields: the closure of the static-field record.
@@ -519,12 +521,17 @@ struct PyShStaticField {
     const PyShOverload* get;
 };
 PyObject* PyShStaticField_Get(PyObject* ignored, void* closure);
+// A static field's value after its class's validity gate
+// (PyShStaticField_Get).
+__attribute__((always_inline)) inline PyObject* PyShStaticField_Read(const PyShStaticField& field) {
+    if (field.invalidate() != 0)
+        return nullptr;
+    return PyShGetter_Call(*field.get, field.slots(), nullptr);
+}
 // A generated static field's getter, as PyShProperty_GetOf.
 template <const PyShStaticField& F>
 PyObject* PyShStaticField_GetOf(PyObject*, void*) {
-    if (F.invalidate() != 0)
-        return nullptr;
-    return PyShGetter_Call(*F.get, F.slots(), nullptr);
+    return PyShStaticField_Read(F);
 }
 // A call of a wrapper type in the vector form (the signature of CPython's
 // vectorcall): a new object of `type`, initialised by the constructors
@@ -536,16 +543,25 @@ using PyShConstructFn = PyObject* (*)(PyObject* type, PyObject* const* args, siz
 // error set; and the construction the general way (tp_new, then tp_init's
 // dispatch).
 void PyShClass_NoHandle(PyTypeObject* type);  // the error of a constructor that returned none
-__attribute__((always_inline)) inline PyObject* PyShClass_Adopt(PyTypeObject* type, bool is_struct,
+// Whether a constructor of `type` returned a handle into `result` without
+// an error: otherwise the error is set (RuntimeError when it reported none)
+// and what came back with the error given back.
+__attribute__((always_inline)) inline bool PyShClass_HandleCame(PyTypeObject* type, bool is_struct,
                                                                 PyShArgSlot& result) {
     if (PyErr_Occurred()) {
         PyShClrHandle_Release(result.handle, is_struct);
-        return nullptr;
+        return false;
     }
     if (result.handle == nullptr) {
         PyShClass_NoHandle(type);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+__attribute__((always_inline)) inline PyObject* PyShClass_Adopt(PyTypeObject* type, bool is_struct,
+                                                                PyShArgSlot& result) {
+    if (!PyShClass_HandleCame(type, is_struct, result))
+        return nullptr;
     PyObject* self = PyShClass_Alloc(type);
     if (self == nullptr) {
         PyShClrHandle_Release(result.handle, is_struct);
