@@ -144,7 +144,9 @@ def draw_picture():
     bitmap = t.Bitmap(64, 48)
     g = t.Graphics.from_image(bitmap)
     g.clear(t.Color.white)
-    g.fill_rectangle(d2.LinearGradientBrush(t.Point(0, 0), t.Point(63, 0), t.Color.red,
+    # From the centre of the first column to the centre of the last: a pixel
+    # takes the colour at its centre.
+    g.fill_rectangle(d2.LinearGradientBrush(t.PointF(0.5, 0), t.PointF(63.5, 0), t.Color.red,
                                             t.Color.blue), 0, 0, 64, 12)
     g.fill_ellipse(t.SolidBrush(t.Color.green), 4, 16, 24, 16)
     path = d2.GraphicsPath()

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,24 @@ bool require_live(void* handle) {
     return false;
 }
 
+void escaped() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            require_room(1, 0);
+        } catch (const std::length_error&) {
+            require_room(1, 0);
+        } catch (...) {
+            // What the runtime makes of a native exception it cannot map.
+            raise("System.Runtime.InteropServices.SEHException", "External component has thrown an exception.");
+        }
+    } catch (...) {
+        // Reporting failed too (no memory left for the texts): the entry
+        // point still answers its failure result.
+    }
+}
+
 bool require_room(int64_t count, int64_t most) {
     if (count <= most) return true;
     raise("System.OutOfMemoryException", "Insufficient memory to continue the execution of the program.");
@@ -308,7 +328,7 @@ void Call::read_logged(const void* record, const std::string& text) {
         for (Pending& p : call->m_pending) {
             if (p.record != record || p.read) continue;
             p.read = true;
-            p.text = text;
+            p.text = logged(text);
             if (call->m_logged) tbrt_call_log_amend(call->m_id, call->text().c_str());
             return;
         }
@@ -368,8 +388,13 @@ bool report_python_error() {
 
 // An injected fault first (a managed exception, or a failure result without
 // one), then a scripted exception.
-bool Call::report_scripted_throw(const char* type, const char* method) {
+int Call::take_fault(const char* method) {
     const int fault = may_fail(method) ? tbrt_take_fault() : 0;
+    if (fault == TB_FAULT_ALLOC) throw std::bad_alloc();
+    return fault;
+}
+
+bool Call::report_scripted_throw(const char* type, const char* method, int fault) {
     if (fault != 0) {
         if (fault == TB_FAULT_THROW)
             raise("Korvex.Testbed.InjectedFault", std::string("injected into ") + method);
@@ -384,6 +409,19 @@ bool Call::report_scripted_throw(const char* type, const char* method) {
     std::string m = message ? message : "";
     raise(exception_type ? t.c_str() : nullptr, message ? m.c_str() : nullptr);
     return true;
+}
+
+std::string cut_note(int64_t length, const char* unit) {
+    return "... " + std::to_string(length) + " " + unit;
+}
+
+std::string logged(std::string text) {
+    if (text.size() <= kLoggedChars) return text;
+    const size_t length = text.size();
+    size_t keep = kLoggedChars;
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xc0) == 0x80) --keep;
+    text.resize(keep);
+    return text + cut_note(static_cast<int64_t>(length), "characters");
 }
 
 std::string arg_text(void* handle) {

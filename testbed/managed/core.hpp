@@ -5,8 +5,8 @@
 // source file linked into the assembly:
 //
 //     TB_BINDING_CLASS("Korvex.Marlux.Interop.ExchangeHost", {
-//         {"GetTypeName", tbm::entry(&GetTypeName)},
-//         {"FreeInstance", tbm::entry(&FreeInstance)},
+//         {"GetTypeName", tbm::entry<&GetTypeName>()},
+//         {"FreeInstance", tbm::entry<&FreeInstance>()},
 //     });
 //
 // Several registrations of the same class add up. Managed types that the
@@ -21,7 +21,7 @@
 // description drops stays missing):
 //
 //     TB_BINDING_OVERRIDE("WrpNs_System.WrpNs_Drawing.WrpCs_Point_DC6A195F", {
-//         {"call_000_Offset", tbm::entry(&offset_by)},
+//         {"call_000_Offset", tbm::entry<&offset_by>()},
 //     });
 //
 // Every entry point starts with a tbm::Call, which writes the call log (its
@@ -41,6 +41,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -92,9 +93,31 @@ struct Method {
     void* fn;
 };
 
-template <typename F>
-inline void* entry(F* fn) {
-    return reinterpret_cast<void*>(fn);
+// The boundary of an entry point: no C++ exception leaves it. What the
+// model lets out becomes the managed exception a runtime reports for it
+// (escaped()), and the entry point answers its failure result (0, null,
+// false), as after any managed exception. tbm::entry<&fn>() is the entry
+// point of `fn` that the registry hands out.
+void escaped() noexcept;
+
+template <auto F>
+struct Boundary;
+
+template <typename R, typename... A, R (*F)(A...)>
+struct Boundary<F> {
+    static R call(A... arguments) noexcept {
+        try {
+            return F(arguments...);
+        } catch (...) {
+            escaped();
+        }
+        if constexpr (!std::is_void_v<R>) return R{};
+    }
+};
+
+template <auto F>
+inline void* entry() {
+    return reinterpret_cast<void*>(&Boundary<F>::call);
 }
 
 struct ClassRegistration {
@@ -228,11 +251,21 @@ std::string arg_text(const F& text) {
     return text();
 }
 
+// The call log keeps at most kLoggedChars characters of an argument's
+// text: a longer one keeps its first ones (never half a character), then
+// cut_note of its whole length, "... 20971520 characters". The texts of
+// bytes and strings are built cut: the first kLoggedChars / 4 of their
+// bytes or units, then the note ("... 20971520 bytes"), so a large
+// argument costs the log what a small one does.
+constexpr size_t kLoggedChars = 1024;
+std::string cut_note(int64_t length, const char* unit);
+std::string logged(std::string text);
+
 inline std::string args() { return std::string(); }
 
 template <typename T, typename... Rest>
 std::string args(T first, Rest... rest) {
-    std::string text = arg_text(first);
+    std::string text = logged(arg_text(first));
     if (sizeof...(rest) > 0) text += ", " + args(rest...);
     return text;
 }
@@ -264,14 +297,21 @@ class Call {
 public:
     template <typename... Args>
     Call(const char* type, const char* method, const Args&... arguments) : m_outer(current()) {
+        const int fault = take_fault(method);  // an allocation fault throws here
         if (depth()++ == 0) callback_failed() = false;
         current() = this;
-        if (tb_call_logging()) {
-            m_logged = true;
-            m_args = args(arguments...);
-            m_id = tbrt_call_log_append(assembly_name(), type, method, text().c_str());
+        try {
+            if (tb_call_logging()) {
+                m_logged = true;
+                m_args = args(arguments...);
+                m_id = tbrt_call_log_append(assembly_name(), type, method, text().c_str());
+            }
+            m_threw = report_scripted_throw(type, method, fault);
+        } catch (...) {
+            current() = m_outer;
+            --depth();
+            throw;
         }
-        m_threw = report_scripted_throw(type, method);
     }
     ~Call();
     Call(const Call&) = delete;
@@ -297,7 +337,11 @@ private:
     // Calls made while one runs (the model's own steps) are part of it.
     static int& depth();
     static Call*& current();
-    static bool report_scripted_throw(const char* type, const char* method);
+    // The injected fault this call takes (TB_FAULT_*, 0 for none); an
+    // allocation fault is std::bad_alloc thrown, as by a model's allocation
+    // that failed.
+    static int take_fault(const char* method);
+    static bool report_scripted_throw(const char* type, const char* method, int fault);
     std::string text() const;
     Call* m_outer;
     bool m_threw = false;

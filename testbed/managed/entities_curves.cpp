@@ -126,16 +126,16 @@ void* call_000_EvaluateAt(void* self, double u) {
     return point_at(u);
 }
 
-TB_BINDING_OVERRIDE(kCompositeType, {{"call_000_AddSegment", tbm::entry(&call_000_AddSegment)}});
+TB_BINDING_OVERRIDE(kCompositeType, {{"call_000_AddSegment", tbm::entry<&call_000_AddSegment>()}});
 TB_BINDING_OVERRIDE(kEndPointType, {
-    {"ctor_000_EndPoint", tbm::entry(&ctor_000_EndPoint)},
-    {"ctor_001_EndPoint", tbm::entry(&ctor_001_EndPoint)},
-    {"call_000_FromDegree", tbm::entry(&call_000_FromDegree)},
-    {"call_000_FromRadian", tbm::entry(&call_000_FromRadian)},
+    {"ctor_000_EndPoint", tbm::entry<&ctor_000_EndPoint>()},
+    {"ctor_001_EndPoint", tbm::entry<&ctor_001_EndPoint>()},
+    {"call_000_FromDegree", tbm::entry<&call_000_FromDegree>()},
+    {"call_000_FromRadian", tbm::entry<&call_000_FromRadian>()},
 });
 TB_BINDING_OVERRIDE(kNurbsType, {
-    {"call_000_Evaluate", tbm::entry(&call_000_Evaluate)},
-    {"call_000_EvaluateAt", tbm::entry(&call_000_EvaluateAt)},
+    {"call_000_Evaluate", tbm::entry<&call_000_Evaluate>()},
+    {"call_000_EvaluateAt", tbm::entry<&call_000_EvaluateAt>()},
 });
 
 }  // namespace

@@ -35,7 +35,7 @@ void* ctor_001_Cylinder(double radius, double height) {
     return self;
 }
 
-TB_BINDING_OVERRIDE(kCylinderType, {{"ctor_001_Cylinder", tbm::entry(&ctor_001_Cylinder)}});
+TB_BINDING_OVERRIDE(kCylinderType, {{"ctor_001_Cylinder", tbm::entry<&ctor_001_Cylinder>()}});
 
 const char kChannelType[] =
     "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Deformers.WrpCs_MorphTar_3BD44F18";
@@ -87,8 +87,8 @@ void call_000_SetWeight(void* self, void* target, double weight) {
 }
 
 TB_BINDING_OVERRIDE(kChannelType, {
-    {"call_000_GetWeight", tbm::entry(&call_000_GetWeight)},
-    {"call_000_SetWeight", tbm::entry(&call_000_SetWeight)},
+    {"call_000_GetWeight", tbm::entry<&call_000_GetWeight>()},
+    {"call_000_SetWeight", tbm::entry<&call_000_SetWeight>()},
 });
 
 const char kWatermarkType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Utilities.WrpCs_Watermar_3CF64FFE";
@@ -128,8 +128,8 @@ void* call_000_DecodeWatermark(void* input, const void* password) {
 }
 
 TB_BINDING_OVERRIDE(kWatermarkType, {
-    {"call_000_EncodeWatermark", tbm::entry(&call_000_EncodeWatermark)},
-    {"call_000_DecodeWatermark", tbm::entry(&call_000_DecodeWatermark)},
+    {"call_000_EncodeWatermark", tbm::entry<&call_000_EncodeWatermark>()},
+    {"call_000_DecodeWatermark", tbm::entry<&call_000_DecodeWatermark>()},
 });
 
 }  // namespace

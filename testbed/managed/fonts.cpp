@@ -222,19 +222,19 @@ void* ctor_012_Font(const void* a0, float a1, int32_t a2, int32_t a3, uint8_t a4
 }
 
 TB_BINDING_OVERRIDE(kFontType, {
-    {"ctor_000_Font", tbm::entry(&ctor_000_Font)},
-    {"ctor_001_Font", tbm::entry(&ctor_001_Font)},
-    {"ctor_002_Font", tbm::entry(&ctor_002_Font)},
-    {"ctor_003_Font", tbm::entry(&ctor_003_Font)},
-    {"ctor_004_Font", tbm::entry(&ctor_004_Font)},
-    {"ctor_005_Font", tbm::entry(&ctor_005_Font)},
-    {"ctor_006_Font", tbm::entry(&ctor_006_Font)},
-    {"ctor_007_Font", tbm::entry(&ctor_007_Font)},
-    {"ctor_008_Font", tbm::entry(&ctor_008_Font)},
-    {"ctor_009_Font", tbm::entry(&ctor_009_Font)},
-    {"ctor_010_Font", tbm::entry(&ctor_010_Font)},
-    {"ctor_011_Font", tbm::entry(&ctor_011_Font)},
-    {"ctor_012_Font", tbm::entry(&ctor_012_Font)},
+    {"ctor_000_Font", tbm::entry<&ctor_000_Font>()},
+    {"ctor_001_Font", tbm::entry<&ctor_001_Font>()},
+    {"ctor_002_Font", tbm::entry<&ctor_002_Font>()},
+    {"ctor_003_Font", tbm::entry<&ctor_003_Font>()},
+    {"ctor_004_Font", tbm::entry<&ctor_004_Font>()},
+    {"ctor_005_Font", tbm::entry<&ctor_005_Font>()},
+    {"ctor_006_Font", tbm::entry<&ctor_006_Font>()},
+    {"ctor_007_Font", tbm::entry<&ctor_007_Font>()},
+    {"ctor_008_Font", tbm::entry<&ctor_008_Font>()},
+    {"ctor_009_Font", tbm::entry<&ctor_009_Font>()},
+    {"ctor_010_Font", tbm::entry<&ctor_010_Font>()},
+    {"ctor_011_Font", tbm::entry<&ctor_011_Font>()},
+    {"ctor_012_Font", tbm::entry<&ctor_012_Font>()},
 });
 
 // ---------------------------------------------------------------------------
@@ -378,13 +378,13 @@ void call_006_MeasureString(void* self, const void* a0, void* a1, int32_t a2, vo
 }
 
 TB_BINDING_OVERRIDE(kGraphicsType, {
-    {"call_000_MeasureString", tbm::entry(&call_000_MeasureString)},
-    {"call_001_MeasureString", tbm::entry(&call_001_MeasureString)},
-    {"call_002_MeasureString", tbm::entry(&call_002_MeasureString)},
-    {"call_003_MeasureString", tbm::entry(&call_003_MeasureString)},
-    {"call_004_MeasureString", tbm::entry(&call_004_MeasureString)},
-    {"call_005_MeasureString", tbm::entry(&call_005_MeasureString)},
-    {"call_006_MeasureString", tbm::entry(&call_006_MeasureString)},
+    {"call_000_MeasureString", tbm::entry<&call_000_MeasureString>()},
+    {"call_001_MeasureString", tbm::entry<&call_001_MeasureString>()},
+    {"call_002_MeasureString", tbm::entry<&call_002_MeasureString>()},
+    {"call_003_MeasureString", tbm::entry<&call_003_MeasureString>()},
+    {"call_004_MeasureString", tbm::entry<&call_004_MeasureString>()},
+    {"call_005_MeasureString", tbm::entry<&call_005_MeasureString>()},
+    {"call_006_MeasureString", tbm::entry<&call_006_MeasureString>()},
 });
 
 // ---------------------------------------------------------------------------
@@ -441,12 +441,12 @@ void call_005_DrawString(void* self, const void* a0, void* a1, void* a2, const v
 }
 
 TB_BINDING_OVERRIDE(kGraphicsType, {
-    {"call_000_DrawString", tbm::entry(&call_000_DrawString)},
-    {"call_001_DrawString", tbm::entry(&call_001_DrawString)},
-    {"call_002_DrawString", tbm::entry(&call_002_DrawString)},
-    {"call_003_DrawString", tbm::entry(&call_003_DrawString)},
-    {"call_004_DrawString", tbm::entry(&call_004_DrawString)},
-    {"call_005_DrawString", tbm::entry(&call_005_DrawString)},
+    {"call_000_DrawString", tbm::entry<&call_000_DrawString>()},
+    {"call_001_DrawString", tbm::entry<&call_001_DrawString>()},
+    {"call_002_DrawString", tbm::entry<&call_002_DrawString>()},
+    {"call_003_DrawString", tbm::entry<&call_003_DrawString>()},
+    {"call_004_DrawString", tbm::entry<&call_004_DrawString>()},
+    {"call_005_DrawString", tbm::entry<&call_005_DrawString>()},
 });
 
 // ---------------------------------------------------------------------------
@@ -484,10 +484,10 @@ void* generic_family() {
 }
 
 TB_BINDING_OVERRIDE(kFamilyType, {
-    {"ctor_002_FontFamily", tbm::entry(&family_ctor_002)},
-    {"getsa_GenericSerif", tbm::entry(&generic_family<0>)},
-    {"getsa_GenericSansSerif", tbm::entry(&generic_family<1>)},
-    {"getsa_GenericMonospace", tbm::entry(&generic_family<2>)},
+    {"ctor_002_FontFamily", tbm::entry<&family_ctor_002>()},
+    {"getsa_GenericSerif", tbm::entry<&generic_family<0>>()},
+    {"getsa_GenericSansSerif", tbm::entry<&generic_family<1>>()},
+    {"getsa_GenericMonospace", tbm::entry<&generic_family<2>>()},
 });
 
 }  // namespace

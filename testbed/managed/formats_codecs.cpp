@@ -436,16 +436,16 @@ void call_004_Save(void* self, const void* a0, void* a1) {
 }
 
 TB_BINDING_OVERRIDE(kSceneType, {
-    {"call_000_Open", tbm::entry(&call_000_Open)},
-    {"call_001_Open", tbm::entry(&call_001_Open)},
-    {"call_002_Open", tbm::entry(&call_002_Open)},
-    {"call_000_FromFile", tbm::entry(&call_000_FromFile)},
-    {"ctor_003_Scene", tbm::entry(&ctor_003_Scene)},
-    {"call_000_Save", tbm::entry(&call_000_Save)},
-    {"call_001_Save", tbm::entry(&call_001_Save)},
-    {"call_002_Save", tbm::entry(&call_002_Save)},
-    {"call_003_Save", tbm::entry(&call_003_Save)},
-    {"call_004_Save", tbm::entry(&call_004_Save)},
+    {"call_000_Open", tbm::entry<&call_000_Open>()},
+    {"call_001_Open", tbm::entry<&call_001_Open>()},
+    {"call_002_Open", tbm::entry<&call_002_Open>()},
+    {"call_000_FromFile", tbm::entry<&call_000_FromFile>()},
+    {"ctor_003_Scene", tbm::entry<&ctor_003_Scene>()},
+    {"call_000_Save", tbm::entry<&call_000_Save>()},
+    {"call_001_Save", tbm::entry<&call_001_Save>()},
+    {"call_002_Save", tbm::entry<&call_002_Save>()},
+    {"call_003_Save", tbm::entry<&call_003_Save>()},
+    {"call_004_Save", tbm::entry<&call_004_Save>()},
 });
 
 // The static fields of FileFormat: each one's own object, with the option
@@ -673,14 +673,14 @@ const char kCanExport[] = "CanExport";
 const char kCanImport[] = "CanImport";
 
 TB_BINDING_OVERRIDE(kFormatType, {
-    {kGetCanExport, tbm::entry(&can<kGetCanExport, kCanExport>)},
-    {kGetCanImport, tbm::entry(&can<kGetCanImport, kCanImport>)},
-    {"call_000_GetFormatByExtension", tbm::entry(&call_000_GetFormatByExtension)},
-    {"call_000_CreateLoadOptions", tbm::entry(&call_000_CreateLoadOptions)},
-    {"call_000_CreateSaveOptions", tbm::entry(&call_000_CreateSaveOptions)},
-    {"get_Extension", tbm::entry(&get_Extension)},
-    {"get_Extensions", tbm::entry(&get_Extensions)},
-    {"get_FileFormatType", tbm::entry(&get_FileFormatType)},
+    {kGetCanExport, tbm::entry<&can<kGetCanExport, kCanExport>>()},
+    {kGetCanImport, tbm::entry<&can<kGetCanImport, kCanImport>>()},
+    {"call_000_GetFormatByExtension", tbm::entry<&call_000_GetFormatByExtension>()},
+    {"call_000_CreateLoadOptions", tbm::entry<&call_000_CreateLoadOptions>()},
+    {"call_000_CreateSaveOptions", tbm::entry<&call_000_CreateSaveOptions>()},
+    {"get_Extension", tbm::entry<&get_Extension>()},
+    {"get_Extensions", tbm::entry<&get_Extensions>()},
+    {"get_FileFormatType", tbm::entry<&get_FileFormatType>()},
 });
 
 // FileFormatType.Extension: the one kept for it, else its field's.
@@ -695,7 +695,7 @@ void* type_get_Extension(void* self) {
     return tbm::py_none();
 }
 
-TB_BINDING_OVERRIDE(kFormatTypeType, {{"get_Extension", tbm::entry(&type_get_Extension)}});
+TB_BINDING_OVERRIDE(kFormatTypeType, {{"get_Extension", tbm::entry<&type_get_Extension>()}});
 
 // ToString of a file format: its class's name and the static field it is,
 // "FileFormat(WavefrontOBJ)", "PlyFormat(PLY)" ("FileFormat()" for another).
@@ -766,11 +766,11 @@ void* draco_002_Encode(void* self, void* a0, void* a1) {
 }
 
 TB_BINDING_OVERRIDE(kDracoType, {
-    {"call_000_Decode", tbm::entry(&draco_000_Decode)},
-    {"call_001_Decode", tbm::entry(&draco_001_Decode)},
-    {"call_000_Encode", tbm::entry(&draco_000_Encode)},
-    {"call_001_Encode", tbm::entry(&draco_001_Encode)},
-    {"call_002_Encode", tbm::entry(&draco_002_Encode)},
+    {"call_000_Decode", tbm::entry<&draco_000_Decode>()},
+    {"call_001_Decode", tbm::entry<&draco_001_Decode>()},
+    {"call_000_Encode", tbm::entry<&draco_000_Encode>()},
+    {"call_001_Encode", tbm::entry<&draco_001_Encode>()},
+    {"call_002_Encode", tbm::entry<&draco_002_Encode>()},
 });
 
 void ply_000_Encode(void* self, void* a0, const void* a1, void* a2) {
@@ -798,10 +798,10 @@ void* ply_001_Decode(void* self, const void* a0, void* a1) {
 }
 
 TB_BINDING_OVERRIDE(kPlyType, {
-    {"call_000_Encode", tbm::entry(&ply_000_Encode)},
-    {"call_001_Encode", tbm::entry(&ply_001_Encode)},
-    {"call_000_Decode", tbm::entry(&ply_000_Decode)},
-    {"call_001_Decode", tbm::entry(&ply_001_Decode)},
+    {"call_000_Encode", tbm::entry<&ply_000_Encode>()},
+    {"call_001_Encode", tbm::entry<&ply_001_Encode>()},
+    {"call_000_Decode", tbm::entry<&ply_000_Decode>()},
+    {"call_001_Decode", tbm::entry<&ply_001_Decode>()},
 });
 
 // PdfFormat: a document is a scene file; its 3D content is that scene.
@@ -865,11 +865,11 @@ void pdf_002_ExtractScene(void* self, const void* a0, const void* a1, void* out)
 }
 
 TB_BINDING_OVERRIDE(kPdfType, {
-    {"call_000_Extract", tbm::entry(&pdf_000_Extract)},
-    {"call_001_Extract", tbm::entry(&pdf_001_Extract)},
-    {"call_000_ExtractScene", tbm::entry(&pdf_000_ExtractScene)},
-    {"call_001_ExtractScene", tbm::entry(&pdf_001_ExtractScene)},
-    {"call_002_ExtractScene", tbm::entry(&pdf_002_ExtractScene)},
+    {"call_000_Extract", tbm::entry<&pdf_000_Extract>()},
+    {"call_001_Extract", tbm::entry<&pdf_001_Extract>()},
+    {"call_000_ExtractScene", tbm::entry<&pdf_000_ExtractScene>()},
+    {"call_001_ExtractScene", tbm::entry<&pdf_001_ExtractScene>()},
+    {"call_002_ExtractScene", tbm::entry<&pdf_002_ExtractScene>()},
 });
 
 // RvmFormat.LoadAttributes: every node of the scene by name.
@@ -923,8 +923,8 @@ void rvm_001_LoadAttributes(void* self, void* a0, const void* a1, const void* a2
 }
 
 TB_BINDING_OVERRIDE(kRvmType, {
-    {"call_000_LoadAttributes", tbm::entry(&rvm_000_LoadAttributes)},
-    {"call_001_LoadAttributes", tbm::entry(&rvm_001_LoadAttributes)},
+    {"call_000_LoadAttributes", tbm::entry<&rvm_000_LoadAttributes>()},
+    {"call_001_LoadAttributes", tbm::entry<&rvm_001_LoadAttributes>()},
 });
 
 }  // namespace

@@ -213,8 +213,8 @@ void OpenFile(void* self, const void* a0, void* a1, void* out) {
 }
 
 #define TB_OPEN_ENTRIES(Type)                                  \
-    {kReadFile, tbm::entry(&OpenFile<Type, kReadFile>)},       \
-        {kWriteFile, tbm::entry(&OpenFile<Type, kWriteFile>)}
+    {kReadFile, tbm::entry<&OpenFile<Type, kReadFile>>()},       \
+        {kWriteFile, tbm::entry<&OpenFile<Type, kWriteFile>>()}
 
 const char kFbxType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Formats.WrpCs_FbxLoadO_1026C8EB";
 const char kFbxCtor[] = "ctor_000_FbxLoadOptions";
@@ -277,21 +277,21 @@ void* call_000_GetFileContent(void* self, const void* a0) {
     return builder(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
 }
 
-TB_BINDING_OVERRIDE(kFbxType, {{"ctor_000_FbxLoadOptions", tbm::entry(&ctor_000_FbxLoadOptions)}});
+TB_BINDING_OVERRIDE(kFbxType, {{"ctor_000_FbxLoadOptions", tbm::entry<&ctor_000_FbxLoadOptions>()}});
 TB_BINDING_OVERRIDE(kFileSystemType, {TB_OPEN_ENTRIES(kFileSystemType)});
 TB_BINDING_OVERRIDE(kMemoryType, {
-    {kGetFileContent, tbm::entry(&call_000_GetFileContent)},
+    {kGetFileContent, tbm::entry<&call_000_GetFileContent>()},
     TB_OPEN_ENTRIES(kMemoryType),
 });
 TB_BINDING_OVERRIDE(kDummyType, {TB_OPEN_ENTRIES(kDummyType)});
 TB_BINDING_OVERRIDE(kLocalType, {
-    {"ctor_000_LocalFileSystem", tbm::entry(&ctor_000_LocalFileSystem)},
+    {"ctor_000_LocalFileSystem", tbm::entry<&ctor_000_LocalFileSystem>()},
     TB_OPEN_ENTRIES(kLocalType),
 });
 TB_BINDING_OVERRIDE(kZipType, {
-    {"ctor_000_ZipArchiveFileSystem", tbm::entry(&ctor_000_ZipArchiveFileSystem)},
-    {"ctor_001_ZipArchiveFileSystem", tbm::entry(&ctor_001_ZipArchiveFileSystem)},
-    {"ctor_002_ZipArchiveFileSystem", tbm::entry(&ctor_002_ZipArchiveFileSystem)},
+    {"ctor_000_ZipArchiveFileSystem", tbm::entry<&ctor_000_ZipArchiveFileSystem>()},
+    {"ctor_001_ZipArchiveFileSystem", tbm::entry<&ctor_001_ZipArchiveFileSystem>()},
+    {"ctor_002_ZipArchiveFileSystem", tbm::entry<&ctor_002_ZipArchiveFileSystem>()},
     TB_OPEN_ENTRIES(kZipType),
 });
 

@@ -568,25 +568,25 @@ int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
     using TbgAH = ClassHelpers<ArrayHelperName, ArrayType>;                                       \
     TB_BINDING_CLASS(ArrayHelperName,                                                             \
                      {                                                                            \
-                         {"SqLength", tbm::entry(&TbgA::SqLength)},                               \
-                         {"SqContains", tbm::entry(&TbgA::SqContains)},                           \
-                         {"SqGetItem", tbm::entry(&TbgA::SqGetItem)},                             \
+                         {"SqLength", tbm::entry<&TbgA::SqLength>()},                               \
+                         {"SqContains", tbm::entry<&TbgA::SqContains>()},                           \
+                         {"SqGetItem", tbm::entry<&TbgA::SqGetItem>()},                             \
                          {"SqGetItemNoCheck", Traits::kFills                                      \
-                                                  ? tbm::entry(&TbgA::SqGetItemNoCheckInto)       \
-                                                  : tbm::entry(&TbgA::SqGetItemNoCheck)},         \
-                         {"SqSetItem", tbm::entry(&TbgA::SqSetItem)},                             \
-                         {"SqSetItemNoChek", tbm::entry(&TbgA::SqSetItemNoChek)},                 \
-                         {"MpSetItems", tbm::entry(&TbgA::MpSetItems)},                           \
-                         {"Reverse", tbm::entry(&TbgA::Reverse)},                                 \
-                         {"Sort", tbm::entry(&TbgA::Sort)},                                       \
-                         {"IndexBy", tbm::entry(&TbgA::IndexBy)},                                 \
-                         {"CountOf", tbm::entry(&TbgA::CountOf)},                                 \
-                         {"btp_TypeOf", tbm::entry(&TbgAH::TypeOf)},                              \
-                         {"btp_CastTo", tbm::entry(&TbgAH::CastTo)},                              \
-                         {"btp_ReInterpretObj", tbm::entry(&TbgAH::ReInterpretObj)},              \
-                         {"btp_CastAs", tbm::entry(&TbgA::CastAs)},                               \
-                         {"btp_IsAssignable", tbm::entry(&TbgAH::IsAssignable)},                  \
-                         {"btp_AreSameProtoType", tbm::entry(&TbgAH::AreSameProtoType)},          \
+                                                  ? tbm::entry<&TbgA::SqGetItemNoCheckInto>()       \
+                                                  : tbm::entry<&TbgA::SqGetItemNoCheck>()},         \
+                         {"SqSetItem", tbm::entry<&TbgA::SqSetItem>()},                             \
+                         {"SqSetItemNoChek", tbm::entry<&TbgA::SqSetItemNoChek>()},                 \
+                         {"MpSetItems", tbm::entry<&TbgA::MpSetItems>()},                           \
+                         {"Reverse", tbm::entry<&TbgA::Reverse>()},                                 \
+                         {"Sort", tbm::entry<&TbgA::Sort>()},                                       \
+                         {"IndexBy", tbm::entry<&TbgA::IndexBy>()},                                 \
+                         {"CountOf", tbm::entry<&TbgA::CountOf>()},                                 \
+                         {"btp_TypeOf", tbm::entry<&TbgAH::TypeOf>()},                              \
+                         {"btp_CastTo", tbm::entry<&TbgAH::CastTo>()},                              \
+                         {"btp_ReInterpretObj", tbm::entry<&TbgAH::ReInterpretObj>()},              \
+                         {"btp_CastAs", tbm::entry<&TbgA::CastAs>()},                               \
+                         {"btp_IsAssignable", tbm::entry<&TbgAH::IsAssignable>()},                  \
+                         {"btp_AreSameProtoType", tbm::entry<&TbgAH::AreSameProtoType>()},          \
                      });                                                                          \
     TB_MANAGED_TYPE(ArrayType, "System.Array", nullptr, TB_KIND_OBJECT)
 
@@ -594,7 +594,7 @@ int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
     using TbgE = ::tbg::EnumeratorHelper<EnumeratorName, ArrayType, Traits>;                      \
     using TbgEH = TypeHelpers<EnumeratorName, ::tbg::kIEnumerator>;                               \
     TB_BINDING_CLASS(EnumeratorName, {                                                            \
-                                         {"MoveNext", tbm::entry(&TbgE::MoveNext)},               \
+                                         {"MoveNext", tbm::entry<&TbgE::MoveNext>()},               \
                                          TB_TYPE_HELPERS(TbgEH),                                  \
                                      })
 
@@ -602,7 +602,7 @@ int32_t GetEnumerator(void* array, PyObjectOutArg* out) {
     TBG_ARRAY_HELPER(ArrayHelperName, ArrayType, Traits);                                         \
     TBG_ENUMERATOR(EnumeratorName, ArrayType, Traits);                                            \
     TB_BINDING_CLASS(EnumerableName,                                                              \
-                     {{"GetEnumerator", tbm::entry(&::tbg::GetEnumerator<EnumerableName>)}})
+                     {{"GetEnumerator", tbm::entry<&::tbg::GetEnumerator<EnumerableName>>()}})
 
 namespace tbg {
 

@@ -85,24 +85,24 @@ struct CntHelper : ListHelper<Helper, Type, T> {
     using TbgCLH = TypeHelpers<HelperName, Type>;                                             \
     TB_BINDING_CLASS(HelperName,                                                              \
                      {                                                                        \
-                         {"SqGetItem", tbm::entry(&TbgCL::SqGetItem)},                        \
+                         {"SqGetItem", tbm::entry<&TbgCL::SqGetItem>()},                        \
                          {"SqGetItemNoCheck", Traits::kFills                                  \
-                                                  ? tbm::entry(&TbgCL::SqGetItemNoCheckInto)  \
-                                                  : tbm::entry(&TbgCL::SqGetItemNoCheck)},    \
-                         {"SqSetItem", tbm::entry(&TbgCL::SqSetItem)},                        \
-                         {"SqSetItemNoChek", tbm::entry(&TbgCL::SqSetItemNoChek)},            \
-                         {"SqSetItemNoCheck", tbm::entry(&TbgCL::SqSetItemNoChek)},           \
-                         {"Insert", tbm::entry(&TbgCL::Insert)},                              \
-                         {"RemoveAt", tbm::entry(&TbgCL::RemoveAt)},                          \
-                         {"Pop", tbm::entry(&TbgCL::Pop)},                                    \
-                         {"SqInplaceConcat", tbm::entry(&TbgCL::SqInplaceConcat)},            \
-                         {"SqInplaceRepeat", tbm::entry(&TbgCL::SqInplaceRepeat)},            \
-                         {"MpSetItems", tbm::entry(&TbgCL::MpSetItems)},                      \
-                         {"MpRemoveItems", tbm::entry(&TbgCL::MpRemoveItems)},                \
-                         {"Reverse", tbm::entry(&TbgCL::Reverse)},                            \
-                         {"Sort", tbm::entry(&TbgCL::Sort)},                                  \
-                         {"IndexBy", tbm::entry(&TbgCL::IndexBy)},                            \
-                         {"CountOf", tbm::entry(&TbgCL::CountOf)},                            \
+                                                  ? tbm::entry<&TbgCL::SqGetItemNoCheckInto>()  \
+                                                  : tbm::entry<&TbgCL::SqGetItemNoCheck>()},    \
+                         {"SqSetItem", tbm::entry<&TbgCL::SqSetItem>()},                        \
+                         {"SqSetItemNoChek", tbm::entry<&TbgCL::SqSetItemNoChek>()},            \
+                         {"SqSetItemNoCheck", tbm::entry<&TbgCL::SqSetItemNoChek>()},           \
+                         {"Insert", tbm::entry<&TbgCL::Insert>()},                              \
+                         {"RemoveAt", tbm::entry<&TbgCL::RemoveAt>()},                          \
+                         {"Pop", tbm::entry<&TbgCL::Pop>()},                                    \
+                         {"SqInplaceConcat", tbm::entry<&TbgCL::SqInplaceConcat>()},            \
+                         {"SqInplaceRepeat", tbm::entry<&TbgCL::SqInplaceRepeat>()},            \
+                         {"MpSetItems", tbm::entry<&TbgCL::MpSetItems>()},                      \
+                         {"MpRemoveItems", tbm::entry<&TbgCL::MpRemoveItems>()},                \
+                         {"Reverse", tbm::entry<&TbgCL::Reverse>()},                            \
+                         {"Sort", tbm::entry<&TbgCL::Sort>()},                                  \
+                         {"IndexBy", tbm::entry<&TbgCL::IndexBy>()},                            \
+                         {"CountOf", tbm::entry<&TbgCL::CountOf>()},                            \
                          TB_TYPE_HELPERS(TbgCLH),                                             \
                      })
 
@@ -112,14 +112,14 @@ struct CntHelper : ListHelper<Helper, Type, T> {
     using TbgCCH = TypeHelpers<HelperName, Type>;                                             \
     TB_BINDING_CLASS(HelperName,                                                              \
                      {                                                                        \
-                         {"SqLength", tbm::entry(&TbgCC::SqLength)},                          \
-                         {"Add", tbm::entry(&TbgCC::Add)},                                    \
-                         {"Remove", tbm::entry(&TbgCC::Remove)},                              \
-                         {"Clear", tbm::entry(&TbgCC::Clear)},                                \
-                         {"SqInplaceConcat", tbm::entry(&TbgCC::SqInplaceConcat)},            \
-                         {"SqInplaceRepeat", tbm::entry(&TbgCC::SqInplaceRepeat)},            \
-                         {"SqContains", tbm::entry(&TbgCC::SqContains)},                      \
-                         {"CountOf", tbm::entry(&TbgCC::CountOf)},                            \
+                         {"SqLength", tbm::entry<&TbgCC::SqLength>()},                          \
+                         {"Add", tbm::entry<&TbgCC::Add>()},                                    \
+                         {"Remove", tbm::entry<&TbgCC::Remove>()},                              \
+                         {"Clear", tbm::entry<&TbgCC::Clear>()},                                \
+                         {"SqInplaceConcat", tbm::entry<&TbgCC::SqInplaceConcat>()},            \
+                         {"SqInplaceRepeat", tbm::entry<&TbgCC::SqInplaceRepeat>()},            \
+                         {"SqContains", tbm::entry<&TbgCC::SqContains>()},                      \
+                         {"CountOf", tbm::entry<&TbgCC::CountOf>()},                            \
                          TB_TYPE_HELPERS(TbgCCH),                                             \
                      })
 

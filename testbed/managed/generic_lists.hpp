@@ -235,33 +235,33 @@ void* new_list(const char* m8, const std::vector<tbg::Val>& items, ListModel mod
     using TbgLH = ClassHelpers<ListHelperName, ListType>;                                        \
     TB_BINDING_CLASS(ListHelperName,                                                             \
                      {                                                                           \
-                         {"SqLength", tbm::entry(&TbgL::SqLength)},                              \
-                         {"Add", tbm::entry(&TbgL::Add)},                                        \
-                         {"Remove", tbm::entry(&TbgL::Remove)},                                  \
-                         {"Clear", tbm::entry(&TbgL::Clear)},                                    \
-                         {"SqContains", tbm::entry(&TbgL::SqContains)},                          \
-                         {"SqGetItem", tbm::entry(&TbgL::SqGetItem)},                            \
-                         {"SqGetItemNoCheck", tbm::entry(&TbgL::SqGetItemNoCheck)},              \
-                         {"SqSetItem", tbm::entry(&TbgL::SqSetItem)},                            \
-                         {"SqSetItemNoChek", tbm::entry(&TbgL::SqSetItemNoChek)},                \
-                         {"Insert", tbm::entry(&TbgL::Insert)},                                  \
-                         {"RemoveAt", tbm::entry(&TbgL::RemoveAt)},                              \
-                         {"Pop", tbm::entry(&TbgL::Pop)},                                        \
-                         {"SqInplaceConcat", tbm::entry(&TbgL::SqInplaceConcat)},                \
-                         {"SqInplaceRepeat", tbm::entry(&TbgL::SqInplaceRepeat)},                \
-                         {"MpSetItems", tbm::entry(&TbgL::MpSetItems)},                          \
-                         {"MpRemoveItems", tbm::entry(&TbgL::MpRemoveItems)},                    \
-                         {"Reverse", tbm::entry(&TbgL::Reverse)},                                \
-                         {"Sort", tbm::entry(&TbgL::Sort)},                                      \
-                         {"IndexBy", tbm::entry(&TbgL::IndexBy)},                                \
-                         {"CountOf", tbm::entry(&TbgL::CountOf)},                                \
-                         {"EnsureCapacity", tbm::entry(&TbgL::EnsureCapacity)},                  \
-                         {"btp_TypeOf", tbm::entry(&TbgLH::TypeOf)},                             \
-                         {"btp_CastTo", tbm::entry(&TbgLH::CastTo)},                             \
-                         {"btp_ReInterpretObj", tbm::entry(&TbgLH::ReInterpretObj)},             \
-                         {"btp_CastAs", tbm::entry(&TbgL::CastAs)},                              \
-                         {"btp_IsAssignable", tbm::entry(&TbgLH::IsAssignable)},                 \
-                         {"btp_AreSameProtoType", tbm::entry(&TbgLH::AreSameProtoType)},         \
+                         {"SqLength", tbm::entry<&TbgL::SqLength>()},                              \
+                         {"Add", tbm::entry<&TbgL::Add>()},                                        \
+                         {"Remove", tbm::entry<&TbgL::Remove>()},                                  \
+                         {"Clear", tbm::entry<&TbgL::Clear>()},                                    \
+                         {"SqContains", tbm::entry<&TbgL::SqContains>()},                          \
+                         {"SqGetItem", tbm::entry<&TbgL::SqGetItem>()},                            \
+                         {"SqGetItemNoCheck", tbm::entry<&TbgL::SqGetItemNoCheck>()},              \
+                         {"SqSetItem", tbm::entry<&TbgL::SqSetItem>()},                            \
+                         {"SqSetItemNoChek", tbm::entry<&TbgL::SqSetItemNoChek>()},                \
+                         {"Insert", tbm::entry<&TbgL::Insert>()},                                  \
+                         {"RemoveAt", tbm::entry<&TbgL::RemoveAt>()},                              \
+                         {"Pop", tbm::entry<&TbgL::Pop>()},                                        \
+                         {"SqInplaceConcat", tbm::entry<&TbgL::SqInplaceConcat>()},                \
+                         {"SqInplaceRepeat", tbm::entry<&TbgL::SqInplaceRepeat>()},                \
+                         {"MpSetItems", tbm::entry<&TbgL::MpSetItems>()},                          \
+                         {"MpRemoveItems", tbm::entry<&TbgL::MpRemoveItems>()},                    \
+                         {"Reverse", tbm::entry<&TbgL::Reverse>()},                                \
+                         {"Sort", tbm::entry<&TbgL::Sort>()},                                      \
+                         {"IndexBy", tbm::entry<&TbgL::IndexBy>()},                                \
+                         {"CountOf", tbm::entry<&TbgL::CountOf>()},                                \
+                         {"EnsureCapacity", tbm::entry<&TbgL::EnsureCapacity>()},                  \
+                         {"btp_TypeOf", tbm::entry<&TbgLH::TypeOf>()},                             \
+                         {"btp_CastTo", tbm::entry<&TbgLH::CastTo>()},                             \
+                         {"btp_ReInterpretObj", tbm::entry<&TbgLH::ReInterpretObj>()},             \
+                         {"btp_CastAs", tbm::entry<&TbgL::CastAs>()},                              \
+                         {"btp_IsAssignable", tbm::entry<&TbgLH::IsAssignable>()},                 \
+                         {"btp_AreSameProtoType", tbm::entry<&TbgLH::AreSameProtoType>()},         \
                      });                                                                         \
     TB_MANAGED_TYPE(ListType, "System.Object",                                                   \
                     "System.Collections.IList;System.Collections.ICollection;"                  \

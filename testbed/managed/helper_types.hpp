@@ -157,11 +157,11 @@ struct TypeHelpers {
 };
 
 #define TB_TYPE_HELPERS(H)                                           \
-    {"btp_IsAssignable", tbm::entry(&H::IsAssignable)},              \
-        {"btp_TypeOf", tbm::entry(&H::TypeOf)},                      \
-        {"btp_CastTo", tbm::entry(&H::CastTo)},                      \
-        {"btp_CastAs", tbm::entry(&H::CastAs)},                      \
-        {"btp_AreSameProtoType", tbm::entry(&H::AreSameProtoType)}
+    {"btp_IsAssignable", tbm::entry<&H::IsAssignable>()},              \
+        {"btp_TypeOf", tbm::entry<&H::TypeOf>()},                      \
+        {"btp_CastTo", tbm::entry<&H::CastTo>()},                      \
+        {"btp_CastAs", tbm::entry<&H::CastAs>()},                      \
+        {"btp_AreSameProtoType", tbm::entry<&H::AreSameProtoType>()}
 
 // The helpers of the managed classes: btp_IsAssignable takes the object
 // handle; btp_ReInterpretObj gives a new handle of the same object when it
@@ -193,12 +193,12 @@ struct ClassHelpers : TypeHelpers<Type, Class> {
 };
 
 #define TB_CLASS_HELPERS(H)                                          \
-    {"btp_IsAssignable", tbm::entry(&H::IsAssignable)},              \
-        {"btp_TypeOf", tbm::entry(&H::TypeOf)},                      \
-        {"btp_CastTo", tbm::entry(&H::CastTo)},                      \
-        {"btp_ReInterpretObj", tbm::entry(&H::ReInterpretObj)},      \
-        {"btp_CastAs", tbm::entry(&H::CastAs)},                      \
-        {"btp_AreSameProtoType", tbm::entry(&H::AreSameProtoType)}
+    {"btp_IsAssignable", tbm::entry<&H::IsAssignable>()},              \
+        {"btp_TypeOf", tbm::entry<&H::TypeOf>()},                      \
+        {"btp_CastTo", tbm::entry<&H::CastTo>()},                      \
+        {"btp_ReInterpretObj", tbm::entry<&H::ReInterpretObj>()},      \
+        {"btp_CastAs", tbm::entry<&H::CastAs>()},                      \
+        {"btp_AreSameProtoType", tbm::entry<&H::AreSameProtoType>()}
 
 }  // namespace
 

@@ -102,12 +102,16 @@ void* ctor_009_Bitmap(const void* a0, bool a1) {
     return from_stream(kBitmap, a0);
 }
 
-// A new bitmap: ArgumentException for a width or height below 1.
+// Whether a new bitmap of the size can be made: ArgumentException for a
+// width or height below 1, or for more pixels than a picture holds, as the
+// library refuses a bitmap it cannot make.
+bool holdable(int32_t width, int32_t height) {
+    if (width >= 1 && height >= 1 && int64_t{width} * height <= tbimg::kMaxPixels) return true;
+    return invalid_parameter();
+}
+
 void* new_bitmap(int32_t width, int32_t height, int32_t format) {
-    if (width < 1 || height < 1) {
-        invalid_parameter();
-        return nullptr;
-    }
+    if (!holdable(width, height)) return nullptr;
     void* self = tb_object_new(kBitmap, 0);
     tbs::put(self, "Width", static_cast<int64_t>(width));
     tbs::put(self, "Height", static_cast<int64_t>(height));
@@ -140,17 +144,13 @@ void* ctor_006_Bitmap(void* a0) {
 }
 
 // A copy of another picture scaled to a size (tbimg::scale), in 32-bit
-// ARGB; ArgumentException for a size below 1.
+// ARGB; refused as new_bitmap refuses the size.
 void* scaled_copy(void* original, int32_t width, int32_t height) {
     if (!original) {
         tbm::raise("System.NullReferenceException", "Object reference not set to an instance of an object.");
         return nullptr;
     }
-    if (!tbm::require_live(original)) return nullptr;
-    if (width < 1 || height < 1) {
-        invalid_parameter();
-        return nullptr;
-    }
+    if (!tbm::require_live(original) || !holdable(width, height)) return nullptr;
     Picture p = load(original);
     if (!tbimg::scale(&p, width, height)) return nullptr;
     p.format = kFormat32bppArgb;
@@ -242,8 +242,7 @@ void call_000_GetPixel(void* self, int32_t a0, int32_t a1, void* out) {
                    static_cast<int64_t>(a1), tbm::Ptr{out});
     tbs::expect_zeroed(out, sizeof(ColorRecord));
     if (call.threw() || !tbm::require_live(self) || !in_picture(self, a0, a1)) return;
-    const Picture p = load(self);
-    const uint32_t argb = p.pixels[static_cast<size_t>(int64_t{a1} * p.width + a0)];
+    const uint32_t argb = tbimg::pixel(self, a0, a1);
     const ColorRecord c{static_cast<uint8_t>(argb >> 24), static_cast<uint8_t>(argb >> 16),
                         static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb), 0};
     std::memcpy(out, &c, sizeof c);
@@ -253,27 +252,24 @@ void call_000_SetPixel(void* self, int32_t a0, int32_t a1, const void* a2) {
     tbm::Call call(kBitmapType, "call_000_SetPixel", self, static_cast<int64_t>(a0),
                    static_cast<int64_t>(a1), tbm::Ptr{a2});
     if (call.threw() || !tbm::require_live(self) || !in_picture(self, a0, a1)) return;
-    const uint32_t argb = tbrec::argb_of_record(a2);
-    Picture p = load(self);
-    p.pixels[static_cast<size_t>(int64_t{a1} * p.width + a0)] = argb;
-    keep(self, p);
+    tbimg::set_pixel(self, a0, a1, tbrec::argb_of_record(a2));
 }
 
 TB_BINDING_OVERRIDE(kBitmapType, {
-    {"ctor_000_Bitmap", tbm::entry(&ctor_000_Bitmap)},
-    {"ctor_001_Bitmap", tbm::entry(&ctor_001_Bitmap)},
-    {"ctor_002_Bitmap", tbm::entry(&ctor_002_Bitmap)},
-    {"ctor_003_Bitmap", tbm::entry(&ctor_003_Bitmap)},
-    {"ctor_005_Bitmap", tbm::entry(&ctor_005_Bitmap)},
-    {"ctor_004_Bitmap", tbm::entry(&ctor_004_Bitmap)},
-    {"ctor_006_Bitmap", tbm::entry(&ctor_006_Bitmap)},
-    {"ctor_007_Bitmap", tbm::entry(&ctor_007_Bitmap)},
-    {"ctor_008_Bitmap", tbm::entry(&ctor_008_Bitmap)},
-    {"call_000_Clone", tbm::entry(&bitmap_Clone0)},
-    {"call_001_Clone", tbm::entry(&bitmap_Clone1)},
-    {"ctor_009_Bitmap", tbm::entry(&ctor_009_Bitmap)},
-    {"call_000_GetPixel", tbm::entry(&call_000_GetPixel)},
-    {"call_000_SetPixel", tbm::entry(&call_000_SetPixel)},
+    {"ctor_000_Bitmap", tbm::entry<&ctor_000_Bitmap>()},
+    {"ctor_001_Bitmap", tbm::entry<&ctor_001_Bitmap>()},
+    {"ctor_002_Bitmap", tbm::entry<&ctor_002_Bitmap>()},
+    {"ctor_003_Bitmap", tbm::entry<&ctor_003_Bitmap>()},
+    {"ctor_005_Bitmap", tbm::entry<&ctor_005_Bitmap>()},
+    {"ctor_004_Bitmap", tbm::entry<&ctor_004_Bitmap>()},
+    {"ctor_006_Bitmap", tbm::entry<&ctor_006_Bitmap>()},
+    {"ctor_007_Bitmap", tbm::entry<&ctor_007_Bitmap>()},
+    {"ctor_008_Bitmap", tbm::entry<&ctor_008_Bitmap>()},
+    {"call_000_Clone", tbm::entry<&bitmap_Clone0>()},
+    {"call_001_Clone", tbm::entry<&bitmap_Clone1>()},
+    {"ctor_009_Bitmap", tbm::entry<&ctor_009_Bitmap>()},
+    {"call_000_GetPixel", tbm::entry<&call_000_GetPixel>()},
+    {"call_000_SetPixel", tbm::entry<&call_000_SetPixel>()},
 });
 
 // ---------------------------------------------------------------------------
@@ -420,20 +416,20 @@ void call_000_GetBounds(void* self, int32_t a0, int32_t* a0_out, void* out) {
 }
 
 TB_BINDING_OVERRIDE(kImageType, {
-    {"call_000_GetBounds", tbm::entry(&call_000_GetBounds)},
-    {"call_000_FromFile", tbm::entry(&call_000_FromFile)},
-    {"call_001_FromFile", tbm::entry(&call_001_FromFile)},
-    {"call_000_FromStream", tbm::entry(&call_000_FromStream)},
-    {"call_001_FromStream", tbm::entry(&call_001_FromStream)},
-    {"call_002_FromStream", tbm::entry(&call_002_FromStream)},
-    {"call_000_Save", tbm::entry(&call_000_Save)},
-    {"call_001_Save", tbm::entry(&call_001_Save)},
-    {"call_002_Save", tbm::entry(&call_002_Save)},
-    {"call_003_Save", tbm::entry(&call_003_Save)},
-    {"call_000_Clone", tbm::entry(&image_Clone)},
-    {"call_000_RotateFlip", tbm::entry(&call_000_RotateFlip)},
-    {"call_004_Save", tbm::entry(&call_004_Save)},
-    {"get_Size", tbm::entry(&image_get_Size)},
+    {"call_000_GetBounds", tbm::entry<&call_000_GetBounds>()},
+    {"call_000_FromFile", tbm::entry<&call_000_FromFile>()},
+    {"call_001_FromFile", tbm::entry<&call_001_FromFile>()},
+    {"call_000_FromStream", tbm::entry<&call_000_FromStream>()},
+    {"call_001_FromStream", tbm::entry<&call_001_FromStream>()},
+    {"call_002_FromStream", tbm::entry<&call_002_FromStream>()},
+    {"call_000_Save", tbm::entry<&call_000_Save>()},
+    {"call_001_Save", tbm::entry<&call_001_Save>()},
+    {"call_002_Save", tbm::entry<&call_002_Save>()},
+    {"call_003_Save", tbm::entry<&call_003_Save>()},
+    {"call_000_Clone", tbm::entry<&image_Clone>()},
+    {"call_000_RotateFlip", tbm::entry<&call_000_RotateFlip>()},
+    {"call_004_Save", tbm::entry<&call_004_Save>()},
+    {"get_Size", tbm::entry<&image_get_Size>()},
 });
 
 // ---------------------------------------------------------------------------
@@ -553,17 +549,17 @@ void icon_get_Size(void* self, void* out) {
 }
 
 TB_BINDING_OVERRIDE(kIconType, {
-    {"ctor_000_Icon", tbm::entry(&ctor_000_Icon)},
-    {"ctor_001_Icon", tbm::entry(&ctor_001_Icon)},
-    {"ctor_002_Icon", tbm::entry(&ctor_002_Icon)},
-    {"ctor_003_Icon", tbm::entry(&ctor_003_Icon)},
-    {"ctor_004_Icon", tbm::entry(&ctor_004_Icon)},
-    {"ctor_006_Icon", tbm::entry(&ctor_006_Icon)},
-    {"ctor_007_Icon", tbm::entry(&ctor_007_Icon)},
-    {"ctor_008_Icon", tbm::entry(&ctor_008_Icon)},
-    {"call_000_Save", tbm::entry(&icon_Save)},
-    {"call_000_ToBitmap", tbm::entry(&call_000_ToBitmap)},
-    {"get_Size", tbm::entry(&icon_get_Size)},
+    {"ctor_000_Icon", tbm::entry<&ctor_000_Icon>()},
+    {"ctor_001_Icon", tbm::entry<&ctor_001_Icon>()},
+    {"ctor_002_Icon", tbm::entry<&ctor_002_Icon>()},
+    {"ctor_003_Icon", tbm::entry<&ctor_003_Icon>()},
+    {"ctor_004_Icon", tbm::entry<&ctor_004_Icon>()},
+    {"ctor_006_Icon", tbm::entry<&ctor_006_Icon>()},
+    {"ctor_007_Icon", tbm::entry<&ctor_007_Icon>()},
+    {"ctor_008_Icon", tbm::entry<&ctor_008_Icon>()},
+    {"call_000_Save", tbm::entry<&icon_Save>()},
+    {"call_000_ToBitmap", tbm::entry<&call_000_ToBitmap>()},
+    {"get_Size", tbm::entry<&icon_get_Size>()},
 });
 
 }  // namespace

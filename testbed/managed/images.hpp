@@ -49,9 +49,16 @@ void keep_raw_format(void* self, const char* guid);
 // argument it cannot draw or make a picture of; false.
 bool invalid_parameter();
 
+// The most pixels a stand-in picture holds (64 MiB of them).
+constexpr int64_t kMaxPixels = int64_t{16} << 20;
+
 // The picture kept by `self`, and keeping one.
 Picture load(void* self);
 void keep(void* self, const Picture& p);
+// One pixel of the picture kept by `self` (inside it), read or written in
+// place: neither copies the picture.
+uint32_t pixel(void* self, int32_t x, int32_t y);
+void set_pixel(void* self, int32_t x, int32_t y, uint32_t argb);
 // The picture in the stream format, or as a PNG file, and reading one of
 // either from a stream argument (a VariantArg; `png` tells which it was):
 // false with the stream's error, or ArgumentException for what is no

@@ -116,7 +116,7 @@ void* ctor_001_ColorMatrix(const void* a0) {
     return self;
 }
 
-TB_BINDING_OVERRIDE(kMatrixType, {{"ctor_001_ColorMatrix", tbm::entry(&ctor_001_ColorMatrix)}});
+TB_BINDING_OVERRIDE(kMatrixType, {{"ctor_001_ColorMatrix", tbm::entry<&ctor_001_ColorMatrix>()}});
 
 // A new array of two new codecs.
 void* codec_list(const char* method) {
@@ -135,16 +135,16 @@ void* call_000_GetImageDecoders() { return codec_list("call_000_GetImageDecoders
 void* call_000_GetImageEncoders() { return codec_list("call_000_GetImageEncoders"); }
 
 TB_BINDING_OVERRIDE(kCodecType, {
-    {"call_000_GetImageDecoders", tbm::entry(&call_000_GetImageDecoders)},
-    {"call_000_GetImageEncoders", tbm::entry(&call_000_GetImageEncoders)},
+    {"call_000_GetImageDecoders", tbm::entry<&call_000_GetImageDecoders>()},
+    {"call_000_GetImageEncoders", tbm::entry<&call_000_GetImageEncoders>()},
 });
 
 TB_BINDING_OVERRIDE(kType, {
-    {"ctor_000_Metafile", tbm::entry(&ctor_000_Metafile)},
-    {"ctor_001_Metafile", tbm::entry(&ctor_001_Metafile)},
-    {"call_000_GetMetafileHeader", tbm::entry(&call_000_GetMetafileHeader)},
-    {"call_001_GetMetafileHeader", tbm::entry(&call_001_GetMetafileHeader)},
-    {"call_000_PlayRecord", tbm::entry(&call_000_PlayRecord)},
+    {"ctor_000_Metafile", tbm::entry<&ctor_000_Metafile>()},
+    {"ctor_001_Metafile", tbm::entry<&ctor_001_Metafile>()},
+    {"call_000_GetMetafileHeader", tbm::entry<&call_000_GetMetafileHeader>()},
+    {"call_001_GetMetafileHeader", tbm::entry<&call_001_GetMetafileHeader>()},
+    {"call_000_PlayRecord", tbm::entry<&call_000_PlayRecord>()},
 });
 
 // ---------------------------------------------------------------------------
@@ -211,7 +211,7 @@ void* published() {
 
 template <const char* Type, const char* Managed, const Published* Table, size_t... I>
 std::vector<tbm::Method> published_fields(std::index_sequence<I...>) {
-    return {{Table[I].field, tbm::entry(&published<Type, Managed, Table, static_cast<int>(I)>)}...};
+    return {{Table[I].field, tbm::entry<&published<Type, Managed, Table, static_cast<int>(I)>>()}...};
 }
 
 const std::vector<tbm::Method> kFormatFields = published_fields<kFormatType, kFormat, kFormats>(
@@ -366,22 +366,22 @@ void* parameter_015(void* a0, int32_t a1, int32_t a2, int32_t a3) {
 }
 
 TB_BINDING_OVERRIDE(kParameterType, {
-    {"ctor_000_EncoderParameter", tbm::entry(&parameter_000)},
-    {"ctor_001_EncoderParameter", tbm::entry(&parameter_001)},
-    {"ctor_002_EncoderParameter", tbm::entry(&parameter_002)},
-    {"ctor_003_EncoderParameter", tbm::entry(&parameter_003)},
-    {"ctor_004_EncoderParameter", tbm::entry(&parameter_004)},
-    {"ctor_005_EncoderParameter", tbm::entry(&parameter_005)},
-    {"ctor_006_EncoderParameter", tbm::entry(&parameter_006)},
-    {"ctor_007_EncoderParameter", tbm::entry(&parameter_007)},
-    {"ctor_008_EncoderParameter", tbm::entry(&parameter_008)},
-    {"ctor_009_EncoderParameter", tbm::entry(&parameter_009)},
-    {"ctor_010_EncoderParameter", tbm::entry(&parameter_010)},
-    {"ctor_011_EncoderParameter", tbm::entry(&parameter_011)},
-    {"ctor_012_EncoderParameter", tbm::entry(&parameter_012)},
-    {"ctor_013_EncoderParameter", tbm::entry(&parameter_013)},
-    {"ctor_014_EncoderParameter", tbm::entry(&parameter_014)},
-    {"ctor_015_EncoderParameter", tbm::entry(&parameter_015)},
+    {"ctor_000_EncoderParameter", tbm::entry<&parameter_000>()},
+    {"ctor_001_EncoderParameter", tbm::entry<&parameter_001>()},
+    {"ctor_002_EncoderParameter", tbm::entry<&parameter_002>()},
+    {"ctor_003_EncoderParameter", tbm::entry<&parameter_003>()},
+    {"ctor_004_EncoderParameter", tbm::entry<&parameter_004>()},
+    {"ctor_005_EncoderParameter", tbm::entry<&parameter_005>()},
+    {"ctor_006_EncoderParameter", tbm::entry<&parameter_006>()},
+    {"ctor_007_EncoderParameter", tbm::entry<&parameter_007>()},
+    {"ctor_008_EncoderParameter", tbm::entry<&parameter_008>()},
+    {"ctor_009_EncoderParameter", tbm::entry<&parameter_009>()},
+    {"ctor_010_EncoderParameter", tbm::entry<&parameter_010>()},
+    {"ctor_011_EncoderParameter", tbm::entry<&parameter_011>()},
+    {"ctor_012_EncoderParameter", tbm::entry<&parameter_012>()},
+    {"ctor_013_EncoderParameter", tbm::entry<&parameter_013>()},
+    {"ctor_014_EncoderParameter", tbm::entry<&parameter_014>()},
+    {"ctor_015_EncoderParameter", tbm::entry<&parameter_015>()},
 });
 
 }  // namespace

@@ -84,20 +84,20 @@ void* BoxStcTarget(void* handle) {
 }
 
 TB_BINDING_CLASS(kExchange, {
-    {"GetTypeName", tbm::entry(&GetTypeName)},
-    {"SetExceptionCallback", tbm::entry(&SetExceptionCallback)},
-    {"SetCatchAndClearErrorCallback", tbm::entry(&SetCatchAndClearErrorCallback)},
-    {"SetU16StrBuilderCallback", tbm::entry(&SetU16StrBuilderCallback)},
-    {"SetPyStrBuilderCallback", tbm::entry(&SetPyStrBuilderCallback)},
-    {"SetPyUnraisableStrBuilderCallback", tbm::entry(&SetPyUnraisableStrBuilderCallback)},
-    {"SetPyBytesBuilderCallback", tbm::entry(&SetPyBytesBuilderCallback)},
-    {"SetPyObjApiCallbacks", tbm::entry(&SetPyObjApiCallbacks)},
-    {"SetPyStaticCallbacks", tbm::entry(&SetPyStaticCallbacks)},
-    {"SetPyGenericCallbacks", tbm::entry(&SetPyGenericCallbacks)},
-    {"FreePendingArgs", tbm::entry(&FreePendingArgs)},
-    {"FreeInstance", tbm::entry(&FreeInstance)},
-    {"InitServices", tbm::entry(&InitServices)},
-    {"BoxStcTarget", tbm::entry(&BoxStcTarget)},
+    {"GetTypeName", tbm::entry<&GetTypeName>()},
+    {"SetExceptionCallback", tbm::entry<&SetExceptionCallback>()},
+    {"SetCatchAndClearErrorCallback", tbm::entry<&SetCatchAndClearErrorCallback>()},
+    {"SetU16StrBuilderCallback", tbm::entry<&SetU16StrBuilderCallback>()},
+    {"SetPyStrBuilderCallback", tbm::entry<&SetPyStrBuilderCallback>()},
+    {"SetPyUnraisableStrBuilderCallback", tbm::entry<&SetPyUnraisableStrBuilderCallback>()},
+    {"SetPyBytesBuilderCallback", tbm::entry<&SetPyBytesBuilderCallback>()},
+    {"SetPyObjApiCallbacks", tbm::entry<&SetPyObjApiCallbacks>()},
+    {"SetPyStaticCallbacks", tbm::entry<&SetPyStaticCallbacks>()},
+    {"SetPyGenericCallbacks", tbm::entry<&SetPyGenericCallbacks>()},
+    {"FreePendingArgs", tbm::entry<&FreePendingArgs>()},
+    {"FreeInstance", tbm::entry<&FreeInstance>()},
+    {"InitServices", tbm::entry<&InitServices>()},
+    {"BoxStcTarget", tbm::entry<&BoxStcTarget>()},
 });
 
 // ObjectHost ---------------------------------------------------------------
@@ -203,17 +203,17 @@ void Dispose(void* handle) {
 }
 
 TB_BINDING_CLASS(kObject, {
-    {"ToStringOfObj", tbm::entry(&ToStringOfObj)},
-    {"ToStringOfStc", tbm::entry(&ToStringOfStc)},
-    {"GetHashOfObj", tbm::entry(&GetHashOfObj)},
-    {"GetHashOfStc", tbm::entry(&GetHashOfStc)},
-    {"IsEqualsOfObj", tbm::entry(&IsEqualsOfObj)},
-    {"IsEqualsOfStc", tbm::entry(&IsEqualsOfStc)},
-    {"IsTypeOf", tbm::entry(&IsTypeOf)},
-    {"GetTypeName", tbm::entry(&GetTypeNameOfValue)},
-    {"GetObjType", tbm::entry(&GetObjType)},
-    {"GetStcType", tbm::entry(&GetStcType)},
-    {"Dispose", tbm::entry(&Dispose)},
+    {"ToStringOfObj", tbm::entry<&ToStringOfObj>()},
+    {"ToStringOfStc", tbm::entry<&ToStringOfStc>()},
+    {"GetHashOfObj", tbm::entry<&GetHashOfObj>()},
+    {"GetHashOfStc", tbm::entry<&GetHashOfStc>()},
+    {"IsEqualsOfObj", tbm::entry<&IsEqualsOfObj>()},
+    {"IsEqualsOfStc", tbm::entry<&IsEqualsOfStc>()},
+    {"IsTypeOf", tbm::entry<&IsTypeOf>()},
+    {"GetTypeName", tbm::entry<&GetTypeNameOfValue>()},
+    {"GetObjType", tbm::entry<&GetObjType>()},
+    {"GetStcType", tbm::entry<&GetStcType>()},
+    {"Dispose", tbm::entry<&Dispose>()},
 });
 
 }  // namespace

@@ -45,8 +45,8 @@ void* call_000_ToArray(void* self) {
 }
 
 TB_BINDING_OVERRIDE(kMatrixType, {
-    {"ctor_003_Matrix4", tbm::entry(&ctor_003_Matrix4)},
-    {"call_000_ToArray", tbm::entry(&call_000_ToArray)},
+    {"ctor_003_Matrix4", tbm::entry<&ctor_003_Matrix4>()},
+    {"call_000_ToArray", tbm::entry<&call_000_ToArray>()},
 });
 
 }  // namespace

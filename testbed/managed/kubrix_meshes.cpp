@@ -189,12 +189,12 @@ int32_t get_PolygonCount(void* self) {
 }
 
 TB_BINDING_OVERRIDE(kMeshType, {
-    {"call_000_CreatePolygon", tbm::entry(&call_000_CreatePolygon)},
-    {"call_001_CreatePolygon", tbm::entry(&call_001_CreatePolygon)},
-    {"call_002_CreatePolygon", tbm::entry(&call_002_CreatePolygon)},
-    {"call_003_CreatePolygon", tbm::entry(&call_003_CreatePolygon)},
-    {"call_000_GetPolygonSize", tbm::entry(&call_000_GetPolygonSize)},
-    {"get_PolygonCount", tbm::entry(&get_PolygonCount)},
+    {"call_000_CreatePolygon", tbm::entry<&call_000_CreatePolygon>()},
+    {"call_001_CreatePolygon", tbm::entry<&call_001_CreatePolygon>()},
+    {"call_002_CreatePolygon", tbm::entry<&call_002_CreatePolygon>()},
+    {"call_003_CreatePolygon", tbm::entry<&call_003_CreatePolygon>()},
+    {"call_000_GetPolygonSize", tbm::entry<&call_000_GetPolygonSize>()},
+    {"get_PolygonCount", tbm::entry<&get_PolygonCount>()},
 });
 
 template <const char* Entry, const char* Key>
@@ -249,12 +249,12 @@ const char kIndices16[] = "call_000_IndicesToArray";
 const char kIndices32[] = "call_001_IndicesToArray";
 
 TB_BINDING_OVERRIDE(kTriMeshType, {
-    {kWriteVertices, tbm::entry(&write_to<kWriteVertices, kWriteVerticesKey>)},
-    {kWrite16, tbm::entry(&write_to<kWrite16, kWrite16Key>)},
-    {kWrite32, tbm::entry(&write_to<kWrite32, kWrite32Key>)},
-    {"call_000_VerticesToArray", tbm::entry(&call_000_VerticesToArray)},
-    {kIndices16, tbm::entry(&indices_to_array<kIndices16, kUInt16s, uint16_t>)},
-    {kIndices32, tbm::entry(&indices_to_array<kIndices32, kInt32s, int32_t>)},
+    {kWriteVertices, tbm::entry<&write_to<kWriteVertices, kWriteVerticesKey>>()},
+    {kWrite16, tbm::entry<&write_to<kWrite16, kWrite16Key>>()},
+    {kWrite32, tbm::entry<&write_to<kWrite32, kWrite32Key>>()},
+    {"call_000_VerticesToArray", tbm::entry<&call_000_VerticesToArray>()},
+    {kIndices16, tbm::entry<&indices_to_array<kIndices16, kUInt16s, uint16_t>>()},
+    {kIndices32, tbm::entry<&indices_to_array<kIndices32, kInt32s, int32_t>>()},
 });
 
 }  // namespace

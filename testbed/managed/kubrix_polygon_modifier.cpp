@@ -188,10 +188,10 @@ void* call_005_Triangulate(const void* points) {
 }
 
 TB_BINDING_OVERRIDE(kType, {
-    {"call_002_Triangulate", tbm::entry(&call_002_Triangulate)},
-    {"call_003_Triangulate", tbm::entry(&call_003_Triangulate)},
-    {"call_004_Triangulate", tbm::entry(&call_004_Triangulate)},
-    {"call_005_Triangulate", tbm::entry(&call_005_Triangulate)},
+    {"call_002_Triangulate", tbm::entry<&call_002_Triangulate>()},
+    {"call_003_Triangulate", tbm::entry<&call_003_Triangulate>()},
+    {"call_004_Triangulate", tbm::entry<&call_004_Triangulate>()},
+    {"call_005_Triangulate", tbm::entry<&call_005_Triangulate>()},
 });
 
 }  // namespace

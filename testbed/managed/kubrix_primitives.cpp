@@ -468,21 +468,21 @@ void* to_mesh(void* self) {
     return mesh ? mesh : tb_object_new(kMesh, 0);
 }
 
-TB_BINDING_OVERRIDE(kBoxType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kBoxType>)}});
-TB_BINDING_OVERRIDE(kPlaneType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kPlaneType>)}});
-TB_BINDING_OVERRIDE(kSphereType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kSphereType>)}});
-TB_BINDING_OVERRIDE(kTorusType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kTorusType>)}});
-TB_BINDING_OVERRIDE(kPrimitiveType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kPrimitiveType>)}});
-TB_BINDING_OVERRIDE(kConvertibleType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kConvertibleType>)}});
+TB_BINDING_OVERRIDE(kBoxType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kBoxType>>()}});
+TB_BINDING_OVERRIDE(kPlaneType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kPlaneType>>()}});
+TB_BINDING_OVERRIDE(kSphereType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kSphereType>>()}});
+TB_BINDING_OVERRIDE(kTorusType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kTorusType>>()}});
+TB_BINDING_OVERRIDE(kPrimitiveType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kPrimitiveType>>()}});
+TB_BINDING_OVERRIDE(kConvertibleType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kConvertibleType>>()}});
 
-TB_BINDING_OVERRIDE(kCylinderType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kCylinderType>)}});
-TB_BINDING_OVERRIDE(kPyramidType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kPyramidType>)}});
-TB_BINDING_OVERRIDE(kDishType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kDishType>)}});
+TB_BINDING_OVERRIDE(kCylinderType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kCylinderType>>()}});
+TB_BINDING_OVERRIDE(kPyramidType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kPyramidType>>()}});
+TB_BINDING_OVERRIDE(kDishType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kDishType>>()}});
 TB_BINDING_OVERRIDE(kRectangularTorusType,
-                    {{"call_000_ToMesh", tbm::entry(&to_mesh<kRectangularTorusType>)}});
-TB_BINDING_OVERRIDE(kExtrusionType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kExtrusionType>)}});
-TB_BINDING_OVERRIDE(kRevolvedType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kRevolvedType>)}});
-TB_BINDING_OVERRIDE(kSweptType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kSweptType>)}});
+                    {{"call_000_ToMesh", tbm::entry<&to_mesh<kRectangularTorusType>>()}});
+TB_BINDING_OVERRIDE(kExtrusionType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kExtrusionType>>()}});
+TB_BINDING_OVERRIDE(kRevolvedType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kRevolvedType>>()}});
+TB_BINDING_OVERRIDE(kSweptType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kSweptType>>()}});
 
 // The Pyramid constructors keep the bottom and top areas as Vector2s (a top
 // of 0 by 0, an apex, for the form without one) and the height.
@@ -518,9 +518,9 @@ void* ctor_003_Pyramid(const void* a0, double a1, double a2, double a3, double a
 }
 
 TB_BINDING_OVERRIDE(kPyramidType, {
-    {"ctor_001_Pyramid", tbm::entry(&ctor_001_Pyramid)},
-    {"ctor_002_Pyramid", tbm::entry(&ctor_002_Pyramid)},
-    {"ctor_003_Pyramid", tbm::entry(&ctor_003_Pyramid)},
+    {"ctor_001_Pyramid", tbm::entry<&ctor_001_Pyramid>()},
+    {"ctor_002_Pyramid", tbm::entry<&ctor_002_Pyramid>()},
+    {"ctor_003_Pyramid", tbm::entry<&ctor_003_Pyramid>()},
 });
 
 }  // namespace

@@ -70,9 +70,9 @@ void* call_000_FromScale(float a0, float a1, float a2, float a3) {
 }
 
 TB_BINDING_OVERRIDE(kType, {
-    {"call_000_ToAbsolute", tbm::entry(&call_000_ToAbsolute)},
-    {"call_001_ToAbsolute", tbm::entry(&call_001_ToAbsolute)},
-    {"call_000_FromScale", tbm::entry(&call_000_FromScale)},
+    {"call_000_ToAbsolute", tbm::entry<&call_000_ToAbsolute>()},
+    {"call_001_ToAbsolute", tbm::entry<&call_001_ToAbsolute>()},
+    {"call_000_FromScale", tbm::entry<&call_000_FromScale>()},
 });
 
 }  // namespace

@@ -262,27 +262,27 @@ void* get_Matrix(void* self) {
 }
 
 TB_BINDING_OVERRIDE(kTB, {
-    {"ctor_000_TransformBuilder", tbm::entry(&ctor_000_TransformBuilder)},
-    {"ctor_001_TransformBuilder", tbm::entry(&ctor_001_TransformBuilder)},
-    {"call_000_Scale", tbm::entry(&call_000_Scale)},
-    {"call_001_Scale", tbm::entry(&call_001_Scale)},
-    {"call_002_Scale", tbm::entry(&call_002_Scale)},
-    {"call_000_RotateDegree", tbm::entry(&call_000_RotateDegree)},
-    {"call_001_RotateDegree", tbm::entry(&call_001_RotateDegree)},
-    {"call_000_RotateRadian", tbm::entry(&call_000_RotateRadian)},
-    {"call_001_RotateRadian", tbm::entry(&call_001_RotateRadian)},
-    {"call_000_RotateEulerRadian", tbm::entry(&call_000_RotateEulerRadian)},
-    {"call_001_RotateEulerRadian", tbm::entry(&call_001_RotateEulerRadian)},
-    {"call_000_Translate", tbm::entry(&call_000_Translate)},
-    {"call_001_Translate", tbm::entry(&call_001_Translate)},
-    {"call_000_Compose", tbm::entry(&call_000_Compose)},
-    {"call_000_Append", tbm::entry(&append_or_prepend<kAppendEntry, kAppend, true>)},
-    {"call_000_Prepend", tbm::entry(&append_or_prepend<kPrependEntry, kPrepend, false>)},
-    {"call_000_Rearrange", tbm::entry(&call_000_Rearrange)},
-    {"call_000_Rotate", tbm::entry(&call_000_Rotate)},
-    {"call_000_RotateEulerDegree", tbm::entry(&call_000_RotateEulerDegree)},
-    {"call_000_Reset", tbm::entry(&call_000_Reset)},
-    {"get_Matrix", tbm::entry(&get_Matrix)},
+    {"ctor_000_TransformBuilder", tbm::entry<&ctor_000_TransformBuilder>()},
+    {"ctor_001_TransformBuilder", tbm::entry<&ctor_001_TransformBuilder>()},
+    {"call_000_Scale", tbm::entry<&call_000_Scale>()},
+    {"call_001_Scale", tbm::entry<&call_001_Scale>()},
+    {"call_002_Scale", tbm::entry<&call_002_Scale>()},
+    {"call_000_RotateDegree", tbm::entry<&call_000_RotateDegree>()},
+    {"call_001_RotateDegree", tbm::entry<&call_001_RotateDegree>()},
+    {"call_000_RotateRadian", tbm::entry<&call_000_RotateRadian>()},
+    {"call_001_RotateRadian", tbm::entry<&call_001_RotateRadian>()},
+    {"call_000_RotateEulerRadian", tbm::entry<&call_000_RotateEulerRadian>()},
+    {"call_001_RotateEulerRadian", tbm::entry<&call_001_RotateEulerRadian>()},
+    {"call_000_Translate", tbm::entry<&call_000_Translate>()},
+    {"call_001_Translate", tbm::entry<&call_001_Translate>()},
+    {"call_000_Compose", tbm::entry<&call_000_Compose>()},
+    {"call_000_Append", tbm::entry<&append_or_prepend<kAppendEntry, kAppend, true>>()},
+    {"call_000_Prepend", tbm::entry<&append_or_prepend<kPrependEntry, kPrepend, false>>()},
+    {"call_000_Rearrange", tbm::entry<&call_000_Rearrange>()},
+    {"call_000_Rotate", tbm::entry<&call_000_Rotate>()},
+    {"call_000_RotateEulerDegree", tbm::entry<&call_000_RotateEulerDegree>()},
+    {"call_000_Reset", tbm::entry<&call_000_Reset>()},
+    {"get_Matrix", tbm::entry<&get_Matrix>()},
 });
 
 // Transform ------------------------------------------------------------------
@@ -329,7 +329,7 @@ TB_SET_VECTOR(SetPreRotation, "PreRotation")
 TB_SET_VECTOR(SetPostRotation, "PostRotation")
 #undef TB_SET_VECTOR
 #define TB_SET_VECTOR_ENTRY(method) \
-    {"call_000_" #method, tbm::entry(&set_vector<k##method##Entry, k##method, k##method##Name>)}
+    {"call_000_" #method, tbm::entry<&set_vector<k##method##Entry, k##method, k##method##Name>>()}
 
 void* call_000_SetEulerAngles(void* self, double x, double y, double z) {
     tbm::Call call(kT, "call_000_SetEulerAngles", self, x, y, z);
@@ -397,18 +397,18 @@ TB_BINDING_OVERRIDE(kT, {
     TB_SET_VECTOR_ENTRY(SetGeometricRotation),
     TB_SET_VECTOR_ENTRY(SetTranslation),
     TB_SET_VECTOR_ENTRY(SetScale),
-    {"call_000_SetEulerAngles", tbm::entry(&call_000_SetEulerAngles)},
-    {"call_000_SetRotation", tbm::entry(&call_000_SetRotation)},
+    {"call_000_SetEulerAngles", tbm::entry<&call_000_SetEulerAngles>()},
+    {"call_000_SetRotation", tbm::entry<&call_000_SetRotation>()},
     TB_SET_VECTOR_ENTRY(SetPreRotation),
     TB_SET_VECTOR_ENTRY(SetPostRotation),
     {"get_GeometricScaling",
-     tbm::entry(&get_unit_default<kGetGeometricScaling, kSetGeometricScalingName>)},
-    {"get_Scale", tbm::entry(&get_unit_default<kGetScale, kSetScaleName>)},
-    {"get_EulerAngles", tbm::entry(&get_EulerAngles)},
-    {"set_EulerAngles", tbm::entry(&set_EulerAngles)},
-    {"get_Rotation", tbm::entry(&get_Rotation)},
-    {"get_TransformMatrix", tbm::entry(&get_TransformMatrix)},
-    {"set_TransformMatrix", tbm::entry(&set_TransformMatrix)},
+     tbm::entry<&get_unit_default<kGetGeometricScaling, kSetGeometricScalingName>>()},
+    {"get_Scale", tbm::entry<&get_unit_default<kGetScale, kSetScaleName>>()},
+    {"get_EulerAngles", tbm::entry<&get_EulerAngles>()},
+    {"set_EulerAngles", tbm::entry<&set_EulerAngles>()},
+    {"get_Rotation", tbm::entry<&get_Rotation>()},
+    {"get_TransformMatrix", tbm::entry<&get_TransformMatrix>()},
+    {"set_TransformMatrix", tbm::entry<&set_TransformMatrix>()},
 });
 #undef TB_SET_VECTOR_ENTRY
 
@@ -465,8 +465,8 @@ void* get_GlobalTransform(void* self) {
 }
 
 TB_BINDING_OVERRIDE(kNode, {
-    {"call_000_EvaluateGlobalTransform", tbm::entry(&call_000_EvaluateGlobalTransform)},
-    {"get_GlobalTransform", tbm::entry(&get_GlobalTransform)},
+    {"call_000_EvaluateGlobalTransform", tbm::entry<&call_000_EvaluateGlobalTransform>()},
+    {"get_GlobalTransform", tbm::entry<&get_GlobalTransform>()},
 });
 
 // One part of a GlobalTransform's matrix.
@@ -496,11 +496,11 @@ const char kGetRotation[] = "get_Rotation";
 const char kGetTransformMatrix[] = "get_TransformMatrix";
 
 TB_BINDING_OVERRIDE(kGlobal, {
-    {"get_Translation", tbm::entry(&global_part<kGetTranslation, Of::kTranslation>)},
-    {"get_Scale", tbm::entry(&global_part<kGetScale, Of::kScale>)},
-    {"get_EulerAngles", tbm::entry(&global_part<kGetEulerAngles, Of::kEulerAngles>)},
-    {"get_Rotation", tbm::entry(&global_part<kGetRotation, Of::kRotation>)},
-    {"get_TransformMatrix", tbm::entry(&global_part<kGetTransformMatrix, Of::kMatrix>)},
+    {"get_Translation", tbm::entry<&global_part<kGetTranslation, Of::kTranslation>>()},
+    {"get_Scale", tbm::entry<&global_part<kGetScale, Of::kScale>>()},
+    {"get_EulerAngles", tbm::entry<&global_part<kGetEulerAngles, Of::kEulerAngles>>()},
+    {"get_Rotation", tbm::entry<&global_part<kGetRotation, Of::kRotation>>()},
+    {"get_TransformMatrix", tbm::entry<&global_part<kGetTransformMatrix, Of::kMatrix>>()},
 });
 
 }  // namespace

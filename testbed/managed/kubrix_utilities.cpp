@@ -177,19 +177,19 @@ double get_Length_V2(void* self) {
 }
 
 TB_BINDING_OVERRIDE(kV2, {
-    {"ctor_000_Vector2", tbm::entry(&ctor_000_Vector2)},
-    {"ctor_001_Vector2", tbm::entry(&ctor_001_Vector2)},
-    {"ctor_003_Vector2", tbm::entry(&ctor_003_Vector2)},
-    {"call_000_Dot", tbm::entry(&call_000_Dot_V2)},
-    {"call_000_Equals", tbm::entry(&equals_v2<kV2>)},
-    {"call_000_Cross", tbm::entry(&call_000_Cross_V2)},
-    {"call_000_Normalize", tbm::entry(&call_000_Normalize_V2)},
-    {"call_000_CompareTo", tbm::entry(&call_000_CompareTo_V2)},
-    {"get_U", tbm::entry(&get_U)},
-    {"set_U", tbm::entry(&set_U)},
-    {"get_V", tbm::entry(&get_V)},
-    {"set_V", tbm::entry(&set_V)},
-    {"get_Length", tbm::entry(&get_Length_V2)},
+    {"ctor_000_Vector2", tbm::entry<&ctor_000_Vector2>()},
+    {"ctor_001_Vector2", tbm::entry<&ctor_001_Vector2>()},
+    {"ctor_003_Vector2", tbm::entry<&ctor_003_Vector2>()},
+    {"call_000_Dot", tbm::entry<&call_000_Dot_V2>()},
+    {"call_000_Equals", tbm::entry<&equals_v2<kV2>>()},
+    {"call_000_Cross", tbm::entry<&call_000_Cross_V2>()},
+    {"call_000_Normalize", tbm::entry<&call_000_Normalize_V2>()},
+    {"call_000_CompareTo", tbm::entry<&call_000_CompareTo_V2>()},
+    {"get_U", tbm::entry<&get_U>()},
+    {"set_U", tbm::entry<&set_U>()},
+    {"get_V", tbm::entry<&get_V>()},
+    {"set_V", tbm::entry<&set_V>()},
+    {"get_Length", tbm::entry<&get_Length_V2>()},
 });
 
 // Vector3 ------------------------------------------------------------------
@@ -321,28 +321,28 @@ const char kZAxis[] = "getsa_ZAxis";
 const char kZero[] = "getsa_Zero";
 
 TB_BINDING_OVERRIDE(kV3, {
-    {"ctor_001_Vector3", tbm::entry(&ctor_001_Vector3)},
-    {"ctor_002_Vector3", tbm::entry(&ctor_002_Vector3)},
-    {"ctor_003_Vector3", tbm::entry(&ctor_003_Vector3)},
-    {"ctor_004_Vector3", tbm::entry(&ctor_004_Vector3)},
-    {"ctor_005_Vector3", tbm::entry(&ctor_005_Vector3)},
-    {"call_000_AngleBetween", tbm::entry(&call_000_AngleBetween)},
-    {"call_001_AngleBetween", tbm::entry(&call_001_AngleBetween)},
-    {"call_000_Dot", tbm::entry(&call_000_Dot_V3)},
+    {"ctor_001_Vector3", tbm::entry<&ctor_001_Vector3>()},
+    {"ctor_002_Vector3", tbm::entry<&ctor_002_Vector3>()},
+    {"ctor_003_Vector3", tbm::entry<&ctor_003_Vector3>()},
+    {"ctor_004_Vector3", tbm::entry<&ctor_004_Vector3>()},
+    {"ctor_005_Vector3", tbm::entry<&ctor_005_Vector3>()},
+    {"call_000_AngleBetween", tbm::entry<&call_000_AngleBetween>()},
+    {"call_001_AngleBetween", tbm::entry<&call_001_AngleBetween>()},
+    {"call_000_Dot", tbm::entry<&call_000_Dot_V3>()},
     {"call_000_Normalize",
-     tbm::entry(&unary_v3<kV3, kNormalizeEntry, kNormalize, tbk::kVector3, tbk::normalized>)},
-    {"call_000_Sin", tbm::entry(&unary_v3<kV3, kSinEntry, kSin, tbk::kVector3, sin_of>)},
-    {"call_000_Cos", tbm::entry(&unary_v3<kV3, kCosEntry, kCos, tbk::kVector3, cos_of>)},
-    {"call_000_Cross", tbm::entry(&cross_v3<kV3, tbk::kVector3>)},
-    {"call_000_Set", tbm::entry(&call_000_Set_V3)},
-    {"call_000_CompareTo", tbm::entry(&call_000_CompareTo_V3)},
-    {"get_Length2", tbm::entry(&get_Length2)},
-    {"get_Length", tbm::entry(&get_Length_V3)},
-    {"getsa_Origin", tbm::entry(&vector_field<kV3, kOrigin, tbk::kVector3, 0, 0, 0>)},
-    {"getsa_UnitScale", tbm::entry(&vector_field<kV3, kUnitScale, tbk::kVector3, 1, 1, 1>)},
-    {"getsa_XAxis", tbm::entry(&vector_field<kV3, kXAxis, tbk::kVector3, 1, 0, 0>)},
-    {"getsa_YAxis", tbm::entry(&vector_field<kV3, kYAxis, tbk::kVector3, 0, 1, 0>)},
-    {"getsa_ZAxis", tbm::entry(&vector_field<kV3, kZAxis, tbk::kVector3, 0, 0, 1>)},
+     tbm::entry<&unary_v3<kV3, kNormalizeEntry, kNormalize, tbk::kVector3, tbk::normalized>>()},
+    {"call_000_Sin", tbm::entry<&unary_v3<kV3, kSinEntry, kSin, tbk::kVector3, sin_of>>()},
+    {"call_000_Cos", tbm::entry<&unary_v3<kV3, kCosEntry, kCos, tbk::kVector3, cos_of>>()},
+    {"call_000_Cross", tbm::entry<&cross_v3<kV3, tbk::kVector3>>()},
+    {"call_000_Set", tbm::entry<&call_000_Set_V3>()},
+    {"call_000_CompareTo", tbm::entry<&call_000_CompareTo_V3>()},
+    {"get_Length2", tbm::entry<&get_Length2>()},
+    {"get_Length", tbm::entry<&get_Length_V3>()},
+    {"getsa_Origin", tbm::entry<&vector_field<kV3, kOrigin, tbk::kVector3, 0, 0, 0>>()},
+    {"getsa_UnitScale", tbm::entry<&vector_field<kV3, kUnitScale, tbk::kVector3, 1, 1, 1>>()},
+    {"getsa_XAxis", tbm::entry<&vector_field<kV3, kXAxis, tbk::kVector3, 1, 0, 0>>()},
+    {"getsa_YAxis", tbm::entry<&vector_field<kV3, kYAxis, tbk::kVector3, 0, 1, 0>>()},
+    {"getsa_ZAxis", tbm::entry<&vector_field<kV3, kZAxis, tbk::kVector3, 0, 0, 1>>()},
 });
 
 // Vector4 ------------------------------------------------------------------
@@ -410,15 +410,15 @@ int32_t call_000_CompareTo_V4(void* self, const void* other) {
 }
 
 TB_BINDING_OVERRIDE(kV4, {
-    {"ctor_000_Vector4", tbm::entry(&ctor_000_Vector4)},
-    {"ctor_001_Vector4", tbm::entry(&ctor_001_Vector4)},
-    {"ctor_002_Vector4", tbm::entry(&ctor_002_Vector4)},
-    {"ctor_003_Vector4", tbm::entry(&ctor_003_Vector4)},
-    {"ctor_004_Vector4", tbm::entry(&ctor_004_Vector4)},
-    {"ctor_006_Vector4", tbm::entry(&ctor_006_Vector4)},
-    {"call_000_Set", tbm::entry(&call_000_Set_V4)},
-    {"call_001_Set", tbm::entry(&call_001_Set_V4)},
-    {"call_000_CompareTo", tbm::entry(&call_000_CompareTo_V4)},
+    {"ctor_000_Vector4", tbm::entry<&ctor_000_Vector4>()},
+    {"ctor_001_Vector4", tbm::entry<&ctor_001_Vector4>()},
+    {"ctor_002_Vector4", tbm::entry<&ctor_002_Vector4>()},
+    {"ctor_003_Vector4", tbm::entry<&ctor_003_Vector4>()},
+    {"ctor_004_Vector4", tbm::entry<&ctor_004_Vector4>()},
+    {"ctor_006_Vector4", tbm::entry<&ctor_006_Vector4>()},
+    {"call_000_Set", tbm::entry<&call_000_Set_V4>()},
+    {"call_001_Set", tbm::entry<&call_001_Set_V4>()},
+    {"call_000_CompareTo", tbm::entry<&call_000_CompareTo_V4>()},
 });
 
 // Single-precision vectors ----------------------------------------------
@@ -437,9 +437,9 @@ void* ctor_002_FVector2() {
 }
 
 TB_BINDING_OVERRIDE(kF2, {
-    {"ctor_001_FVector2", tbm::entry(&ctor_001_FVector2)},
-    {"ctor_002_FVector2", tbm::entry(&ctor_002_FVector2)},
-    {"call_000_Equals", tbm::entry(&equals_v2<kF2>)},
+    {"ctor_001_FVector2", tbm::entry<&ctor_001_FVector2>()},
+    {"ctor_002_FVector2", tbm::entry<&ctor_002_FVector2>()},
+    {"call_000_Equals", tbm::entry<&equals_v2<kF2>>()},
 });
 
 template <const char* Entry>
@@ -459,14 +459,14 @@ void* ctor_003_FVector3() {
 }
 
 TB_BINDING_OVERRIDE(kF3, {
-    {"ctor_001_FVector3", tbm::entry(&fvector3_of<kF3Ctor1>)},
-    {"ctor_002_FVector3", tbm::entry(&fvector3_of<kF3Ctor2>)},
-    {"ctor_003_FVector3", tbm::entry(&ctor_003_FVector3)},
+    {"ctor_001_FVector3", tbm::entry<&fvector3_of<kF3Ctor1>>()},
+    {"ctor_002_FVector3", tbm::entry<&fvector3_of<kF3Ctor2>>()},
+    {"ctor_003_FVector3", tbm::entry<&ctor_003_FVector3>()},
     {"call_000_Normalize",
-     tbm::entry(&unary_v3<kF3, kNormalizeEntry, kNormalize, tbk::kFVector3, tbk::normalized>)},
-    {"call_000_Cross", tbm::entry(&cross_v3<kF3, tbk::kFVector3>)},
-    {"getsa_Zero", tbm::entry(&vector_field<kF3, kZero, tbk::kFVector3, 0, 0, 0>)},
-    {"getsa_UnitScale", tbm::entry(&vector_field<kF3, kUnitScale, tbk::kFVector3, 1, 1, 1>)},
+     tbm::entry<&unary_v3<kF3, kNormalizeEntry, kNormalize, tbk::kFVector3, tbk::normalized>>()},
+    {"call_000_Cross", tbm::entry<&cross_v3<kF3, tbk::kFVector3>>()},
+    {"getsa_Zero", tbm::entry<&vector_field<kF3, kZero, tbk::kFVector3, 0, 0, 0>>()},
+    {"getsa_UnitScale", tbm::entry<&vector_field<kF3, kUnitScale, tbk::kFVector3, 1, 1, 1>>()},
 });
 
 void* ctor_001_FVector4(float x, float y, float z) {
@@ -503,11 +503,11 @@ void* ctor_005_FVector4() {
 }
 
 TB_BINDING_OVERRIDE(kF4, {
-    {"ctor_001_FVector4", tbm::entry(&ctor_001_FVector4)},
-    {"ctor_002_FVector4", tbm::entry(&ctor_002_FVector4)},
-    {"ctor_003_FVector4", tbm::entry(&ctor_003_FVector4)},
-    {"ctor_004_FVector4", tbm::entry(&ctor_004_FVector4)},
-    {"ctor_005_FVector4", tbm::entry(&ctor_005_FVector4)},
+    {"ctor_001_FVector4", tbm::entry<&ctor_001_FVector4>()},
+    {"ctor_002_FVector4", tbm::entry<&ctor_002_FVector4>()},
+    {"ctor_003_FVector4", tbm::entry<&ctor_003_FVector4>()},
+    {"ctor_004_FVector4", tbm::entry<&ctor_004_FVector4>()},
+    {"ctor_005_FVector4", tbm::entry<&ctor_005_FVector4>()},
 });
 
 // Matrix4 ------------------------------------------------------------------
@@ -688,26 +688,26 @@ void* identity_field() {
 }
 
 TB_BINDING_OVERRIDE(kM4, {
-    {"ctor_000_Matrix4", tbm::entry(&ctor_000_Matrix4)},
-    {"ctor_002_Matrix4", tbm::entry(&ctor_002_Matrix4)},
-    {"ctor_004_Matrix4", tbm::entry(&ctor_004_Matrix4)},
-    {"call_000_Translate", tbm::entry(&call_000_Translate_M4)},
-    {"call_001_Translate", tbm::entry(&call_001_Translate_M4)},
-    {"call_000_Scale", tbm::entry(&call_000_Scale_M4)},
-    {"call_001_Scale", tbm::entry(&call_001_Scale_M4)},
-    {"call_002_Scale", tbm::entry(&call_002_Scale_M4)},
-    {"call_000_RotateFromEuler", tbm::entry(&call_000_RotateFromEuler)},
-    {"call_001_RotateFromEuler", tbm::entry(&call_001_RotateFromEuler)},
-    {"call_000_Rotate", tbm::entry(&call_000_Rotate_M4)},
-    {"call_001_Rotate", tbm::entry(&call_001_Rotate_M4)},
-    {"call_000_Concatenate", tbm::entry(&call_000_Concatenate_M4)},
-    {"call_000_Transpose", tbm::entry(&call_000_Transpose_M4)},
-    {"call_000_Normalize", tbm::entry(&call_000_Normalize_M4)},
-    {"call_000_Inverse", tbm::entry(&call_000_Inverse_M4)},
-    {"call_000_SetTRS", tbm::entry(&call_000_SetTRS)},
-    {"call_000_Decompose", tbm::entry(&call_000_Decompose)},
-    {"get_Determinant", tbm::entry(&get_Determinant)},
-    {"getsa_Identity", tbm::entry(&identity_field<kM4, tbk::kMatrix4>)},
+    {"ctor_000_Matrix4", tbm::entry<&ctor_000_Matrix4>()},
+    {"ctor_002_Matrix4", tbm::entry<&ctor_002_Matrix4>()},
+    {"ctor_004_Matrix4", tbm::entry<&ctor_004_Matrix4>()},
+    {"call_000_Translate", tbm::entry<&call_000_Translate_M4>()},
+    {"call_001_Translate", tbm::entry<&call_001_Translate_M4>()},
+    {"call_000_Scale", tbm::entry<&call_000_Scale_M4>()},
+    {"call_001_Scale", tbm::entry<&call_001_Scale_M4>()},
+    {"call_002_Scale", tbm::entry<&call_002_Scale_M4>()},
+    {"call_000_RotateFromEuler", tbm::entry<&call_000_RotateFromEuler>()},
+    {"call_001_RotateFromEuler", tbm::entry<&call_001_RotateFromEuler>()},
+    {"call_000_Rotate", tbm::entry<&call_000_Rotate_M4>()},
+    {"call_001_Rotate", tbm::entry<&call_001_Rotate_M4>()},
+    {"call_000_Concatenate", tbm::entry<&call_000_Concatenate_M4>()},
+    {"call_000_Transpose", tbm::entry<&call_000_Transpose_M4>()},
+    {"call_000_Normalize", tbm::entry<&call_000_Normalize_M4>()},
+    {"call_000_Inverse", tbm::entry<&call_000_Inverse_M4>()},
+    {"call_000_SetTRS", tbm::entry<&call_000_SetTRS>()},
+    {"call_000_Decompose", tbm::entry<&call_000_Decompose>()},
+    {"get_Determinant", tbm::entry<&get_Determinant>()},
+    {"getsa_Identity", tbm::entry<&identity_field<kM4, tbk::kMatrix4>>()},
 });
 
 // FMatrix4 -----------------------------------------------------------------
@@ -754,14 +754,14 @@ void* call_000_Inverse_FM(void* self) {
 }
 
 TB_BINDING_OVERRIDE(kFM, {
-    {"ctor_001_FMatrix4", tbm::entry(&ctor_001_FMatrix4)},
-    {"ctor_002_FMatrix4", tbm::entry(&ctor_002_FMatrix4)},
-    {"ctor_003_FMatrix4", tbm::entry(&ctor_003_FMatrix4)},
-    {"call_000_Concatenate", tbm::entry(&concatenate_fm<kFMConcat0>)},
-    {"call_001_Concatenate", tbm::entry(&concatenate_fm<kFMConcat1>)},
-    {"call_000_Transpose", tbm::entry(&call_000_Transpose_FM)},
-    {"call_000_Inverse", tbm::entry(&call_000_Inverse_FM)},
-    {"getsa_Identity", tbm::entry(&identity_field<kFM, tbk::kFMatrix4>)},
+    {"ctor_001_FMatrix4", tbm::entry<&ctor_001_FMatrix4>()},
+    {"ctor_002_FMatrix4", tbm::entry<&ctor_002_FMatrix4>()},
+    {"ctor_003_FMatrix4", tbm::entry<&ctor_003_FMatrix4>()},
+    {"call_000_Concatenate", tbm::entry<&concatenate_fm<kFMConcat0>>()},
+    {"call_001_Concatenate", tbm::entry<&concatenate_fm<kFMConcat1>>()},
+    {"call_000_Transpose", tbm::entry<&call_000_Transpose_FM>()},
+    {"call_000_Inverse", tbm::entry<&call_000_Inverse_FM>()},
+    {"getsa_Identity", tbm::entry<&identity_field<kFM, tbk::kFMatrix4>>()},
 });
 
 // Quaternion ---------------------------------------------------------------
@@ -890,22 +890,22 @@ void* getsa_Identity_Q() {
 }
 
 TB_BINDING_OVERRIDE(kQ, {
-    {"ctor_001_Quaternion", tbm::entry(&ctor_001_Quaternion)},
-    {"call_000_FromEulerAngle", tbm::entry(&call_000_FromEulerAngle)},
-    {"call_001_FromEulerAngle", tbm::entry(&call_001_FromEulerAngle)},
-    {"call_000_Conjugate", tbm::entry(&call_000_Conjugate)},
-    {"call_000_Inverse", tbm::entry(&call_000_Inverse_Q)},
-    {"call_000_Dot", tbm::entry(&call_000_Dot_Q)},
-    {"call_000_EulerAngles", tbm::entry(&call_000_EulerAngles)},
-    {"call_000_Normalize", tbm::entry(&call_000_Normalize_Q)},
-    {"call_000_ToAngleAxis", tbm::entry(&call_000_ToAngleAxis)},
-    {"call_000_Concat", tbm::entry(&call_000_Concat)},
-    {"call_000_FromAngleAxis", tbm::entry(&call_000_FromAngleAxis)},
-    {"call_000_FromRotation", tbm::entry(&call_000_FromRotation)},
-    {"call_000_ToMatrix", tbm::entry(&call_000_ToMatrix)},
-    {"call_000_Interpolate", tbm::entry(&call_000_Interpolate)},
-    {"get_Length", tbm::entry(&get_Length_Q)},
-    {"getsa_Identity", tbm::entry(&getsa_Identity_Q)},
+    {"ctor_001_Quaternion", tbm::entry<&ctor_001_Quaternion>()},
+    {"call_000_FromEulerAngle", tbm::entry<&call_000_FromEulerAngle>()},
+    {"call_001_FromEulerAngle", tbm::entry<&call_001_FromEulerAngle>()},
+    {"call_000_Conjugate", tbm::entry<&call_000_Conjugate>()},
+    {"call_000_Inverse", tbm::entry<&call_000_Inverse_Q>()},
+    {"call_000_Dot", tbm::entry<&call_000_Dot_Q>()},
+    {"call_000_EulerAngles", tbm::entry<&call_000_EulerAngles>()},
+    {"call_000_Normalize", tbm::entry<&call_000_Normalize_Q>()},
+    {"call_000_ToAngleAxis", tbm::entry<&call_000_ToAngleAxis>()},
+    {"call_000_Concat", tbm::entry<&call_000_Concat>()},
+    {"call_000_FromAngleAxis", tbm::entry<&call_000_FromAngleAxis>()},
+    {"call_000_FromRotation", tbm::entry<&call_000_FromRotation>()},
+    {"call_000_ToMatrix", tbm::entry<&call_000_ToMatrix>()},
+    {"call_000_Interpolate", tbm::entry<&call_000_Interpolate>()},
+    {"get_Length", tbm::entry<&get_Length_Q>()},
+    {"getsa_Identity", tbm::entry<&getsa_Identity_Q>()},
 });
 
 // MathUtils ----------------------------------------------------------------
@@ -963,15 +963,15 @@ const char kTR2[] = "call_002_ToRadian";
 const char kTR3[] = "call_003_ToRadian";
 
 TB_BINDING_OVERRIDE(kMU, {
-    {"call_000_ToDegree", tbm::entry(&convert_vector<kTD0, kToDegree, tbk::degrees>)},
-    {"call_001_ToDegree", tbm::entry(&convert_single<kTD1, kToDegree, tbk::degrees>)},
-    {"call_002_ToDegree", tbm::entry(&convert_double<kTD2, kToDegree, tbk::degrees>)},
-    {"call_003_ToDegree", tbm::entry(&convert_xyz<kTD3, kToDegree, tbk::degrees>)},
-    {"call_000_ToRadian", tbm::entry(&convert_vector<kTR0, kToRadian, tbk::radians>)},
-    {"call_001_ToRadian", tbm::entry(&convert_single<kTR1, kToRadian, tbk::radians>)},
-    {"call_002_ToRadian", tbm::entry(&convert_double<kTR2, kToRadian, tbk::radians>)},
-    {"call_003_ToRadian", tbm::entry(&convert_xyz<kTR3, kToRadian, tbk::radians>)},
-    {"call_000_Clamp", tbm::entry(&call_000_Clamp)},
+    {"call_000_ToDegree", tbm::entry<&convert_vector<kTD0, kToDegree, tbk::degrees>>()},
+    {"call_001_ToDegree", tbm::entry<&convert_single<kTD1, kToDegree, tbk::degrees>>()},
+    {"call_002_ToDegree", tbm::entry<&convert_double<kTD2, kToDegree, tbk::degrees>>()},
+    {"call_003_ToDegree", tbm::entry<&convert_xyz<kTD3, kToDegree, tbk::degrees>>()},
+    {"call_000_ToRadian", tbm::entry<&convert_vector<kTR0, kToRadian, tbk::radians>>()},
+    {"call_001_ToRadian", tbm::entry<&convert_single<kTR1, kToRadian, tbk::radians>>()},
+    {"call_002_ToRadian", tbm::entry<&convert_double<kTR2, kToRadian, tbk::radians>>()},
+    {"call_003_ToRadian", tbm::entry<&convert_xyz<kTR3, kToRadian, tbk::radians>>()},
+    {"call_000_Clamp", tbm::entry<&call_000_Clamp>()},
 });
 
 // Bounding boxes -------------------------------------------------------------
@@ -1146,29 +1146,29 @@ void* ctor_001_BoundingBox2D() {
 }
 
 TB_BINDING_OVERRIDE(kBox, {
-    {"ctor_000_BoundingBox", tbm::entry(&ctor_000_BoundingBox)},
-    {"ctor_001_BoundingBox", tbm::entry(&ctor_001_BoundingBox)},
-    {"ctor_002_BoundingBox", tbm::entry(&ctor_002_BoundingBox)},
-    {"call_000_FromGeometry", tbm::entry(&call_000_FromGeometry)},
-    {"get_Extent", tbm::entry(&get_Extent<kBox>)},
-    {"get_Minimum", tbm::entry(&box_vector<kBox, kGetMinimum, tbk::kVector3, Part::kMinimum>)},
-    {"get_Maximum", tbm::entry(&box_vector<kBox, kGetMaximum, tbk::kVector3, Part::kMaximum>)},
-    {"get_Size", tbm::entry(&box_vector<kBox, kGetSize, tbk::kVector3, Part::kSize>)},
-    {"get_Center", tbm::entry(&box_vector<kBox, kGetCenter, tbk::kVector3, Part::kCenter>)},
-    {"getsa_Null", tbm::entry(&box_field<kBox, kBoxType, false>)},
-    {"getsa_Infinite", tbm::entry(&box_field<kBox, kBoxType, true>)},
+    {"ctor_000_BoundingBox", tbm::entry<&ctor_000_BoundingBox>()},
+    {"ctor_001_BoundingBox", tbm::entry<&ctor_001_BoundingBox>()},
+    {"ctor_002_BoundingBox", tbm::entry<&ctor_002_BoundingBox>()},
+    {"call_000_FromGeometry", tbm::entry<&call_000_FromGeometry>()},
+    {"get_Extent", tbm::entry<&get_Extent<kBox>>()},
+    {"get_Minimum", tbm::entry<&box_vector<kBox, kGetMinimum, tbk::kVector3, Part::kMinimum>>()},
+    {"get_Maximum", tbm::entry<&box_vector<kBox, kGetMaximum, tbk::kVector3, Part::kMaximum>>()},
+    {"get_Size", tbm::entry<&box_vector<kBox, kGetSize, tbk::kVector3, Part::kSize>>()},
+    {"get_Center", tbm::entry<&box_vector<kBox, kGetCenter, tbk::kVector3, Part::kCenter>>()},
+    {"getsa_Null", tbm::entry<&box_field<kBox, kBoxType, false>>()},
+    {"getsa_Infinite", tbm::entry<&box_field<kBox, kBoxType, true>>()},
 });
 
 TB_BINDING_OVERRIDE(kBox2, {
-    {"ctor_000_BoundingBox2D", tbm::entry(&ctor_000_BoundingBox2D)},
-    {"ctor_001_BoundingBox2D", tbm::entry(&ctor_001_BoundingBox2D)},
-    {"call_000_Merge", tbm::entry(&call_000_Merge)},
-    {"call_001_Merge", tbm::entry(&call_001_Merge)},
-    {"get_Extent", tbm::entry(&get_Extent<kBox2>)},
-    {"get_Minimum", tbm::entry(&box_vector<kBox2, kGetMinimum, tbk::kVector2, Part::kMinimum>)},
-    {"get_Maximum", tbm::entry(&box_vector<kBox2, kGetMaximum, tbk::kVector2, Part::kMaximum>)},
-    {"getsa_Null", tbm::entry(&box_field<kBox2, kBox2Type, false>)},
-    {"getsa_Infinite", tbm::entry(&box_field<kBox2, kBox2Type, true>)},
+    {"ctor_000_BoundingBox2D", tbm::entry<&ctor_000_BoundingBox2D>()},
+    {"ctor_001_BoundingBox2D", tbm::entry<&ctor_001_BoundingBox2D>()},
+    {"call_000_Merge", tbm::entry<&call_000_Merge>()},
+    {"call_001_Merge", tbm::entry<&call_001_Merge>()},
+    {"get_Extent", tbm::entry<&get_Extent<kBox2>>()},
+    {"get_Minimum", tbm::entry<&box_vector<kBox2, kGetMinimum, tbk::kVector2, Part::kMinimum>>()},
+    {"get_Maximum", tbm::entry<&box_vector<kBox2, kGetMaximum, tbk::kVector2, Part::kMaximum>>()},
+    {"getsa_Null", tbm::entry<&box_field<kBox2, kBox2Type, false>>()},
+    {"getsa_Infinite", tbm::entry<&box_field<kBox2, kBox2Type, true>>()},
 });
 
 // ToString -----------------------------------------------------------------

@@ -272,34 +272,34 @@ using Ints = Data<kIntsType, kInts>;
 using Vectors = Data<kVector4Type, kVectors>;
 
 TB_BINDING_OVERRIDE(kGeometryType, {
-    {"call_000_CreateElement", tbm::entry(&call_000_CreateElement)},
-    {"call_001_CreateElement", tbm::entry(&call_001_CreateElement)},
-    {"call_000_CreateElementUV", tbm::entry(&call_000_CreateElementUV)},
-    {"call_001_CreateElementUV", tbm::entry(&call_001_CreateElementUV)},
-    {"call_000_GetElement", tbm::entry(&call_000_GetElement)},
-    {"call_000_GetVertexElementOfUV", tbm::entry(&call_000_GetVertexElementOfUV)},
-    {"call_000_AddElement", tbm::entry(&call_000_AddElement)},
+    {"call_000_CreateElement", tbm::entry<&call_000_CreateElement>()},
+    {"call_001_CreateElement", tbm::entry<&call_001_CreateElement>()},
+    {"call_000_CreateElementUV", tbm::entry<&call_000_CreateElementUV>()},
+    {"call_001_CreateElementUV", tbm::entry<&call_001_CreateElementUV>()},
+    {"call_000_GetElement", tbm::entry<&call_000_GetElement>()},
+    {"call_000_GetVertexElementOfUV", tbm::entry<&call_000_GetVertexElementOfUV>()},
+    {"call_000_AddElement", tbm::entry<&call_000_AddElement>()},
 });
 TB_BINDING_OVERRIDE(kElementType, {
-    {"call_000_SetIndices", tbm::entry(&call_000_SetIndices)},
-    {"call_000_Clear", tbm::entry(&clear_indices)},
-    {"get_VertexElementType", tbm::entry(&get_VertexElementType)},
+    {"call_000_SetIndices", tbm::entry<&call_000_SetIndices>()},
+    {"call_000_Clear", tbm::entry<&clear_indices>()},
+    {"get_VertexElementType", tbm::entry<&get_VertexElementType>()},
 });
-TB_BINDING_OVERRIDE(kUVType, {{"ctor_001_VertexElementUV", tbm::entry(&ctor_001_VertexElementUV)}});
+TB_BINDING_OVERRIDE(kUVType, {{"ctor_001_VertexElementUV", tbm::entry<&ctor_001_VertexElementUV>()}});
 TB_BINDING_OVERRIDE(kDoublesType, {
-    {"call_000_SetData", tbm::entry(&Doubles::SetData)},
-    {"call_000_Clear", tbm::entry(&Doubles::Clear)},
-    {"call_000_CopyTo", tbm::entry(&Doubles::CopyTo)},
+    {"call_000_SetData", tbm::entry<&Doubles::SetData>()},
+    {"call_000_Clear", tbm::entry<&Doubles::Clear>()},
+    {"call_000_CopyTo", tbm::entry<&Doubles::CopyTo>()},
 });
 TB_BINDING_OVERRIDE(kIntsType, {
-    {"call_000_SetData", tbm::entry(&Ints::SetData)},
-    {"call_000_Clear", tbm::entry(&Ints::Clear)},
-    {"call_000_CopyTo", tbm::entry(&Ints::CopyTo)},
+    {"call_000_SetData", tbm::entry<&Ints::SetData>()},
+    {"call_000_Clear", tbm::entry<&Ints::Clear>()},
+    {"call_000_CopyTo", tbm::entry<&Ints::CopyTo>()},
 });
 TB_BINDING_OVERRIDE(kVector4Type, {
-    {"call_000_SetData", tbm::entry(&Vectors::SetData)},
-    {"call_000_Clear", tbm::entry(&Vectors::Clear)},
-    {"call_000_CopyTo", tbm::entry(&Vectors::CopyTo)},
+    {"call_000_SetData", tbm::entry<&Vectors::SetData>()},
+    {"call_000_Clear", tbm::entry<&Vectors::Clear>()},
+    {"call_000_CopyTo", tbm::entry<&Vectors::CopyTo>()},
 });
 
 }  // namespace

@@ -22,9 +22,6 @@ namespace {
 
 const char kMagic[4] = {'T', 'B', 'I', 'M'};
 constexpr int64_t kHeaderSize = 16;
-// The largest picture a stand-in decodes (64 MiB of pixels).
-constexpr int64_t kMaxPixels = int64_t{16} << 20;
-
 int64_t pixel_count(int32_t width, int32_t height) {
     return width > 0 && height > 0 ? int64_t{width} * height : 0;
 }
@@ -71,6 +68,23 @@ void keep(void* self, const Picture& p) {
         units[2 * i + 1] = static_cast<uint16_t>(p.pixels[i] >> 16);
     }
     tb_prop_set_string16(self, "Pixels", units.data(), static_cast<int32_t>(units.size() - 1));
+}
+
+uint32_t pixel(void* self, int32_t x, int32_t y) {
+    const size_t at = 2 * (static_cast<size_t>(y) * static_cast<size_t>(tbs::get_int(self, "Width")) + x);
+    int32_t count = 0;
+    const uint16_t* units = tb_prop_string16(self, "Pixels", &count);
+    if (!units || at + 1 >= static_cast<size_t>(count)) return 0;  // never set: transparent black
+    return units[at] | (static_cast<uint32_t>(units[at + 1]) << 16);
+}
+
+void set_pixel(void* self, int32_t x, int32_t y, uint32_t argb) {
+    const size_t at = 2 * (static_cast<size_t>(y) * static_cast<size_t>(tbs::get_int(self, "Width")) + x);
+    const uint16_t units[2] = {static_cast<uint16_t>(argb), static_cast<uint16_t>(argb >> 16)};
+    if (tb_prop_write_string16(self, "Pixels", static_cast<int32_t>(at), units, 2)) return;
+    // The first pixel set in a new picture keeps all of them.
+    keep(self, load(self));
+    tb_prop_write_string16(self, "Pixels", static_cast<int32_t>(at), units, 2);
 }
 
 std::string encode(const Picture& p) {

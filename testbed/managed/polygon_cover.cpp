@@ -24,12 +24,18 @@ void cover(const std::vector<std::vector<PointF>>& polygons, bool winding, int32
         }
     }
     if (!(top <= bottom)) return;
-    const auto row = [height](double y) {
-        return static_cast<int32_t>(std::min(static_cast<double>(height), std::max(0.0, std::ceil(y))));
+    // Pixel (x, y) is sampled at its centre, (x + 0.5, y + 0.5), and a
+    // centre on a right or bottom edge is inside, one on a left or top edge
+    // outside: the first pixel whose centre lies right of (below) a
+    // coordinate v is floor(v - 0.5) + 1.
+    const auto first_at = [](double v, int32_t most) {
+        return std::min(static_cast<double>(most), std::max(0.0, std::floor(v - 0.5) + 1));
     };
-    const int32_t first = row(top), last = row(bottom);
+    const int32_t first = static_cast<int32_t>(first_at(top, height));
+    const int32_t last = static_cast<int32_t>(first_at(bottom, height));
     std::vector<Crossing> crossings;
-    for (int32_t y = first; y < last; ++y) {
+    for (int32_t row = first; row < last; ++row) {
+        const double y = row + 0.5;
         crossings.clear();
         for (const auto& ring : polygons) {
             for (size_t i = 0; i < ring.size(); ++i) {
@@ -38,7 +44,7 @@ void cover(const std::vector<std::vector<PointF>>& polygons, bool winding, int32
                 if (a.y == b.y) continue;
                 const bool down = a.y < b.y;
                 const double upper = down ? a.y : b.y, lower = down ? b.y : a.y;
-                if (!(y >= upper && y < lower)) continue;
+                if (!(y > upper && y <= lower)) continue;
                 crossings.push_back({a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), down ? 1 : -1});
             }
         }
@@ -48,9 +54,8 @@ void cover(const std::vector<std::vector<PointF>>& polygons, bool winding, int32
         for (size_t i = 0; i + 1 < crossings.size(); ++i) {
             inside += winding ? crossings[i].direction : 1;
             if (winding ? inside == 0 : inside % 2 == 0) continue;
-            const double from = std::max(0.0, std::ceil(crossings[i].x));
-            const double to = std::min(static_cast<double>(width), std::ceil(crossings[i + 1].x));
-            if (from < to) span(y, static_cast<int32_t>(from), static_cast<int32_t>(to));
+            const double from = first_at(crossings[i].x, width), to = first_at(crossings[i + 1].x, width);
+            if (from < to) span(row, static_cast<int32_t>(from), static_cast<int32_t>(to));
         }
     }
 }

@@ -109,12 +109,12 @@ void* call_005_Convert(void* a0, int32_t a1, int32_t a2) {
 }
 
 TB_BINDING_OVERRIDE(kType, {
-    {"call_000_Convert", tbm::entry(&call_000_Convert)},
-    {"call_001_Convert", tbm::entry(&call_001_Convert)},
-    {"call_002_Convert", tbm::entry(&call_002_Convert)},
-    {"call_003_Convert", tbm::entry(&call_003_Convert)},
-    {"call_004_Convert", tbm::entry(&call_004_Convert)},
-    {"call_005_Convert", tbm::entry(&call_005_Convert)},
+    {"call_000_Convert", tbm::entry<&call_000_Convert>()},
+    {"call_001_Convert", tbm::entry<&call_001_Convert>()},
+    {"call_002_Convert", tbm::entry<&call_002_Convert>()},
+    {"call_003_Convert", tbm::entry<&call_003_Convert>()},
+    {"call_004_Convert", tbm::entry<&call_004_Convert>()},
+    {"call_005_Convert", tbm::entry<&call_005_Convert>()},
 });
 
 }  // namespace

@@ -13,11 +13,11 @@ const char kVector3Enumerable[] = "Korvex.Marlux.Generic.SiApiEnumerable_361B67C
 
 TB_BINDING_CLASS(kVector2Enumerable,
                  {{"btp_IsAssignable",
-                   tbm::entry(&TypeHelpers<kVector2Enumerable, kVector2s>::IsAssignable)}});
+                   tbm::entry<&TypeHelpers<kVector2Enumerable, kVector2s>::IsAssignable>()}});
 TB_BINDING_CLASS(kVector3Enumerable,
-                 {{"GetEnumerator", tbm::entry(&tbg::GetEnumerator<kVector3Enumerable>)},
+                 {{"GetEnumerator", tbm::entry<&tbg::GetEnumerator<kVector3Enumerable>>()},
                   {"btp_IsAssignable",
-                   tbm::entry(&TypeHelpers<kVector3Enumerable, kVector3s>::IsAssignable)}});
+                   tbm::entry<&TypeHelpers<kVector3Enumerable, kVector3s>::IsAssignable>()}});
 TB_MANAGED_TYPE(kVector2s, "System.Array", nullptr, TB_KIND_OBJECT);
 TB_MANAGED_TYPE(kVector3s, "System.Array", nullptr, TB_KIND_OBJECT);
 

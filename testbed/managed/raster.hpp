@@ -3,16 +3,17 @@
 // A Graphics of Graphics.FromImage keeps its image ("Image") and draws on
 // the image's pixels (images.hpp) as a small rasteriser does, without
 // anti-aliasing: a pixel belongs to a shape when its centre does, pixel
-// (x, y) being centred on the point (x, y) as in the library's default
-// pixel offset mode, and the left and top edges of a shape are inside, its
-// right and bottom edges outside. Shapes are given in world coordinates
+// (x, y) being the square from (x, y) to (x + 1, y + 1) centred on
+// (x + 0.5, y + 0.5); a centre on a shape's right or bottom edge is
+// inside, one on its left or top edge outside, so that a line of one pixel
+// at a whole coordinate draws the row (column) from that coordinate on. Shapes are given in world coordinates
 // and mapped by the Graphics' world transform (kept in its own property
 // bag as a matrix keeps its elements, tbgeo::load_matrix); the page unit
 // and page scale are the display's (1 pixel, scale 1) and the clip is the
 // whole picture. Colours are composited over the pixels (source over,
 // straight alpha) unless the compositing mode is SourceCopy.
 //
-// Brushes give their colours at each pixel: a SolidBrush its colour; a
+// Brushes give their colours at each pixel's centre: a SolidBrush its colour; a
 // HatchBrush its foreground on the lines of its style within cells of 8
 // pixels (horizontal, vertical, both diagonals and their crosses; other
 // styles a one-pixel checker) and its background elsewhere; a

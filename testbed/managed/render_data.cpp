@@ -78,10 +78,10 @@ void* call_000_FromFile(const void* a0) {
 }
 
 TB_BINDING_OVERRIDE(kType, {
-    {"call_000_FromBitmap", tbm::entry(&call_000_FromBitmap)},
-    {"call_000_ToBitmap", tbm::entry(&call_000_ToBitmap)},
-    {"call_000_FromStream", tbm::entry(&call_000_FromStream)},
-    {"call_000_FromFile", tbm::entry(&call_000_FromFile)},
+    {"call_000_FromBitmap", tbm::entry<&call_000_FromBitmap>()},
+    {"call_000_ToBitmap", tbm::entry<&call_000_ToBitmap>()},
+    {"call_000_FromStream", tbm::entry<&call_000_FromStream>()},
+    {"call_000_FromFile", tbm::entry<&call_000_FromFile>()},
 });
 
 }  // namespace

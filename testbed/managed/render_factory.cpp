@@ -113,7 +113,7 @@ void keep_size(void* target, int32_t width, int32_t height) {
 void* render_texture(const char* method, void* parameters, int32_t targets, int32_t width,
                      int32_t height, void* out) {
     if (!tbm::require_room(targets) ||
-        !tbm::require_room(int64_t{width > 0 ? width : 0} * (height > 0 ? height : 0), int64_t{16} << 20))
+        !tbm::require_room(int64_t{width > 0 ? width : 0} * (height > 0 ? height : 0), tbimg::kMaxPixels))
         return nullptr;
     void* texture = made(method, kRenderTexture, kRenderTexture, out);
     if (!texture) return nullptr;
@@ -243,17 +243,17 @@ void call_000_CreateUniformBuffer(void* self, int32_t size, void* out) {
 }
 
 TB_BINDING_OVERRIDE(kFactoryType, {
-    {"call_000_CreateRenderTexture", tbm::entry(&call_000_CreateRenderTexture)},
-    {"call_001_CreateRenderTexture", tbm::entry(&call_001_CreateRenderTexture)},
-    {"call_000_CreateTextureUnit", tbm::entry(&call_000_CreateTextureUnit)},
-    {"call_001_CreateTextureUnit", tbm::entry(&call_001_CreateTextureUnit)},
-    {"call_000_CreateDescriptorSet", tbm::entry(&call_000_CreateDescriptorSet)},
-    {"call_000_CreateCubeRenderTexture", tbm::entry(&call_000_CreateCubeRenderTexture)},
-    {"call_000_CreateRenderWindow", tbm::entry(&call_000_CreateRenderWindow)},
-    {"call_000_CreateVertexBuffer", tbm::entry(&call_000_CreateVertexBuffer)},
-    {"call_000_CreateIndexBuffer", tbm::entry(&call_000_CreateIndexBuffer)},
-    {"call_000_CreatePipeline", tbm::entry(&call_000_CreatePipeline)},
-    {"call_000_CreateUniformBuffer", tbm::entry(&call_000_CreateUniformBuffer)},
+    {"call_000_CreateRenderTexture", tbm::entry<&call_000_CreateRenderTexture>()},
+    {"call_001_CreateRenderTexture", tbm::entry<&call_001_CreateRenderTexture>()},
+    {"call_000_CreateTextureUnit", tbm::entry<&call_000_CreateTextureUnit>()},
+    {"call_001_CreateTextureUnit", tbm::entry<&call_001_CreateTextureUnit>()},
+    {"call_000_CreateDescriptorSet", tbm::entry<&call_000_CreateDescriptorSet>()},
+    {"call_000_CreateCubeRenderTexture", tbm::entry<&call_000_CreateCubeRenderTexture>()},
+    {"call_000_CreateRenderWindow", tbm::entry<&call_000_CreateRenderWindow>()},
+    {"call_000_CreateVertexBuffer", tbm::entry<&call_000_CreateVertexBuffer>()},
+    {"call_000_CreateIndexBuffer", tbm::entry<&call_000_CreateIndexBuffer>()},
+    {"call_000_CreatePipeline", tbm::entry<&call_000_CreatePipeline>()},
+    {"call_000_CreateUniformBuffer", tbm::entry<&call_000_CreateUniformBuffer>()},
 });
 
 // The background colour an object keeps (a viewport's, render options'), as
@@ -319,9 +319,9 @@ void get_RenderTarget(void* self, void* out) {
 }
 
 TB_BINDING_OVERRIDE(kRendererType, {
-    {"call_000_Render", tbm::entry(&call_000_Render)},
-    {"call_000_Execute", tbm::entry(&call_000_Execute)},
-    {"get_RenderTarget", tbm::entry(&get_RenderTarget)},
+    {"call_000_Render", tbm::entry<&call_000_Render>()},
+    {"call_000_Execute", tbm::entry<&call_000_Execute>()},
+    {"get_RenderTarget", tbm::entry<&get_RenderTarget>()},
 });
 
 // IRenderTarget.CreateViewport (camera, background colour, area).
@@ -372,9 +372,9 @@ void* call_002_CreateViewport(void* self, void* camera) {
 }
 
 TB_BINDING_OVERRIDE(kTargetType, {
-    {"call_000_CreateViewport", tbm::entry(&call_000_CreateViewport)},
-    {"call_001_CreateViewport", tbm::entry(&call_001_CreateViewport)},
-    {"call_002_CreateViewport", tbm::entry(&call_002_CreateViewport)},
+    {"call_000_CreateViewport", tbm::entry<&call_000_CreateViewport>()},
+    {"call_001_CreateViewport", tbm::entry<&call_001_CreateViewport>()},
+    {"call_002_CreateViewport", tbm::entry<&call_002_CreateViewport>()},
 });
 
 // ITexture1D, ITexture2D and ITextureCubemap.ToBitmap: a new drawing Bitmap
@@ -446,18 +446,18 @@ void cube_save(void* self, int32_t side, void* bitmap) {
 }
 
 TB_BINDING_OVERRIDE(kTexture1DBinding, {
-    {"call_000_ToBitmap", tbm::entry(&plane_bitmap<kTexture1DBinding>)},
-    {"call_000_Save", tbm::entry(&save_to_file<kTexture1DBinding>)},
-    {"call_001_Save", tbm::entry(&plane_save<kTexture1DBinding>)},
+    {"call_000_ToBitmap", tbm::entry<&plane_bitmap<kTexture1DBinding>>()},
+    {"call_000_Save", tbm::entry<&save_to_file<kTexture1DBinding>>()},
+    {"call_001_Save", tbm::entry<&plane_save<kTexture1DBinding>>()},
 });
 TB_BINDING_OVERRIDE(kTexture2DBinding, {
-    {"call_000_ToBitmap", tbm::entry(&plane_bitmap<kTexture2DBinding>)},
-    {"call_000_Save", tbm::entry(&save_to_file<kTexture2DBinding>)},
-    {"call_001_Save", tbm::entry(&plane_save<kTexture2DBinding>)},
+    {"call_000_ToBitmap", tbm::entry<&plane_bitmap<kTexture2DBinding>>()},
+    {"call_000_Save", tbm::entry<&save_to_file<kTexture2DBinding>>()},
+    {"call_001_Save", tbm::entry<&plane_save<kTexture2DBinding>>()},
 });
 TB_BINDING_OVERRIDE(kCubemapType, {
-    {"call_000_ToBitmap", tbm::entry(&cube_bitmap)},
-    {"call_000_Save", tbm::entry(&cube_save)},
+    {"call_000_ToBitmap", tbm::entry<&cube_bitmap>()},
+    {"call_000_Save", tbm::entry<&cube_save>()},
 });
 
 // Scene.Render: a picture of the scene seen through the camera, cleared
@@ -538,11 +538,10 @@ Eye eye_of(void* camera, const std::vector<std::pair<std::shared_ptr<void>, tbk:
 }
 
 // Fills a face with the drawing rasteriser's polygon fill (raster.hpp),
-// whose pixel (x, y) is centred on (x, y): here it is centred on (x + 0.5,
-// y + 0.5).
+// which samples pixel (x, y) at its centre (x + 0.5, y + 0.5).
 void fill(tbimg::Picture* p, const std::vector<tbk::V3>& corners, uint32_t colour) {
     std::vector<tbrec::PointF> ring;
-    for (const tbk::V3& c : corners) ring.push_back({c.x - 0.5, c.y - 0.5});
+    for (const tbk::V3& c : corners) ring.push_back({c.x, c.y});
     tbdraw::cover({ring}, true, p->width, p->height, [&](int32_t y, int32_t from, int32_t to) {
         const auto row = p->pixels.begin() + static_cast<std::ptrdiff_t>(y) * p->width;
         std::fill(row + from, row + to, colour);
@@ -601,7 +600,7 @@ void render_file(void* self, void* camera, const void* file_name, const void* si
         tbm::raise("System.ArgumentException", "Parameter is not valid.");
         return;
     }
-    if (!tbm::require_room(int64_t{wanted.width} * wanted.height, int64_t{16} << 20)) return;
+    if (!tbm::require_room(int64_t{wanted.width} * wanted.height, tbimg::kMaxPixels)) return;
     tbimg::Picture picture;
     picture.width = wanted.width;
     picture.height = wanted.height;
@@ -652,11 +651,11 @@ void call_004_Render_scene(void* self, void* a0, void* a1, void* a2) {
 }
 
 TB_BINDING_OVERRIDE(kSceneType, {
-    {"call_000_Render", tbm::entry(&call_000_Render_scene)},
-    {"call_001_Render", tbm::entry(&call_001_Render_scene)},
-    {"call_002_Render", tbm::entry(&call_002_Render_scene)},
-    {"call_003_Render", tbm::entry(&call_003_Render_scene)},
-    {"call_004_Render", tbm::entry(&call_004_Render_scene)},
+    {"call_000_Render", tbm::entry<&call_000_Render_scene>()},
+    {"call_001_Render", tbm::entry<&call_001_Render_scene>()},
+    {"call_002_Render", tbm::entry<&call_002_Render_scene>()},
+    {"call_003_Render", tbm::entry<&call_003_Render_scene>()},
+    {"call_004_Render", tbm::entry<&call_004_Render_scene>()},
 });
 
 }  // namespace

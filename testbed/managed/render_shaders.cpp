@@ -56,12 +56,12 @@ void* call_005_Bind(void* self, int32_t binding, const void* texture) {
 }
 
 TB_BINDING_OVERRIDE(kUpdaterType, {
-    {"call_000_Bind", tbm::entry(&call_000_Bind)},
-    {"call_001_Bind", tbm::entry(&call_001_Bind)},
-    {"call_002_Bind", tbm::entry(&call_002_Bind)},
-    {"call_003_Bind", tbm::entry(&call_003_Bind)},
-    {"call_004_Bind", tbm::entry(&call_004_Bind)},
-    {"call_005_Bind", tbm::entry(&call_005_Bind)},
+    {"call_000_Bind", tbm::entry<&call_000_Bind>()},
+    {"call_001_Bind", tbm::entry<&call_001_Bind>()},
+    {"call_002_Bind", tbm::entry<&call_002_Bind>()},
+    {"call_003_Bind", tbm::entry<&call_003_Bind>()},
+    {"call_004_Bind", tbm::entry<&call_004_Bind>()},
+    {"call_005_Bind", tbm::entry<&call_005_Bind>()},
 });
 
 void* call_000_Write(void* self, const void* mat) {
@@ -95,13 +95,13 @@ void* call_000_Commit(void* self, int32_t stage, const void* command_list) {
 }
 
 TB_BINDING_OVERRIDE(kPushConstantType, {
-    {"call_000_Write", tbm::entry(&call_000_Write)},
-    {"call_001_Write", tbm::entry(&call_001_Write)},
-    {"call_002_Write", tbm::entry(&call_002_Write)},
-    {"call_003_Write", tbm::entry(&call_003_Write)},
-    {"call_004_Write", tbm::entry(&call_004_Write)},
-    {"call_005_Write", tbm::entry(&call_005_Write)},
-    {"call_000_Commit", tbm::entry(&call_000_Commit)},
+    {"call_000_Write", tbm::entry<&call_000_Write>()},
+    {"call_001_Write", tbm::entry<&call_001_Write>()},
+    {"call_002_Write", tbm::entry<&call_002_Write>()},
+    {"call_003_Write", tbm::entry<&call_003_Write>()},
+    {"call_004_Write", tbm::entry<&call_004_Write>()},
+    {"call_005_Write", tbm::entry<&call_005_Write>()},
+    {"call_000_Commit", tbm::entry<&call_000_Commit>()},
 });
 
 }  // namespace

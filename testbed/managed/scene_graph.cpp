@@ -432,24 +432,24 @@ void call_000_SelectObjects(void* self, const void* a0, void* out) {
 }
 
 TB_BINDING_OVERRIDE(kNodeType, {
-    {"ctor_001_Node", tbm::entry(&ctor_001_Node)},
-    {kGetEntity, tbm::entry(&get_first<kGetEntity, entities>)},
-    {kSetEntity, tbm::entry(&set_first<kSetEntity, entities, give>)},
-    {kGetMaterial, tbm::entry(&get_first<kGetMaterial, materials>)},
-    {kSetMaterial, tbm::entry(&set_first<kSetMaterial, materials, put_material>)},
-    {"call_000_AddEntity", tbm::entry(&call_000_AddEntity)},
-    {"call_000_SelectObjects", tbm::entry(&call_000_SelectObjects)},
-    {"call_000_CreateChildNode", tbm::entry(&call_000_CreateChildNode)},
-    {"call_001_CreateChildNode", tbm::entry(&call_001_CreateChildNode)},
-    {"call_002_CreateChildNode", tbm::entry(&call_002_CreateChildNode)},
-    {"call_003_CreateChildNode", tbm::entry(&call_003_CreateChildNode)},
-    {"call_004_CreateChildNode", tbm::entry(&call_004_CreateChildNode)},
-    {"call_000_GetChild", tbm::entry(&call_000_GetChild)},
-    {"call_001_GetChild", tbm::entry(&call_001_GetChild)},
-    {"call_000_AddChildNode", tbm::entry(&call_000_AddChildNode)},
-    {"get_ParentNode", tbm::entry(&get_ParentNode)},
-    {"set_ParentNode", tbm::entry(&set_ParentNode)},
-    {"get_ChildNodes", tbm::entry(&get_ChildNodes)},
+    {"ctor_001_Node", tbm::entry<&ctor_001_Node>()},
+    {kGetEntity, tbm::entry<&get_first<kGetEntity, entities>>()},
+    {kSetEntity, tbm::entry<&set_first<kSetEntity, entities, give>>()},
+    {kGetMaterial, tbm::entry<&get_first<kGetMaterial, materials>>()},
+    {kSetMaterial, tbm::entry<&set_first<kSetMaterial, materials, put_material>>()},
+    {"call_000_AddEntity", tbm::entry<&call_000_AddEntity>()},
+    {"call_000_SelectObjects", tbm::entry<&call_000_SelectObjects>()},
+    {"call_000_CreateChildNode", tbm::entry<&call_000_CreateChildNode>()},
+    {"call_001_CreateChildNode", tbm::entry<&call_001_CreateChildNode>()},
+    {"call_002_CreateChildNode", tbm::entry<&call_002_CreateChildNode>()},
+    {"call_003_CreateChildNode", tbm::entry<&call_003_CreateChildNode>()},
+    {"call_004_CreateChildNode", tbm::entry<&call_004_CreateChildNode>()},
+    {"call_000_GetChild", tbm::entry<&call_000_GetChild>()},
+    {"call_001_GetChild", tbm::entry<&call_001_GetChild>()},
+    {"call_000_AddChildNode", tbm::entry<&call_000_AddChildNode>()},
+    {"get_ParentNode", tbm::entry<&get_ParentNode>()},
+    {"set_ParentNode", tbm::entry<&set_ParentNode>()},
+    {"get_ChildNodes", tbm::entry<&get_ChildNodes>()},
 });
 
 const char kEntityType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Entity_4F4F4155";
@@ -505,11 +505,11 @@ void* call_000_GetBoundingBox_node(void* self) {
 }
 
 TB_BINDING_OVERRIDE(kEntityType, {
-    {"get_ParentNodes", tbm::entry(&get_ParentNodes)},
-    {"call_000_GetBoundingBox", tbm::entry(&call_000_GetBoundingBox_entity)},
+    {"get_ParentNodes", tbm::entry<&get_ParentNodes>()},
+    {"call_000_GetBoundingBox", tbm::entry<&call_000_GetBoundingBox_entity>()},
 });
 TB_BINDING_OVERRIDE(kNodeType,
-                    {{"call_000_GetBoundingBox", tbm::entry(&call_000_GetBoundingBox_node)}});
+                    {{"call_000_GetBoundingBox", tbm::entry<&call_000_GetBoundingBox_node>()}});
 
 // Stored object references, null until something sets them.
 template <const char* Type, const char* Getter, const char* Name>
@@ -524,7 +524,7 @@ const char kScene[] = "Scene";
 const char kGetBindPoint[] = "get_BindPoint";
 
 TB_BINDING_OVERRIDE(kSceneObjectType,
-                    {{kGetScene, tbm::entry(&stored<kSceneObjectType, kGetScene, kScene>)}});
+                    {{kGetScene, tbm::entry<&stored<kSceneObjectType, kGetScene, kScene>>()}});
 // A keyframe sequence's bind point: the one that made it or had it bound to
 // one of its channels, referred to weakly (the bind point holds the
 // sequence through its channel).
@@ -535,7 +535,7 @@ void* get_BindPoint(void* self) {
     return point ? tb_handle_dup(point.get()) : nullptr;
 }
 
-TB_BINDING_OVERRIDE(kSequenceType, {{kGetBindPoint, tbm::entry(&get_BindPoint)}});
+TB_BINDING_OVERRIDE(kSequenceType, {{kGetBindPoint, tbm::entry<&get_BindPoint>()}});
 
 // Animation: objects created and kept by name.
 const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
@@ -573,8 +573,8 @@ void* find_named(void* self, const void* a0) {
 const char kGetAnimationClip[] = "call_000_GetAnimationClip";
 
 TB_BINDING_OVERRIDE(kSceneType, {
-    {"call_000_CreateAnimationClip", tbm::entry(&call_000_CreateAnimationClip)},
-    {kGetAnimationClip, tbm::entry(&find_named<kSceneType, kGetAnimationClip, clips>)},
+    {"call_000_CreateAnimationClip", tbm::entry<&call_000_CreateAnimationClip>()},
+    {kGetAnimationClip, tbm::entry<&find_named<kSceneType, kGetAnimationClip, clips>>()},
 });
 
 void* call_000_CreateAnimationNode(void* self, const void* a0) {
@@ -586,7 +586,7 @@ void* call_000_CreateAnimationNode(void* self, const void* a0) {
 }
 
 TB_BINDING_OVERRIDE(kClipType,
-                    {{"call_000_CreateAnimationNode", tbm::entry(&call_000_CreateAnimationNode)}});
+                    {{"call_000_CreateAnimationNode", tbm::entry<&call_000_CreateAnimationNode>()}});
 
 // A bone's weights.
 const char kBoneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Deformers.WrpCs_Bone_07637985";
@@ -623,9 +623,9 @@ int32_t get_WeightCount(void* self) {
 }
 
 TB_BINDING_OVERRIDE(kBoneType, {
-    {"call_000_GetWeight", tbm::entry(&call_000_GetWeight)},
-    {"call_000_SetWeight", tbm::entry(&call_000_SetWeight)},
-    {"get_WeightCount", tbm::entry(&get_WeightCount)},
+    {"call_000_GetWeight", tbm::entry<&call_000_GetWeight>()},
+    {"call_000_SetWeight", tbm::entry<&call_000_SetWeight>()},
+    {"get_WeightCount", tbm::entry<&get_WeightCount>()},
 });
 
 // A pose keeps a bone pose per call of add_bone_pose, in order, in its
@@ -657,8 +657,8 @@ void call_001_AddBonePose(void* self, void* a0, const void* a1) {
 }
 
 TB_BINDING_OVERRIDE(kPoseType, {
-    {"call_000_AddBonePose", tbm::entry(&call_000_AddBonePose)},
-    {"call_001_AddBonePose", tbm::entry(&call_001_AddBonePose)},
+    {"call_000_AddBonePose", tbm::entry<&call_000_AddBonePose>()},
+    {"call_001_AddBonePose", tbm::entry<&call_001_AddBonePose>()},
 });
 
 // Named properties of an object.
@@ -776,15 +776,15 @@ void* object_FindProperty(void* self, const void* a0) {
 }
 
 TB_BINDING_OVERRIDE(kObjectType, {
-    {"call_000_GetProperty", tbm::entry(&call_000_GetProperty)},
-    {"call_000_SetProperty", tbm::entry(&call_000_SetProperty)},
-    {"call_000_FindProperty", tbm::entry(&object_FindProperty)},
+    {"call_000_GetProperty", tbm::entry<&call_000_GetProperty>()},
+    {"call_000_SetProperty", tbm::entry<&call_000_SetProperty>()},
+    {"call_000_FindProperty", tbm::entry<&object_FindProperty>()},
 });
 
 TB_BINDING_OVERRIDE(kCollectionType, {
-    {"call_000_RemoveProperty", tbm::entry(&call_000_RemoveProperty)},
-    {"call_001_RemoveProperty", tbm::entry(&call_001_RemoveProperty)},
-    {"call_000_FindProperty", tbm::entry(&call_000_FindProperty)},
+    {"call_000_RemoveProperty", tbm::entry<&call_000_RemoveProperty>()},
+    {"call_001_RemoveProperty", tbm::entry<&call_001_RemoveProperty>()},
+    {"call_000_FindProperty", tbm::entry<&call_000_FindProperty>()},
 });
 
 // Enumerable collections.
@@ -856,14 +856,14 @@ void call_000_Clear(void* self) {
 }
 
 TB_BINDING_OVERRIDE(kChannelType,
-                    {{"call_000_AddKeyframeSequence", tbm::entry(&call_000_AddKeyframeSequence)}});
+                    {{"call_000_AddKeyframeSequence", tbm::entry<&call_000_AddKeyframeSequence>()}});
 TB_BINDING_OVERRIDE(kSequenceType, {
-    {"call_000_Add", tbm::entry(&call_000_Add)},
-    {"call_001_Add", tbm::entry(&call_001_Add)},
+    {"call_000_Add", tbm::entry<&call_000_Add>()},
+    {"call_001_Add", tbm::entry<&call_001_Add>()},
 });
 TB_BINDING_OVERRIDE(kDeclarationType, {
-    {"call_000_AddField", tbm::entry(&call_000_AddField)},
-    {"call_000_Clear", tbm::entry(&call_000_Clear)},
+    {"call_000_AddField", tbm::entry<&call_000_AddField>()},
+    {"call_000_Clear", tbm::entry<&call_000_Clear>()},
 });
 
 // Bind points: a bind point keeps its channels in the order they were added
@@ -1002,15 +1002,15 @@ void call_000_GetKeyframeSequences(void* self, const void* a0, void* out) {
 }
 
 TB_BINDING_OVERRIDE(kBindPointType, {
-    {"ctor_000_BindPoint", tbm::entry(&ctor_000_BindPoint)},
-    {"call_000_AddChannel", tbm::entry(&call_000_AddChannel)},
-    {"call_001_AddChannel", tbm::entry(&call_001_AddChannel)},
-    {"call_000_GetChannel", tbm::entry(&call_000_GetChannel)},
-    {"call_000_ResetChannels", tbm::entry(&call_000_ResetChannels)},
-    {"call_000_CreateKeyframeSequence", tbm::entry(&call_000_CreateKeyframeSequence)},
-    {"call_000_BindKeyframeSequence", tbm::entry(&call_000_BindKeyframeSequence)},
-    {"call_000_GetKeyframeSequence", tbm::entry(&point_sequence)},
-    {"call_000_GetKeyframeSequences", tbm::entry(&call_000_GetKeyframeSequences)},
+    {"ctor_000_BindPoint", tbm::entry<&ctor_000_BindPoint>()},
+    {"call_000_AddChannel", tbm::entry<&call_000_AddChannel>()},
+    {"call_001_AddChannel", tbm::entry<&call_001_AddChannel>()},
+    {"call_000_GetChannel", tbm::entry<&call_000_GetChannel>()},
+    {"call_000_ResetChannels", tbm::entry<&call_000_ResetChannels>()},
+    {"call_000_CreateKeyframeSequence", tbm::entry<&call_000_CreateKeyframeSequence>()},
+    {"call_000_BindKeyframeSequence", tbm::entry<&call_000_BindKeyframeSequence>()},
+    {"call_000_GetKeyframeSequence", tbm::entry<&point_sequence>()},
+    {"call_000_GetKeyframeSequences", tbm::entry<&call_000_GetKeyframeSequences>()},
 });
 
 // An animation node keeps its bind points in its bind_points, each bound to
@@ -1105,11 +1105,11 @@ void* call_000_CreateBindPoint(void* self, void* a0, const void* a1) {
 const char kFindBindPoint[] = "call_000_FindBindPoint";
 
 TB_BINDING_OVERRIDE(kAnimationNodeType, {
-    {"call_000_GetKeyframeSequence", tbm::entry(&call_000_GetKeyframeSequence)},
-    {"call_001_GetKeyframeSequence", tbm::entry(&call_001_GetKeyframeSequence)},
-    {"call_000_GetBindPoint", tbm::entry(&call_000_GetBindPoint)},
-    {"call_000_CreateBindPoint", tbm::entry(&call_000_CreateBindPoint)},
-    {kFindBindPoint, tbm::entry(&find_named<kAnimationNodeType, kFindBindPoint, bind_points>)},
+    {"call_000_GetKeyframeSequence", tbm::entry<&call_000_GetKeyframeSequence>()},
+    {"call_001_GetKeyframeSequence", tbm::entry<&call_001_GetKeyframeSequence>()},
+    {"call_000_GetBindPoint", tbm::entry<&call_000_GetBindPoint>()},
+    {"call_000_CreateBindPoint", tbm::entry<&call_000_CreateBindPoint>()},
+    {kFindBindPoint, tbm::entry<&find_named<kAnimationNodeType, kFindBindPoint, bind_points>>()},
 });
 
 // ToString of a node: "Node(<its name>)".

@@ -127,22 +127,22 @@ const char kMapNormal[] = "getsa_MapNormal";
 const char kMapSpecularGlossiness[] = "getsa_MapSpecularGlossiness";
 
 TB_BINDING_OVERRIDE(kEnumerable, {
-    {"GetEnumerator", tbm::entry(&GetEnumerator)},
+    {"GetEnumerator", tbm::entry<&GetEnumerator>()},
 });
 
 TB_BINDING_OVERRIDE(kMaterialType, {
-    {"call_000_GetTexture", tbm::entry(&call_000_GetTexture)},
-    {"call_000_SetTexture", tbm::entry(&call_000_SetTexture)},
-    {kMapSpecular, tbm::entry(&slot_field<kMaterialType, kMapSpecular, kSpecular>)},
-    {kMapDiffuse, tbm::entry(&slot_field<kMaterialType, kMapDiffuse, kDiffuse>)},
-    {kMapEmissive, tbm::entry(&slot_field<kMaterialType, kMapEmissive, kEmissive>)},
-    {kMapAmbient, tbm::entry(&slot_field<kMaterialType, kMapAmbient, kAmbient>)},
-    {kMapNormal, tbm::entry(&slot_field<kMaterialType, kMapNormal, kNormal>)},
+    {"call_000_GetTexture", tbm::entry<&call_000_GetTexture>()},
+    {"call_000_SetTexture", tbm::entry<&call_000_SetTexture>()},
+    {kMapSpecular, tbm::entry<&slot_field<kMaterialType, kMapSpecular, kSpecular>>()},
+    {kMapDiffuse, tbm::entry<&slot_field<kMaterialType, kMapDiffuse, kDiffuse>>()},
+    {kMapEmissive, tbm::entry<&slot_field<kMaterialType, kMapEmissive, kEmissive>>()},
+    {kMapAmbient, tbm::entry<&slot_field<kMaterialType, kMapAmbient, kAmbient>>()},
+    {kMapNormal, tbm::entry<&slot_field<kMaterialType, kMapNormal, kNormal>>()},
 });
 
 TB_BINDING_OVERRIDE(kPbrSpecularType, {
-    {kMapSpecularGlossiness, tbm::entry(&slot_field<kPbrSpecularType, kMapSpecularGlossiness,
-                                                    kSpecularGlossiness>)},
+    {kMapSpecularGlossiness, tbm::entry<&slot_field<kPbrSpecularType, kMapSpecularGlossiness,
+                                                    kSpecularGlossiness>>()},
 });
 
 }  // namespace

@@ -360,17 +360,17 @@ void Write(void* h, const void* data, int32_t count) {
 using StreamHelpers = ClassHelpers<kStreamHelper, kStream>;
 
 TB_BINDING_CLASS(kStreamHelper, {
-    {"CanRead", tbm::entry(&CanRead)},
-    {"CanSeek", tbm::entry(&CanSeek)},
-    {"CanWrite", tbm::entry(&CanWrite)},
-    {"Length", tbm::entry(&Length)},
-    {"Position", tbm::entry(&Position)},
-    {"Close", tbm::entry(&Close)},
-    {"Flush", tbm::entry(&Flush)},
-    {"Read", tbm::entry(&Read)},
-    {"Seek", tbm::entry(&Seek)},
-    {"SetLength", tbm::entry(&SetLength)},
-    {"Write", tbm::entry(&Write)},
+    {"CanRead", tbm::entry<&CanRead>()},
+    {"CanSeek", tbm::entry<&CanSeek>()},
+    {"CanWrite", tbm::entry<&CanWrite>()},
+    {"Length", tbm::entry<&Length>()},
+    {"Position", tbm::entry<&Position>()},
+    {"Close", tbm::entry<&Close>()},
+    {"Flush", tbm::entry<&Flush>()},
+    {"Read", tbm::entry<&Read>()},
+    {"Seek", tbm::entry<&Seek>()},
+    {"SetLength", tbm::entry<&SetLength>()},
+    {"Write", tbm::entry<&Write>()},
     TB_CLASS_HELPERS(StreamHelpers),
 });
 
@@ -397,7 +397,7 @@ void* FromVariant(VariantArg* v) {
     return new_stream(kPyStream, std::move(state));
 }
 
-TB_BINDING_CLASS(kFactory, {{"FromVariant", tbm::entry(&FromVariant)}});
+TB_BINDING_CLASS(kFactory, {{"FromVariant", tbm::entry<&FromVariant>()}});
 
 // What a whole-stream operation does with its stream.
 enum class Use { kRead, kWrite };

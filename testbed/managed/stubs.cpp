@@ -1,5 +1,6 @@
 #include "stubs.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -38,7 +39,10 @@ using WritePyObject = void* (*)(void* handle, int64_t key);
 std::string arg_text(StrArg s) {
     const auto* record = static_cast<const PyStringArg*>(s.record);
     if (!record || record->length < 0) return "null";
-    return "\"" + testbed::utf16_to_utf8(decode(*record)) + "\"";
+    constexpr int32_t kShown = static_cast<int32_t>(tbm::kLoggedChars / 4);
+    if (record->length <= kShown) return "\"" + testbed::utf16_to_utf8(decode(*record)) + "\"";
+    const std::u16string head = testbed::code_units_to_utf16(record->data, kShown, record->char_width);
+    return "\"" + testbed::utf16_to_utf8(head) + "\"" + tbm::cut_note(record->length, "characters");
 }
 
 std::optional<std::u16string> string_text(const void* py_string_arg) {
@@ -59,11 +63,13 @@ std::string arg_text(BytesArg b) {
     const auto* record = static_cast<const BytesArgRecord*>(b.record);
     if (!record || record->length < 0) return "null";
     static const char digits[] = "0123456789abcdef";
+    const int32_t shown = std::min(record->length, static_cast<int32_t>(tbm::kLoggedChars / 4));
     std::string text = "bytes(";
-    for (int32_t i = 0; i < record->length; ++i) {
+    for (int32_t i = 0; i < shown; ++i) {
         text += digits[record->data[i] >> 4];
         text += digits[record->data[i] & 15];
     }
+    if (shown < record->length) text += tbm::cut_note(record->length, "bytes");
     return text + ")";
 }
 

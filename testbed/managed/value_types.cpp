@@ -687,7 +687,7 @@ void color_named(Color* out) {
 template <int... I>
 std::vector<tbm::Method> named_getters(std::integer_sequence<int, I...>) {
     static const std::string names[] = {(std::string("getsa_") + kKnown[kFirstNamed + I - 1].name)...};
-    return {{names[I].c_str(), tbm::entry(&color_named<kFirstNamed + I>)}...};
+    return {{names[I].c_str(), tbm::entry<&color_named<kFirstNamed + I>>()}...};
 }
 const std::vector<tbm::Method> kNamedGetters = named_getters(std::make_integer_sequence<int, 141>());
 
@@ -703,7 +703,7 @@ template <int... I>
 std::vector<tbm::Method> system_getters(std::integer_sequence<int, I...>) {
     // Known-colour numbers 1-26, then 168-174.
     static const std::string names[] = {(std::string("getsa_") + kKnown[(I < 26 ? I + 1 : I + 142) - 1].name)...};
-    return {{names[I].c_str(), tbm::entry(&system_color<(I < 26 ? I + 1 : I + 142)>)}...};
+    return {{names[I].c_str(), tbm::entry<&system_color<(I < 26 ? I + 1 : I + 142)>>()}...};
 }
 const std::vector<tbm::Method> kSystemGetters = system_getters(std::make_integer_sequence<int, 33>());
 
@@ -713,95 +713,95 @@ using RectFOps = Rects<RectF>;
 }  // namespace
 
 TB_BINDING_OVERRIDE(kPoint, {
-    {"call_000_Offset", tbm::entry(&point_offset_xy)},
-    {"call_001_Offset", tbm::entry(&point_offset_p)},
-    {"call_000_Add", tbm::entry(&point_add)},
-    {"call_000_Subtract", tbm::entry(&point_subtract)},
-    {"call_000_Ceiling", tbm::entry(&point_from_f<&ceiling>)},
-    {"call_000_Truncate", tbm::entry(&point_from_f<&truncate>)},
-    {"call_000_Round", tbm::entry(&point_from_f<&round_even>)},
-    {"get_IsEmpty", tbm::entry(&point_is_empty)},
+    {"call_000_Offset", tbm::entry<&point_offset_xy>()},
+    {"call_001_Offset", tbm::entry<&point_offset_p>()},
+    {"call_000_Add", tbm::entry<&point_add>()},
+    {"call_000_Subtract", tbm::entry<&point_subtract>()},
+    {"call_000_Ceiling", tbm::entry<&point_from_f<&ceiling>>()},
+    {"call_000_Truncate", tbm::entry<&point_from_f<&truncate>>()},
+    {"call_000_Round", tbm::entry<&point_from_f<&round_even>>()},
+    {"get_IsEmpty", tbm::entry<&point_is_empty>()},
 });
 
 TB_BINDING_OVERRIDE(kPointF, {
-    {"call_000_Add", tbm::entry(&pointf_add_size)},
-    {"call_001_Add", tbm::entry(&pointf_add_sizef)},
-    {"call_000_Subtract", tbm::entry(&pointf_subtract_size)},
-    {"call_001_Subtract", tbm::entry(&pointf_subtract_sizef)},
-    {"get_IsEmpty", tbm::entry(&pointf_is_empty)},
+    {"call_000_Add", tbm::entry<&pointf_add_size>()},
+    {"call_001_Add", tbm::entry<&pointf_add_sizef>()},
+    {"call_000_Subtract", tbm::entry<&pointf_subtract_size>()},
+    {"call_001_Subtract", tbm::entry<&pointf_subtract_sizef>()},
+    {"get_IsEmpty", tbm::entry<&pointf_is_empty>()},
 });
 
 TB_BINDING_OVERRIDE(kSize, {
-    {"call_000_Add", tbm::entry(&size_add)},
-    {"call_000_Ceiling", tbm::entry(&size_from_f<&ceiling>)},
-    {"call_000_Subtract", tbm::entry(&size_subtract)},
-    {"call_000_Truncate", tbm::entry(&size_from_f<&truncate>)},
-    {"call_000_Round", tbm::entry(&size_from_f<&round_even>)},
-    {"get_IsEmpty", tbm::entry(&size_is_empty)},
+    {"call_000_Add", tbm::entry<&size_add>()},
+    {"call_000_Ceiling", tbm::entry<&size_from_f<&ceiling>>()},
+    {"call_000_Subtract", tbm::entry<&size_subtract>()},
+    {"call_000_Truncate", tbm::entry<&size_from_f<&truncate>>()},
+    {"call_000_Round", tbm::entry<&size_from_f<&round_even>>()},
+    {"get_IsEmpty", tbm::entry<&size_is_empty>()},
 });
 
 TB_BINDING_OVERRIDE(kSizeF, {
-    {"call_000_Add", tbm::entry(&sizef_add)},
-    {"call_000_Subtract", tbm::entry(&sizef_subtract)},
-    {"call_000_ToPointF", tbm::entry(&sizef_to_pointf)},
-    {"call_000_ToSize", tbm::entry(&sizef_to_size)},
-    {"get_IsEmpty", tbm::entry(&sizef_is_empty)},
+    {"call_000_Add", tbm::entry<&sizef_add>()},
+    {"call_000_Subtract", tbm::entry<&sizef_subtract>()},
+    {"call_000_ToPointF", tbm::entry<&sizef_to_pointf>()},
+    {"call_000_ToSize", tbm::entry<&sizef_to_size>()},
+    {"get_IsEmpty", tbm::entry<&sizef_is_empty>()},
 });
 
 TB_BINDING_OVERRIDE(kRect, {
-    {"call_000_Contains", tbm::entry(&RectOps::contains_xy)},
-    {"call_001_Contains", tbm::entry(&RectOps::contains_pt)},
-    {"call_002_Contains", tbm::entry(&RectOps::contains_rect)},
-    {"call_000_Inflate", tbm::entry(&RectOps::inflate_xy)},
-    {"call_001_Inflate", tbm::entry(&RectOps::inflate_size)},
-    {"call_002_Inflate", tbm::entry(&RectOps::inflate_static)},
-    {"call_000_Intersect", tbm::entry(&RectOps::intersect_self)},
-    {"call_001_Intersect", tbm::entry(&RectOps::intersect_static)},
-    {"call_000_Offset", tbm::entry(&RectOps::offset_pos)},
-    {"call_001_Offset", tbm::entry(&RectOps::offset_xy)},
-    {"call_000_FromLTRB", tbm::entry(&RectOps::from_ltrb)},
-    {"call_000_Ceiling", tbm::entry(&rect_from_f<&ceiling>)},
-    {"call_000_Truncate", tbm::entry(&rect_from_f<&truncate>)},
-    {"call_000_Round", tbm::entry(&rect_from_f<&round_even>)},
-    {"call_000_IntersectsWith", tbm::entry(&RectOps::intersects_with)},
-    {"call_000_Union", tbm::entry(&RectOps::union_of)},
-    {"get_IsEmpty", tbm::entry(&RectOps::is_empty)},
+    {"call_000_Contains", tbm::entry<&RectOps::contains_xy>()},
+    {"call_001_Contains", tbm::entry<&RectOps::contains_pt>()},
+    {"call_002_Contains", tbm::entry<&RectOps::contains_rect>()},
+    {"call_000_Inflate", tbm::entry<&RectOps::inflate_xy>()},
+    {"call_001_Inflate", tbm::entry<&RectOps::inflate_size>()},
+    {"call_002_Inflate", tbm::entry<&RectOps::inflate_static>()},
+    {"call_000_Intersect", tbm::entry<&RectOps::intersect_self>()},
+    {"call_001_Intersect", tbm::entry<&RectOps::intersect_static>()},
+    {"call_000_Offset", tbm::entry<&RectOps::offset_pos>()},
+    {"call_001_Offset", tbm::entry<&RectOps::offset_xy>()},
+    {"call_000_FromLTRB", tbm::entry<&RectOps::from_ltrb>()},
+    {"call_000_Ceiling", tbm::entry<&rect_from_f<&ceiling>>()},
+    {"call_000_Truncate", tbm::entry<&rect_from_f<&truncate>>()},
+    {"call_000_Round", tbm::entry<&rect_from_f<&round_even>>()},
+    {"call_000_IntersectsWith", tbm::entry<&RectOps::intersects_with>()},
+    {"call_000_Union", tbm::entry<&RectOps::union_of>()},
+    {"get_IsEmpty", tbm::entry<&RectOps::is_empty>()},
 });
 
 TB_BINDING_OVERRIDE(kRectF, {
-    {"call_000_Contains", tbm::entry(&RectFOps::contains_xy)},
-    {"call_001_Contains", tbm::entry(&RectFOps::contains_pt)},
-    {"call_002_Contains", tbm::entry(&RectFOps::contains_rect)},
-    {"call_000_Inflate", tbm::entry(&RectFOps::inflate_xy)},
-    {"call_001_Inflate", tbm::entry(&RectFOps::inflate_size)},
-    {"call_002_Inflate", tbm::entry(&RectFOps::inflate_static)},
-    {"call_000_Intersect", tbm::entry(&RectFOps::intersect_self)},
-    {"call_001_Intersect", tbm::entry(&RectFOps::intersect_static)},
-    {"call_000_Offset", tbm::entry(&RectFOps::offset_pos)},
-    {"call_001_Offset", tbm::entry(&RectFOps::offset_xy)},
-    {"call_000_FromLTRB", tbm::entry(&RectFOps::from_ltrb)},
-    {"call_000_IntersectsWith", tbm::entry(&RectFOps::intersects_with)},
-    {"call_000_Union", tbm::entry(&RectFOps::union_of)},
-    {"get_IsEmpty", tbm::entry(&RectFOps::is_empty)},
+    {"call_000_Contains", tbm::entry<&RectFOps::contains_xy>()},
+    {"call_001_Contains", tbm::entry<&RectFOps::contains_pt>()},
+    {"call_002_Contains", tbm::entry<&RectFOps::contains_rect>()},
+    {"call_000_Inflate", tbm::entry<&RectFOps::inflate_xy>()},
+    {"call_001_Inflate", tbm::entry<&RectFOps::inflate_size>()},
+    {"call_002_Inflate", tbm::entry<&RectFOps::inflate_static>()},
+    {"call_000_Intersect", tbm::entry<&RectFOps::intersect_self>()},
+    {"call_001_Intersect", tbm::entry<&RectFOps::intersect_static>()},
+    {"call_000_Offset", tbm::entry<&RectFOps::offset_pos>()},
+    {"call_001_Offset", tbm::entry<&RectFOps::offset_xy>()},
+    {"call_000_FromLTRB", tbm::entry<&RectFOps::from_ltrb>()},
+    {"call_000_IntersectsWith", tbm::entry<&RectFOps::intersects_with>()},
+    {"call_000_Union", tbm::entry<&RectFOps::union_of>()},
+    {"get_IsEmpty", tbm::entry<&RectFOps::is_empty>()},
 });
 
 TB_BINDING_OVERRIDE(kColor, {
-    {"call_000_FromArgb", tbm::entry(&color_from_argb)},
-    {"call_001_FromArgb", tbm::entry(&color_from_argb4)},
-    {"call_002_FromArgb", tbm::entry(&color_from_alpha_base)},
-    {"call_003_FromArgb", tbm::entry(&color_from_rgb)},
-    {"call_000_FromKnownColor", tbm::entry(&color_from_known)},
-    {"call_000_FromName", tbm::entry(&color_from_name)},
-    {"call_000_GetBrightness", tbm::entry(&color_brightness)},
-    {"call_000_GetHue", tbm::entry(&color_hue)},
-    {"call_000_GetSaturation", tbm::entry(&color_saturation)},
-    {"call_000_ToArgb", tbm::entry(&color_to_argb)},
-    {"call_000_ToKnownColor", tbm::entry(&color_to_known)},
-    {"get_IsKnownColor", tbm::entry(&color_is_known)},
-    {"get_IsEmpty", tbm::entry(&color_is_empty)},
-    {"get_IsNamedColor", tbm::entry(&color_is_named)},
-    {"get_IsSystemColor", tbm::entry(&color_is_system)},
-    {"get_Name", tbm::entry(&color_name)},
+    {"call_000_FromArgb", tbm::entry<&color_from_argb>()},
+    {"call_001_FromArgb", tbm::entry<&color_from_argb4>()},
+    {"call_002_FromArgb", tbm::entry<&color_from_alpha_base>()},
+    {"call_003_FromArgb", tbm::entry<&color_from_rgb>()},
+    {"call_000_FromKnownColor", tbm::entry<&color_from_known>()},
+    {"call_000_FromName", tbm::entry<&color_from_name>()},
+    {"call_000_GetBrightness", tbm::entry<&color_brightness>()},
+    {"call_000_GetHue", tbm::entry<&color_hue>()},
+    {"call_000_GetSaturation", tbm::entry<&color_saturation>()},
+    {"call_000_ToArgb", tbm::entry<&color_to_argb>()},
+    {"call_000_ToKnownColor", tbm::entry<&color_to_known>()},
+    {"get_IsKnownColor", tbm::entry<&color_is_known>()},
+    {"get_IsEmpty", tbm::entry<&color_is_empty>()},
+    {"get_IsNamedColor", tbm::entry<&color_is_named>()},
+    {"get_IsSystemColor", tbm::entry<&color_is_system>()},
+    {"get_Name", tbm::entry<&color_name>()},
 });
 
 // ColorTranslator: the Win32 and OLE forms are 0x00BBGGRR (a colour read
@@ -902,14 +902,14 @@ void graphics_nearest_color(void* self, const Color* c, Color* out) {
 }
 
 TB_BINDING_OVERRIDE(kTranslator, {
-    {"call_000_ToWin32", tbm::entry(&translator_to_win32)},
-    {"call_000_ToOle", tbm::entry(&translator_to_ole)},
-    {"call_000_FromOle", tbm::entry(&translator_from_ole)},
-    {"call_000_FromWin32", tbm::entry(&translator_from_win32)},
-    {"call_000_FromHtml", tbm::entry(&translator_from_html)},
-    {"call_000_ToHtml", tbm::entry(&translator_to_html)},
+    {"call_000_ToWin32", tbm::entry<&translator_to_win32>()},
+    {"call_000_ToOle", tbm::entry<&translator_to_ole>()},
+    {"call_000_FromOle", tbm::entry<&translator_from_ole>()},
+    {"call_000_FromWin32", tbm::entry<&translator_from_win32>()},
+    {"call_000_FromHtml", tbm::entry<&translator_from_html>()},
+    {"call_000_ToHtml", tbm::entry<&translator_to_html>()},
 });
-TB_BINDING_OVERRIDE(kGraphics, {{"call_000_GetNearestColor", tbm::entry(&graphics_nearest_color)}});
+TB_BINDING_OVERRIDE(kGraphics, {{"call_000_GetNearestColor", tbm::entry<&graphics_nearest_color>()}});
 
 TB_BINDING_OVERRIDE(kColor, kNamedGetters.data(), kNamedGetters.size());
 TB_BINDING_OVERRIDE(kSystemColors, kSystemGetters.data(), kSystemGetters.size());

@@ -9,6 +9,10 @@ using namespace tbrt;
 
 namespace {
 const char* text(const char* value) { return value ? value : ""; }
+
+// The call log keeps the latest entries only, so that it stays bounded
+// however long a process runs with it on.
+constexpr size_t kCallLogKept = 10000;
 }  // namespace
 
 extern "C" {
@@ -18,6 +22,10 @@ TB_API int64_t tbrt_call_log_append(const char* assembly, const char* type, cons
     TB_LOCK;
     st.call_log.push_back(std::string(text(assembly)) + "\t" + text(type) + "\t" + text(method) +
                           "\t" + text(arguments));
+    if (st.call_log.size() > kCallLogKept) {
+        st.call_log.pop_front();
+        ++st.call_log_first_id;
+    }
     return st.call_log_first_id + static_cast<int64_t>(st.call_log.size()) - 1;
 }
 

@@ -44,7 +44,7 @@ extern "C" {
 TB_API void tb_fault_arm(int64_t nth, int mode) {
     Faults& f = faults();
     std::lock_guard<std::mutex> lock(f.mu);
-    const bool valid = nth > 0 && (mode == TB_FAULT_THROW || mode == TB_FAULT_STATUS);
+    const bool valid = nth > 0 && (mode == TB_FAULT_THROW || mode == TB_FAULT_STATUS || mode == TB_FAULT_ALLOC);
     f.countdown = valid ? nth : 0;
     f.mode = valid ? mode : 0;
 }

@@ -1,5 +1,6 @@
 // The managed heap shared by every interop assembly of the process: handle
 // records, object states with their property bags, and the type table.
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -422,6 +423,19 @@ TB_API int tb_prop_set_string16(void* handle, const char* name, const uint16_t* 
     v.kind = units ? TB_VAL_STRING : TB_VAL_NULL;
     if (units && count > 0) v.s.assign(reinterpret_cast<const char16_t*>(units), count);
     return set_prop(handle, name, std::move(v));
+}
+
+TB_API int tb_prop_write_string16(void* handle, const char* name, int32_t at, const uint16_t* units,
+                                  int32_t count) {
+    TB_LOCK;
+    HandleRecord* r = live_record(st, handle);
+    if (!r || !name || !units || at < 0 || count < 0) return 0;
+    auto it = r->obj->props.find(name);
+    if (it == r->obj->props.end() || it->second.kind != TB_VAL_STRING) return 0;
+    std::u16string& text = it->second.s;
+    if (static_cast<size_t>(at) > text.size() || static_cast<size_t>(count) > text.size() - at) return 0;
+    std::copy(units, units + count, text.begin() + at);
+    return 1;
 }
 
 TB_API int tb_prop_set_object(void* handle, const char* name, void* value) {

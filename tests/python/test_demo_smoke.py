@@ -59,6 +59,14 @@ class DemoTest(unittest.TestCase):
                 self.assertGreaterEqual(len(pixels), 4)
                 for x, y, (a, r, g, b) in pixels:
                     self.assertEqual(rows[y][4 * x:4 * x + 4], bytes((r, g, b, a)), (x, y))
+        # The picture's ellipse (4, 16, 24, 16) alone fills that box: sampled
+        # at pixel centres, its pixels are symmetric about its centre (16, 24).
+        with open(os.path.join(out, "picture.png"), "rb") as f:
+            _, _, rows = png_pixels(f.read())
+        green = {(x, y) for y in range(16, 32) for x in range(4, 28)
+                 if rows[y][4 * x:4 * x + 4] == bytes((0, 128, 0, 255))}
+        self.assertGreater(len(green), 200)
+        self.assertEqual(green, {(31 - x, 47 - y) for x, y in green})
 
     def test_runs(self):
         output = run_demo()

@@ -70,6 +70,19 @@ class ShapesTest(LeakFree):
                 expected = BLOCK if index != 9 else BLOCK[:3] + ["..RRR..."] + BLOCK[4:]
                 self.assertEqual(art(bitmap), expected)
 
+    def test_a_pixel_is_filled_when_its_centre_is_inside(self):
+        red = t.SolidBrush(t.Color.red)
+        rows = [(t.RectangleF(0.2, 0.2, 0.6, 0.6), [(0, 0)]),
+                (t.RectangleF(0.6, 0.6, 0.6, 0.6), []),
+                (t.RectangleF(0.5, 0.5, 1, 1), [(1, 1)]),  # the right and bottom edges are inside
+                (t.RectangleF(1.4, 0, 0.2, 1), [(1, 0)])]
+        for rect, points in rows:
+            with self.subTest(rect=(rect.x, rect.y, rect.width, rect.height)):
+                bitmap, g = canvas(3, 3)
+                g.fill_rectangle(red, rect)
+                self.assertEqual([(x, y) for y in range(3) for x in range(3) if argb(bitmap, x, y) == RED],
+                                 points)
+
     @staticmethod
     def path(add):
         path = d2.GraphicsPath()
@@ -77,15 +90,22 @@ class ShapesTest(LeakFree):
         return path
 
     def test_lines_take_their_ends_width_and_colour(self):
+        # Pixels are sampled at their centres, (x + 0.5, y + 0.5); a centre
+        # on a right or bottom edge is inside: a one-pixel line along x = 1
+        # draws column 1, and a line through pixel centres draws both ends.
         rows = [
-            (lambda g, pen: g.draw_line(pen, 1, 2, 1, 4), [(1, 2), (1, 3), (1, 4)]),
-            (lambda g, pen: g.draw_line(pen, 1.0, 2.0, 1.0, 4.0), [(1, 2), (1, 3), (1, 4)]),
-            (lambda g, pen: g.draw_line(pen, t.Point(1, 2), t.Point(1, 4)), [(1, 2), (1, 3), (1, 4)]),
-            (lambda g, pen: g.draw_line(pen, t.PointF(1, 2), t.PointF(1, 4)), [(1, 2), (1, 3), (1, 4)]),
+            (lambda g, pen: g.draw_line(pen, 1, 2, 1, 4), [(1, 2), (1, 3)]),
+            (lambda g, pen: g.draw_line(pen, 1.0, 2.0, 1.0, 4.0), [(1, 2), (1, 3)]),
+            (lambda g, pen: g.draw_line(pen, t.Point(1, 2), t.Point(1, 4)), [(1, 2), (1, 3)]),
+            (lambda g, pen: g.draw_line(pen, t.PointF(1, 2), t.PointF(1, 4)), [(1, 2), (1, 3)]),
+            (lambda g, pen: g.draw_line(pen, t.PointF(1.5, 2.5), t.PointF(1.5, 4.5)),
+             [(1, 2), (1, 3), (1, 4)]),
             (lambda g, pen: g.draw_lines(pen, [t.PointF(0, 0), t.PointF(2, 0), t.PointF(2, 1)]),
+             [(0, 0), (1, 0), (2, 0)]),
+            (lambda g, pen: g.draw_lines(pen, [t.PointF(0.5, 0.5), t.PointF(2.5, 0.5), t.PointF(2.5, 1.5)]),
              [(0, 0), (1, 0), (2, 0), (2, 1)]),
             (lambda g, pen: g.draw_rectangle(pen, 3, 1, 2, 1),
-             [(3, 1), (4, 1), (5, 1), (3, 2), (4, 2), (5, 2)]),
+             [(3, 1), (4, 1), (5, 1), (3, 2), (4, 2)]),
         ]
         for index, (draw, points) in enumerate(rows):
             with self.subTest(index=index):
@@ -102,9 +122,9 @@ class ShapesTest(LeakFree):
     def test_ellipses_and_images(self):
         bitmap, g = canvas(9, 7)
         g.fill_ellipse(t.SolidBrush(t.Color.red), 1, 1, 6, 4)
-        # The pixels whose centres lie inside: its right end, on the edge, is not.
-        self.assertEqual(art(bitmap)[1:6], [".........", "..RRRRR..", ".RRRRRR..",
-                                            "..RRRRR..", "........."])
+        # The pixels whose centres lie inside, as symmetric as the ellipse.
+        self.assertEqual(art(bitmap)[:6], [".........", "..RRRR...", ".RRRRRR..", ".RRRRRR..",
+                                           "..RRRR...", "........."])
         source = t.Bitmap(2, 1)
         source.set_pixel(0, 0, t.Color.red)
         source.set_pixel(1, 0, t.Color.blue)
@@ -134,7 +154,8 @@ class ShapesTest(LeakFree):
 
     def test_brushes_give_their_colours(self):
         bitmap, g = canvas(9, 2)
-        g.fill_rectangle(d2.LinearGradientBrush(t.Point(0, 0), t.Point(8, 0), t.Color.red,
+        # The colour at each pixel's centre: the ends are the centres of 0 and 8.
+        g.fill_rectangle(d2.LinearGradientBrush(t.PointF(0.5, 0), t.PointF(8.5, 0), t.Color.red,
                                                 t.Color.blue), 0, 0, 9, 1)
         g.fill_rectangle(d2.HatchBrush(d2.HatchStyle.VERTICAL, t.Color.blue, t.Color.red),
                          0, 1, 9, 1)

@@ -345,7 +345,7 @@ def testbed_unit(module, ns):
             "TB_KIND_INTERFACE" if cls.kind == "interface" else "TB_KIND_OBJECT")
         u.add("TB_BINDING_CLASS(kType, {")
         for fn in registrations:
-            u.add("    {%s, tbm::entry(&%s)}," % (c_string(fn), fn))
+            u.add("    {%s, tbm::entry<&%s>()}," % (c_string(fn), fn))
         u.add("});", "",
               "TB_MANAGED_TYPE(kManaged, %s, %s, %s);" % (
                   c_string(base_managed) if base_managed else "nullptr",
@@ -370,7 +370,7 @@ def testbed_unit(module, ns):
         regs += ENUM_HELPERS
         u.add("TB_BINDING_CLASS(kType, {")
         for fn in regs:
-            u.add("    {%s, tbm::entry(&%s)}," % (c_string(fn), fn))
+            u.add("    {%s, tbm::entry<&%s>()}," % (c_string(fn), fn))
         u.add("});", "", 'TB_MANAGED_TYPE(kManaged, "System.Enum", nullptr, TB_KIND_STRUCT);', "",
               "}  // namespace tb_%s_e%d" % (ns.name, index), "")
     for index, vt in enumerate(ns.value_types):
@@ -690,7 +690,7 @@ def tb_value_type(vt, index):
         lines += tb_value_helper(vt, name)
     lines.append("TB_BINDING_CLASS(kType, {")
     for fn in vt.entry_names:
-        lines.append("    {%s, tbm::entry(&%s)}," % (c_string(fn), fn))
+        lines.append("    {%s, tbm::entry<&%s>()}," % (c_string(fn), fn))
     lines += ["});", "", 'TB_MANAGED_TYPE(kManaged, "System.ValueType", nullptr, TB_KIND_STRUCT);', "",
               "}  // namespace tb_v%d" % index, ""]
     return lines
@@ -872,7 +872,7 @@ def generic_testbed_unit(catalogue):
         elif row.array:
             u.add("TB_BINDING_CLASS(kArrayHelper, {",
                   '    {"btp_IsAssignable",',
-                  "     tbm::entry(&ClassHelpers<kArrayHelper, kArrayType>::IsAssignable)},",
+                  "     tbm::entry<&ClassHelpers<kArrayHelper, kArrayType>::IsAssignable>()},",
                   "});",
                   'TB_MANAGED_TYPE(kArrayType, "System.Array", nullptr, TB_KIND_OBJECT);')
         if row.iter:
@@ -880,10 +880,10 @@ def generic_testbed_unit(catalogue):
         if row.iterable:
             entries_of = []
             if row.iterable == "yes":
-                entries_of.append('{"GetEnumerator", tbm::entry(&tbg::GetEnumerator<kEnumerable>)}')
+                entries_of.append('{"GetEnumerator", tbm::entry<&tbg::GetEnumerator<kEnumerable>>()}')
             if row.takes_iterable:
                 entries_of.append('{"btp_IsAssignable",'
-                                  ' tbm::entry(&TypeHelpers<kEnumerable, kArrayType>::IsAssignable)}')
+                                  ' tbm::entry<&TypeHelpers<kEnumerable, kArrayType>::IsAssignable>()}')
             u.add("TB_BINDING_CLASS(kEnumerable, {%s});" % ", ".join(entries_of))
         if row.list:
             u.add(*generic_lists.testbed_lines(catalogue, row))

@@ -105,6 +105,11 @@ TB_API int tb_prop_set_bool(void* handle, const char* name, int value);
 TB_API int tb_prop_set_string(void* handle, const char* name, const char* utf8);
 TB_API int tb_prop_set_string16(void* handle, const char* name,
                                 const uint16_t* units, int32_t count);
+/* Writes `count` units over the kept text of a string property from unit
+ * `at` on, in place; 0 (nothing written) when the property is no text or
+ * the units would not lie inside it. */
+TB_API int tb_prop_write_string16(void* handle, const char* name, int32_t at,
+                                  const uint16_t* units, int32_t count);
 TB_API int tb_prop_set_object(void* handle, const char* name, void* value);
 TB_API int tb_prop_remove(void* handle, const char* name);
 TB_API int64_t tb_prop_int(void* handle, const char* name);
@@ -145,7 +150,9 @@ TB_API void tb_bind_log_clear(void);
  * Logging is on unless KORVEX_TESTBED_CALL_LOG=0 is set when the runtime is
  * loaded; while it is off, managed calls neither log nor decode their
  * arguments to text (they still do their work and report scripted
- * exceptions). */
+ * exceptions). The log keeps the latest 10,000 entries (index 0 the oldest
+ * kept), and an argument's text is cut to its first 1,024 characters with
+ * its length (tbm::logged), so it stays bounded whatever runs. */
 TB_API void tb_set_call_logging(int on);
 TB_API int tb_call_logging(void);
 TB_API int tb_call_log_count(void);
@@ -171,11 +178,14 @@ TB_API void tb_throw_clear(void);
  * every entry point of the interop assemblies but those releasing handles or
  * arguments, fails: TB_FAULT_THROW reports the managed exception
  * "Korvex.Testbed.InjectedFault", TB_FAULT_STATUS makes the entry point
- * answer its failure result without reporting one. nth 0 (or an unknown
+ * answer its failure result without reporting one, TB_FAULT_ALLOC makes an
+ * allocation of the call's model fail (std::bad_alloc), which the entry
+ * point's boundary reports as OutOfMemoryException. nth 0 (or an unknown
  * mode) disarms. The environment knob KORVEX_TESTBED_FAULT=<nth>[,status]
  * arms it when the runtime is loaded. */
 #define TB_FAULT_THROW  1
 #define TB_FAULT_STATUS 2
+#define TB_FAULT_ALLOC  3
 TB_API void tb_fault_arm(int64_t nth, int mode);
 TB_API int64_t tb_fault_pending(void); /* calls left until the fault; 0: none armed */
 TB_API int64_t tb_fault_fired(void);   /* faults injected so far */
