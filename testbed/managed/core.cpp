@@ -190,6 +190,11 @@ bool raise(const char* exception_type, const std::string& message) {
     return raise_texts(exception_type, &message);
 }
 
+bool null_argument(const char* parameter) {
+    raise("System.ArgumentNullException", std::string("Value cannot be null. (Parameter '") + parameter + "')");
+    return false;
+}
+
 bool require_handle(void* handle) {
     if (tb_handle_is_live(handle)) return true;
     raise("System.NullReferenceException", "Object reference not set to an instance of an object.");

@@ -211,6 +211,9 @@ bool grown(F&& grow) {
         return false;
     }
 }
+// ArgumentNullException "Value cannot be null. (Parameter '<parameter>')",
+// as the library refuses a null argument; false.
+bool null_argument(const char* parameter);
 // False after raising NullReferenceException for a null or dead handle,
 // or ObjectDisposedException for an object that was disposed: every member
 // of a disposed object refuses to work, as the library's do.

@@ -451,7 +451,8 @@ TB_BINDING_OVERRIDE(kGraphicsType, {
 
 // ---------------------------------------------------------------------------
 // FontFamily: the generic families (GenericFontFamilies Serif, SansSerif,
-// Monospace) have the library's names, one object each.
+// Monospace) have the library's names; each read makes a new family, as the
+// library's does, so that disposing of one leaves the next read usable.
 
 const char kFamilyType[] = "WrpNs_System.WrpNs_Drawing.WrpCs_FontFami_3D48B6B2";
 const char kFamily[] = "System.Drawing.FontFamily";
@@ -478,8 +479,8 @@ void* generic_family() {
                                            "getsa_GenericMonospace"};
     tbm::Call call(kFamilyType, kFields[Generic]);
     if (call.threw() && !tbs::despite_throw(kFamilyType, kFields[Generic])) return nullptr;
-    void* family = tbs::static_field(kFamilyType, kFields[Generic], kFamily);
-    if (family && tb_prop_kind(family, "Name") == TB_VAL_ABSENT) name_family(family, Generic);
+    void* family = tb_object_new(kFamily, 0);
+    name_family(family, Generic);
     return family;
 }
 

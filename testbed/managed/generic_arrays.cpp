@@ -577,12 +577,13 @@ void put_array(void* self, const char* name, const char* m8, const void* variant
     }
 }
 
-bool read_array(const char* m8, const void* variant, std::vector<std::string>* records) {
+bool read_array(const char* m8, const void* variant, std::vector<std::string>* records, bool* is_null) {
     const tbg::RowInfo* row = tbg::find_row(m8);
     std::vector<tbg::Val> items;
-    bool is_null = false;
-    if (row && !tbg::read_argument(*row, static_cast<const VariantArg*>(variant), &items, &is_null))
+    bool null = false;
+    if (row && !tbg::read_argument(*row, static_cast<const VariantArg*>(variant), &items, &null))
         return false;
+    if (is_null) *is_null = null;
     if (records) {
         for (const tbg::Val& item : items) records->push_back(item.bytes);
     }

@@ -60,9 +60,11 @@ RectF rect_of(const void* record, bool integral) {
 // reads it, as their coordinates (int32 or double each); false after the
 // reader's failure was reported.
 bool read_records(const char* m8, bool integral, const void* variant,
-                  std::vector<std::vector<double>>* out) {
+                  std::vector<std::vector<double>>* out, const char* parameter) {
     std::vector<std::string> records;
-    if (!tbs::read_array(m8, variant, &records)) return false;
+    bool is_null = false;
+    if (!tbs::read_array(m8, variant, &records, &is_null)) return false;
+    if (is_null && parameter) return tbm::null_argument(parameter);
     const std::size_t width = integral ? sizeof(int32_t) : sizeof(double);
     for (const std::string& bytes : records) {
         std::vector<double> values;
@@ -82,9 +84,10 @@ bool read_records(const char* m8, bool integral, const void* variant,
     return true;
 }
 
-bool read_points(const char* m8, bool integral, const void* variant, std::vector<PointF>* out) {
+bool read_points(const char* m8, bool integral, const void* variant, std::vector<PointF>* out,
+                 const char* parameter) {
     std::vector<std::vector<double>> rows;
-    if (!read_records(m8, integral, variant, &rows)) return false;
+    if (!read_records(m8, integral, variant, &rows, parameter)) return false;
     for (const auto& r : rows) out->push_back(r.size() >= 2 ? PointF{r[0], r[1]} : PointF{0, 0});
     return true;
 }

@@ -29,10 +29,12 @@ PointF point_of(const void* record, bool integral);
 RectF rect_of(const void* record, bool integral);
 // The elements of a point or rectangle array argument, read as managed
 // code reads it, as their coordinates; false after the reader's failure
-// was reported.
+// was reported, or, when the `parameter` is named, after
+// ArgumentNullException for the null array, as the library refuses it.
 bool read_records(const char* m8, bool integral, const void* variant,
-                  std::vector<std::vector<double>>* out);
-bool read_points(const char* m8, bool integral, const void* variant, std::vector<PointF>* out);
+                  std::vector<std::vector<double>>* out, const char* parameter = nullptr);
+bool read_points(const char* m8, bool integral, const void* variant, std::vector<PointF>* out,
+                 const char* parameter = nullptr);
 
 // An affine transformation: m11, m12, m21, m22, dx, dy.
 struct Affine {

@@ -46,10 +46,12 @@ const char kGradient[] = "System.Drawing.Drawing2D.LinearGradientBrush";
 const char kColorRow[] = "ADFCB9C9";
 constexpr int64_t kSourceCopy = 1;  // CompositingMode.SourceCopy
 
-// An argument to draw with: a live object. A disposed one is refused with
-// the library's ObjectDisposedException; a null one draws nothing (tests
-// script the library's ArgumentNullException where they need it).
-bool require_argument(void* object) { return object && tbm::require_live(object); }
+// An argument to draw with: a live object. A null one is refused with the
+// library's ArgumentNullException naming the parameter, a disposed one
+// with its ObjectDisposedException.
+bool require_argument(void* object, const char* parameter) {
+    return object ? tbm::require_live(object) : tbm::null_argument(parameter);
+}
 
 // ---------------------------------------------------------------------------
 // Paint: what a brush gives at a point of the world.
@@ -290,7 +292,7 @@ Polygons stroke_polygons(const std::vector<Figure>& figures, double width) {
 bool ready(const tbm::Call& call, void* self) { return !call.threw() && tbm::require_live(self); }
 
 void stroke(void* self, void* pen, const std::vector<Figure>& figures) {
-    if (!require_argument(pen)) return;
+    if (!require_argument(pen, "pen")) return;
     Canvas canvas(self);
     if (!canvas.drawable()) return;
     double width = 1;
@@ -304,7 +306,7 @@ void stroke(void* self, void* pen, const std::vector<Figure>& figures) {
 }
 
 void fill_with(void* self, void* brush, const Polygons& polygons, bool winding) {
-    if (!require_argument(brush)) return;
+    if (!require_argument(brush, "brush")) return;
     Canvas canvas(self);
     if (!canvas.drawable()) return;
     canvas.cover_world(polygons, winding);
@@ -331,7 +333,7 @@ Figure open(std::vector<PointF> points) {
 std::vector<RectF> rects_of(const char* m8, bool integral, const void* variant, bool* read) {
     std::vector<std::vector<double>> rows;
     std::vector<RectF> out;
-    *read = tbgeo::read_records(m8, integral, variant, &rows);
+    *read = tbgeo::read_records(m8, integral, variant, &rows, "rects");
     for (const auto& r : rows)
         if (r.size() >= 4) out.push_back({r[0], r[1], r[2], r[3]});
     return out;
@@ -369,7 +371,7 @@ void call_003_DrawLine(void* self, void* a0, float a1, float a2, float a3, float
 template <bool Closed>
 void draw_points(void* self, void* pen, const char* m8, bool integral, const void* points) {
     std::vector<PointF> p;
-    if (!require_argument(pen) || !tbgeo::read_points(m8, integral, points, &p)) return;
+    if (!require_argument(pen, "pen") || !tbgeo::read_points(m8, integral, points, &p, "points")) return;
     stroke(self, pen, {Closed ? closed(p) : open(p)});
 }
 
@@ -395,7 +397,7 @@ void call_001_DrawPolygon(void* self, void* a0, const void* a1) {
 
 void fill_points(void* self, void* brush, const char* m8, bool integral, const void* points, int32_t mode) {
     std::vector<PointF> p;
-    if (!require_argument(brush) || !tbgeo::read_points(m8, integral, points, &p)) return;
+    if (!require_argument(brush, "brush") || !tbgeo::read_points(m8, integral, points, &p, "points")) return;
     fill_with(self, brush, {p}, mode == 1);
 }
 
@@ -461,7 +463,7 @@ void call_003_FillRectangle(void* self, void* a0, int32_t a1, int32_t a2, int32_
 
 template <bool Fill>
 void rectangles(void* self, void* tool, const char* m8, bool integral, const void* a1) {
-    if (!require_argument(tool)) return;
+    if (!require_argument(tool, Fill ? "brush" : "pen")) return;
     bool read = false;
     const std::vector<RectF> rects = rects_of(m8, integral, a1, &read);
     if (!read) return;
@@ -545,13 +547,13 @@ void call_003_FillEllipse(void* self, void* a0, int32_t a1, int32_t a2, int32_t 
 
 void call_000_DrawPath(void* self, void* a0, void* a1) {
     tbm::Call call(kGraphicsType, "call_000_DrawPath", self, a0, a1);
-    if (ready(call, self) && require_argument(a0) && require_argument(a1))
+    if (ready(call, self) && require_argument(a0, "pen") && require_argument(a1, "path"))
         stroke(self, a0, tbgeo::figures(a1));
 }
 
 void call_000_FillPath(void* self, void* a0, void* a1) {
     tbm::Call call(kGraphicsType, "call_000_FillPath", self, a0, a1);
-    if (!ready(call, self) || !require_argument(a0) || !require_argument(a1)) return;
+    if (!ready(call, self) || !require_argument(a0, "brush") || !require_argument(a1, "path")) return;
     Polygons polygons;
     for (const Figure& f : tbgeo::figures(a1)) polygons.push_back(f.points);
     fill_with(self, a0, polygons, tbs::get_int(a1, "FillMode") == 1);
@@ -559,7 +561,7 @@ void call_000_FillPath(void* self, void* a0, void* a1) {
 
 void call_000_FillRegion(void* self, void* a0, void* a1) {
     tbm::Call call(kGraphicsType, "call_000_FillRegion", self, a0, a1);
-    if (ready(call, self) && require_argument(a0) && require_argument(a1))
+    if (ready(call, self) && require_argument(a0, "brush") && require_argument(a1, "region"))
         fill_rectangle(self, a0, tbgeo::region_bounds(a1));
 }
 
@@ -576,7 +578,7 @@ void call_000_Clear(void* self, const void* a0) {
 // upper-right and lower-left corners).
 
 void draw_image(void* self, void* image, const std::vector<PointF>& dest, RectF source) {
-    if (!require_argument(image)) return;
+    if (!require_argument(image, "image")) return;
     if (dest.size() != 3) return;
     const tbimg::Picture picture = tbimg::load(image);
     Canvas canvas(self);
@@ -614,7 +616,8 @@ void image_in(void* self, void* image, const RectF& dest) { draw_image(self, ima
 
 void image_onto(void* self, void* image, const char* m8, bool integral, const void* points, const RectF* source) {
     std::vector<PointF> dest;
-    if (!require_argument(image) || !tbgeo::read_points(m8, integral, points, &dest)) return;
+    if (!require_argument(image, "image") || !tbgeo::read_points(m8, integral, points, &dest, "destPoints"))
+        return;
     draw_image(self, image, dest, source ? *source : whole(image));
 }
 
@@ -814,12 +817,10 @@ float get_PageScale(void* self) {
                                                             : static_cast<float>(tbs::get_double(self, "PageScale"));
 }
 
-// The world transform: a new matrix of its elements on each read (none
-// after a null was set: the identity is drawn with).
+// The world transform: a new matrix of its elements on each read.
 void* get_Transform(void* self) {
     tbm::Call call(kGraphicsType, "get_Transform", self);
-    if ((call.threw() && !tbs::despite_throw(kGraphicsType, "get_Transform")) || !tbm::require_live(self) ||
-        tbs::get_bool(self, "Transform.Null"))
+    if ((call.threw() && !tbs::despite_throw(kGraphicsType, "get_Transform")) || !tbm::require_live(self))
         return nullptr;
     void* matrix = tb_object_new(kMatrix, 0);
     tbgeo::keep_matrix(matrix, tbgeo::load_matrix(self));
@@ -828,9 +829,7 @@ void* get_Transform(void* self) {
 
 void set_Transform(void* self, void* a0) {
     tbm::Call call(kGraphicsType, "set_Transform", self, a0);
-    if (!ready(call, self) || (a0 && !tbm::require_live(a0))) return;
-    tbs::put(self, "Transform.Null", a0 == nullptr);
-    tbgeo::keep_matrix(self, a0 ? tbgeo::load_matrix(a0) : Affine());
+    if (ready(call, self) && require_argument(a0, "value")) tbgeo::keep_matrix(self, tbgeo::load_matrix(a0));
 }
 
 void transform_by(void* self, const Affine& op, int32_t order) {
@@ -873,19 +872,17 @@ void call_001_RotateTransform(void* self, float a0, int32_t a1) {
 
 void call_000_MultiplyTransform(void* self, void* a0) {
     tbm::Call call(kGraphicsType, "call_000_MultiplyTransform", self, a0);
-    if (ready(call, self) && require_argument(a0)) transform_by(self, tbgeo::load_matrix(a0), 0);
+    if (ready(call, self) && require_argument(a0, "matrix")) transform_by(self, tbgeo::load_matrix(a0), 0);
 }
 
 void call_001_MultiplyTransform(void* self, void* a0, int32_t a1) {
     tbm::Call call(kGraphicsType, "call_001_MultiplyTransform", self, a0, a1);
-    if (ready(call, self) && require_argument(a0)) transform_by(self, tbgeo::load_matrix(a0), a1);
+    if (ready(call, self) && require_argument(a0, "matrix")) transform_by(self, tbgeo::load_matrix(a0), a1);
 }
 
 void call_000_ResetTransform(void* self) {
     tbm::Call call(kGraphicsType, "call_000_ResetTransform", self);
-    if (!ready(call, self)) return;
-    tbs::put(self, "Transform.Null", false);
-    tbgeo::keep_matrix(self, Affine());
+    if (ready(call, self)) tbgeo::keep_matrix(self, Affine());
 }
 
 TB_BINDING_OVERRIDE(kGraphicsType, {
@@ -980,19 +977,31 @@ void* pen_ctor_000(const void* a0) {
     return self;
 }
 
+// A pen of a brush: ArgumentNullException for the null brush.
+void* pen_of_brush(void* brush, double width) {
+    if (!require_argument(brush, "brush")) return nullptr;
+    void* self = tb_object_new(kPen, 0);
+    tbs::put_object(self, "Brush", brush);
+    tbs::put(self, "Width", width);
+    return self;
+}
+
 void* pen_ctor_002(void* a0) {
     tbm::Call call(kPenType, "ctor_002_Pen", a0);
     if (call.threw() && !tbs::despite_throw(kPenType, "ctor_002_Pen")) return nullptr;
-    if (a0 && !tbm::require_live(a0)) return nullptr;
-    void* self = tb_object_new(kPen, 0);
-    tbs::put_object(self, "Brush", a0);
-    tbs::put(self, "Width", 1.0);
-    return self;
+    return pen_of_brush(a0, 1.0);
+}
+
+void* pen_ctor_003(void* a0, float a1) {
+    tbm::Call call(kPenType, "ctor_003_Pen", a0, static_cast<double>(a1));
+    if (call.threw() && !tbs::despite_throw(kPenType, "ctor_003_Pen")) return nullptr;
+    return pen_of_brush(a0, a1);
 }
 
 TB_BINDING_OVERRIDE(kPenType, {
     {"ctor_000_Pen", tbm::entry<&pen_ctor_000>()},
     {"ctor_002_Pen", tbm::entry<&pen_ctor_002>()},
+    {"ctor_003_Pen", tbm::entry<&pen_ctor_003>()},
 });
 
 // A hatch brush's background is black unless given.

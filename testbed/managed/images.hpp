@@ -61,8 +61,11 @@ uint32_t pixel(void* self, int32_t x, int32_t y);
 void set_pixel(void* self, int32_t x, int32_t y, uint32_t argb);
 // The picture in the stream format, or as a PNG file, and reading one of
 // either from a stream argument (a VariantArg; `png` tells which it was):
-// false with the stream's error, or ArgumentException for what is no
-// picture.
+// false with the stream's error, ArgumentException for what is no picture
+// or a damaged one (a PNG chunk's CRC, a header claiming more pixels than
+// the data holds), or OutOfMemoryException for a whole picture of more
+// than kMaxPixels. The work is bounded by the stream's size: nothing of
+// the size a header claims is made before the data for it is there.
 std::string encode(const Picture& p);
 std::string encode_png(const Picture& p);
 bool decode(const void* stream, Picture* p, bool* png = nullptr);

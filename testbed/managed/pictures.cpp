@@ -129,9 +129,18 @@ int paeth(int a, int b, int c) {
     return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
 }
 
+// The most bytes that deflate data inflates to, a byte of it: a PNG file
+// whose pixels would need more than its compressed data can hold is
+// damaged, and is refused before anything of its size is made.
+constexpr int64_t kMostInflated = 1032;
+
 // The picture of a PNG file's bytes (after the signature): 8-bit grey,
 // grey with alpha, RGB or RGBA, not interlaced; ArgumentException for
-// anything else or a damaged file, as the library's decoder refuses it.
+// anything else or a damaged file (a chunk's CRC that does not match, a
+// header that is not first or comes twice, no end chunk, pixels that the
+// compressed data cannot hold), as the library's decoder refuses it. The
+// work is bounded by the file's size: what is made for the pixels never
+// exceeds what the data can inflate to.
 bool decode_png(const std::string& data, Picture* p) {
     std::string compressed;
     int32_t width = 0, height = 0, channels = 0;
@@ -140,25 +149,32 @@ bool decode_png(const std::string& data, Picture* p) {
         if (at + 12 > data.size()) return invalid();
         const uint32_t length = get_big(data, at);
         if (length > data.size() - at - 12) return invalid();
+        const uint32_t crc = get_big(data, at + 8 + length);
+        if (crc != static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data() + at + 4),
+                                               static_cast<uInt>(length + 4))))
+            return invalid();
         const std::string type = data.substr(at + 4, 4);
-        const std::string body = data.substr(at + 8, length);
+        const char* body = data.data() + at + 8;
+        if ((at == 0) != (type == "IHDR")) return invalid();
         if (type == "IHDR") {
             if (length != 13) return invalid();
-            width = static_cast<int32_t>(get_big(body, 0));
-            height = static_cast<int32_t>(get_big(body, 4));
-            const int depth = static_cast<uint8_t>(body[8]), colour = static_cast<uint8_t>(body[9]);
+            const std::string header(body, length);
+            width = static_cast<int32_t>(get_big(header, 0));
+            height = static_cast<int32_t>(get_big(header, 4));
+            const int depth = static_cast<uint8_t>(header[8]), colour = static_cast<uint8_t>(header[9]);
             channels = colour == 0 ? 1 : colour == 4 ? 2 : colour == 2 ? 3 : colour == 6 ? 4 : 0;
-            if (depth != 8 || channels == 0 || body[12] != 0 || width <= 0 || height <= 0)
+            if (depth != 8 || channels == 0 || header[12] != 0 || width <= 0 || height <= 0)
                 return invalid();
-            if (too_large(pixel_count(width, height))) return false;
         } else if (type == "IDAT") {
-            compressed += body;
+            compressed.append(body, length);
         } else if (type == "IEND") {
             ended = true;
         }
         at += 12 + length;
     }
-    if (channels == 0) return invalid();
+    const int64_t raw_bytes = (int64_t{width} * channels + 1) * height;
+    if (raw_bytes > kMostInflated * static_cast<int64_t>(compressed.size()) + 64) return invalid();
+    if (too_large(pixel_count(width, height))) return false;
     const size_t stride = static_cast<size_t>(width) * channels;
     std::string raw((stride + 1) * static_cast<size_t>(height), '\0');
     uLongf raw_size = static_cast<uLongf>(raw.size());
@@ -251,11 +267,13 @@ bool decode(const void* stream, Picture* p, bool* png) {
     p->height = static_cast<int32_t>(get_word(data, 8));
     p->format = static_cast<int32_t>(get_word(data, 12));
     if (p->width <= 0 || p->height <= 0) return invalid();
+    // Pixels are read before anything of the picture's size is made: a
+    // header claiming more pixels than the stream holds is damaged.
     const int64_t count = pixel_count(p->width, p->height);
-    if (too_large(count)) return false;
     data.clear();
-    if (!tbio::read(stream, 4 * count, &data)) return false;
-    if (static_cast<int64_t>(data.size()) < 4 * count) return invalid();
+    if (!tbio::read(stream, 4 * std::min(count, kMaxPixels + 1), &data)) return false;
+    if (static_cast<int64_t>(data.size()) < 4 * std::min(count, kMaxPixels + 1)) return invalid();
+    if (too_large(count)) return false;
     p->pixels.resize(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) p->pixels[static_cast<size_t>(i)] = get_word(data, static_cast<size_t>(4 * i));
     return true;

@@ -83,8 +83,10 @@ void put_array(void* self, const char* name, const char* m8, const void* variant
 // Python list or sequence through the row's item readers); false after a
 // managed exception (a reader's failure reported) when a read failed.
 // The elements of a number or record row are given as their bytes (empty
-// for a null element) when `records` is not null.
-bool read_array(const char* m8, const void* variant, std::vector<std::string>* records = nullptr);
+// for a null element) when `records` is not null; `is_null` tells whether
+// the argument was the null array.
+bool read_array(const char* m8, const void* variant, std::vector<std::string>* records = nullptr,
+                bool* is_null = nullptr);
 // An IEnumerable argument (VariantArg) of the catalogue row `m8` as managed
 // code walks it: a Python iterable (kind 2) through the product's enumerator
 // callback and the row's iterator reader; a managed object or null is taken

@@ -68,7 +68,6 @@ class DispatchTest(unittest.TestCase):
             (lambda: t.Pen(width=2, color=RED), "ctor_001_Pen"),
             (lambda: t.Pen(brush), "ctor_002_Pen"),
             (lambda: t.Pen(brush=brush), "ctor_002_Pen"),
-            (lambda: t.Pen(None), "ctor_002_Pen"),
             (lambda: t.Pen(brush, width=1.5), "ctor_003_Pen"),
             (lambda: t.Pen(**{"brush": brush, "width": 1.5}), "ctor_003_Pen"),
             # A keyword built at run time is not the interned one.
@@ -79,6 +78,12 @@ class DispatchTest(unittest.TestCase):
                 ctl.tb_call_log_clear()
                 self.assertIsInstance(call(), t.Pen)
                 self.assertEqual([m for c, m in managed_calls() if c == PEN], [entry])
+        # None reaches the brush form, which refuses it as the library does.
+        ctl.tb_call_log_clear()
+        with self.assertRaisesRegex(RuntimeError, r"ArgumentNullException\): Value cannot be null\. "
+                                                  r"\(Parameter 'brush'\)$"):
+            t.Pen(None)
+        self.assertEqual([m for c, m in managed_calls() if c == PEN], ["ctor_002_Pen"])
 
     def test_refused_calls_list_every_form_in_order_and_ask_the_managed_side_nothing(self):
         brush, pen = self.brush, self.pen

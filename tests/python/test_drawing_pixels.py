@@ -165,6 +165,63 @@ class ShapesTest(LeakFree):
         g.fill_rectangle(t.SolidBrush(t.Color.from_argb(128, 0, 0, 255)), 0, 0, 1, 1)
         self.assertEqual(argb(bitmap, 0, 0), 0xFF7F7FFF)  # blended over white
 
+    def test_null_tools_are_refused_as_the_library_refuses_them(self):
+        pen, brush = t.Pen(t.Color.red), t.SolidBrush(t.Color.red)
+        path = self.path(lambda p: p.add_rectangle(t.Rectangle(1, 1, 2, 2)))
+        square = [t.PointF(1, 1), t.PointF(3, 1), t.PointF(3, 3)]
+        rows = [(lambda g: g.draw_line(None, 0, 1, 7, 1), "pen"),
+                (lambda g: g.draw_lines(None, square), "pen"),
+                (lambda g: g.draw_rectangle(None, 1, 1, 2, 2), "pen"),
+                (lambda g: g.draw_ellipse(None, 1, 1, 2, 2), "pen"),
+                (lambda g: g.draw_path(None, path), "pen"),
+                (lambda g: g.draw_path(pen, None), "path"),
+                (lambda g: g.draw_polygon(pen, None), "points"),
+                (lambda g: g.fill_rectangle(None, 1, 1, 2, 2), "brush"),
+                (lambda g: g.fill_rectangle(None, t.RectangleF(1, 1, 2, 2)), "brush"),
+                (lambda g: g.fill_rectangles(brush, None), "rects"),
+                (lambda g: g.fill_ellipse(None, 1, 1, 2, 2), "brush"),
+                (lambda g: g.fill_polygon(brush, None), "points"),
+                (lambda g: g.fill_polygon(None, square), "brush"),
+                (lambda g: g.fill_path(brush, None), "path"),
+                (lambda g: g.fill_region(brush, None), "region"),
+                (lambda g: g.draw_string("ab", t.Font("n", 2), None, 1, 1), "brush"),
+                (lambda g: g.draw_image(None, 1, 1), "image"),
+                (lambda g: g.draw_image(None, t.RectangleF(1, 1, 2, 2)), "image"),
+                (lambda g: g.draw_image(t.Bitmap(1, 1), None), "destPoints"),
+                (lambda g: g.multiply_transform(None), "matrix"),
+                (lambda g: setattr(g, "transform", None), "value"),
+                (lambda g: t.Pen(None), "brush"),
+                (lambda g: t.Pen(None, 2.0), "brush")]
+        for index, (draw, parameter) in enumerate(rows):
+            with self.subTest(index=index, parameter=parameter):
+                bitmap, g = canvas()
+                with self.assertRaises(RuntimeError) as caught:
+                    draw(g)
+                self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentNullException): "
+                                 "Value cannot be null. (Parameter '%s')" % parameter)
+                self.assertEqual(art(bitmap), ["." * 8] * 6)
+                self.assertTrue(g.transform.is_identity)
+        del caught
+
+    def test_a_point_list_is_read_and_its_faults_reported(self):
+        bitmap, g = canvas()
+        bad = [t.PointF(1, 1), "corner", t.PointF(3, 3)]
+        with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(System.Exception\): "
+                                                  r"TypeError: .*'str'"):
+            g.fill_polygon(t.SolidBrush(t.Color.red), bad)
+        # The brush is asked about first, as the library does.
+        with self.assertRaisesRegex(RuntimeError, r"\(Parameter 'brush'\)$"):
+            g.fill_polygon(None, bad)
+        self.assertEqual(art(bitmap), ["." * 8] * 6)
+
+    def test_a_generic_family_is_a_new_object_on_each_read(self):
+        first = t.FontFamily.generic_monospace
+        first.__exit__(None, None, None)
+        again = t.FontFamily.generic_monospace
+        self.assertIsNot(again, first)
+        self.assertEqual(again.name, "Courier New")
+        self.assertNotEqual(korvex_testbed.handle_text(again), korvex_testbed.handle_text(first))
+
     def test_a_pen_disposed_while_an_argument_converts_is_refused(self):
         import decimal
         bitmap, g = canvas()

@@ -37,6 +37,40 @@ def stored_callback(name):
     return address
 
 
+TB_FAULT_ALLOC = 3
+NO_MEMORY = ("Proxy error(System.OutOfMemoryException): Insufficient memory to continue the "
+             "execution of the program.")
+
+
+class EntryPointBoundaries(tb.LeakFree):
+    """No C++ exception leaves an entry point of the stand-ins: an
+    allocation that fails in the model of a call (an injected allocation
+    fault) ends that call with the OutOfMemoryException a runtime raises,
+    the process goes on, and the same call works next time."""
+
+    def test_a_failed_allocation_is_out_of_memory(self):
+        import korvex.kubrix as k
+        t = korvex.tessaline
+        ctl = tb.control()
+        bitmap = t.Bitmap(3, 2)
+        g = t.Graphics.from_image(t.Bitmap(2, 2))
+        rows = [("hand-written method", lambda: bitmap.get_pixel(2, 1)),
+                ("hand-written constructor", lambda: t.Bitmap(2, 2)),
+                ("hand-written 3D constructor", lambda: k.Scene()),
+                ("generated method", lambda: g.release_hdc()),
+                ("generated constructor", lambda: t.StringFormat())]
+        double_frees = ctl.tb_double_frees()
+        for name, call in rows:
+            with self.subTest(name):
+                ctl.tb_fault_arm(1, TB_FAULT_ALLOC)
+                with self.assertRaises(RuntimeError) as caught:
+                    call()
+                self.assertEqual(str(caught.exception), NO_MEMORY)
+                self.assertEqual((ctl.tb_fault_pending(), ctl.tb_double_frees()), (0, double_frees))
+                call()
+        del caught
+
+
 class ManagedExceptions(unittest.TestCase):
     ROWS = [
         ("System.ArgumentException", "bad value", "Proxy error(System.ArgumentException): bad value"),

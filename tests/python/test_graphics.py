@@ -414,7 +414,7 @@ class GraphicsTest(Rows):
             (lambda: g.release_hdc(), "call_000_ReleaseHdc", None),
             (lambda: g.fill_region(brush, region), "call_000_FillRegion", None),
             (lambda: g.draw_path(pen, path), "call_000_DrawPath", None),
-            (lambda: g.fill_path(brush, None), "call_000_FillPath", None),
+            (lambda: g.fill_path(brush, path), "call_000_FillPath", None),
         ]
         self.run_rows(GRAPHICS, rows, self.me)
         ctl.tb_call_log_clear()
@@ -484,7 +484,8 @@ class GraphicsTest(Rows):
             (lambda: g.fill_closed_curve(brush, ptfs, 0, 0.5), "call_002_FillClosedCurve", None),
             (lambda: g.draw_rectangles(pen, [t.RectangleF(0, 0, 1, 1)]),
              "call_000_DrawRectangles", None),
-            (lambda: g.fill_rectangles(brush, None), "call_000_FillRectangles", None),
+            (lambda: g.fill_rectangles(brush, [t.RectangleF(0, 0, 1, 1)]), "call_000_FillRectangles",
+             None),
             (lambda: g.draw_string("abc", font, brush, 1, 2), "call_000_DrawString", None),
             (lambda: g.draw_string(None, font, brush, 1, 2), "call_000_DrawString",
              "null, %s, %s, 1, 2" % (handle_text(font), handle_text(brush))),
@@ -797,10 +798,12 @@ class PropertiesTest(LeakFree):
         self.assertIsNot(g.clip, g.clip)
         me = handle_text(g)
         g.clip = None
-        g.transform = None
+        with self.assertRaisesRegex(RuntimeError, r"ArgumentNullException\): Value cannot be null\. "
+                                                  r"\(Parameter 'value'\)$"):
+            g.transform = None
         self.assertEqual(calls(GRAPHICS)[:2], [("set_Clip", me + ", null"),
                                                ("set_Transform", me + ", null")])
-        self.assertIsNone(g.transform)
+        self.assertEqual(list(g.transform.elements), list(matrix.elements))
         with self.assertRaisesRegex(TypeError, r"^can't build Region value from 'korvex"
                                                r".tessaline.drawing2d.Matrix'$"):
             g.clip = matrix

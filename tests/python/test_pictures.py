@@ -7,9 +7,12 @@ managed code) and leaves nothing behind."""
 import gc
 import io
 import os
+import random
+import struct
 import sys
 import tempfile
 import unittest
+import zlib
 
 import korvex.tessaline as t
 import korvex_testbed
@@ -36,6 +39,19 @@ def saved(image):
     stream = io.BytesIO()
     image.save(stream, im.ImageFormat.bmp)
     return stream.getvalue()
+
+
+def png_of(image):
+    stream = io.BytesIO()
+    image.save(stream, im.ImageFormat.png)
+    return stream.getvalue()
+
+
+def png_claiming(png, width, height):
+    """The PNG file with its header chunk claiming another size (its CRC
+    made right)."""
+    header = b"IHDR" + struct.pack(">II", width, height) + png[24:29]
+    return png[:12] + header + struct.pack(">I", zlib.crc32(header)) + png[33:]
 
 
 def pixels(image, *points):
@@ -94,6 +110,22 @@ class PixelTest(LeakFree):
         copy = t.Bitmap(bitmap)
         bitmap.set_pixel(0, 0, HALF)
         self.assertEqual(pixels(copy, (0, 0)), [RED.to_argb()])
+
+    def test_a_bitmap_larger_than_a_picture_holds_is_refused(self):
+        # A picture holds 16 Mi pixels; the library refuses to make a bigger
+        # bitmap, whichever constructor is asked.
+        small = painted(2, 2)
+        for make in (lambda: t.Bitmap(100000, 100000), lambda: t.Bitmap(4096, 4097),
+                     lambda: t.Bitmap(100000, 100000, im.PixelFormat.FORMAT_32BPP_ARGB),
+                     lambda: t.Bitmap(small, 100000, 100000),
+                     lambda: t.Bitmap(small, t.Size(4097, 4096))):
+            with self.subTest(), self.assertRaises(RuntimeError) as caught:
+                make()
+            self.assertEqual(str(caught.exception),
+                             "Proxy error(System.ArgumentException): Parameter is not valid.")
+        del caught
+        largest = t.Bitmap(4096, 4096)
+        self.assertEqual(pixels(largest, (4095, 4095), (0, 0)), [0, 0])
 
     def test_pixels_outside_are_refused(self):
         bitmap = t.Bitmap(2, 2)
@@ -186,13 +218,63 @@ class RoundTripTest(LeakFree):
                     self.assertEqual(sys.getrefcount(source), before)
 
     def test_what_is_no_picture_is_refused(self):
-        for data in (b"", b"TBIM", b"GIF89a" + bytes(20), korvex_testbed.picture(2, 2)[:-1]):
+        png = png_of(painted(3, 2))
+        # PNG bytes 29 to 32 are the header chunk's CRC; the file ends with
+        # the end chunk's.
+        damaged = [png[:32] + bytes([png[32] ^ 1]) + png[33:], png[:-1] + bytes([png[-1] ^ 0x80]),
+                   png_claiming(png, 30000, 30000), png_claiming(png, 4000, 4000),
+                   korvex_testbed.picture(1, 1)[:4] + struct.pack("<2i", 1 << 15, 1 << 15)
+                   + korvex_testbed.picture(1, 1)[12:]]
+        for data in [b"", b"TBIM", b"GIF89a" + bytes(20), korvex_testbed.picture(2, 2)[:-1]] + damaged:
             with self.subTest(data=data[:8]), self.assertRaisesRegex(
                     RuntimeError, r"ArgumentException\): Parameter is not valid\."):
                 t.Bitmap(io.BytesIO(data))
         with self.assertRaisesRegex(RuntimeError, "ArgumentNullException"):
             t.Image.from_stream(None)
 
+
+
+class DamagedPictureTest(LeakFree):
+    """Saved pictures with a few bytes changed (a fixed seed, a fixed count
+    of copies): every reader reads each copy or refuses it with the
+    decoder's ArgumentException, at once; none hangs or crashes."""
+
+    COPIES = 400
+
+    def test_damaged_copies_are_read_or_refused(self):
+        sources = {"png": png_of(painted(5, 4)), "tbim": saved(painted(5, 4))}
+        path = korvex_testbed.picture_file("damaged.bin")
+        readers = [("Bitmap", lambda data: t.Bitmap(io.BytesIO(data))),
+                   ("Image.from_stream", lambda data: t.Image.from_stream(io.BytesIO(data))),
+                   ("Icon", lambda data: t.Icon(io.BytesIO(data))),
+                   ("Bitmap of a file", lambda data: t.Bitmap(write(path, data)))]
+        generator = random.Random(7)
+        outcomes = set()
+        for kind, source in sorted(sources.items()):
+            for copy in range(self.COPIES):
+                data = bytearray(source)
+                for _ in range(generator.randint(1, 4)):
+                    data[generator.randrange(len(data))] = generator.randrange(256)
+                name, read = readers[copy % len(readers)]
+                with self.subTest(kind=kind, copy=copy, reader=name):
+                    try:
+                        image = read(bytes(data))
+                    except RuntimeError as error:
+                        self.assertEqual(str(error), "Proxy error(System.ArgumentException): "
+                                                     "Parameter is not valid.")
+                        outcomes.add((kind, "refused"))
+                    else:
+                        self.assertGreater(image.width * image.height, 0)
+                        image.__exit__(None, None, None)
+                        outcomes.add((kind, "read"))
+        # Both ends were met: the damage reaches headers and pixels alike.
+        self.assertEqual(outcomes, {(k, o) for k in sources for o in ("read", "refused")})
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
 
 
 class StreamStateTest(korvex_testbed.StreamStateChecks, LeakFree):

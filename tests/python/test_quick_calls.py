@@ -610,6 +610,7 @@ class QuickCallsTest(unittest.TestCase):
         not_color = "argument should be Color, not '%s'"
         not_brush = "can't build Brush value from '%s'"
         pen_name = "korvex.tessaline.Pen"
+        null_brush = "Proxy error(System.ArgumentNullException): Value cannot be null. (Parameter 'brush')"
         # What the (brush) forms ask of a wrapper that is no Brush wrapper.
         assignable_pen = [("btp_IsAssignable", texts["pen"])] * 2
         pen_refused = refusals(not_color % pen_name, not_color % pen_name,
@@ -626,10 +627,11 @@ class QuickCallsTest(unittest.TestCase):
             ("the class's own wrapper", t.Pen, (as_brush,), {},
              self.call("ctor_002_Pen", texts["brush"])),
             ("None after refused record forms", t.Pen, (None,), {},
-             self.call("ctor_002_Pen", "null")),
+             Raises(RuntimeError, null_brush, self.call("ctor_002_Pen", "null"))),
             ("instance and a width", t.Pen, (brush, 1.5), {},
              self.call("ctor_003_Pen", texts["brush"], "1.5")),
-            ("None and a width", t.Pen, (None, 2), {}, self.call("ctor_003_Pen", "null", "2")),
+            ("None and a width", t.Pen, (None, 2), {},
+             Raises(RuntimeError, null_brush, self.call("ctor_003_Pen", "null", "2"))),
             ("by keyword", t.Pen, (), {"width": 1.5, "brush": hatch},
              self.call("ctor_003_Pen", texts["hatch"], "1.5")),
             ("a mix", t.Pen, (brush,), {"width": 1.5},
