@@ -3,8 +3,10 @@
 `Encoder.QUALITY` (a static field: a new wrapper per read), the `guid`
 property of an `ImageFormat` (16 bytes made into a uuid.UUID), and
 `ImageAttributes.set_wrap_mode` resolved at its first and at its third
-form (the two forms before it are refused on their number of arguments).
-Each is timed against its floor: a minimal hand-written CPython function
+form (the two forms before it are refused on their number of arguments),
+and `Bitmap.get_pixel` on a 2000 x 2000 bitmap, whose floor is the same
+call on a 10 x 10 one: reading a pixel copies nothing of the picture, so
+its ratio stays within 2. The others are timed against their floor: a minimal hand-written CPython function
 (in the test-only module _korvex_rtprobe) that calls the same managed entry
 point with CPython's plain argument parser. Both run in the same process,
 interleaved; the best of several runs counts, and the loop's own cost is
@@ -43,6 +45,9 @@ def cases(ctl):
     probe.bench_root_bind("call_i_rec8_b", ASSEMBLY, ATTRIBUTES, "call_002_SetWrapMode",
                           im.ImageAttributes, t.Color)
     fmt = im.ImageFormat(uuid.UUID("00112233-4455-6677-8899-aabbccddeeff"))
+    large, small = t.Bitmap(2000, 2000), t.Bitmap(10, 10)
+    for bitmap in (large, small):
+        bitmap.set_pixel(5, 5, t.Color.red)  # the pixels kept, not a new picture's
     ia, red = im.ImageAttributes(), t.Color.red
     return [
         ("static field       Encoder.QUALITY",
@@ -57,6 +62,9 @@ def cases(ctl):
          {"ia": ia, "red": red, "floor": probe.floor_call_i_rec8_b},
          "ia.set_wrap_mode(0, red, True)", "floor(ia, 0, red, True)",
          (ia.set_wrap_mode, (0, red, True))),
+        ("method             get_pixel 2000x2000 vs 10x10",
+         {"large": large, "small": small}, "large.get_pixel(5, 5)", "small.get_pixel(5, 5)",
+         (large.get_pixel, (5, 5))),
     ]
 
 
