@@ -151,8 +151,8 @@ TB_API void tb_bind_log_clear(void);
  * loaded; while it is off, managed calls neither log nor decode their
  * arguments to text (they still do their work and report scripted
  * exceptions). The log keeps the latest 10,000 entries (index 0 the oldest
- * kept), and an argument's text is cut to its first 1,024 characters with
- * its length (tbm::logged), so it stays bounded whatever runs. */
+ * kept), and a long argument's text keeps its first characters and its
+ * length (tbm::logged), so it stays bounded whatever runs. */
 TB_API void tb_set_call_logging(int on);
 TB_API int tb_call_logging(void);
 TB_API int tb_call_log_count(void);
