@@ -329,6 +329,8 @@ def show_primitives():
 def show_meshes():
     e = k.entities
     mesh = e.Mesh("quad")
+    mesh.control_points.extend(k.utilities.Vector4(x, y, 0, 1)
+                               for x, y in ((0, 0), (1, 0), (1, 1), (0, 1)))
     mesh.create_polygon([0, 1, 2, 3])
     mesh.create_polygon(0, 2, 3)
     print("  mesh %r from polygons of control points: %d polygons %s"

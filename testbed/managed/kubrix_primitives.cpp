@@ -44,6 +44,8 @@
 //   another curve), standing across the path at each point (its x along a
 //   normal of the path's tangent, its y along the binormal), quads between
 //   the points (the start and end points are not used).
+// A shape of more points or polygons than a managed collection holds
+// (1 << 24) raises OutOfMemoryException before any of it is made.
 // The shape follows the primitive's run-time type, whichever class's entry
 // point is called (Primitive.ToMesh and IMeshConvertible.ToMesh are
 // virtual); other primitives give an empty mesh. The Cylinder constructor of
@@ -58,6 +60,7 @@
 #include "core.hpp"
 #include "kubrix_maths.hpp"
 #include "kubrix_meshes.hpp"
+#include "kubrix_sizes.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -85,11 +88,17 @@ using tbk::kPi;
 
 using Indices = std::vector<int32_t>;
 
+// A kept segment count: `fallback` when not above 0, at least `least`.
 int32_t segments(void* self, const char* name, int32_t fallback, int32_t least) {
     const int64_t kept = tbs::get_int(self, name);
     if (kept <= 0) return fallback;
-    return static_cast<int32_t>(kept < least ? least : (kept > 4096 ? 4096 : kept));
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(kept, least), INT32_MAX));
 }
+
+// What a shape is made of, known before any of it is made.
+struct Size {
+    int64_t points, polygons;
+};
 
 void box(void* self, void* mesh) {
     const double x = tbs::get_double(self, "Length") / 2, y = tbs::get_double(self, "Height") / 2,
@@ -102,10 +111,23 @@ void box(void* self, void* mesh) {
         tbmesh::keep_polygon(mesh, face);
 }
 
+struct Grid {
+    int32_t across, down;
+};
+
+Grid plane_grid(void* self) {
+    return {segments(self, "LengthSegments", 1, 1),
+            segments(self, "WidthSegments", 1, 1)};
+}
+
+Size plane_size(void* self) {
+    const Grid g = plane_grid(self);
+    return {(g.across + int64_t{1}) * (g.down + 1), int64_t{g.across} * g.down};
+}
+
 void plane(void* self, void* mesh) {
     const double length = tbs::get_double(self, "Length"), width = tbs::get_double(self, "Width");
-    const int32_t across = segments(self, "LengthSegments", 1, 1);
-    const int32_t down = segments(self, "WidthSegments", 1, 1);
+    const auto [across, down] = plane_grid(self);
     for (int32_t j = 0; j <= down; ++j)
         for (int32_t i = 0; i <= across; ++i)
             tbmesh::keep_point(mesh, length * (double(i) / across - 0.5), 0.0,
@@ -136,10 +158,24 @@ void keep_cap(void* mesh, int32_t rings, int32_t around) {
                                         ring_point(around, ring + 1, i)});
 }
 
+// The points round each ring and the rings of a surface of rings.
+struct Rings {
+    int32_t around, rings;
+};
+
+Rings sphere_rings(void* self) {
+    return {segments(self, "WidthSegments", 16, 3),
+            segments(self, "HeightSegments", 12, 2) - 1};
+}
+
+Size sphere_size(void* self) {
+    const Rings r = sphere_rings(self);
+    return {2 + int64_t{r.rings} * r.around, (r.rings + int64_t{1}) * r.around};
+}
+
 void sphere(void* self, void* mesh) {
     const double r = tbs::get_double(self, "Radius");
-    const int32_t around = segments(self, "WidthSegments", 16, 3);
-    const int32_t rings = segments(self, "HeightSegments", 12, 2) - 1;
+    const auto [around, rings] = sphere_rings(self);
     tbmesh::keep_point(mesh, 0.0, r, 0.0);
     for (int32_t ring = 1; ring <= rings; ++ring) {
         const double theta = kPi * ring / (rings + 1);
@@ -157,11 +193,20 @@ void sphere(void* self, void* mesh) {
                                     south});
 }
 
+int32_t cylinder_around(void* self) {
+    return segments(self, "RadialSegments", 16, 3);
+}
+
+Size cylinder_size(void* self) {
+    const int64_t around = cylinder_around(self);
+    return {2 * around, around + 2};
+}
+
 void cylinder(void* self, void* mesh) {
     const double half = tbs::get_double(self, "Height") / 2;
     const double radii[2] = {tbs::get_double(self, "RadiusBottom"),
                              tbs::get_double(self, "RadiusTop")};
-    const int32_t around = segments(self, "RadialSegments", 16, 3);
+    const int32_t around = cylinder_around(self);
     for (int end = 0; end < 2; ++end) {
         for (int32_t i = 0; i < around; ++i) {
             const double phi = 2 * kPi * i / around;
@@ -183,13 +228,31 @@ void cylinder(void* self, void* mesh) {
     tbmesh::keep_polygon(mesh, top);
 }
 
+// Whether a kept arc is a whole turn (also when not above 0), and the arc.
+bool whole_arc(void* self, double* arc) {
+    const double kept = tbs::get_double(self, "Arc");
+    const bool whole = !(kept > 0) || kept >= 2 * kPi;
+    *arc = whole ? 2 * kPi : kept;
+    return whole;
+}
+
+Rings torus_rings(void* self) {
+    return {segments(self, "RadialSegments", 12, 3),
+            segments(self, "TubularSegments", 24, 3)};
+}
+
+Size torus_size(void* self) {
+    double arc = 0;
+    const Rings r = torus_rings(self);
+    const int64_t kept_rings = whole_arc(self, &arc) ? r.rings : r.rings + int64_t{1};
+    return {kept_rings * r.around, int64_t{r.rings} * r.around};
+}
+
 void torus(void* self, void* mesh) {
     const double radius = tbs::get_double(self, "Radius"), tube = tbs::get_double(self, "Tube");
-    const double kept_arc = tbs::get_double(self, "Arc");
-    const bool whole = !(kept_arc > 0) || kept_arc >= 2 * kPi;
-    const double arc = whole ? 2 * kPi : kept_arc;
-    const int32_t rings = segments(self, "TubularSegments", 24, 3);
-    const int32_t around = segments(self, "RadialSegments", 12, 3);
+    double arc = 0;
+    const bool whole = whole_arc(self, &arc);
+    const auto [around, rings] = torus_rings(self);
     const int32_t kept_rings = whole ? rings : rings + 1;
     for (int32_t j = 0; j < kept_rings; ++j) {
         const double u = arc * j / rings;
@@ -246,11 +309,20 @@ void pyramid(void* self, void* mesh) {
     if (!apex) tbmesh::keep_polygon(mesh, {4, 5, 6, 7});
 }
 
+Rings dish_rings(void* self) {
+    return {segments(self, "WidthSegments", 16, 3),
+            segments(self, "HeightSegments", 8, 1)};
+}
+
+Size dish_size(void* self) {
+    const Rings r = dish_rings(self);
+    return {1 + int64_t{r.rings} * r.around, int64_t{r.rings} * r.around};
+}
+
 void dish(void* self, void* mesh) {
     const double r = tbs::get_double(self, "Radius"), h = tbs::get_double(self, "Height");
     if (!(r > 0) || !(h > 0)) return;
-    const int32_t around = segments(self, "WidthSegments", 16, 3);
-    const int32_t rings = segments(self, "HeightSegments", 8, 1);
+    const auto [around, rings] = dish_rings(self);
     // The cap of the sphere through the rim and the top.
     const double sphere = (r * r + h * h) / (2 * h), widest = 2 * std::atan2(h, r);
     tbmesh::keep_point(mesh, 0.0, h / 2, 0.0);
@@ -266,15 +338,24 @@ void dish(void* self, void* mesh) {
     keep_cap(mesh, rings, around);
 }
 
+int32_t rectangular_steps(void* self) {
+    return segments(self, "RadialSegments", 24, 3);
+}
+
+Size rectangular_torus_size(void* self) {
+    double arc = 0;
+    const int64_t steps = rectangular_steps(self);
+    return {4 * (whole_arc(self, &arc) ? steps : steps + 1), 4 * steps + 2};
+}
+
 void rectangular_torus(void* self, void* mesh) {
     const double inner = tbs::get_double(self, "InnerRadius");
     const double outer = tbs::get_double(self, "OuterRadius");
     const double half = tbs::get_double(self, "Height") / 2;
     const double start = tbs::get_double(self, "AngleStart");
-    const double kept_arc = tbs::get_double(self, "Arc");
-    const bool whole = !(kept_arc > 0) || kept_arc >= 2 * kPi;
-    const double arc = whole ? 2 * kPi : kept_arc;
-    const int32_t steps = segments(self, "RadialSegments", 24, 3);
+    double arc = 0;
+    const bool whole = whole_arc(self, &arc);
+    const int32_t steps = rectangular_steps(self);
     const int32_t rings = whole ? steps : steps + 1;
     // Each ring: inner bottom, outer bottom, outer top, inner top.
     const double radius[4] = {inner, outer, outer, inner}, y[4] = {-half, -half, half, half};
@@ -358,12 +439,21 @@ void join_rings(void* mesh, const std::vector<std::vector<tbk::V3>>& rings, bool
     tbmesh::keep_polygon(mesh, last);
 }
 
+int32_t extrusion_slices(void* self) {
+    return segments(self, "Slices", 1, 1);
+}
+
+// Rings of an outline of (at most) 16 points.
+Size outline_rings_size(int64_t rings) { return {16 * rings, 16 * rings + 2}; }
+
+Size linear_extrusion_size(void* self) { return outline_rings_size(extrusion_slices(self) + int64_t{1}); }
+
 void linear_extrusion(void* self, void* mesh) {
     const std::vector<tbk::V3> shape = outline(self);
     const tbk::V3 direction = tbk::normalized(kept_vector_or(self, "Direction", {0.0, 0.0, 1.0}));
     const double height = tbs::get_double(self, "Height");
     const double from = tbs::get_bool(self, "Center") ? -height / 2 : 0.0;
-    const int32_t slices = segments(self, "Slices", 1, 1);
+    const int32_t slices = extrusion_slices(self);
     std::vector<std::vector<tbk::V3>> rings;
     for (int32_t j = 0; j <= slices; ++j) {
         const tbk::V3 step = tbk::mul(direction, from + height * j / slices);
@@ -439,23 +529,33 @@ void swept_solid(void* self, void* mesh) {
     join_rings(mesh, rings, closed);
 }
 
+// The shapes whose size is fixed: at most this many points and polygons.
+template <int64_t Points, int64_t Polygons>
+Size fixed_size(void*) {
+    return {Points, Polygons};
+}
+
 struct Shape {
     const char* managed;
     void (*build)(void* self, void* mesh);
+    // Checked before the shape is built: a mesh grown past what a managed
+    // collection holds fails at once, as it would fail once grown there.
+    Size (*size)(void* self);
 };
 
 const Shape kShapes[] = {
-    {"Korvex.Kubrix.Entities.Box", &box},
-    {"Korvex.Kubrix.Entities.Plane", &plane},
-    {"Korvex.Kubrix.Entities.Sphere", &sphere},
-    {kCylinder, &cylinder},
-    {"Korvex.Kubrix.Entities.Torus", &torus},
-    {"Korvex.Kubrix.Entities.Pyramid", &pyramid},
-    {"Korvex.Kubrix.Entities.Dish", &dish},
-    {"Korvex.Kubrix.Entities.RectangularTorus", &rectangular_torus},
-    {"Korvex.Kubrix.Entities.LinearExtrusion", &linear_extrusion},
-    {"Korvex.Kubrix.Entities.RevolvedAreaSolid", &revolved_solid},
-    {"Korvex.Kubrix.Entities.SweptAreaSolid", &swept_solid},
+    {"Korvex.Kubrix.Entities.Box", &box, &fixed_size<8, 6>},
+    {"Korvex.Kubrix.Entities.Plane", &plane, &plane_size},
+    {"Korvex.Kubrix.Entities.Sphere", &sphere, &sphere_size},
+    {kCylinder, &cylinder, &cylinder_size},
+    {"Korvex.Kubrix.Entities.Torus", &torus, &torus_size},
+    {"Korvex.Kubrix.Entities.Pyramid", &pyramid, &fixed_size<8, 6>},
+    {"Korvex.Kubrix.Entities.Dish", &dish, &dish_size},
+    {"Korvex.Kubrix.Entities.RectangularTorus", &rectangular_torus, &rectangular_torus_size},
+    {"Korvex.Kubrix.Entities.LinearExtrusion", &linear_extrusion, &linear_extrusion_size},
+    // 16 steps a whole turn, each a ring of the outline.
+    {"Korvex.Kubrix.Entities.RevolvedAreaSolid", &revolved_solid, &fixed_size<17 * 16, 17 * 16 + 2>},
+    {"Korvex.Kubrix.Entities.SweptAreaSolid", &swept_solid, &fixed_size<16 * 16, 16 * 16 + 2>},
 };
 
 template <const char* Type>
@@ -464,8 +564,9 @@ void* to_mesh(void* self) {
     if (!tbs::entered(call, Type, "call_000_ToMesh", self)) return nullptr;
     if (tb_scripted_result(Type, "ToMesh") != nullptr) return tbs::result_object(Type, "ToMesh", kMesh);
     if (call.threw()) return tb_object_new(kMesh, 0);
-    void* mesh = tbmesh::shape_mesh(self);
-    return mesh ? mesh : tb_object_new(kMesh, 0);
+    bool refused = false;
+    void* mesh = tbmesh::shape_mesh(self, &refused);
+    return mesh || refused ? mesh : tb_object_new(kMesh, 0);
 }
 
 TB_BINDING_OVERRIDE(kBoxType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kBoxType>)}});
@@ -485,8 +586,13 @@ TB_BINDING_OVERRIDE(kRevolvedType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kRev
 TB_BINDING_OVERRIDE(kSweptType, {{"call_000_ToMesh", tbm::entry(&to_mesh<kSweptType>)}});
 
 // The Pyramid constructors keep the bottom and top areas as Vector2s (a top
-// of 0 by 0, an apex, for the form without one) and the height.
+// of 0 by 0, an apex, for the form without one) and the height, refusing
+// negative ones (kubrix_sizes.hpp).
 void* new_pyramid(const void* name, double xb, double yb, double xt, double yt, double height) {
+    if (!tbsize::dimension(xb, "xbottom") || !tbsize::dimension(yb, "ybottom") ||
+        !tbsize::dimension(xt, "xtop") || !tbsize::dimension(yt, "ytop") ||
+        !tbsize::dimension(height, "height"))
+        return nullptr;
     void* self = tb_object_new(kPyramid, 0);
     if (name) tbs::put_string(self, "Name", name);
     for (const auto& area : {std::make_pair("BottomArea", tbk::V3{xb, yb, 0}),
@@ -525,10 +631,15 @@ TB_BINDING_OVERRIDE(kPyramidType, {
 
 }  // namespace
 
-void* tbmesh::shape_mesh(void* entity) {
+void* tbmesh::shape_mesh(void* entity, bool* refused) {
     const char* type = tb_handle_type_name(entity);
     for (const Shape& shape : kShapes) {
         if (type && std::strcmp(type, shape.managed) == 0) {
+            const Size size = shape.size(entity);
+            if (!tbm::require_room(size.points) || !tbm::require_room(size.polygons)) {
+                if (refused) *refused = true;
+                return nullptr;
+            }
             void* mesh = tb_object_new(kMesh, 0);
             shape.build(entity, mesh);
             return mesh;
