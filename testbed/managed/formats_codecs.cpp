@@ -229,15 +229,16 @@ bool parse_graph(const std::string& text, std::vector<std::string>* types,
     return false;  // cut short
 }
 
-// Whether a value written as `kind` reads whole: an integer or a number in
-// range, a flag 0 or 1, an object among `objects`, a null as "-".
+// Whether a value written as `kind` reads whole: an integer in range, a
+// number (the text of any double, a subnormal one, an infinity or NaN
+// among them), a flag 0 or 1, an object among `objects`, a null as "-".
 bool value_reads(char kind, const std::string& value, std::size_t objects, int64_t* number) {
     const char* text = value.c_str();
     char* end = nullptr;
     errno = 0;
     switch (kind) {
         case 'i': *number = std::strtoll(text, &end, 10); break;
-        case 'd': std::strtod(text, &end); break;
+        case 'd': std::strtod(text, &end); return end != text && !*end;  // an underflow reads
         case 'o': *number = static_cast<int64_t>(std::strtoull(text, &end, 10));
                   return std::isdigit(static_cast<unsigned char>(text[0])) && !*end && errno == 0 &&
                          *number >= 0 && static_cast<std::size_t>(*number) < objects;

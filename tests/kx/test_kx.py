@@ -56,6 +56,13 @@ class KxTest(unittest.TestCase):
                     self.assertNotIn("demo.py", out)
                     self.assertEqual(self.calls(), [])
                     self.assertFalse(os.path.exists(self.build))
+        for args, code in ((("--help",), 0), (("-h",), 0), ((), 2), (("nothing",), 2)):
+            with self.subTest(args=args):
+                got, out, _ = self.kx(*args)
+                self.assertEqual(got, code)
+                self.assertTrue(out.startswith("Project driver:"), out)
+                self.assertIn("./kx sanitize", out)
+                self.assertEqual(self.calls(), [])
         # The demo's own options, whatever comes before the flag.
         code, out, _ = self.kx("demo", "--py", "3.9", "--out", self.dir.name, "--help")
         self.assertEqual(code, 0)

@@ -111,6 +111,22 @@ class DamagedScenesTest(LeakFree):
         self.assertGreater(read, 0)
         del scene
 
+    def test_every_number_reads_back(self):
+        # What a file holds whole is read whole: the smallest subnormal, the
+        # largest double, infinities, NaN and the integers' ends.
+        values = [5e-324, -2.2250738585072014e-308, 1.7976931348623157e308, float("inf"),
+                  float("-inf"), 2 ** 63 - 1, -2 ** 63]
+        scene = k.Scene()
+        for i, value in enumerate(values):
+            scene.root_node.set_property("p%d" % i, value)
+        scene.root_node.set_property("nan", float("nan"))
+        again = k.Scene()
+        again.open(io.BytesIO(saved(scene, k.FileFormat.WAVEFRONT_OBJ)))
+        root = again.root_node
+        self.assertEqual([root.get_property("p%d" % i) for i in range(len(values))], values)
+        self.assertNotEqual(root.get_property("nan"), root.get_property("nan"))
+        del scene, again, root
+
     def test_hand_made_damage(self):
         lines = saved(sample_scene(), k.FileFormat.WAVEFRONT_OBJ).decode("ascii").splitlines()
 
