@@ -22,7 +22,9 @@ import math
 import os
 import tempfile
 
-parser = argparse.ArgumentParser(description="The korvex modules at work on the stand-ins.")
+# Run through ./kx, which chooses the CPython (--py) and sets up the paths.
+parser = argparse.ArgumentParser(prog="./kx demo", usage="%(prog)s [--py X.Y] [--out DIR]",
+                                 description="The korvex modules at work on the stand-ins.")
 parser.add_argument("--out", metavar="DIR",
                     help="the folder to write the PNG files into (default: a new temporary folder)")
 OUT = parser.parse_args().out or tempfile.mkdtemp(prefix="kx-demo-out-")
@@ -329,6 +331,8 @@ def show_primitives():
 def show_meshes():
     e = k.entities
     mesh = e.Mesh("quad")
+    mesh.control_points.extend(k.utilities.Vector4(x, y, 0, 1)
+                               for x, y in ((0, 0), (1, 0), (1, 1), (0, 1)))
     mesh.create_polygon([0, 1, 2, 3])
     mesh.create_polygon(0, 2, 3)
     print("  mesh %r from polygons of control points: %d polygons %s"

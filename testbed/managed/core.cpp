@@ -113,6 +113,14 @@ OverrideRegistration::OverrideRegistration(const char* type, const Method* metho
     }
 }
 
+void* generated_entry(const char* type, const char* method) {
+    const auto& classes = registry().classes;
+    const auto cls = classes.find(type);
+    if (cls == classes.end()) return nullptr;
+    const auto fn = cls->second.find(method);
+    return fn == cls->second.end() ? nullptr : fn->second;
+}
+
 TypeRegistration::TypeRegistration(const char* type, const char* base, const char* interfaces,
                                    int kind) {
     registry().types.push_back({type, base ? base : "", interfaces ? interfaces : "", kind});

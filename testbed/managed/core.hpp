@@ -129,6 +129,11 @@ struct OverrideRegistration {
     OverrideRegistration(const char* type, const Method* methods, std::size_t count);
 };
 
+// The generated stub of an entry point (what the class registered), null
+// when there is none: hand-written behaviour that only adds a check before
+// the stub's own work calls it.
+void* generated_entry(const char* type, const char* method);
+
 struct TypeRegistration {
     TypeRegistration(const char* type, const char* base, const char* interfaces, int kind);
 };

@@ -18,6 +18,7 @@
 #include "core.hpp"
 #include "generic_arrays.hpp"
 #include "generic_lists.hpp"
+#include "kubrix_sizes.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -28,6 +29,7 @@ const char kCylinder[] = "Korvex.Kubrix.Entities.Cylinder";
 void* ctor_001_Cylinder(double radius, double height) {
     tbm::Call call(kCylinderType, "ctor_001_Cylinder", radius, height);
     if (call.threw() && !tbs::despite_throw(kCylinderType, "ctor_001_Cylinder")) return nullptr;
+    if (!tbsize::dimension(radius, "radius") || !tbsize::dimension(height, "height")) return nullptr;
     void* self = tb_object_new(kCylinder, 0);
     tbs::put(self, "RadiusTop", radius);
     tbs::put(self, "RadiusBottom", radius);

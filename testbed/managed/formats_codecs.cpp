@@ -29,7 +29,10 @@
 //   a file or stream into the scene: its properties are replaced by the
 //   saved ones, and every object below it is a new one. Scene.FromFile and
 //   the Scene constructor given a file name read the file into a new scene
-//   as Open does.
+//   as Open does. A file that was damaged is refused with ImportException
+//   after work linear in its size (read_graph): a value that does not read,
+//   an element count beyond the object's own properties, objects that refer
+//   to each other in a cycle, a scene's root node that is not a node.
 // - FileFormat.CreateLoadOptions and CreateSaveOptions answer a new object
 //   of the option class of the format (ObjLoadOptions for the Wavefront
 //   format's field, ...) holding the format as "FileFormat", the base class
@@ -47,6 +50,8 @@
 // - RvmFormat.LoadAttributes reads lines "<node name> <key> <value>" (texts
 //   as above) and sets the text <prefix><key> as the property of each node
 //   of that name in the scene.
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -224,19 +229,101 @@ bool parse_graph(const std::string& text, std::vector<std::string>* types,
     return false;  // cut short
 }
 
+// Whether a value written as `kind` reads whole: an integer in range, a
+// number (the text of any double, a subnormal one, an infinity or NaN
+// among them), a flag 0 or 1, an object among `objects`, a null as "-".
+bool value_reads(char kind, const std::string& value, std::size_t objects, int64_t* number) {
+    const char* text = value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    switch (kind) {
+        case 'i': *number = std::strtoll(text, &end, 10); break;
+        case 'd': std::strtod(text, &end); return end != text && !*end;  // an underflow reads
+        case 'o': *number = static_cast<int64_t>(std::strtoull(text, &end, 10));
+                  return std::isdigit(static_cast<unsigned char>(text[0])) && !*end && errno == 0 &&
+                         *number >= 0 && static_cast<std::size_t>(*number) < objects;
+        case 'b': return value == "0" || value == "1";
+        case 'n': return value == "-";
+        default: return true;  // 's': read by parse_graph
+    }
+    return end != text && !*end && errno == 0;
+}
+
+// The element counts the stand-ins walk (a collection's "#count", an
+// animation node's "ChannelsCount", an item store's "Item.Count"): each
+// element is a property of its own, so an object written whole holds no
+// more elements than properties.
+bool is_count(const std::string& name) {
+    return name == "#count" || name == "ChannelsCount" || name == "Item.Count";
+}
+
+// Whether the objects a graph names refer to each other in a cycle (an
+// object its own child, grandchild, ...), which no graph written whole
+// holds: a scene graph refuses one, and a cycle would never be freed.
+bool has_cycle(const std::vector<std::vector<std::size_t>>& refers) {
+    enum : char { kUnseen, kOpen, kDone };
+    std::vector<char> state(refers.size(), kUnseen);
+    std::vector<std::pair<std::size_t, std::size_t>> path;  // object, next reference
+    for (std::size_t start = 0; start < refers.size(); ++start) {
+        if (state[start] != kUnseen) continue;
+        state[start] = kOpen;
+        path.emplace_back(start, 0);
+        while (!path.empty()) {
+            auto& top = path.back();
+            if (top.second == refers[top.first].size()) {
+                state[top.first] = kDone;
+                path.pop_back();
+                continue;
+            }
+            const std::size_t next = refers[top.first][top.second++];
+            if (state[next] == kOpen) return true;
+            if (state[next] == kUnseen) {
+                state[next] = kOpen;
+                path.emplace_back(next, 0);
+            }
+        }
+    }
+    return false;
+}
+
+// Whether a parsed graph can be read as a whole: every value reads, every
+// count is one of the object's own elements, the objects refer to each
+// other without a cycle, and a scene (the object read into, of the type
+// saved) has a node as its root node where one is named. The work is linear
+// in the size of the text.
+bool graph_reads(const std::vector<std::string>& types, const std::vector<SavedProp>& props,
+                 void* into) {
+    std::vector<int64_t> owned(types.size(), 0);
+    for (const SavedProp& prop : props) ++owned[prop.object];
+    std::vector<std::vector<std::size_t>> refers(types.size());
+    for (const SavedProp& prop : props) {
+        int64_t number = 0;
+        if (!value_reads(prop.kind, prop.value, types.size(), &number)) return false;
+        if (is_count(prop.name) && (prop.kind != 'i' || number < 0 || number > owned[prop.object]))
+            return false;
+        if (prop.kind == 'o') refers[prop.object].push_back(static_cast<std::size_t>(number));
+    }
+    if (has_cycle(refers)) return false;
+    const char* into_type = into ? tb_handle_type_name(into) : nullptr;
+    if (into_type && types[0] != into_type) return false;
+    if (!tb_type_is_assignable(kScene, types[0].c_str())) return true;
+    for (const SavedProp& prop : props) {
+        if (prop.object != 0 || prop.name != "RootNode") continue;
+        return prop.kind == 'o' &&
+               tb_type_is_assignable("Korvex.Kubrix.Node", types[std::stoul(prop.value)].c_str());
+    }
+    return true;
+}
+
 // Reads a graph written by write_graph. The root's properties replace those
 // of `into` when it is given (answering a new handle of it), else go to a
 // new object of the saved type. Null, with ImportException raised, for text
-// that is not such a graph (`into` then left as it was).
+// that is not such a graph or was damaged (graph_reads; `into` then left as
+// it was).
 void* read_graph(const std::string& text, void* into) {
     std::vector<std::string> types;
     std::vector<SavedProp> props;
-    bool whole = parse_graph(text, &types, &props);
-    for (const SavedProp& prop : props) {
-        char* end = nullptr;
-        if (prop.kind == 'o' && (std::strtoul(prop.value.c_str(), &end, 10) >= types.size() || *end))
-            whole = false;
-    }
+    const bool whole = parse_graph(text, &types, &props) && graph_reads(types, props, into);
     if (!whole) {
         tbm::raise("Korvex.Kubrix.ImportException", "The data is not a file of this library.");
         return nullptr;

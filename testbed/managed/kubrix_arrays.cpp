@@ -2,7 +2,7 @@
 // where they do more than the generated stubs:
 // - Matrix4(double[]) takes the 16 elements of its array, read however the
 //   array is passed (a managed array, or a Python list or sequence through
-//   the product's item readers); fewer than 16 raise ArgumentException;
+//   the product's item readers); any other count raises ArgumentException;
 // - Matrix4.ToArray gives a new double array of the 16 elements, row by row.
 #include <cstring>
 #include <vector>
@@ -23,7 +23,7 @@ void* ctor_003_Matrix4(const void* a0) {
     if (call.threw() && !tbs::despite_throw(kMatrixType, "ctor_003_Matrix4")) return nullptr;
     std::vector<std::string> records;
     if (!tbs::read_array(kDoubles, a0, &records)) return nullptr;
-    if (records.size() < 16) {
+    if (records.size() != 16) {
         tbm::raise("System.ArgumentException", "The array must hold 16 elements.");
         return nullptr;
     }

@@ -3,7 +3,8 @@
 //   which its enumerator visits and PolygonCount counts: Mesh.CreatePolygon
 //   (every form) adds a new array of the polygon's control-point indices to
 //   it; the indices of a list form are read however the array is passed, and
-//   an offset and length outside it raise ArgumentOutOfRangeException.
+//   an offset and length outside it raise ArgumentOutOfRangeException, as
+//   does an index that names none of the mesh's control points.
 //   GetPolygonSize answers a kept polygon's size (ArgumentOutOfRangeException
 //   for any other index);
 // - WriteVerticesTo, Write16bIndicesTo and Write32bIndicesTo write the bytes
@@ -142,33 +143,63 @@ bool read_indices(const void* array, bool whole, int32_t offset, int32_t length,
     return true;
 }
 
+// Whether every index names one of the mesh's control points; false after
+// raising ArgumentOutOfRangeException (naming `parameter`) for one that
+// does not, as the library refuses a polygon it could not draw.
+bool indices_in_range(void* self, const std::vector<int32_t>& indices, const char* parameter) {
+    int64_t points = 0;
+    if (tb_prop_kind(self, "ControlPoints") == TB_VAL_OBJECT) {
+        const auto list = tbg::own(tb_prop_object(self, "ControlPoints"));
+        points = list ? tbg::count_of(list.get()) : 0;
+    }
+    for (int32_t index : indices) {
+        if (index >= 0 && index < points) continue;
+        tbm::raise("System.ArgumentOutOfRangeException",
+                   std::string("Index was out of range. Must be non-negative and less than the size "
+                               "of the collection. (Parameter '") +
+                       parameter + "')");
+        return false;
+    }
+    return true;
+}
+
+// The int forms name the first index out of range.
+void keep_indices(void* self, const std::vector<int32_t>& indices) {
+    static const char* const kNames[] = {"v1", "v2", "v3", "v4"};
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        if (!indices_in_range(self, {indices[i]}, kNames[i])) return;
+    keep_polygon(self, indices);
+}
+
 void call_000_CreatePolygon(void* self, const void* indices, int32_t offset, int32_t length) {
     tbm::Call call(kMeshType, "call_000_CreatePolygon", self, tbs::ArrArg{kInt32s, indices},
                    static_cast<int64_t>(offset), static_cast<int64_t>(length));
     if (call.threw() || !tbm::require_live(self)) return;
     std::vector<int32_t> kept;
-    if (read_indices(indices, false, offset, length, &kept)) keep_polygon(self, kept);
+    if (read_indices(indices, false, offset, length, &kept) && indices_in_range(self, kept, "indices"))
+        keep_polygon(self, kept);
 }
 
 void call_001_CreatePolygon(void* self, const void* indices) {
     tbm::Call call(kMeshType, "call_001_CreatePolygon", self, tbs::ArrArg{kInt32s, indices});
     if (call.threw() || !tbm::require_live(self)) return;
     std::vector<int32_t> kept;
-    if (read_indices(indices, true, 0, 0, &kept)) keep_polygon(self, kept);
+    if (read_indices(indices, true, 0, 0, &kept) && indices_in_range(self, kept, "indices"))
+        keep_polygon(self, kept);
 }
 
 void call_002_CreatePolygon(void* self, int32_t v1, int32_t v2, int32_t v3, int32_t v4) {
     tbm::Call call(kMeshType, "call_002_CreatePolygon", self, static_cast<int64_t>(v1),
                    static_cast<int64_t>(v2), static_cast<int64_t>(v3), static_cast<int64_t>(v4));
     if (call.threw() || !tbm::require_live(self)) return;
-    keep_polygon(self, {v1, v2, v3, v4});
+    keep_indices(self, {v1, v2, v3, v4});
 }
 
 void call_003_CreatePolygon(void* self, int32_t v1, int32_t v2, int32_t v3) {
     tbm::Call call(kMeshType, "call_003_CreatePolygon", self, static_cast<int64_t>(v1),
                    static_cast<int64_t>(v2), static_cast<int64_t>(v3));
     if (call.threw() || !tbm::require_live(self)) return;
-    keep_polygon(self, {v1, v2, v3});
+    keep_indices(self, {v1, v2, v3});
 }
 
 int32_t call_000_GetPolygonSize(void* self, int32_t index) {

@@ -17,8 +17,10 @@ void keep_point(void* mesh, double x, double y, double z);
 // The x, y and z of a geometry's control points (none when it keeps none).
 std::vector<tbk::V3> points_of(void* geometry);
 // The shape of a primitive or a solid (kubrix_primitives.cpp) as a new
-// mesh, or null for an entity of any other type.
-void* shape_mesh(void* entity);
+// mesh, or null for an entity of any other type, and null with
+// OutOfMemoryException raised (`*refused` set) for a shape whose points or
+// polygons a managed collection cannot hold, before any of it is made.
+void* shape_mesh(void* entity, bool* refused = nullptr);
 // The points an entity is made of: its shape's for a primitive or a solid,
 // its control points for any other.
 std::vector<tbk::V3> entity_points(void* entity);

@@ -44,20 +44,25 @@
 //   another curve), standing across the path at each point (its x along a
 //   normal of the path's tangent, its y along the binormal), quads between
 //   the points (the start and end points are not used).
+// A shape of more points or polygons than a managed collection holds
+// (1 << 24) raises OutOfMemoryException before any of it is made.
 // The shape follows the primitive's run-time type, whichever class's entry
 // point is called (Primitive.ToMesh and IMeshConvertible.ToMesh are
 // virtual); other primitives give an empty mesh. The Cylinder constructor of
 // one radius keeps it as both radii.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core.hpp"
 #include "kubrix_maths.hpp"
 #include "kubrix_meshes.hpp"
+#include "kubrix_sizes.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -85,11 +90,17 @@ using tbk::kPi;
 
 using Indices = std::vector<int32_t>;
 
+// A kept segment count: `fallback` when not above 0, at least `least`.
 int32_t segments(void* self, const char* name, int32_t fallback, int32_t least) {
     const int64_t kept = tbs::get_int(self, name);
     if (kept <= 0) return fallback;
-    return static_cast<int32_t>(kept < least ? least : (kept > 4096 ? 4096 : kept));
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(kept, least), INT32_MAX));
 }
+
+// What a shape is made of, known before any of it is made.
+struct Size {
+    int64_t points, polygons;
+};
 
 void box(void* self, void* mesh) {
     const double x = tbs::get_double(self, "Length") / 2, y = tbs::get_double(self, "Height") / 2,
@@ -102,10 +113,23 @@ void box(void* self, void* mesh) {
         tbmesh::keep_polygon(mesh, face);
 }
 
+struct Grid {
+    int32_t across, down;
+};
+
+Grid plane_grid(void* self) {
+    return {segments(self, "LengthSegments", 1, 1),
+            segments(self, "WidthSegments", 1, 1)};
+}
+
+Size plane_size(void* self) {
+    const Grid g = plane_grid(self);
+    return {(g.across + int64_t{1}) * (g.down + 1), int64_t{g.across} * g.down};
+}
+
 void plane(void* self, void* mesh) {
     const double length = tbs::get_double(self, "Length"), width = tbs::get_double(self, "Width");
-    const int32_t across = segments(self, "LengthSegments", 1, 1);
-    const int32_t down = segments(self, "WidthSegments", 1, 1);
+    const auto [across, down] = plane_grid(self);
     for (int32_t j = 0; j <= down; ++j)
         for (int32_t i = 0; i <= across; ++i)
             tbmesh::keep_point(mesh, length * (double(i) / across - 0.5), 0.0,
@@ -136,10 +160,24 @@ void keep_cap(void* mesh, int32_t rings, int32_t around) {
                                         ring_point(around, ring + 1, i)});
 }
 
+// The points round each ring and the rings of a surface of rings.
+struct Rings {
+    int32_t around, rings;
+};
+
+Rings sphere_rings(void* self) {
+    return {segments(self, "WidthSegments", 16, 3),
+            segments(self, "HeightSegments", 12, 2) - 1};
+}
+
+Size sphere_size(void* self) {
+    const Rings r = sphere_rings(self);
+    return {2 + int64_t{r.rings} * r.around, (r.rings + int64_t{1}) * r.around};
+}
+
 void sphere(void* self, void* mesh) {
     const double r = tbs::get_double(self, "Radius");
-    const int32_t around = segments(self, "WidthSegments", 16, 3);
-    const int32_t rings = segments(self, "HeightSegments", 12, 2) - 1;
+    const auto [around, rings] = sphere_rings(self);
     tbmesh::keep_point(mesh, 0.0, r, 0.0);
     for (int32_t ring = 1; ring <= rings; ++ring) {
         const double theta = kPi * ring / (rings + 1);
@@ -157,11 +195,20 @@ void sphere(void* self, void* mesh) {
                                     south});
 }
 
+int32_t cylinder_around(void* self) {
+    return segments(self, "RadialSegments", 16, 3);
+}
+
+Size cylinder_size(void* self) {
+    const int64_t around = cylinder_around(self);
+    return {2 * around, around + 2};
+}
+
 void cylinder(void* self, void* mesh) {
     const double half = tbs::get_double(self, "Height") / 2;
     const double radii[2] = {tbs::get_double(self, "RadiusBottom"),
                              tbs::get_double(self, "RadiusTop")};
-    const int32_t around = segments(self, "RadialSegments", 16, 3);
+    const int32_t around = cylinder_around(self);
     for (int end = 0; end < 2; ++end) {
         for (int32_t i = 0; i < around; ++i) {
             const double phi = 2 * kPi * i / around;
@@ -183,13 +230,31 @@ void cylinder(void* self, void* mesh) {
     tbmesh::keep_polygon(mesh, top);
 }
 
+// Whether a kept arc is a whole turn (also when not above 0), and the arc.
+bool whole_arc(void* self, double* arc) {
+    const double kept = tbs::get_double(self, "Arc");
+    const bool whole = !(kept > 0) || kept >= 2 * kPi;
+    *arc = whole ? 2 * kPi : kept;
+    return whole;
+}
+
+Rings torus_rings(void* self) {
+    return {segments(self, "RadialSegments", 12, 3),
+            segments(self, "TubularSegments", 24, 3)};
+}
+
+Size torus_size(void* self) {
+    double arc = 0;
+    const Rings r = torus_rings(self);
+    const int64_t kept_rings = whole_arc(self, &arc) ? r.rings : r.rings + int64_t{1};
+    return {kept_rings * r.around, int64_t{r.rings} * r.around};
+}
+
 void torus(void* self, void* mesh) {
     const double radius = tbs::get_double(self, "Radius"), tube = tbs::get_double(self, "Tube");
-    const double kept_arc = tbs::get_double(self, "Arc");
-    const bool whole = !(kept_arc > 0) || kept_arc >= 2 * kPi;
-    const double arc = whole ? 2 * kPi : kept_arc;
-    const int32_t rings = segments(self, "TubularSegments", 24, 3);
-    const int32_t around = segments(self, "RadialSegments", 12, 3);
+    double arc = 0;
+    const bool whole = whole_arc(self, &arc);
+    const auto [around, rings] = torus_rings(self);
     const int32_t kept_rings = whole ? rings : rings + 1;
     for (int32_t j = 0; j < kept_rings; ++j) {
         const double u = arc * j / rings;
@@ -246,11 +311,20 @@ void pyramid(void* self, void* mesh) {
     if (!apex) tbmesh::keep_polygon(mesh, {4, 5, 6, 7});
 }
 
+Rings dish_rings(void* self) {
+    return {segments(self, "WidthSegments", 16, 3),
+            segments(self, "HeightSegments", 8, 1)};
+}
+
+Size dish_size(void* self) {
+    const Rings r = dish_rings(self);
+    return {1 + int64_t{r.rings} * r.around, int64_t{r.rings} * r.around};
+}
+
 void dish(void* self, void* mesh) {
     const double r = tbs::get_double(self, "Radius"), h = tbs::get_double(self, "Height");
     if (!(r > 0) || !(h > 0)) return;
-    const int32_t around = segments(self, "WidthSegments", 16, 3);
-    const int32_t rings = segments(self, "HeightSegments", 8, 1);
+    const auto [around, rings] = dish_rings(self);
     // The cap of the sphere through the rim and the top.
     const double sphere = (r * r + h * h) / (2 * h), widest = 2 * std::atan2(h, r);
     tbmesh::keep_point(mesh, 0.0, h / 2, 0.0);
@@ -266,15 +340,24 @@ void dish(void* self, void* mesh) {
     keep_cap(mesh, rings, around);
 }
 
+int32_t rectangular_steps(void* self) {
+    return segments(self, "RadialSegments", 24, 3);
+}
+
+Size rectangular_torus_size(void* self) {
+    double arc = 0;
+    const int64_t steps = rectangular_steps(self);
+    return {4 * (whole_arc(self, &arc) ? steps : steps + 1), 4 * steps + 2};
+}
+
 void rectangular_torus(void* self, void* mesh) {
     const double inner = tbs::get_double(self, "InnerRadius");
     const double outer = tbs::get_double(self, "OuterRadius");
     const double half = tbs::get_double(self, "Height") / 2;
     const double start = tbs::get_double(self, "AngleStart");
-    const double kept_arc = tbs::get_double(self, "Arc");
-    const bool whole = !(kept_arc > 0) || kept_arc >= 2 * kPi;
-    const double arc = whole ? 2 * kPi : kept_arc;
-    const int32_t steps = segments(self, "RadialSegments", 24, 3);
+    double arc = 0;
+    const bool whole = whole_arc(self, &arc);
+    const int32_t steps = rectangular_steps(self);
     const int32_t rings = whole ? steps : steps + 1;
     // Each ring: inner bottom, outer bottom, outer top, inner top.
     const double radius[4] = {inner, outer, outer, inner}, y[4] = {-half, -half, half, half};
@@ -358,12 +441,21 @@ void join_rings(void* mesh, const std::vector<std::vector<tbk::V3>>& rings, bool
     tbmesh::keep_polygon(mesh, last);
 }
 
+int32_t extrusion_slices(void* self) {
+    return segments(self, "Slices", 1, 1);
+}
+
+// Rings of an outline of (at most) 16 points.
+Size outline_rings_size(int64_t rings) { return {16 * rings, 16 * rings + 2}; }
+
+Size linear_extrusion_size(void* self) { return outline_rings_size(extrusion_slices(self) + int64_t{1}); }
+
 void linear_extrusion(void* self, void* mesh) {
     const std::vector<tbk::V3> shape = outline(self);
     const tbk::V3 direction = tbk::normalized(kept_vector_or(self, "Direction", {0.0, 0.0, 1.0}));
     const double height = tbs::get_double(self, "Height");
     const double from = tbs::get_bool(self, "Center") ? -height / 2 : 0.0;
-    const int32_t slices = segments(self, "Slices", 1, 1);
+    const int32_t slices = extrusion_slices(self);
     std::vector<std::vector<tbk::V3>> rings;
     for (int32_t j = 0; j <= slices; ++j) {
         const tbk::V3 step = tbk::mul(direction, from + height * j / slices);
@@ -439,23 +531,33 @@ void swept_solid(void* self, void* mesh) {
     join_rings(mesh, rings, closed);
 }
 
+// The shapes whose size is fixed: at most this many points and polygons.
+template <int64_t Points, int64_t Polygons>
+Size fixed_size(void*) {
+    return {Points, Polygons};
+}
+
 struct Shape {
     const char* managed;
     void (*build)(void* self, void* mesh);
+    // Checked before the shape is built: a mesh grown past what a managed
+    // collection holds fails at once, as it would fail once grown there.
+    Size (*size)(void* self);
 };
 
 const Shape kShapes[] = {
-    {"Korvex.Kubrix.Entities.Box", &box},
-    {"Korvex.Kubrix.Entities.Plane", &plane},
-    {"Korvex.Kubrix.Entities.Sphere", &sphere},
-    {kCylinder, &cylinder},
-    {"Korvex.Kubrix.Entities.Torus", &torus},
-    {"Korvex.Kubrix.Entities.Pyramid", &pyramid},
-    {"Korvex.Kubrix.Entities.Dish", &dish},
-    {"Korvex.Kubrix.Entities.RectangularTorus", &rectangular_torus},
-    {"Korvex.Kubrix.Entities.LinearExtrusion", &linear_extrusion},
-    {"Korvex.Kubrix.Entities.RevolvedAreaSolid", &revolved_solid},
-    {"Korvex.Kubrix.Entities.SweptAreaSolid", &swept_solid},
+    {"Korvex.Kubrix.Entities.Box", &box, &fixed_size<8, 6>},
+    {"Korvex.Kubrix.Entities.Plane", &plane, &plane_size},
+    {"Korvex.Kubrix.Entities.Sphere", &sphere, &sphere_size},
+    {kCylinder, &cylinder, &cylinder_size},
+    {"Korvex.Kubrix.Entities.Torus", &torus, &torus_size},
+    {"Korvex.Kubrix.Entities.Pyramid", &pyramid, &fixed_size<8, 6>},
+    {"Korvex.Kubrix.Entities.Dish", &dish, &dish_size},
+    {"Korvex.Kubrix.Entities.RectangularTorus", &rectangular_torus, &rectangular_torus_size},
+    {"Korvex.Kubrix.Entities.LinearExtrusion", &linear_extrusion, &linear_extrusion_size},
+    // 16 steps a whole turn, each a ring of the outline.
+    {"Korvex.Kubrix.Entities.RevolvedAreaSolid", &revolved_solid, &fixed_size<17 * 16, 17 * 16 + 2>},
+    {"Korvex.Kubrix.Entities.SweptAreaSolid", &swept_solid, &fixed_size<16 * 16, 16 * 16 + 2>},
 };
 
 template <const char* Type>
@@ -464,8 +566,9 @@ void* to_mesh(void* self) {
     if (!tbs::entered(call, Type, "call_000_ToMesh", self)) return nullptr;
     if (tb_scripted_result(Type, "ToMesh") != nullptr) return tbs::result_object(Type, "ToMesh", kMesh);
     if (call.threw()) return tb_object_new(kMesh, 0);
-    void* mesh = tbmesh::shape_mesh(self);
-    return mesh ? mesh : tb_object_new(kMesh, 0);
+    bool refused = false;
+    void* mesh = tbmesh::shape_mesh(self, &refused);
+    return mesh || refused ? mesh : tb_object_new(kMesh, 0);
 }
 
 TB_BINDING_OVERRIDE(kBoxType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kBoxType>>()}});
@@ -485,8 +588,13 @@ TB_BINDING_OVERRIDE(kRevolvedType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kRev
 TB_BINDING_OVERRIDE(kSweptType, {{"call_000_ToMesh", tbm::entry<&to_mesh<kSweptType>>()}});
 
 // The Pyramid constructors keep the bottom and top areas as Vector2s (a top
-// of 0 by 0, an apex, for the form without one) and the height.
+// of 0 by 0, an apex, for the form without one) and the height, refusing
+// negative ones (kubrix_sizes.hpp).
 void* new_pyramid(const void* name, double xb, double yb, double xt, double yt, double height) {
+    if (!tbsize::dimension(xb, "xbottom") || !tbsize::dimension(yb, "ybottom") ||
+        !tbsize::dimension(xt, "xtop") || !tbsize::dimension(yt, "ytop") ||
+        !tbsize::dimension(height, "height"))
+        return nullptr;
     void* self = tb_object_new(kPyramid, 0);
     if (name) tbs::put_string(self, "Name", name);
     for (const auto& area : {std::make_pair("BottomArea", tbk::V3{xb, yb, 0}),
@@ -525,10 +633,227 @@ TB_BINDING_OVERRIDE(kPyramidType, {
 
 }  // namespace
 
-void* tbmesh::shape_mesh(void* entity) {
+// The sizes of the 3D primitives, refused as the library refuses them before
+// anything is kept (kubrix_sizes.hpp): a dimension below 0 or not a number,
+// a segment count below 1, each given to a constructor (naming its
+// parameter) or to a setter (naming 'value'), raises
+// ArgumentOutOfRangeException. A call that passes runs the generated stub;
+// a refused one is not logged and changes nothing. The Cylinder constructor
+// of one radius (entity_members.cpp) and the Pyramid constructors (above)
+// check theirs themselves.
+namespace {
+
+bool out_of_range(const char* text, const char* parameter) {
+    tbm::raise("System.ArgumentOutOfRangeException",
+               std::string(text) + " (Parameter '" + parameter + "')");
+    return false;
+}
+
+}  // namespace
+
+bool tbsize::dimension(double value, const char* parameter) {
+    return value >= 0 || out_of_range("Non-negative number required.", parameter);
+}
+
+bool tbsize::segments(int32_t value, const char* parameter) {
+    return value >= 1 || out_of_range("Positive number required.", parameter);
+}
+
+namespace {
+
+enum Rule : char { kAny, kDimension, kSegments };
+
+// What an argument of an entry point must be: its rule and its name.
+struct Check {
+    Rule rule;
+    const char* parameter;
+};
+
+bool passes(const Check& check, double value) {
+    return check.rule != kDimension || tbsize::dimension(value, check.parameter);
+}
+
+bool passes(const Check& check, int32_t value) {
+    return check.rule != kSegments || tbsize::segments(value, check.parameter);
+}
+
+template <typename T>
+bool passes(const Check&, T) {  // texts, flags: taken as they are
+    return true;
+}
+
+// An entry point whose arguments are checked (the first refused raises),
+// then given to the generated stub.
+template <const char* Type, const char* Method, const Check* Checks, typename R, typename... A>
+R checked(A... args) {
+    std::size_t at = 0;
+    if (!(passes(Checks[at++], args) && ...)) return R();
+    return reinterpret_cast<R (*)(A...)>(tbm::generated_entry(Type, Method))(args...);
+}
+
+
+constexpr Check kName{kAny, "name"};
+constexpr Check kLength{kDimension, "length"}, kWidth{kDimension, "width"},
+    kHeight{kDimension, "height"}, kRadius{kDimension, "radius"},
+    kRadiusTop{kDimension, "radiusTop"}, kRadiusBottom{kDimension, "radiusBottom"},
+    kTube{kDimension, "tube"};
+constexpr Check kLengthSegments{kSegments, "lengthSegments"},
+    kWidthSegments{kSegments, "widthSegments"}, kHeightSegments{kSegments, "heightSegments"},
+    kRadialSegments{kSegments, "radialSegments"}, kTubularSegments{kSegments, "tubularSegments"};
+constexpr Check kAngle{kAny, "angle"}, kFlag{kAny, "openEnded"}, kSelf{kAny, "this"};
+
+// Setters: the object, then the value.
+constexpr Check kSetDimension[] = {kSelf, {kDimension, "value"}};
+constexpr Check kSetSegments[] = {kSelf, {kSegments, "value"}};
+
+template <const char* Type, const char* Method>
+constexpr auto set_dimension = &checked<Type, Method, kSetDimension, void, void*, double>;
+template <const char* Type, const char* Method>
+constexpr auto set_segments = &checked<Type, Method, kSetSegments, void, void*, int32_t>;
+
+// The names of the entry points, for the templates.
+#define TB_NAME(method) const char n_##method[] = #method
+TB_NAME(ctor_001_Box);
+TB_NAME(ctor_002_Box);
+TB_NAME(ctor_001_Plane);
+TB_NAME(ctor_002_Plane);
+TB_NAME(ctor_001_Sphere);
+TB_NAME(ctor_002_Sphere);
+TB_NAME(ctor_003_Sphere);
+TB_NAME(ctor_002_Cylinder);
+TB_NAME(ctor_003_Cylinder);
+TB_NAME(ctor_004_Cylinder);
+TB_NAME(ctor_001_Torus);
+TB_NAME(ctor_002_Torus);
+TB_NAME(ctor_003_Torus);
+TB_NAME(ctor_001_Dish);
+TB_NAME(ctor_002_Dish);
+TB_NAME(set_Length);
+TB_NAME(set_Width);
+TB_NAME(set_Height);
+TB_NAME(set_Radius);
+TB_NAME(set_RadiusTop);
+TB_NAME(set_RadiusBottom);
+TB_NAME(set_Tube);
+TB_NAME(set_InnerRadius);
+TB_NAME(set_OuterRadius);
+TB_NAME(set_LengthSegments);
+TB_NAME(set_WidthSegments);
+TB_NAME(set_HeightSegments);
+TB_NAME(set_RadialSegments);
+TB_NAME(set_TubularSegments);
+#undef TB_NAME
+
+#define TB_CHECKED(type, method, checks, ...) \
+    {#method, tbm::entry(&checked<type, n_##method, checks, void*, __VA_ARGS__>)}
+#define TB_SET(type, method, kind) {#method, tbm::entry(set_##kind<type, n_##method>)}
+
+constexpr Check kBox1[] = {kLength, kWidth, kHeight};
+constexpr Check kBox2[] = {kName, kLength, kWidth, kHeight, kLengthSegments, kWidthSegments,
+                           kHeightSegments};
+TB_BINDING_OVERRIDE(kBoxType, {
+    TB_CHECKED(kBoxType, ctor_001_Box, kBox1, double, double, double),
+    TB_CHECKED(kBoxType, ctor_002_Box, kBox2, const void*, double, double, double, int32_t,
+               int32_t, int32_t),
+    TB_SET(kBoxType, set_Length, dimension),
+    TB_SET(kBoxType, set_Width, dimension),
+    TB_SET(kBoxType, set_Height, dimension),
+    TB_SET(kBoxType, set_LengthSegments, segments),
+    TB_SET(kBoxType, set_WidthSegments, segments),
+    TB_SET(kBoxType, set_HeightSegments, segments),
+});
+
+constexpr Check kPlane1[] = {kLength, kWidth};
+constexpr Check kPlane2[] = {kName, kLength, kWidth, kLengthSegments, kWidthSegments};
+TB_BINDING_OVERRIDE(kPlaneType, {
+    TB_CHECKED(kPlaneType, ctor_001_Plane, kPlane1, double, double),
+    TB_CHECKED(kPlaneType, ctor_002_Plane, kPlane2, const void*, double, double, int32_t, int32_t),
+    TB_SET(kPlaneType, set_Length, dimension),
+    TB_SET(kPlaneType, set_Width, dimension),
+    TB_SET(kPlaneType, set_LengthSegments, segments),
+    TB_SET(kPlaneType, set_WidthSegments, segments),
+});
+
+constexpr Check kSphere1[] = {kRadius};
+constexpr Check kSphere2[] = {kRadius, kWidthSegments, kHeightSegments};
+constexpr Check kSphere3[] = {kName, kRadius, kWidthSegments, kHeightSegments,
+                              kAngle, kAngle, kAngle, kAngle};
+TB_BINDING_OVERRIDE(kSphereType, {
+    TB_CHECKED(kSphereType, ctor_001_Sphere, kSphere1, double),
+    TB_CHECKED(kSphereType, ctor_002_Sphere, kSphere2, double, int32_t, int32_t),
+    TB_CHECKED(kSphereType, ctor_003_Sphere, kSphere3, const void*, double, int32_t, int32_t,
+               double, double, double, double),
+    TB_SET(kSphereType, set_Radius, dimension),
+    TB_SET(kSphereType, set_WidthSegments, segments),
+    TB_SET(kSphereType, set_HeightSegments, segments),
+});
+
+constexpr Check kCylinder2[] = {kRadiusTop, kRadiusBottom, kHeight};
+constexpr Check kCylinder3[] = {kRadiusTop, kRadiusBottom, kHeight, kRadialSegments,
+                                kHeightSegments, kFlag};
+constexpr Check kCylinder4[] = {kName, kRadiusTop, kRadiusBottom, kHeight, kRadialSegments,
+                                kHeightSegments, kFlag, kAngle, kAngle};
+TB_BINDING_OVERRIDE(kCylinderType, {
+    TB_CHECKED(kCylinderType, ctor_002_Cylinder, kCylinder2, double, double, double),
+    TB_CHECKED(kCylinderType, ctor_003_Cylinder, kCylinder3, double, double, double, int32_t,
+               int32_t, bool),
+    TB_CHECKED(kCylinderType, ctor_004_Cylinder, kCylinder4, const void*, double, double, double,
+               int32_t, int32_t, bool, double, double),
+    TB_SET(kCylinderType, set_RadiusTop, dimension),
+    TB_SET(kCylinderType, set_RadiusBottom, dimension),
+    TB_SET(kCylinderType, set_Height, dimension),
+    TB_SET(kCylinderType, set_RadialSegments, segments),
+    TB_SET(kCylinderType, set_HeightSegments, segments),
+});
+
+constexpr Check kTorus1[] = {kRadius, kTube};
+constexpr Check kTorus2[] = {kRadius, kTube, kAngle};
+constexpr Check kTorus3[] = {kName, kRadius, kTube, kRadialSegments, kTubularSegments, kAngle};
+TB_BINDING_OVERRIDE(kTorusType, {
+    TB_CHECKED(kTorusType, ctor_001_Torus, kTorus1, double, double),
+    TB_CHECKED(kTorusType, ctor_002_Torus, kTorus2, double, double, double),
+    TB_CHECKED(kTorusType, ctor_003_Torus, kTorus3, const void*, double, double, int32_t, int32_t,
+               double),
+    TB_SET(kTorusType, set_Radius, dimension),
+    TB_SET(kTorusType, set_Tube, dimension),
+    TB_SET(kTorusType, set_RadialSegments, segments),
+    TB_SET(kTorusType, set_TubularSegments, segments),
+});
+
+constexpr Check kDish1[] = {kRadius, kHeight};
+constexpr Check kDish2[] = {kName, kRadius, kHeight, kWidthSegments, kHeightSegments};
+TB_BINDING_OVERRIDE(kDishType, {
+    TB_CHECKED(kDishType, ctor_001_Dish, kDish1, double, double),
+    TB_CHECKED(kDishType, ctor_002_Dish, kDish2, const void*, double, double, int32_t, int32_t),
+    TB_SET(kDishType, set_Radius, dimension),
+    TB_SET(kDishType, set_Height, dimension),
+    TB_SET(kDishType, set_WidthSegments, segments),
+    TB_SET(kDishType, set_HeightSegments, segments),
+});
+
+TB_BINDING_OVERRIDE(kRectangularTorusType, {
+    TB_SET(kRectangularTorusType, set_InnerRadius, dimension),
+    TB_SET(kRectangularTorusType, set_OuterRadius, dimension),
+    TB_SET(kRectangularTorusType, set_Height, dimension),
+    TB_SET(kRectangularTorusType, set_RadialSegments, segments),
+});
+
+TB_BINDING_OVERRIDE(kPyramidType, {TB_SET(kPyramidType, set_Height, dimension)});
+
+#undef TB_CHECKED
+#undef TB_SET
+
+}  // namespace
+
+void* tbmesh::shape_mesh(void* entity, bool* refused) {
     const char* type = tb_handle_type_name(entity);
     for (const Shape& shape : kShapes) {
         if (type && std::strcmp(type, shape.managed) == 0) {
+            const Size size = shape.size(entity);
+            if (!tbm::require_room(size.points) || !tbm::require_room(size.polygons)) {
+                if (refused) *refused = true;
+                return nullptr;
+            }
             void* mesh = tb_object_new(kMesh, 0);
             shape.build(entity, mesh);
             return mesh;

@@ -6,7 +6,10 @@
 //   index or by name (null when there is none), whatever added them; a
 //   node's parent_node is the node whose children hold it (see WeakLink),
 //   and setting it moves the node to the end of the new parent's children
-//   (null: out of its parent's);
+//   (null: out of its parent's); a node put under itself or one of its
+//   descendants (add_child_node, parent_node, a write of child_nodes) is
+//   refused with ArgumentException, and a list write that did so is undone
+//   for that node, so the graph never holds a cycle;
 // - a scene object's scene and a keyframe sequence's bind point are what was
 //   stored (null for an object outside any scene, a sequence bound nowhere);
 // - a scene keeps the animation clips it creates in its animation_clips,
@@ -203,7 +206,34 @@ void detach(void* node) {
     if (const Own parent = parent_of(node)) remove_object(children(parent.get()), node);
 }
 
+// Whether `node` is `under` itself or one of its ancestors.
+bool is_above(void* node, void* under) {
+    for (Own at = tbg::own(tb_handle_dup(under)); at; at = parent_of(at.get()))
+        if (tb_handle_same_object(at.get(), node)) return true;
+    return false;
+}
+
+// A graph never holds a cycle: a node refused under itself or one of its
+// descendants. False after raising ArgumentException for one.
+bool acyclic(void* parent, void* child, const char* parameter) {
+    if (!is_above(child, parent)) return true;
+    tbm::raise("System.ArgumentException",
+               std::string("A node cannot be added under itself or one of its descendants. "
+                           "(Parameter '") +
+                   parameter + "')");
+    return false;
+}
+
+// A list write that put the owner, or one of its ancestors, among its own
+// children is refused: the nodes it brought in are taken out again.
 void take_children(void* owner, void*, const std::vector<Own>& stored) {
+    for (const Own& node : stored) {
+        if (!is_node(node.get()) || acyclic(owner, node.get(), "item")) continue;
+        const Own list = children(owner);
+        for (const Own& brought : stored)
+            if (!linked_to(brought.get(), owner)) remove_object(list, brought.get());
+        return;
+    }
     for (const Own& node : stored) {
         if (!is_node(node.get()) || linked_to(node.get(), owner)) continue;
         if (const Own old = parent_of(node.get())) remove_object(children(old.get()), node.get());
@@ -342,7 +372,7 @@ void call_000_AddChildNode(void* self, void* a0) {
         tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
         return;
     }
-    if (tbm::require_live(a0)) append_child(self, a0);
+    if (tbm::require_live(a0) && acyclic(self, a0, "node")) append_child(self, a0);
 }
 
 void* get_ParentNode(void* self) {
@@ -355,9 +385,9 @@ void* get_ParentNode(void* self) {
 void set_ParentNode(void* self, void* a0) {
     tbm::Call call(kNodeType, "set_ParentNode", self, a0);
     if (call.threw() || !tbm::require_live(self) || (a0 && !tbm::require_live(a0))) return;
-    if (a0)
-        append_child(a0, self);
-    else
+    if (a0) {
+        if (acyclic(a0, self, "value")) append_child(a0, self);
+    } else
         detach(self);
 }
 

@@ -474,7 +474,14 @@ TB_API int64_t tb_prop_int(void* handle, const char* name) {
     TB_LOCK;
     const Value* v = find_prop(st, handle, name);
     if (!v) return 0;
-    if (v->kind == TB_VAL_DOUBLE) return static_cast<int64_t>(v->d);
+    if (v->kind == TB_VAL_DOUBLE) {
+        // Truncated toward zero, held within the integers (NaN reads 0), as
+        // whatever a file or a caller kept there.
+        if (!(v->d == v->d)) return 0;
+        if (v->d >= 9223372036854775807.0) return INT64_MAX;
+        if (v->d <= -9223372036854775808.0) return INT64_MIN;
+        return static_cast<int64_t>(v->d);
+    }
     return v->kind == TB_VAL_INT || v->kind == TB_VAL_BOOL ? v->i : 0;
 }
 

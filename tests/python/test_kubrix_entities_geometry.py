@@ -53,6 +53,13 @@ def int_array(values):
     return managed_array("A4A29720", values)
 
 
+
+def mesh_with_points(count=8):
+    """A mesh of `count` control points, which its polygons' indices name."""
+    mesh = e.Mesh()
+    mesh.control_points.extend(k.utilities.Vector4(i, 0, 0, 1) for i in range(count))
+    return mesh
+
 class MeshDispatch(LeakFree):
     def test_constructors(self):
         bmp, m = t.Bitmap(2, 2), u.Matrix4()
@@ -114,7 +121,7 @@ class MeshDispatch(LeakFree):
         del pen, camera, scene, caught, rows, call
 
     def test_create_polygon(self):
-        mesh = e.Mesh()
+        mesh = mesh_with_points()
         h = handle_text(mesh)
         wrapped = int_array([4, 5])
         rows = [
@@ -158,7 +165,7 @@ class MeshDispatch(LeakFree):
         # Each element puts -1 in its own place while it is converted, so the
         # list drops it: a number is a copy, and the element is gone before
         # the next one is read; the mesh keeps what the elements were.
-        mesh = e.Mesh()
+        mesh = mesh_with_points()
         seen = []
 
         class Replacing(decimal.Decimal):
@@ -192,7 +199,7 @@ class MeshDispatch(LeakFree):
         del mesh, geometry
 
     def test_mesh_methods(self):
-        mesh = e.Mesh()
+        mesh = mesh_with_points()
         h = handle_text(mesh)
         mesh.create_polygon(0, 1, 2, 3)
         mesh.create_polygon([4, 5, 6])
@@ -656,7 +663,7 @@ class VerticesToArray(LeakFree):
 
 class Iteration(LeakFree):
     def test_mesh_polygons(self):
-        mesh = e.Mesh()
+        mesh = mesh_with_points()
         self.assertIs(type(iter(mesh)), GENERIC._IterWrapper_DAF680C1)
         self.assertEqual(list(mesh), [])
         mesh.create_polygon(0, 1, 2)

@@ -168,25 +168,48 @@ class ParentTest(LeakFree):
                 del p, q, a, b, c
 
     def test_hostile_graphs(self):
-        # A node under itself, or two nodes under each other, end the walks
-        # up and down the graph; a list outliving its node still takes writes.
+        # A list outliving its node still takes writes.
         p, q = k.Node("p"), k.Node("q")
-        p.transform.translation = k.utilities.Vector3(1, 0, 0)
-        p.add_child_node(p)
-        self.assertEqual(p.parent_node, p)
-        self.assertEqual(p.global_transform.translation.x, 1)
-        self.assertEqual(p.get_bounding_box().extent, k.utilities.BoundingBoxExtent.NULL)
         q.add_child_node(p)
         self.assertEqual((p.parent_node, len(p.child_nodes)), (q, 0))
-        p.add_child_node(q)
-        self.assertEqual((q.parent_node, p.parent_node), (p, q))
-        self.assertEqual(p.global_transform.translation.x, 1)
         p.child_nodes.clear()
-        self.assertIsNone(q.parent_node)
+        self.assertEqual(p.parent_node, q)
         orphan = k.Node("o").child_nodes
         orphan.append(q)
         self.assertEqual(list(orphan), [q])
         del p, q, orphan
+
+    # A graph never holds a cycle: each row puts a node under itself or one of
+    # its descendants (r holds a, a holds b), and is refused with the graph as
+    # it was. A cycle left would also be a leak that the sanitizer run reports.
+    CYCLES = [
+        ("add_child_node itself", lambda r, a, b: a.add_child_node(a), "node"),
+        ("add_child_node its parent", lambda r, a, b: b.add_child_node(a), "node"),
+        ("add_child_node its root", lambda r, a, b: b.add_child_node(r), "node"),
+        ("parent_node itself", lambda r, a, b: setattr(a, "parent_node", a), "value"),
+        ("parent_node its child", lambda r, a, b: setattr(r, "parent_node", b), "value"),
+        ("append itself", lambda r, a, b: a.child_nodes.append(a), "item"),
+        ("insert its root", lambda r, a, b: b.child_nodes.insert(0, r), "item"),
+        ("extend", lambda r, a, b: b.child_nodes.extend([a]), "item"),
+        ("concatenate", lambda r, a, b: b.child_nodes.__iadd__([a]), "item"),
+    ]
+
+    def test_cycles_refused(self):
+        for row, change, parameter in self.CYCLES:
+            with self.subTest(row=row):
+                r = k.Node("r")
+                a = r.create_child_node("a")
+                b = a.create_child_node("b")
+                with self.assertRaises(RuntimeError) as refused:
+                    change(r, a, b)
+                self.assertEqual(str(refused.exception),
+                                 "Proxy error(System.ArgumentException): A node cannot be added "
+                                 "under itself or one of its descendants. (Parameter '%s')"
+                                 % parameter)
+                self.assertEqual([[n.name for n in node.child_nodes] for node in (r, a, b)],
+                                 [["a"], ["b"], []])
+                self.assertEqual([n.parent_node for n in (r, a, b)], [None, r, a])
+                del r, a, b, refused
 
     def test_global_transform_of_a_child(self):
         root = k.Scene().root_node

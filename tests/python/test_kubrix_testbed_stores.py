@@ -80,6 +80,7 @@ def node_materials_by_property():
 
 def mesh_polygons_by_method():
     mesh = e.Mesh()
+    mesh.control_points.extend(k.utilities.Vector4(i, 0, 0, 1) for i in range(7))
     mesh.create_polygon(0, 1, 2)
     mesh.create_polygon([3, 4, 5, 6])
     return [list(p) for p in mesh.polygons]
