@@ -745,8 +745,8 @@ TB_NAME(set_TubularSegments);
 #undef TB_NAME
 
 #define TB_CHECKED(type, method, checks, ...) \
-    {#method, tbm::entry(&checked<type, n_##method, checks, void*, __VA_ARGS__>)}
-#define TB_SET(type, method, kind) {#method, tbm::entry(set_##kind<type, n_##method>)}
+    {#method, tbm::entry<&checked<type, n_##method, checks, void*, __VA_ARGS__>>()}
+#define TB_SET(type, method, kind) {#method, tbm::entry<set_##kind<type, n_##method>>()}
 
 constexpr Check kBox1[] = {kLength, kWidth, kHeight};
 constexpr Check kBox2[] = {kName, kLength, kWidth, kHeight, kLengthSegments, kWidthSegments,
