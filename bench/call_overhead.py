@@ -237,15 +237,22 @@ def case_array_item():
     array = a_float_array()
     probe.bench_bind("arr_item", ASSEMBLY, FLOAT_ARRAY, "SqGetItem", type(array), None)
     probe.bench_bind("arr_len", ASSEMBLY, FLOAT_ARRAY, "SqLength", type(array), None)
-    return Setup({"a": array, "floor": probe.floor_arr_item}, "a[500]", "floor(a, 500)",
-                 (array.__getitem__, (500,)), (probe.floor_arr_item, (array, 500)))
+    fair = probe.bench_fair_array(array)
+    return Setup({"a": array, "floor": probe.floor_arr_item, "fair": fair}, "a[500]",
+                 "floor(a, 500)", (array.__getitem__, (500,)), (probe.floor_arr_item, (array, 500)),
+                 "fair[500]", (fair.__getitem__, (500,)))
 
 
 def case_array_slice():
     array = a_float_array()
     probe.bench_bind("arr_slice", ASSEMBLY, FLOAT_ARRAY, "SqGetItemNoCheck", type(array), None)
-    return Setup({"a": array, "floor": probe.floor_arr_slice}, "a[:]", "floor(a, 1000)",
-                 (array.__getitem__, (slice(None),)), (probe.floor_arr_slice, (array, 1000)))
+    probe.bench_bind("arr_item", ASSEMBLY, FLOAT_ARRAY, "SqGetItem", type(array), None)
+    probe.bench_bind("arr_len", ASSEMBLY, FLOAT_ARRAY, "SqLength", type(array), None)
+    fair = probe.bench_fair_array(array)
+    return Setup({"a": array, "floor": probe.floor_arr_slice, "fair": fair}, "a[:]",
+                 "floor(a, 1000)", (array.__getitem__, (slice(None),)),
+                 (probe.floor_arr_slice, (array, 1000)), "fair[:]",
+                 (fair.__getitem__, (slice(None),)))
 
 
 def case_array_argument():
@@ -736,11 +743,13 @@ def peer_of(value):
     of its bound methods, a fair type), or the value itself."""
     if isinstance(value, probe.FairFloor):
         return peer_module.bench_peer(value.owner)
+    if isinstance(value, probe.FairArray):
+        return peer_module.bench_peer_array(value.owner)
     if isinstance(value, type) and value.__module__ == probe.__name__ and \
             value.__name__.startswith("Fair"):
         return getattr(peer_module, "Peer" + value.__name__[4:])
     owner = getattr(value, "__self__", None)
-    if isinstance(owner, probe.FairFloor):
+    if isinstance(owner, (probe.FairFloor, probe.FairArray)):
         return getattr(peer_of(owner), value.__name__)
     return value
 
