@@ -40,13 +40,20 @@ the ratio generated / pybind11.
 With --instructions the script instead runs itself under callgrind and
 prints the instructions per call of every side (generated, fair floor,
 plain floor, pybind11), each used in a C loop of the probe after a warm-up
-that is not counted: figures that a busy machine does not move.
+that is not counted: figures that a busy machine does not move. A first
+table counts the binding's own part: callgrind's costs split by object
+file, without the stand-ins' files (the wrapper library, the runtime and
+the interop assemblies) and without what their code spends in system
+libraries (the inclusive cost of their calls there); the second counts the
+whole call. The stand-ins' managed side costs every side alike and pulls
+the whole call's ratios towards 1.
 
     ./kx bench [--py X.Y] [--calls N] [--runs R] [--imports K] [--instructions]
 """
 
 import argparse
 import collections
+import functools
 import gc
 import importlib.util
 import os
@@ -636,22 +643,96 @@ def count_instructions(prepared, calls):
     print("ROWS " + json.dumps(rows))
 
 
+# The stand-ins' own files (the wrapper library, the runtime, the interop
+# assemblies): the folder of the runtime.
+STAND_IN_FOLDER = os.environ.get("NETCORE_WRAPPER_NETCORE_DIR_korvex")
+
+
+# The build folder: the deliverables, the probe and the peer (probe/py<X.Y>).
+BUILD_FOLDER = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(probe.__file__))))
+
+
+@functools.lru_cache(maxsize=None)
+def is_stand_in(path):
+    return STAND_IN_FOLDER is not None and \
+        os.path.realpath(path).startswith(os.path.realpath(STAND_IN_FOLDER) + os.sep)
+
+
+@functools.lru_cache(maxsize=None)
+def is_callback_target(path):
+    """Whether code the stand-ins call in `path` is the binding's (a
+    callback into CPython or into a module of the build) rather than the
+    stand-ins' own use of a system library."""
+    real = os.path.realpath(path)
+    return any(real.startswith(os.path.realpath(root) + os.sep)
+               for root in (sys.base_prefix, sys.prefix, BUILD_FOLDER))
+
+
+def profile_counts(lines):
+    """(label, whole, own) of one profile part: the instructions counted and
+    the binding's own part of them, the instructions outside the stand-ins'
+    files (the wrapper library, the runtime and the interop assemblies)
+    with what the stand-ins spend in system libraries (their locks, hash
+    look-ups and string compares) left out too; a callback of the stand-ins
+    into CPython or the binding stays in."""
+    label = whole = None
+    objects = {}
+    own = 0
+    current = callee = None
+    call_pending = False
+    for line in lines:
+        match = TRIGGER.match(line) or TOTALS.match(line)
+        if match and "label" in match.groupdict():
+            label = match.group("label")
+            continue
+        if match:
+            whole = int(match.group("count"))
+            continue
+        if line.startswith(("ob=", "cob=")):
+            key, _, rest = line.rstrip("\n").partition("=")
+            ident, _, name = rest.partition(" ")
+            if name:
+                objects[ident] = name
+            if key == "ob":
+                current = objects.get(ident, ident)
+            else:
+                callee = objects.get(ident, ident)
+            continue
+        if line.startswith("fn="):
+            callee = None
+            continue
+        if line.startswith("calls="):
+            call_pending = True
+            continue
+        if not line or not (line[0].isdigit() or line[0] in "+-*"):
+            continue
+        fields = line.split()
+        cost = int(fields[1]) if len(fields) > 1 else 0
+        if call_pending:
+            # A call's inclusive cost: the stand-ins' use of a system library
+            # is theirs.
+            target = callee or current
+            if current is not None and is_stand_in(current) and not is_stand_in(target) \
+                    and not is_callback_target(target):
+                own -= cost
+            call_pending = False
+            callee = None
+        elif current is not None and not is_stand_in(current):
+            own += cost
+    return label, whole, own
+
+
 def read_profiles(folder):
-    """{<row>:<side>: instructions} of the profile parts callgrind wrote,
-    the least of a side's repeats."""
+    """{<row>:<side>: (instructions, own part)} of the profile parts
+    callgrind wrote, the repeat of a side with the least instructions."""
     counts = {}
     for name in os.listdir(folder):
-        label = count = None
         with open(os.path.join(folder, name)) as profile:
-            for line in profile:
-                match = TRIGGER.match(line) or TOTALS.match(line)
-                if match and "label" in match.groupdict():
-                    label = match.group("label")
-                elif match:
-                    count = int(match.group("count"))
-        if label is not None and count is not None:
+            label, whole, own = profile_counts(profile)
+        if label is not None and whole is not None:
             key = label.rsplit(":", 1)[0]
-            counts[key] = min(count, counts.get(key, count))
+            if key not in counts or whole < counts[key][0]:
+                counts[key] = (whole, own)
     return counts
 
 
@@ -683,14 +764,29 @@ def print_instructions(calls):
           "timing table" % (sys.version.split()[0], calls, max(WARMUP, calls // 100), WARMUP,
                             REPEATS))
     print("'pybind11': %s" % PEER_STATE)
+    table = json.loads(rows[0])
+    print()
+    print("the binding's own part: the instructions outside the stand-ins' files (wrapper "
+          "library, runtime, interop assemblies) and their use of system libraries")
+    print_instruction_table(table, counts, 1)
+    print()
+    print("the whole call")
+    print_instruction_table(table, counts, 0)
+    return 0
+
+
+def print_instruction_table(table, counts, part):
+    """One table of the instruction counts per call: of the whole call
+    (`part` 0) or of the binding's own part (1)."""
     print((LABEL + " %10s %10s %7s %9s %10s %7s %9s %10s %7s")
           % ("case", "generated", "fair", "ratio", "overhead", "plain", "ratio", "overhead",
              "pybind11", "ratio"))
-    for index, (label, reason, counted) in enumerate(json.loads(rows[0])):
+    for index, (label, reason, counted) in enumerate(table):
         if reason is not None:
             print((LABEL + " n/a: %s") % (label, reason))
             continue
-        per_call = {side: counts.get("%d:%s" % (index, side), 0) / counted for side, _ in SIDES}
+        per_call = {side: counts.get("%d:%s" % (index, side), (0, 0))[part] / counted
+                    for side, _ in SIDES}
         generated = per_call["generated"]
         columns = []
         for side in ("fair", "plain", "pybind11"):
@@ -702,7 +798,6 @@ def print_instructions(calls):
                 columns.append("%10s %7s%s" % ("-", "-", "" if side == "pybind11" else
                                                " %9s" % "-"))
         print((LABEL + " %10.0f %s") % (label, generated, " ".join(columns)))
-    return 0
 
 
 # ---------------------------------------------------------------------------
