@@ -48,6 +48,9 @@ libraries (the inclusive cost of their calls there); the second counts the
 whole call. The stand-ins' managed side costs every side alike and pulls
 the whole call's ratios towards 1.
 
+Last in either mode, the code size of each deliverable's module for the
+CPython that runs the script: the text column of binutils' `size`.
+
     ./kx bench [--py X.Y] [--calls N] [--runs R] [--imports K] [--instructions]
 """
 
@@ -772,6 +775,8 @@ def print_instructions(calls):
     print()
     print("the whole call")
     print_instruction_table(table, counts, 0)
+    print()
+    print_text_sizes()
     return 0
 
 
@@ -831,6 +836,32 @@ def print_import_times(imports):
                   % (name, statistics.median(seconds) * 1e3, min(seconds) * 1e3,
                      max(seconds) * 1e3))
     return failures
+
+
+# ---------------------------------------------------------------------------
+# Code size
+
+def print_text_sizes():
+    """The text size of each deliverable's module for this CPython: the
+    text column of binutils' `size` (code and read-only data, in bytes)."""
+    print("code size of each module for CPython %s (the text column of `size`, bytes)"
+          % sys.version.split()[0])
+    tool = shutil.which("size")
+    for name in DELIVERABLES:
+        spec = importlib.util.find_spec(name)
+        if spec is None or not spec.origin:
+            print((LABEL + " n/a: not built") % name)
+        elif tool is None:
+            print((LABEL + " n/a: size is not installed") % name)
+        else:
+            result = subprocess.run([tool, spec.origin], stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, universal_newlines=True)
+            lines = result.stdout.splitlines()
+            if result.returncode != 0 or len(lines) < 2:
+                print((LABEL + " n/a: size failed") % name)
+            else:
+                print((LABEL + " %10d  %s") % (name, int(lines[1].split()[0]),
+                                               os.path.basename(spec.origin)))
 
 
 def peer_of(value):
@@ -945,6 +976,8 @@ def main(argv=None):
         failures.append("call log")
     print()
     failures += print_import_times(max(1, options.imports))
+    print()
+    print_text_sizes()
     return 1 if failures else 0
 
 
