@@ -321,6 +321,19 @@ def case_vector_constructor():
                  (probe.floor_new_ddd, (1, 2, 3)), "Fair(1, 2, 3)", (probe.FairNewDdd, (1, 2, 3)))
 
 
+def case_vector_keywords():
+    # Vector3(x=..., y=..., z=...): the first form, its names in order. The
+    # fair floor binds them in its vectorcall (CPython 3.9 on).
+    vector = k.utilities.Vector3
+    probe.bench_bind("new_ddd", KUBRIX, VECTOR3, "ctor_000_Vector3", vector, None)
+    given = {"x": 1, "y": 2, "z": 3}
+    fair = sys.version_info >= (3, 9)
+    return Setup({"Vector3": vector, "floor": probe.floor_new_ddd, "Fair": probe.FairNewDdd},
+                 "Vector3(x=1, y=2, z=3)", "floor(1, 2, 3)", (vector, (), given),
+                 (probe.floor_new_ddd, (1, 2, 3)), "Fair(x=1, y=2, z=3)" if fair else None,
+                 (probe.FairNewDdd, (), given) if fair else None)
+
+
 def case_camera_direction():
     # An inherited struct property: Frustum's getter, a new Vector3 each read.
     camera = k.entities.Camera()
@@ -418,6 +431,7 @@ CASES = [
     ("3D ctor + dealloc      Node()", case_node_constructor),
     ("3D ctor, later overload  Cylinder(1.0, 2.0)", case_cylinder_constructor),
     ("3D value-type ctor     Vector3(1, 2, 3)", case_vector_constructor),
+    ("3D ctor, keywords      Vector3(x=1, y=2, z=3)", case_vector_keywords),
     ("3D struct property     camera.direction", case_camera_direction),
     ("3D static field        Material.MAP_DIFFUSE", case_static_ready_field),
     ("3D struct property     Phong.diffuse_color", case_material_color),

@@ -246,9 +246,12 @@ PYBIND11_MODULE(_korvex_pb11peer, m) {
     py::class_<PeerNewDd>(m, "PeerNewDd").def(py::init([](double a, double b) {
         return new PeerNewDd(entry<void* (*)(double, double)>(kNewDd)(a, b));
     }));
-    py::class_<PeerNewDdd>(m, "PeerNewDdd").def(py::init([](double a, double b, double c) {
-        return new PeerNewDdd(entry<void* (*)(double, double, double)>(kNewDdd)(a, b, c), 1);
-    }));
+    py::class_<PeerNewDdd>(m, "PeerNewDdd")
+        .def(py::init([](double a, double b, double c) {
+                 return new PeerNewDdd(entry<void* (*)(double, double, double)>(kNewDdd)(a, b, c),
+                                       1);
+             }),
+             py::arg("x"), py::arg("y"), py::arg("z"));
     py::class_<PeerNewRec8>(m, "PeerNewRec8").def(py::init([](py::object value) {
         check_type(value, kNewRec8, "PeerNewRec8() expects the bound value type");
         unsigned char record[8];

@@ -24,7 +24,9 @@
 // FairNewNone, FairNewDd, FairNewRec8, FairNewObj, FairNewDdd: constructors
 // of the five bound forms (the last makes a struct), tp_new + tp_init, and
 // from CPython 3.9 on the type's vectorcall, which makes the object once
-// the handle is there; their instances give the handle back when they go.
+// the handle is there (FairNewDdd's also binds keywords x, y, z there, as
+// call_3i binds its own); their instances give the handle back when they
+// go.
 //
 // The capsule bench_peer_api hands the bound entry points to the pybind11
 // peer (bench/peer).
@@ -193,15 +195,15 @@ int fair_set_list(PyObject* self, PyObject* list, void*) {
     return PyErr_Occurred() ? -1 : 0;
 }
 
-// The arguments of a keyword call of call_3i bound to its parameters, by
-// the names the instance was given (interned): a name is first looked for
-// by identity at its own place, then by identity among the others, then by
+// The arguments of a keyword call of a member `name` of three parameters
+// bound to them by their names (interned): a name is first looked for by
+// identity at its own place, then by identity among the others, then by
 // value. False with TypeError set when they do not fit.
-bool bind_3(PyObject* names_tuple, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-            PyObject** bound) {
+bool bind_3(const char* name, PyObject* names_tuple, PyObject* const* args, Py_ssize_t nargs,
+            PyObject* kwnames, PyObject** bound) {
     const Py_ssize_t nkw = PyTuple_GET_SIZE(kwnames);
     if (nargs + nkw != 3) {
-        PyErr_Format(PyExc_TypeError, "call_3i() takes 3 arguments (%zd given)", nargs + nkw);
+        PyErr_Format(PyExc_TypeError, "%s() takes 3 arguments (%zd given)", name, nargs + nkw);
         return false;
     }
     PyObject* const* names = reinterpret_cast<PyTupleObject*>(names_tuple)->ob_item;
@@ -218,7 +220,7 @@ bool bind_3(PyObject* names_tuple, PyObject* const* args, Py_ssize_t nargs, PyOb
                 slot = PyUnicode_Compare(names[j], key) == 0 ? j : -1;
         }
         if (slot < 0 || bound[slot] != nullptr) {
-            PyErr_Format(PyExc_TypeError, "call_3i() got an unexpected keyword argument '%U'",
+            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", name,
                          key);
             return false;
         }
@@ -237,7 +239,7 @@ PyObject* fair_call_3i(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
     PyObject* bound[3];
     PyObject* const* given = args;
     if (kwnames != nullptr && PyTuple_GET_SIZE(kwnames) != 0) {
-        if (!bind_3(fair(self)->keywords, args, nargs, kwnames, bound))
+        if (!bind_3("call_3i", fair(self)->keywords, args, nargs, kwnames, bound))
             return nullptr;
         given = bound;
     } else if (!count_is("call_3i", nargs, 3)) {
@@ -592,14 +594,30 @@ int fair_init(PyObject* self, PyObject* args, PyObject* kwargs) {
     return 0;
 }
 
+// The names of FairNewDdd's parameters, interned: x, y, z.
+PyObject* g_ddd_names = nullptr;
+
 #if PY_VERSION_HEX >= 0x03090000
-// The vectorcall: the object is made once the handle is there.
-template <ConstructFn Construct, int IsStruct>
+// The vectorcall: the object is made once the handle is there. `Names`,
+// when there is one, holds the names of the form's three parameters, by
+// which a keyword call binds them.
+template <ConstructFn Construct, int IsStruct, PyObject** Names = nullptr>
 PyObject* fair_vectorcall(PyObject* type, PyObject* const* args, size_t nargsf,
                           PyObject* kwnames) {
-    if (!no_keywords("the constructor", kwnames))
-        return nullptr;
-    void* handle = construct_checked<Construct, IsStruct>(args, PyVectorcall_NARGS(nargsf));
+    const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+    PyObject* bound[3];
+    PyObject* const* given = args;
+    if (kwnames != nullptr && PyTuple_GET_SIZE(kwnames) != 0) {
+        if constexpr (Names == nullptr) {
+            no_keywords("the constructor", kwnames);
+            return nullptr;
+        }
+        if (!bind_3(reinterpret_cast<PyTypeObject*>(type)->tp_name, *Names, args, nargs, kwnames,
+                    bound))
+            return nullptr;
+        given = bound;
+    }
+    void* handle = construct_checked<Construct, IsStruct>(given, given == args ? nargs : 3);
     if (handle == nullptr)
         return nullptr;
     PyTypeObject* t = reinterpret_cast<PyTypeObject*>(type);
@@ -619,7 +637,7 @@ PyTypeObject FairNewRec8Type = named_type("_korvex_rtprobe.FairNewRec8");
 PyTypeObject FairNewObjType = named_type("_korvex_rtprobe.FairNewObj");
 PyTypeObject FairNewDddType = named_type("_korvex_rtprobe.FairNewDdd");
 
-template <ConstructFn Construct, int IsStruct = 0>
+template <ConstructFn Construct, int IsStruct = 0, PyObject** Names = nullptr>
 void fill_constructor_type(PyTypeObject& type) {
     type.tp_basicsize = sizeof(FairNew);
     type.tp_flags = Py_TPFLAGS_DEFAULT;
@@ -627,7 +645,7 @@ void fill_constructor_type(PyTypeObject& type) {
     type.tp_new = PyType_GenericNew;
     type.tp_init = fair_init<Construct, IsStruct>;
 #if PY_VERSION_HEX >= 0x03090000
-    type.tp_vectorcall = fair_vectorcall<Construct, IsStruct>;
+    type.tp_vectorcall = fair_vectorcall<Construct, IsStruct, Names>;
 #endif
 }
 
@@ -687,7 +705,17 @@ int probe_register_bench_fair(PyObject* module) {
     fill_constructor_type<construct_dd>(FairNewDdType);
     fill_constructor_type<construct_rec8>(FairNewRec8Type);
     fill_constructor_type<construct_obj>(FairNewObjType);
-    fill_constructor_type<construct_ddd, 1>(FairNewDddType);
+    fill_constructor_type<construct_ddd, 1, &g_ddd_names>(FairNewDddType);
+    g_ddd_names = PyTuple_New(3);
+    for (Py_ssize_t i = 0; g_ddd_names != nullptr && i < 3; ++i) {
+        PyObject* name = PyUnicode_InternFromString(i == 0 ? "x" : i == 1 ? "y" : "z");
+        if (name == nullptr)
+            Py_CLEAR(g_ddd_names);
+        else
+            PyTuple_SET_ITEM(g_ddd_names, i, name);
+    }
+    if (g_ddd_names == nullptr)
+        return -1;
     if (PyType_Ready(&FairStaticType) < 0 || add_type(module, "FairFloor", &FairType) < 0 ||
         add_static("static_obj", kStaticObj) < 0 || add_static("static_ready", kStaticReady) < 0)
         return -1;
