@@ -426,29 +426,43 @@ __attribute__((always_inline)) inline PyShQuickOutcome PyShQuick_Bind(const PySh
     bound = items;
     return PyShQuickOutcome::Called;
 }
-// PyShQuick_Step for a keyword call (CPython 3.8 on: the caller holds the
-// keyword values); an error while binding ends the walk with `called` set
-// and `out` NULL.
-__attribute__((always_inline)) inline bool PyShQuick_KeywordStep(const PyShOverload& overload,
-                                                                 void* const* entries,
-                                                                 void* target,
-                                                                 const PyShArgs& args,
-                                                                 PyObject*& out, bool& called) {
+// PyShQuick_Try for a keyword call (CPython 3.8 on: the caller holds the
+// keyword values); an error while binding ends the walk with `ended` set.
+__attribute__((always_inline)) inline bool PyShQuick_KeywordTry(const PyShOverload& overload,
+                                                                void* const* entries,
+                                                                void* target,
+                                                                const PyShArgs& args,
+                                                                PyShArgSlot& result, bool& called,
+                                                                bool& ended) {
     PyObject* items[k_pysh_quick_keyword_params];
     PyObject* const* given = nullptr;
     const PyShQuickOutcome bound = PyShQuick_Bind(overload, args, items, given);
     if (bound == PyShQuickOutcome::Ended) {
-        called = true;
+        ended = true;
         return true;
     }
     if (bound != PyShQuickOutcome::Called)
         return bound != PyShQuickOutcome::Refused;
     // The form's quick call stays out of line (shared by the forms of its
     // signature): keyword calls are the rarer ones.
-    PyShArgSlot result;
     called = PyShQuick_CallShared(overload, entries[overload.slot], target, given, result) ==
              PyShQuickOutcome::Called;
-    if (called)
+    return true;
+}
+// PyShQuick_Step for a keyword call; an error while binding ends the walk
+// with `called` set and `out` NULL.
+__attribute__((always_inline)) inline bool PyShQuick_KeywordStep(const PyShOverload& overload,
+                                                                 void* const* entries,
+                                                                 void* target,
+                                                                 const PyShArgs& args,
+                                                                 PyObject*& out, bool& called) {
+    PyShArgSlot result;
+    bool ended = false;
+    if (!PyShQuick_KeywordTry(overload, entries, target, args, result, called, ended))
+        return false;
+    if (ended)
+        called = true;
+    else if (called)
         out = PyShResult_ToPy(overload.result, result);
     return true;
 }
@@ -600,8 +614,9 @@ __attribute__((always_inline)) inline PyObject* PyShClass_Adopt(PyTypeObject* ty
 PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,
                                      PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 // A generated type's PyShConstructFn over its N constructors, in line in
-// it: a positional call takes the quick way, and the object is made once
-// the handle is there, so no Python code can meet it without one.
+// it: a call takes the quick way (a keyword call from CPython 3.8 on), and
+// the object is made once the handle is there, so no Python code can meet
+// it without one.
 template <const PyShClassSpec& S, const PyShMethod& C, std::size_t... I>
 __attribute__((always_inline)) inline PyObject* PyShClass_ConstructForms(
     PyObject* type, PyObject* const* args, size_t nargsf, PyObject* kwnames,
@@ -613,11 +628,21 @@ __attribute__((always_inline)) inline PyObject* PyShClass_ConstructForms(
     // whole call: nothing Python code reaches can drop them.
     const Py_ssize_t nargs =
         static_cast<Py_ssize_t>(nargsf & ~(size_t{1} << (8 * sizeof(size_t) - 1)));
-    if (kwnames == nullptr && C.inherited == nullptr) {
+    if (C.inherited == nullptr) {
         void* const* entries = C.slots();
         PyShArgSlot result;
         bool called = false;
-        (PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) || ...);
+        if (kwnames == nullptr) {
+            (PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) || ...);
+        } else if (PY_VERSION_HEX >= 0x03080000) {
+            const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+            bool ended = false;
+            (PyShQuick_KeywordTry(C.overloads[I], entries, nullptr, vector, result, called,
+                                  ended) ||
+             ...);
+            if (ended)
+                return nullptr;
+        }
         if (called)
             return PyShClass_Adopt(cls, S.is_struct, result);
     }
