@@ -26,8 +26,9 @@ hook in front of the built-in exception constructors) and the blocks the
 generated side still holds afterwards beyond the floor. Every row must
 allocate no more than its floor and make no exception object: positional
 and keyword calls alike (keyword calls from CPython 3.7 on: 3.6 builds a
-dict for them itself), and calls resolved at a later overload, whose failed
-trials build no error.
+dict for them itself; keyword constructions from 3.9 on, where a type has
+a vectorcall: before, a type's call builds the dict), and calls resolved at
+a later overload, whose failed trials build no error.
 
 Last, the time to import each deliverable in a fresh process (the import
 statement alone, the median of several processes).
@@ -574,8 +575,10 @@ def held_blocks(target, calls):
 
 
 # CPython 3.6 hands keywords to any C function in a dict that it builds
-# itself; there keyword rows are shown for information only.
-KEYWORDS_RULED = sys.version_info >= (3, 7)
+# itself, and before 3.9 a type's call passes them to its tp_init in one;
+# there such keyword rows are shown for information only.
+def keywords_ruled(callable_):
+    return sys.version_info >= ((3, 9) if isinstance(callable_, type) else (3, 7))
 
 
 def print_allocations(prepared, count):
@@ -583,7 +586,7 @@ def print_allocations(prepared, count):
     print("allocations per call (%d calls); 'beyond' = generated - floor, 'exc' = exception "
           "objects made per call;" % count)
     print("every row must show 0 beyond, 0 exc and 0 held: later overloads too, and keyword "
-          "calls from CPython 3.7 on")
+          "calls from CPython 3.7 on (constructions from 3.9 on)")
     print((LABEL + " %9s %7s %7s %6s %6s %8s")
           % ("case", "generated", "floor", "beyond", "exc", "held+", "verdict"))
     failures = []
@@ -598,7 +601,7 @@ def print_allocations(prepared, count):
         beyond = gen_allocs - floor_allocs
         held = held_blocks(setup.gen_target, count) - held_blocks(setup.floor_target, count)
         keywords = len(setup.gen_target) > 2 and setup.gen_target[2]
-        if keywords and not KEYWORDS_RULED:
+        if keywords and not keywords_ruled(setup.gen_target[0]):
             verdict = "info"
         elif beyond > 0 or gen_exceptions > 0 or held > 0:
             verdict = "FAIL"

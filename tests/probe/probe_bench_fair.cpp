@@ -199,8 +199,9 @@ int fair_set_list(PyObject* self, PyObject* list, void*) {
 // bound to them by their names (interned): a name is first looked for by
 // identity at its own place, then by identity among the others, then by
 // value. False with TypeError set when they do not fit.
-bool bind_3(const char* name, PyObject* names_tuple, PyObject* const* args, Py_ssize_t nargs,
-            PyObject* kwnames, PyObject** bound) {
+__attribute__((always_inline)) inline bool bind_3(const char* name, PyObject* names_tuple,
+                                                  PyObject* const* args, Py_ssize_t nargs,
+                                                  PyObject* kwnames, PyObject** bound) {
     const Py_ssize_t nkw = PyTuple_GET_SIZE(kwnames);
     if (nargs + nkw != 3) {
         PyErr_Format(PyExc_TypeError, "%s() takes 3 arguments (%zd given)", name, nargs + nkw);

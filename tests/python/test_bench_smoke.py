@@ -1,11 +1,11 @@
 """The call-overhead benchmark still runs: a few calls of every case in a
 fresh interpreter, every table printed, the allocation rule kept on every
-row (later overloads included, keyword calls from 3.7 on), no managed
-handle left behind and nothing logged by the stand-ins while their call log
-is off, the code size of each deliverable; the instruction mode prints a
-row per case under callgrind, for the binding's own part and for the whole
-call.
-Nothing here judges a time or a count."""
+row (later overloads included, keyword calls from 3.7 on, keyword
+constructions from 3.9 on), no managed handle left behind and nothing
+logged by the stand-ins while their call log is off, the code size of each
+deliverable; the instruction mode prints a row per case under callgrind,
+for the binding's own part and for the whole call. Nothing here judges a
+time or a count."""
 
 import os
 import re
@@ -68,7 +68,11 @@ class BenchSmokeTest(unittest.TestCase):
         self.assertEqual(len(rows), len(available), self.result.stdout)
         for row in rows:
             with self.subTest(row.group("label").strip()):
-                informative = "keywords" in row.group("label") and sys.version_info < (3, 7)
+                # Keywords in a dict CPython builds: a call before 3.7, a
+                # type's call (a constructor row) before 3.9.
+                label = row.group("label")
+                informative = "keywords" in label and sys.version_info < (
+                    (3, 9) if "ctor" in label else (3, 7))
                 self.assertEqual(row.group("verdict"), "info" if informative else "ok")
 
     def test_import_time_of_each_deliverable(self):
