@@ -26,8 +26,9 @@ hook in front of the built-in exception constructors) and the blocks the
 generated side still holds afterwards beyond the floor. Every row must
 allocate no more than its floor and make no exception object: positional
 and keyword calls alike (keyword calls from CPython 3.7 on: 3.6 builds a
-dict for them itself), and calls resolved at a later overload, whose failed
-trials build no error.
+dict for them itself; keyword constructions from 3.9 on, where a type has
+a vectorcall: before, a type's call builds the dict), and calls resolved at
+a later overload, whose failed trials build no error.
 
 Last, the time to import each deliverable in a fresh process (the import
 statement alone, the median of several processes).
@@ -40,13 +41,23 @@ the ratio generated / pybind11.
 With --instructions the script instead runs itself under callgrind and
 prints the instructions per call of every side (generated, fair floor,
 plain floor, pybind11), each used in a C loop of the probe after a warm-up
-that is not counted: figures that a busy machine does not move.
+that is not counted: figures that a busy machine does not move. A first
+table counts the binding's own part: callgrind's costs split by object
+file, without the stand-ins' files (the wrapper library, the runtime and
+the interop assemblies) and without what their code spends in system
+libraries (the inclusive cost of their calls there); the second counts the
+whole call. The stand-ins' managed side costs every side alike and pulls
+the whole call's ratios towards 1.
+
+Last in either mode, the code size of each deliverable's module for the
+CPython that runs the script: the text column of binutils' `size`.
 
     ./kx bench [--py X.Y] [--calls N] [--runs R] [--imports K] [--instructions]
 """
 
 import argparse
 import collections
+import functools
 import gc
 import importlib.util
 import os
@@ -237,15 +248,22 @@ def case_array_item():
     array = a_float_array()
     probe.bench_bind("arr_item", ASSEMBLY, FLOAT_ARRAY, "SqGetItem", type(array), None)
     probe.bench_bind("arr_len", ASSEMBLY, FLOAT_ARRAY, "SqLength", type(array), None)
-    return Setup({"a": array, "floor": probe.floor_arr_item}, "a[500]", "floor(a, 500)",
-                 (array.__getitem__, (500,)), (probe.floor_arr_item, (array, 500)))
+    fair = probe.bench_fair_array(array)
+    return Setup({"a": array, "floor": probe.floor_arr_item, "fair": fair}, "a[500]",
+                 "floor(a, 500)", (array.__getitem__, (500,)), (probe.floor_arr_item, (array, 500)),
+                 "fair[500]", (fair.__getitem__, (500,)))
 
 
 def case_array_slice():
     array = a_float_array()
     probe.bench_bind("arr_slice", ASSEMBLY, FLOAT_ARRAY, "SqGetItemNoCheck", type(array), None)
-    return Setup({"a": array, "floor": probe.floor_arr_slice}, "a[:]", "floor(a, 1000)",
-                 (array.__getitem__, (slice(None),)), (probe.floor_arr_slice, (array, 1000)))
+    probe.bench_bind("arr_item", ASSEMBLY, FLOAT_ARRAY, "SqGetItem", type(array), None)
+    probe.bench_bind("arr_len", ASSEMBLY, FLOAT_ARRAY, "SqLength", type(array), None)
+    fair = probe.bench_fair_array(array)
+    return Setup({"a": array, "floor": probe.floor_arr_slice, "fair": fair}, "a[:]",
+                 "floor(a, 1000)", (array.__getitem__, (slice(None),)),
+                 (probe.floor_arr_slice, (array, 1000)), "fair[:]",
+                 (fair.__getitem__, (slice(None),)))
 
 
 def case_array_argument():
@@ -302,6 +320,19 @@ def case_vector_constructor():
     return Setup({"Vector3": vector, "floor": probe.floor_new_ddd, "Fair": probe.FairNewDdd},
                  "Vector3(1, 2, 3)", "floor(1, 2, 3)", (vector, (1, 2, 3)),
                  (probe.floor_new_ddd, (1, 2, 3)), "Fair(1, 2, 3)", (probe.FairNewDdd, (1, 2, 3)))
+
+
+def case_vector_keywords():
+    # Vector3(x=..., y=..., z=...): the first form, its names in order. The
+    # fair floor binds them in its vectorcall (CPython 3.9 on).
+    vector = k.utilities.Vector3
+    probe.bench_bind("new_ddd", KUBRIX, VECTOR3, "ctor_000_Vector3", vector, None)
+    given = {"x": 1, "y": 2, "z": 3}
+    fair = sys.version_info >= (3, 9)
+    return Setup({"Vector3": vector, "floor": probe.floor_new_ddd, "Fair": probe.FairNewDdd},
+                 "Vector3(x=1, y=2, z=3)", "floor(1, 2, 3)", (vector, (), given),
+                 (probe.floor_new_ddd, (1, 2, 3)), "Fair(x=1, y=2, z=3)" if fair else None,
+                 (probe.FairNewDdd, (), given) if fair else None)
 
 
 def case_camera_direction():
@@ -401,6 +432,7 @@ CASES = [
     ("3D ctor + dealloc      Node()", case_node_constructor),
     ("3D ctor, later overload  Cylinder(1.0, 2.0)", case_cylinder_constructor),
     ("3D value-type ctor     Vector3(1, 2, 3)", case_vector_constructor),
+    ("3D ctor, keywords      Vector3(x=1, y=2, z=3)", case_vector_keywords),
     ("3D struct property     camera.direction", case_camera_direction),
     ("3D static field        Material.MAP_DIFFUSE", case_static_ready_field),
     ("3D struct property     Phong.diffuse_color", case_material_color),
@@ -543,8 +575,10 @@ def held_blocks(target, calls):
 
 
 # CPython 3.6 hands keywords to any C function in a dict that it builds
-# itself; there keyword rows are shown for information only.
-KEYWORDS_RULED = sys.version_info >= (3, 7)
+# itself, and before 3.9 a type's call passes them to its tp_init in one;
+# there such keyword rows are shown for information only.
+def keywords_ruled(callable_):
+    return sys.version_info >= ((3, 9) if isinstance(callable_, type) else (3, 7))
 
 
 def print_allocations(prepared, count):
@@ -552,7 +586,7 @@ def print_allocations(prepared, count):
     print("allocations per call (%d calls); 'beyond' = generated - floor, 'exc' = exception "
           "objects made per call;" % count)
     print("every row must show 0 beyond, 0 exc and 0 held: later overloads too, and keyword "
-          "calls from CPython 3.7 on")
+          "calls from CPython 3.7 on (constructions from 3.9 on)")
     print((LABEL + " %9s %7s %7s %6s %6s %8s")
           % ("case", "generated", "floor", "beyond", "exc", "held+", "verdict"))
     failures = []
@@ -567,7 +601,7 @@ def print_allocations(prepared, count):
         beyond = gen_allocs - floor_allocs
         held = held_blocks(setup.gen_target, count) - held_blocks(setup.floor_target, count)
         keywords = len(setup.gen_target) > 2 and setup.gen_target[2]
-        if keywords and not KEYWORDS_RULED:
+        if keywords and not keywords_ruled(setup.gen_target[0]):
             verdict = "info"
         elif beyond > 0 or gen_exceptions > 0 or held > 0:
             verdict = "FAIL"
@@ -629,22 +663,96 @@ def count_instructions(prepared, calls):
     print("ROWS " + json.dumps(rows))
 
 
+# The stand-ins' own files (the wrapper library, the runtime, the interop
+# assemblies): the folder of the runtime.
+STAND_IN_FOLDER = os.environ.get("NETCORE_WRAPPER_NETCORE_DIR_korvex")
+
+
+# The build folder: the deliverables, the probe and the peer (probe/py<X.Y>).
+BUILD_FOLDER = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(probe.__file__))))
+
+
+@functools.lru_cache(maxsize=None)
+def is_stand_in(path):
+    return STAND_IN_FOLDER is not None and \
+        os.path.realpath(path).startswith(os.path.realpath(STAND_IN_FOLDER) + os.sep)
+
+
+@functools.lru_cache(maxsize=None)
+def is_callback_target(path):
+    """Whether code the stand-ins call in `path` is the binding's (a
+    callback into CPython or into a module of the build) rather than the
+    stand-ins' own use of a system library."""
+    real = os.path.realpath(path)
+    return any(real.startswith(os.path.realpath(root) + os.sep)
+               for root in (sys.base_prefix, sys.prefix, BUILD_FOLDER))
+
+
+def profile_counts(lines):
+    """(label, whole, own) of one profile part: the instructions counted and
+    the binding's own part of them, the instructions outside the stand-ins'
+    files (the wrapper library, the runtime and the interop assemblies)
+    with what the stand-ins spend in system libraries (their locks, hash
+    look-ups and string compares) left out too; a callback of the stand-ins
+    into CPython or the binding stays in."""
+    label = whole = None
+    objects = {}
+    own = 0
+    current = callee = None
+    call_pending = False
+    for line in lines:
+        match = TRIGGER.match(line) or TOTALS.match(line)
+        if match and "label" in match.groupdict():
+            label = match.group("label")
+            continue
+        if match:
+            whole = int(match.group("count"))
+            continue
+        if line.startswith(("ob=", "cob=")):
+            key, _, rest = line.rstrip("\n").partition("=")
+            ident, _, name = rest.partition(" ")
+            if name:
+                objects[ident] = name
+            if key == "ob":
+                current = objects.get(ident, ident)
+            else:
+                callee = objects.get(ident, ident)
+            continue
+        if line.startswith("fn="):
+            callee = None
+            continue
+        if line.startswith("calls="):
+            call_pending = True
+            continue
+        if not line or not (line[0].isdigit() or line[0] in "+-*"):
+            continue
+        fields = line.split()
+        cost = int(fields[1]) if len(fields) > 1 else 0
+        if call_pending:
+            # A call's inclusive cost: the stand-ins' use of a system library
+            # is theirs.
+            target = callee or current
+            if current is not None and is_stand_in(current) and not is_stand_in(target) \
+                    and not is_callback_target(target):
+                own -= cost
+            call_pending = False
+            callee = None
+        elif current is not None and not is_stand_in(current):
+            own += cost
+    return label, whole, own
+
+
 def read_profiles(folder):
-    """{<row>:<side>: instructions} of the profile parts callgrind wrote,
-    the least of a side's repeats."""
+    """{<row>:<side>: (instructions, own part)} of the profile parts
+    callgrind wrote, the repeat of a side with the least instructions."""
     counts = {}
     for name in os.listdir(folder):
-        label = count = None
         with open(os.path.join(folder, name)) as profile:
-            for line in profile:
-                match = TRIGGER.match(line) or TOTALS.match(line)
-                if match and "label" in match.groupdict():
-                    label = match.group("label")
-                elif match:
-                    count = int(match.group("count"))
-        if label is not None and count is not None:
+            label, whole, own = profile_counts(profile)
+        if label is not None and whole is not None:
             key = label.rsplit(":", 1)[0]
-            counts[key] = min(count, counts.get(key, count))
+            if key not in counts or whole < counts[key][0]:
+                counts[key] = (whole, own)
     return counts
 
 
@@ -676,14 +784,31 @@ def print_instructions(calls):
           "timing table" % (sys.version.split()[0], calls, max(WARMUP, calls // 100), WARMUP,
                             REPEATS))
     print("'pybind11': %s" % PEER_STATE)
+    table = json.loads(rows[0])
+    print()
+    print("the binding's own part: the instructions outside the stand-ins' files (wrapper "
+          "library, runtime, interop assemblies) and their use of system libraries")
+    print_instruction_table(table, counts, 1)
+    print()
+    print("the whole call")
+    print_instruction_table(table, counts, 0)
+    print()
+    print_text_sizes()
+    return 0
+
+
+def print_instruction_table(table, counts, part):
+    """One table of the instruction counts per call: of the whole call
+    (`part` 0) or of the binding's own part (1)."""
     print((LABEL + " %10s %10s %7s %9s %10s %7s %9s %10s %7s")
           % ("case", "generated", "fair", "ratio", "overhead", "plain", "ratio", "overhead",
              "pybind11", "ratio"))
-    for index, (label, reason, counted) in enumerate(json.loads(rows[0])):
+    for index, (label, reason, counted) in enumerate(table):
         if reason is not None:
             print((LABEL + " n/a: %s") % (label, reason))
             continue
-        per_call = {side: counts.get("%d:%s" % (index, side), 0) / counted for side, _ in SIDES}
+        per_call = {side: counts.get("%d:%s" % (index, side), (0, 0))[part] / counted
+                    for side, _ in SIDES}
         generated = per_call["generated"]
         columns = []
         for side in ("fair", "plain", "pybind11"):
@@ -695,7 +820,6 @@ def print_instructions(calls):
                 columns.append("%10s %7s%s" % ("-", "-", "" if side == "pybind11" else
                                                " %9s" % "-"))
         print((LABEL + " %10.0f %s") % (label, generated, " ".join(columns)))
-    return 0
 
 
 # ---------------------------------------------------------------------------
@@ -731,16 +855,44 @@ def print_import_times(imports):
     return failures
 
 
+# ---------------------------------------------------------------------------
+# Code size
+
+def print_text_sizes():
+    """The text size of each deliverable's module for this CPython: the
+    text column of binutils' `size` (code and read-only data, in bytes)."""
+    print("code size of each module for CPython %s (the text column of `size`, bytes)"
+          % sys.version.split()[0])
+    tool = shutil.which("size")
+    for name in DELIVERABLES:
+        spec = importlib.util.find_spec(name)
+        if spec is None or not spec.origin:
+            print((LABEL + " n/a: not built") % name)
+        elif tool is None:
+            print((LABEL + " n/a: size is not installed") % name)
+        else:
+            result = subprocess.run([tool, spec.origin], stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, universal_newlines=True)
+            lines = result.stdout.splitlines()
+            if result.returncode != 0 or len(lines) < 2:
+                print((LABEL + " n/a: size failed") % name)
+            else:
+                print((LABEL + " %10d  %s") % (name, int(lines[1].split()[0]),
+                                               os.path.basename(spec.origin)))
+
+
 def peer_of(value):
     """The pybind11 counterpart of a fair floor's object (a FairFloor, one
     of its bound methods, a fair type), or the value itself."""
     if isinstance(value, probe.FairFloor):
         return peer_module.bench_peer(value.owner)
+    if isinstance(value, probe.FairArray):
+        return peer_module.bench_peer_array(value.owner)
     if isinstance(value, type) and value.__module__ == probe.__name__ and \
             value.__name__.startswith("Fair"):
         return getattr(peer_module, "Peer" + value.__name__[4:])
     owner = getattr(value, "__self__", None)
-    if isinstance(owner, probe.FairFloor):
+    if isinstance(owner, (probe.FairFloor, probe.FairArray)):
         return getattr(peer_of(owner), value.__name__)
     return value
 
@@ -841,6 +993,8 @@ def main(argv=None):
         failures.append("call log")
     print()
     failures += print_import_times(max(1, options.imports))
+    print()
+    print_text_sizes()
     return 1 if failures else 0
 
 

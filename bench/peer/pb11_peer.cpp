@@ -5,7 +5,9 @@
 // building the same results.
 //
 // PeerFloor: made by bench_peer(wrapper) over the wrapper's handle; its
-// properties, methods and static properties. PeerNewNone, PeerNewDd,
+// properties, methods and static properties. PeerArray: made by
+// bench_peer_array(array) over a float array's handle; its item and slice
+// reads. PeerNewNone, PeerNewDd,
 // PeerNewRec8, PeerNewObj, PeerNewDdd: constructors of the five bound forms
 // (the last makes a struct), each giving its handle back when it goes.
 #include <pybind11/pybind11.h>
@@ -49,6 +51,18 @@ py::object wrapped(PyObject* result) {
 struct PeerFloor {
     void* handle;
     py::object owner;
+};
+
+// A float array's handle, read by item and by slice.
+struct PeerArray {
+    void* handle;
+    py::object owner;
+
+    py::ssize_t length() const {
+        const int32_t n = entry<int32_t (*)(void*)>(kArrLen)(handle);
+        check_error();
+        return n;
+    }
 };
 
 // Its handle, given back when it goes.
@@ -194,15 +208,50 @@ PYBIND11_MODULE(_korvex_pb11peer, m) {
         return PeerFloor{wraps_handle ? api->handle_of(owner.ptr()) : nullptr, owner};
     });
 
+    py::class_<PeerArray>(m, "PeerArray")
+        .def("__getitem__",
+             [](const PeerArray& self, py::ssize_t index) {
+                 auto item = entry<int32_t (*)(void*, int32_t, float*)>(kArrItem);
+                 const py::ssize_t length = self.length();
+                 if (index < 0)
+                     index += length;
+                 float value = 0;
+                 if (index < 0 || index >= length ||
+                     item(self.handle, static_cast<int32_t>(index), &value) != 0) {
+                     check_error();
+                     throw py::index_error("list index out of range");
+                 }
+                 return value;
+             })
+        .def("__getitem__", [](const PeerArray& self, const py::slice& slice) {
+            auto read = entry<float (*)(void*, int32_t)>(kArrSlice);
+            py::ssize_t start, stop, step, n;
+            if (!slice.compute(self.length(), &start, &stop, &step, &n))
+                throw py::error_already_set();
+            py::list items(n);
+            for (py::ssize_t i = 0; i < n; ++i) {
+                const float value = read(self.handle, static_cast<int32_t>(start + i * step));
+                check_error();
+                items[i] = value;
+            }
+            return items;
+        });
+    m.def("bench_peer_array", [](py::object array) {
+        return PeerArray{api->handle_of(array.ptr()), array};
+    });
+
     py::class_<PeerNewNone>(m, "PeerNewNone").def(py::init([]() {
         return new PeerNewNone(entry<void* (*)()>(kNewNone)());
     }));
     py::class_<PeerNewDd>(m, "PeerNewDd").def(py::init([](double a, double b) {
         return new PeerNewDd(entry<void* (*)(double, double)>(kNewDd)(a, b));
     }));
-    py::class_<PeerNewDdd>(m, "PeerNewDdd").def(py::init([](double a, double b, double c) {
-        return new PeerNewDdd(entry<void* (*)(double, double, double)>(kNewDdd)(a, b, c), 1);
-    }));
+    py::class_<PeerNewDdd>(m, "PeerNewDdd")
+        .def(py::init([](double a, double b, double c) {
+                 return new PeerNewDdd(entry<void* (*)(double, double, double)>(kNewDdd)(a, b, c),
+                                       1);
+             }),
+             py::arg("x"), py::arg("y"), py::arg("z"));
     py::class_<PeerNewRec8>(m, "PeerNewRec8").def(py::init([](py::object value) {
         check_type(value, kNewRec8, "PeerNewRec8() expects the bound value type");
         unsigned char record[8];

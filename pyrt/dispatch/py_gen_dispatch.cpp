@@ -557,10 +557,11 @@ using Quick = PyShQuickOutcome;
 Quick quick_form(const PyShOverload& overload, void* const* entries, void* self,
                  const PyShArgs& args, PyShArgSlot& result) {
     PyObject* items[k_pysh_quick_keyword_params];
-    const Quick bound = PyShQuick_Bind(overload, args, items);
+    PyObject* const* given = nullptr;
+    const Quick bound = PyShQuick_Bind(overload, args, items, given);
     if (bound != Quick::Called)
         return bound;
-    return overload.quick(overload, entries[overload.slot], self, items, result);
+    return overload.quick(overload, entries[overload.slot], self, given, result);
 }
 
 // Every form of `method` and of the methods it inherits on the quick way

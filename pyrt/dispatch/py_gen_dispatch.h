@@ -387,41 +387,82 @@ PyShQuickOutcome PyShQuick_CallShared(const PyShOverload& overload, void* entry,
                                       PyObject* const* items, PyShArgSlot& result);
 // The longest parameter list bound for a keyword call on the quick way.
 constexpr std::size_t k_pysh_quick_keyword_params = 8;
-// A form bound for the quick way of a keyword call: Called when `items`
-// holds its arguments; Refused, Unsure (no quick call, or too many
-// parameters) or Ended (an error is set) otherwise.
+// Whether a vector call names every argument after the positional ones by
+// the form's own interned names (kept once a keyword call has bound the
+// form), in the parameters' order: what a call site naming its arguments
+// passes. The caller's array then holds the arguments in the form's order.
+__attribute__((always_inline)) inline bool PyShBind_InOrder(const PyShOverload& overload,
+                                                            const PyShArgs& args) {
+    PyObject* const* names = overload.keyword_cache;
+    if (names == nullptr || names[0] == nullptr)
+        return false;
+    const Py_ssize_t nkw = PyTuple_GET_SIZE(args.kwnames);
+    if (static_cast<std::size_t>(args.nargs + nkw) != overload.argc)
+        return false;
+    PyObject* const* keys = reinterpret_cast<PyTupleObject*>(args.kwnames)->ob_item;
+    names += args.nargs;
+    for (Py_ssize_t k = 0; k < nkw; ++k) {
+        if (keys[k] != names[k])
+            return false;
+    }
+    return true;
+}
+// A form bound for the quick way of a keyword call: Called with `bound`
+// pointing at its arguments (the caller's array, or `items` filled);
+// Refused, Unsure (no quick call, or too many parameters) or Ended (an
+// error is set) otherwise.
 __attribute__((always_inline)) inline PyShQuickOutcome PyShQuick_Bind(const PyShOverload& overload,
                                                                       const PyShArgs& args,
-                                                                      PyObject** items) {
+                                                                      PyObject** items,
+                                                                      PyObject* const*& bound) {
     if (overload.quick == nullptr || overload.argc > k_pysh_quick_keyword_params)
         return PyShQuickOutcome::Unsure;
-    const int bound = PyShBind_Vector(overload, args, items);
-    if (bound <= 0)
-        return bound == 0 ? PyShQuickOutcome::Refused : PyShQuickOutcome::Ended;
+    bound = args.items;
+    if (PyShBind_InOrder(overload, args))
+        return PyShQuickOutcome::Called;
+    const int fits = PyShBind_Vector(overload, args, items);
+    if (fits <= 0)
+        return fits == 0 ? PyShQuickOutcome::Refused : PyShQuickOutcome::Ended;
+    bound = items;
     return PyShQuickOutcome::Called;
 }
-// PyShQuick_Step for a keyword call (CPython 3.8 on: the caller holds the
-// keyword values); an error while binding ends the walk with `called` set
-// and `out` NULL.
-__attribute__((always_inline)) inline bool PyShQuick_KeywordStep(const PyShOverload& overload,
-                                                                 void* const* entries,
-                                                                 void* target,
-                                                                 const PyShArgs& args,
-                                                                 PyObject*& out, bool& called) {
+// PyShQuick_Try for a keyword call (CPython 3.8 on: the caller holds the
+// keyword values); an error while binding ends the walk with `ended` set.
+__attribute__((always_inline)) inline bool PyShQuick_KeywordTry(const PyShOverload& overload,
+                                                                void* const* entries,
+                                                                void* target,
+                                                                const PyShArgs& args,
+                                                                PyShArgSlot& result, bool& called,
+                                                                bool& ended) {
     PyObject* items[k_pysh_quick_keyword_params];
-    const PyShQuickOutcome bound = PyShQuick_Bind(overload, args, items);
+    PyObject* const* given = nullptr;
+    const PyShQuickOutcome bound = PyShQuick_Bind(overload, args, items, given);
     if (bound == PyShQuickOutcome::Ended) {
-        called = true;
+        ended = true;
         return true;
     }
     if (bound != PyShQuickOutcome::Called)
         return bound != PyShQuickOutcome::Refused;
     // The form's quick call stays out of line (shared by the forms of its
     // signature): keyword calls are the rarer ones.
-    PyShArgSlot result;
-    called = PyShQuick_CallShared(overload, entries[overload.slot], target, items, result) ==
+    called = PyShQuick_CallShared(overload, entries[overload.slot], target, given, result) ==
              PyShQuickOutcome::Called;
-    if (called)
+    return true;
+}
+// PyShQuick_Step for a keyword call; an error while binding ends the walk
+// with `called` set and `out` NULL.
+__attribute__((always_inline)) inline bool PyShQuick_KeywordStep(const PyShOverload& overload,
+                                                                 void* const* entries,
+                                                                 void* target,
+                                                                 const PyShArgs& args,
+                                                                 PyObject*& out, bool& called) {
+    PyShArgSlot result;
+    bool ended = false;
+    if (!PyShQuick_KeywordTry(overload, entries, target, args, result, called, ended))
+        return false;
+    if (ended)
+        called = true;
+    else if (called)
         out = PyShResult_ToPy(overload.result, result);
     return true;
 }
@@ -573,8 +614,9 @@ __attribute__((always_inline)) inline PyObject* PyShClass_Adopt(PyTypeObject* ty
 PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,
                                      PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 // A generated type's PyShConstructFn over its N constructors, in line in
-// it: a positional call takes the quick way, and the object is made once
-// the handle is there, so no Python code can meet it without one.
+// it: a call takes the quick way (a keyword call from CPython 3.8 on), and
+// the object is made once the handle is there, so no Python code can meet
+// it without one.
 template <const PyShClassSpec& S, const PyShMethod& C, std::size_t... I>
 __attribute__((always_inline)) inline PyObject* PyShClass_ConstructForms(
     PyObject* type, PyObject* const* args, size_t nargsf, PyObject* kwnames,
@@ -586,11 +628,21 @@ __attribute__((always_inline)) inline PyObject* PyShClass_ConstructForms(
     // whole call: nothing Python code reaches can drop them.
     const Py_ssize_t nargs =
         static_cast<Py_ssize_t>(nargsf & ~(size_t{1} << (8 * sizeof(size_t) - 1)));
-    if (kwnames == nullptr && C.inherited == nullptr) {
+    if (C.inherited == nullptr) {
         void* const* entries = C.slots();
         PyShArgSlot result;
         bool called = false;
-        (PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) || ...);
+        if (kwnames == nullptr) {
+            (PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) || ...);
+        } else if (PY_VERSION_HEX >= 0x03080000) {
+            const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+            bool ended = false;
+            (PyShQuick_KeywordTry(C.overloads[I], entries, nullptr, vector, result, called,
+                                  ended) ||
+             ...);
+            if (ended)
+                return nullptr;
+        }
         if (called)
             return PyShClass_Adopt(cls, S.is_struct, result);
     }

@@ -2,19 +2,31 @@
 // hand-written static types whose members take the same CPython route as
 // the generated members they are timed against, and call the same entry
 // points as the plain floors (bound by bench_bind, probe_bench.cpp), with
-// nothing else.
+// nothing else. They are written as fast as a skilled hand writes them,
+// with the tricks the generated members use and no other: an exact int of
+// one digit is read in line and an exact float's double read directly (an
+// int becomes a double without a temporary float); a call without keywords
+// goes straight to its conversions, without keyword matching; a keyword
+// call binds its arguments by the identity of the interned names first.
 //
 // FairFloor: an instance made by bench_fair(wrapper[, keywords]) holds the
 // wrapper's handle (and the wrapper, which owns it); its getset properties
 // read (or set) through the bound entry points (`owner` is the wrapper),
-// its methods are fast-call
-// methods of the instance, and its static attributes are descriptors in the
-// type's dict, read on the type as the generated static fields are.
+// its methods are fast-call methods of the instance, and its static
+// attributes are descriptors in the type's dict, read on the type as the
+// generated static fields are.
+//
+// FairArray: made by bench_fair_array(array) over a float array's handle;
+// its subscript slot reads an item (the length asked, then the checked
+// entry point) or a slice (the length asked, then the unchecked entry point
+// per item into a new list).
 //
 // FairNewNone, FairNewDd, FairNewRec8, FairNewObj, FairNewDdd: constructors
 // of the five bound forms (the last makes a struct), tp_new + tp_init, and
-// from CPython 3.9 on the type's vectorcall; their instances give the handle
-// back when they go.
+// from CPython 3.9 on the type's vectorcall, which makes the object once
+// the handle is there (FairNewDdd's also binds keywords x, y, z there, as
+// call_3i binds its own); their instances give the handle back when they
+// go.
 //
 // The capsule bench_peer_api hands the bound entry points to the pybind11
 // peer (bench/peer).
@@ -27,6 +39,7 @@
 #include <cstring>
 #include <limits>
 
+#include "convert/py_long_convert.h"
 #include "convert/py_records.h"
 #include "objects/py_gen_type.h"
 #include "probe_bench.h"
@@ -36,9 +49,19 @@ namespace {
 // ---------------------------------------------------------------------------
 // Arguments
 
+// The conversions take the routes the generated members take: an exact
+// int of one digit is read in line and an exact float's double read
+// directly; anything else goes through CPython's own conversion (an int
+// becomes a double without a temporary float).
+
 // 0, or -1 with TypeError or OverflowError set, as the "i" format.
-int as_i32(PyObject* value, int32_t* out) {
-    const long number = PyLong_AsLong(value);
+inline int as_i32(PyObject* value, int32_t* out) {
+    long number;
+    if (PyLong_CheckExact(value) && PyShLong_ReadOneDigit(value, &number)) {
+        *out = static_cast<int32_t>(number);
+        return 0;
+    }
+    number = PyLong_AsLong(value);
     if (number == -1 && PyErr_Occurred())
         return -1;
     if (number < std::numeric_limits<int32_t>::min() ||
@@ -50,8 +73,17 @@ int as_i32(PyObject* value, int32_t* out) {
     return 0;
 }
 
-int as_f64(PyObject* value, double* out) {
-    *out = PyFloat_AsDouble(value);
+inline int as_f64(PyObject* value, double* out) {
+    if (PyFloat_CheckExact(value)) {
+        *out = PyFloat_AS_DOUBLE(value);
+        return 0;
+    }
+    long number;
+    if (PyLong_CheckExact(value) && PyShLong_ReadOneDigit(value, &number)) {
+        *out = static_cast<double>(number);
+        return 0;
+    }
+    *out = PyLong_Check(value) ? PyLong_AsDouble(value) : PyFloat_AsDouble(value);
     return *out == -1.0 && PyErr_Occurred() ? -1 : 0;
 }
 
@@ -163,49 +195,61 @@ int fair_set_list(PyObject* self, PyObject* list, void*) {
     return PyErr_Occurred() ? -1 : 0;
 }
 
-// call_3i(a, b, c): positionally, or by the names the instance was given.
+// The arguments of a keyword call of a member `name` of three parameters
+// bound to them by their names (interned): a name is first looked for by
+// identity at its own place, then by identity among the others, then by
+// value. False with TypeError set when they do not fit.
+__attribute__((always_inline)) inline bool bind_3(const char* name, PyObject* names_tuple,
+                                                  PyObject* const* args, Py_ssize_t nargs,
+                                                  PyObject* kwnames, PyObject** bound) {
+    const Py_ssize_t nkw = PyTuple_GET_SIZE(kwnames);
+    if (nargs + nkw != 3) {
+        PyErr_Format(PyExc_TypeError, "%s() takes 3 arguments (%zd given)", name, nargs + nkw);
+        return false;
+    }
+    PyObject* const* names = reinterpret_cast<PyTupleObject*>(names_tuple)->ob_item;
+    for (Py_ssize_t i = 0; i < 3; ++i)
+        bound[i] = i < nargs ? args[i] : nullptr;
+    for (Py_ssize_t k = 0; k < nkw; ++k) {
+        PyObject* key = PyTuple_GET_ITEM(kwnames, k);
+        Py_ssize_t slot = nargs + k;
+        if (names[slot] != key) {
+            slot = -1;
+            for (Py_ssize_t j = 0; j < 3 && slot < 0; ++j)
+                slot = names[j] == key ? j : -1;
+            for (Py_ssize_t j = 0; j < 3 && slot < 0; ++j)
+                slot = PyUnicode_Compare(names[j], key) == 0 ? j : -1;
+        }
+        if (slot < 0 || bound[slot] != nullptr) {
+            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", name,
+                         key);
+            return false;
+        }
+        bound[slot] = args[nargs + k];
+    }
+    return true;  // three arguments, none twice: every parameter has one
+}
+
+// call_3i(a, b, c): positionally (no keyword matching), or by the names the
+// instance was given.
 PyObject* fair_call_3i(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                        PyObject* kwnames) {
     void* entry = bench_entry_of(kCall3i);
     if (entry == nullptr)
         return nullptr;
-    PyObject* given[3] = {nullptr, nullptr, nullptr};
-    if (nargs > 3) {
-        PyErr_Format(PyExc_TypeError, "call_3i() takes 3 arguments (%zd given)", nargs);
+    PyObject* bound[3];
+    PyObject* const* given = args;
+    if (kwnames != nullptr && PyTuple_GET_SIZE(kwnames) != 0) {
+        if (!bind_3("call_3i", fair(self)->keywords, args, nargs, kwnames, bound))
+            return nullptr;
+        given = bound;
+    } else if (!count_is("call_3i", nargs, 3)) {
         return nullptr;
     }
-    for (Py_ssize_t i = 0; i < nargs; ++i)
-        given[i] = args[i];
-    const Py_ssize_t nkw = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
-    PyObject* names = fair(self)->keywords;
-    for (Py_ssize_t k = 0; k < nkw; ++k) {
-        PyObject* key = PyTuple_GET_ITEM(kwnames, k);
-        Py_ssize_t slot = -1;
-        for (Py_ssize_t j = 0; j < 3 && slot < 0; ++j) {
-            if (PyTuple_GET_ITEM(names, j) == key)
-                slot = j;
-        }
-        for (Py_ssize_t j = 0; j < 3 && slot < 0; ++j) {
-            if (PyUnicode_Compare(PyTuple_GET_ITEM(names, j), key) == 0)
-                slot = j;
-        }
-        if (slot < 0 || given[slot] != nullptr) {
-            if (!PyErr_Occurred())
-                PyErr_Format(PyExc_TypeError, "call_3i() got an unexpected keyword argument '%U'",
-                             key);
-            return nullptr;
-        }
-        given[slot] = args[nargs + k];
-    }
     int32_t values[3];
-    for (int i = 0; i < 3; ++i) {
-        if (given[i] == nullptr) {
-            PyErr_SetString(PyExc_TypeError, "call_3i() takes 3 arguments");
-            return nullptr;
-        }
-        if (as_i32(given[i], &values[i]) < 0)
-            return nullptr;
-    }
+    if (as_i32(given[0], &values[0]) < 0 || as_i32(given[1], &values[1]) < 0 ||
+        as_i32(given[2], &values[2]) < 0)
+        return nullptr;
     reinterpret_cast<void (*)(void*, int32_t, int32_t, int32_t)>(entry)(
         fair(self)->handle, values[0], values[1], values[2]);
     return none_or_error();
@@ -304,23 +348,32 @@ PyObject* bench_fair(PyObject*, PyObject* args) {
     PyObject* keywords = nullptr;
     if (!PyArg_ParseTuple(args, "O|O!:bench_fair", &owner, &PyTuple_Type, &keywords))
         return nullptr;
-    if (keywords == nullptr) {
-        keywords = Py_BuildValue("(sss)", "a", "b", "c");
-        if (keywords == nullptr)
+    PyObject* given = keywords;
+    if (given == nullptr) {
+        given = Py_BuildValue("(sss)", "a", "b", "c");
+        if (given == nullptr)
             return nullptr;
     } else {
-        if (PyTuple_GET_SIZE(keywords) != 3) {
-            PyErr_SetString(PyExc_ValueError, "bench_fair() takes three keyword names");
-            return nullptr;
-        }
-        for (Py_ssize_t i = 0; i < 3; ++i) {
-            if (!PyUnicode_Check(PyTuple_GET_ITEM(keywords, i))) {
-                PyErr_SetString(PyExc_TypeError, "bench_fair() takes keyword names as str");
-                return nullptr;
-            }
-        }
-        Py_INCREF(keywords);
+        Py_INCREF(given);
     }
+    // The names interned, as a call site's own are.
+    keywords = PyTuple_GET_SIZE(given) == 3 ? PyTuple_New(3) : nullptr;
+    for (Py_ssize_t i = 0; keywords != nullptr && i < 3; ++i) {
+        PyObject* name = PyTuple_GET_ITEM(given, i);
+        if (!PyUnicode_Check(name)) {
+            PyErr_SetString(PyExc_TypeError, "bench_fair() takes keyword names as str");
+            Py_CLEAR(keywords);
+            break;
+        }
+        Py_INCREF(name);
+        PyUnicode_InternInPlace(&name);
+        PyTuple_SET_ITEM(keywords, i, name);
+    }
+    if (keywords == nullptr && !PyErr_Occurred())
+        PyErr_SetString(PyExc_ValueError, "bench_fair() takes three keyword names");
+    Py_DECREF(given);
+    if (keywords == nullptr)
+        return nullptr;
     PyObject* obj = FairType.tp_alloc(&FairType, 0);
     if (obj == nullptr) {
         Py_DECREF(keywords);
@@ -333,6 +386,106 @@ PyObject* bench_fair(PyObject*, PyObject* args) {
         Py_TYPE(owner)->tp_basicsize >= static_cast<Py_ssize_t>(sizeof(PyClrObject))
             ? bench_handle_of(owner)
             : nullptr;
+    return obj;
+}
+
+// ---------------------------------------------------------------------------
+// FairArray
+
+// The float array's length, or -1 with an error set.
+Py_ssize_t fair_array_length(void* handle) {
+    void* entry = bench_entry_of(kArrLen);
+    if (entry == nullptr)
+        return -1;
+    const int32_t length = reinterpret_cast<int32_t (*)(void*)>(entry)(handle);
+    return PyErr_Occurred() ? -1 : length;
+}
+
+// a[i]: the length asked, a negative index counted from the end, the item
+// read through the checked entry point.
+PyObject* fair_array_item(void* handle, Py_ssize_t index) {
+    void* entry = bench_entry_of(kArrItem);
+    if (entry == nullptr)
+        return nullptr;
+    const Py_ssize_t length = fair_array_length(handle);
+    if (length < 0)
+        return nullptr;
+    if (index < 0)
+        index += length;
+    float value = 0;
+    if (index < 0 || index >= length ||
+        reinterpret_cast<int32_t (*)(void*, int32_t, float*)>(entry)(
+            handle, static_cast<int32_t>(index), &value) != 0) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_IndexError, "list index out of range");
+        return nullptr;
+    }
+    return PyFloat_FromDouble(static_cast<double>(value));
+}
+
+// a[start:stop:step]: a new list of the items, read through the unchecked
+// entry point once the bounds are fitted to the length.
+PyObject* fair_array_slice(void* handle, PyObject* key) {
+    void* entry = bench_entry_of(kArrSlice);
+    Py_ssize_t start, stop, step;
+    if (entry == nullptr || PySlice_Unpack(key, &start, &stop, &step) < 0)
+        return nullptr;
+    const Py_ssize_t length = fair_array_length(handle);
+    if (length < 0)
+        return nullptr;
+    const Py_ssize_t n = PySlice_AdjustIndices(length, &start, &stop, step);
+    PyObject* list = PyList_New(n);
+    if (list == nullptr)
+        return nullptr;
+    auto read = reinterpret_cast<float (*)(void*, int32_t)>(entry);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        const float value = read(handle, static_cast<int32_t>(start + i * step));
+        PyObject* item = PyErr_Occurred() ? nullptr : PyFloat_FromDouble(value);
+        if (item == nullptr) {
+            Py_DECREF(list);
+            return nullptr;
+        }
+        PyList_SET_ITEM(list, i, item);
+    }
+    return list;
+}
+
+PyObject* fair_array_subscript(PyObject* self, PyObject* key) {
+    void* handle = fair(self)->handle;
+    long digit;
+    if (PyLong_CheckExact(key) && PyShLong_ReadOneDigit(key, &digit))
+        return fair_array_item(handle, digit);
+    if (PyIndex_Check(key)) {
+        const Py_ssize_t index = PyNumber_AsSsize_t(key, PyExc_IndexError);
+        if (index == -1 && PyErr_Occurred())
+            return nullptr;
+        return fair_array_item(handle, index);
+    }
+    if (PySlice_Check(key))
+        return fair_array_slice(handle, key);
+    PyErr_Format(PyExc_TypeError, "indices must be integers or slices, not %.200s",
+                 Py_TYPE(key)->tp_name);
+    return nullptr;
+}
+
+PyMappingMethods fair_array_mapping = {nullptr, fair_array_subscript, nullptr};
+
+PyTypeObject FairArrayType = named_type("_korvex_rtprobe.FairArray");
+
+// bench_fair_array(array): a FairArray over the float array's handle.
+PyObject* bench_fair_array(PyObject*, PyObject* array) {
+    if (g_bench_floors[kArrItem].target_type == nullptr ||
+        !PyObject_TypeCheck(array, g_bench_floors[kArrItem].target_type)) {
+        PyErr_SetString(PyExc_TypeError, "bench_fair_array() expects the bound array type");
+        return nullptr;
+    }
+    PyObject* obj = FairArrayType.tp_alloc(&FairArrayType, 0);
+    if (obj == nullptr)
+        return nullptr;
+    Py_INCREF(array);
+    fair(obj)->owner = array;
+    fair(obj)->keywords = nullptr;
+    fair(obj)->handle = bench_handle_of(array);
     return obj;
 }
 
@@ -406,51 +559,75 @@ void* construct_obj(PyObject* const* args, Py_ssize_t nargs) {
     return reinterpret_cast<void* (*)(void*)>(entry)(bench_handle_of(args[0]));
 }
 
-// 0 with the new handle stored in `self` (a handle it held before given
-// back), or -1 with an error set.
-int construct_into(PyObject* self, ConstructFn construct, PyObject* const* args,
-                   Py_ssize_t nargs, int is_struct) {
-    void* handle = construct(args, nargs);
+// The new handle of one constructor form made of `args`, or NULL with an
+// error set (what came back with an error given back).
+template <ConstructFn Construct, int IsStruct>
+inline void* construct_checked(PyObject* const* args, Py_ssize_t nargs) {
+    void* handle = Construct(args, nargs);
     if (handle == nullptr) {
         if (!PyErr_Occurred())
             PyErr_SetString(PyExc_RuntimeError, "the constructor made no object");
-        return -1;
+        return nullptr;
     }
     if (PyErr_Occurred()) {
-        PyShClrHandle_Release(handle, is_struct);
-        return -1;
+        PyShClrHandle_Release(handle, IsStruct);
+        return nullptr;
     }
-    void* old = reinterpret_cast<FairNew*>(self)->handle;
-    reinterpret_cast<FairNew*>(self)->handle = handle;
-    if (old != nullptr)
-        PyShClrHandle_Release(old, is_struct);
-    return 0;
+    return handle;
 }
 
+// tp_init: the new handle stored in `self` (a handle it held before given
+// back).
 template <ConstructFn Construct, int IsStruct>
 int fair_init(PyObject* self, PyObject* args, PyObject* kwargs) {
     if (kwargs != nullptr && PyDict_Size(kwargs) != 0) {
         PyErr_SetString(PyExc_TypeError, "the constructor takes no keyword arguments");
         return -1;
     }
-    return construct_into(self, Construct, reinterpret_cast<PyTupleObject*>(args)->ob_item,
-                          PyTuple_GET_SIZE(args), IsStruct);
+    void* handle = construct_checked<Construct, IsStruct>(
+        reinterpret_cast<PyTupleObject*>(args)->ob_item, PyTuple_GET_SIZE(args));
+    if (handle == nullptr)
+        return -1;
+    void* old = reinterpret_cast<FairNew*>(self)->handle;
+    reinterpret_cast<FairNew*>(self)->handle = handle;
+    if (old != nullptr)
+        PyShClrHandle_Release(old, IsStruct);
+    return 0;
 }
 
+// The names of FairNewDdd's parameters, interned: x, y, z.
+PyObject* g_ddd_names = nullptr;
+
 #if PY_VERSION_HEX >= 0x03090000
-template <ConstructFn Construct, int IsStruct>
+// The vectorcall: the object is made once the handle is there. `Names`,
+// when there is one, holds the names of the form's three parameters, by
+// which a keyword call binds them.
+template <ConstructFn Construct, int IsStruct, PyObject** Names = nullptr>
 PyObject* fair_vectorcall(PyObject* type, PyObject* const* args, size_t nargsf,
                           PyObject* kwnames) {
-    if (!no_keywords("the constructor", kwnames))
+    const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+    PyObject* bound[3];
+    PyObject* const* given = args;
+    if (kwnames != nullptr && PyTuple_GET_SIZE(kwnames) != 0) {
+        if constexpr (Names == nullptr) {
+            no_keywords("the constructor", kwnames);
+            return nullptr;
+        }
+        if (!bind_3(reinterpret_cast<PyTypeObject*>(type)->tp_name, *Names, args, nargs, kwnames,
+                    bound))
+            return nullptr;
+        given = bound;
+    }
+    void* handle = construct_checked<Construct, IsStruct>(given, given == args ? nargs : 3);
+    if (handle == nullptr)
         return nullptr;
     PyTypeObject* t = reinterpret_cast<PyTypeObject*>(type);
     PyObject* self = t->tp_alloc(t, 0);
-    if (self == nullptr)
-        return nullptr;
-    if (construct_into(self, Construct, args, PyVectorcall_NARGS(nargsf), IsStruct) < 0) {
-        Py_DECREF(self);
+    if (self == nullptr) {
+        PyShClrHandle_Release(handle, IsStruct);
         return nullptr;
     }
+    reinterpret_cast<FairNew*>(self)->handle = handle;
     return self;
 }
 #endif
@@ -461,7 +638,7 @@ PyTypeObject FairNewRec8Type = named_type("_korvex_rtprobe.FairNewRec8");
 PyTypeObject FairNewObjType = named_type("_korvex_rtprobe.FairNewObj");
 PyTypeObject FairNewDddType = named_type("_korvex_rtprobe.FairNewDdd");
 
-template <ConstructFn Construct, int IsStruct = 0>
+template <ConstructFn Construct, int IsStruct = 0, PyObject** Names = nullptr>
 void fill_constructor_type(PyTypeObject& type) {
     type.tp_basicsize = sizeof(FairNew);
     type.tp_flags = Py_TPFLAGS_DEFAULT;
@@ -469,12 +646,13 @@ void fill_constructor_type(PyTypeObject& type) {
     type.tp_new = PyType_GenericNew;
     type.tp_init = fair_init<Construct, IsStruct>;
 #if PY_VERSION_HEX >= 0x03090000
-    type.tp_vectorcall = fair_vectorcall<Construct, IsStruct>;
+    type.tp_vectorcall = fair_vectorcall<Construct, IsStruct, Names>;
 #endif
 }
 
 PyMethodDef fair_functions[] = {
     {"bench_fair", bench_fair, METH_VARARGS, nullptr},
+    {"bench_fair_array", bench_fair_array, METH_O, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -516,6 +694,11 @@ int probe_register_bench_fair(PyObject* module) {
     FairType.tp_getset = fair_getset;
     FairType.tp_methods = fair_methods;
     FairType.tp_members = fair_members;
+    FairArrayType.tp_basicsize = sizeof(FairObject);
+    FairArrayType.tp_flags = Py_TPFLAGS_DEFAULT;
+    FairArrayType.tp_dealloc = fair_dealloc;
+    FairArrayType.tp_as_mapping = &fair_array_mapping;
+    FairArrayType.tp_members = fair_members;
     FairStaticType.tp_basicsize = sizeof(FairStatic);
     FairStaticType.tp_flags = Py_TPFLAGS_DEFAULT;
     FairStaticType.tp_descr_get = fair_static_get;
@@ -523,12 +706,23 @@ int probe_register_bench_fair(PyObject* module) {
     fill_constructor_type<construct_dd>(FairNewDdType);
     fill_constructor_type<construct_rec8>(FairNewRec8Type);
     fill_constructor_type<construct_obj>(FairNewObjType);
-    fill_constructor_type<construct_ddd, 1>(FairNewDddType);
+    fill_constructor_type<construct_ddd, 1, &g_ddd_names>(FairNewDddType);
+    g_ddd_names = PyTuple_New(3);
+    for (Py_ssize_t i = 0; g_ddd_names != nullptr && i < 3; ++i) {
+        PyObject* name = PyUnicode_InternFromString(i == 0 ? "x" : i == 1 ? "y" : "z");
+        if (name == nullptr)
+            Py_CLEAR(g_ddd_names);
+        else
+            PyTuple_SET_ITEM(g_ddd_names, i, name);
+    }
+    if (g_ddd_names == nullptr)
+        return -1;
     if (PyType_Ready(&FairStaticType) < 0 || add_type(module, "FairFloor", &FairType) < 0 ||
         add_static("static_obj", kStaticObj) < 0 || add_static("static_ready", kStaticReady) < 0)
         return -1;
     PyType_Modified(&FairType);
-    if (add_type(module, "FairNewNone", &FairNewNoneType) < 0 ||
+    if (add_type(module, "FairArray", &FairArrayType) < 0 ||
+        add_type(module, "FairNewNone", &FairNewNoneType) < 0 ||
         add_type(module, "FairNewDd", &FairNewDdType) < 0 ||
         add_type(module, "FairNewRec8", &FairNewRec8Type) < 0 ||
         add_type(module, "FairNewObj", &FairNewObjType) < 0 ||

@@ -1,9 +1,11 @@
 """The call-overhead benchmark still runs: a few calls of every case in a
 fresh interpreter, every table printed, the allocation rule kept on every
-row (later overloads included, keyword calls from 3.7 on), no managed
-handle left behind and nothing logged by the stand-ins while their call log
-is off; the instruction mode prints a row per case under callgrind.
-Nothing here judges a time or a count."""
+row (later overloads included, keyword calls from 3.7 on, keyword
+constructions from 3.9 on), no managed handle left behind and nothing
+logged by the stand-ins while their call log is off, the code size of each
+deliverable; the instruction mode prints a row per case under callgrind,
+for the binding's own part and for the whole call. Nothing here judges a
+time or a count."""
 
 import os
 import re
@@ -41,6 +43,8 @@ INSTRUCTIONS_CODE = ("import runpy, sys; sys.argv = [%r, '--instructions', '--ca
                      "runpy.run_path(%r, run_name='__main__')" % (SCRIPT, SCRIPT))
 # An import row: the median time, or why the deliverable is not measured.
 IMPORTED = re.compile(r"^(?P<name>korvex\.\w+) +(?P<figure>\d+\.\dms  \(min .*\)|n/a: not built)$")
+# A code size row: the module's text size and file, or why there is none.
+SIZED = re.compile(r"^(?P<name>korvex\.\w+) +(?P<figure>\d+  \S+\.so|n/a: .+)$")
 
 
 class BenchSmokeTest(unittest.TestCase):
@@ -64,13 +68,23 @@ class BenchSmokeTest(unittest.TestCase):
         self.assertEqual(len(rows), len(available), self.result.stdout)
         for row in rows:
             with self.subTest(row.group("label").strip()):
-                informative = "keywords" in row.group("label") and sys.version_info < (3, 7)
+                # Keywords in a dict CPython builds: a call before 3.7, a
+                # type's call (a constructor row) before 3.9.
+                label = row.group("label")
+                informative = "keywords" in label and sys.version_info < (
+                    (3, 9) if "ctor" in label else (3, 7))
                 self.assertEqual(row.group("verdict"), "info" if informative else "ok")
 
     def test_import_time_of_each_deliverable(self):
         rows = {m.group("name"): m.group("figure") for m in map(IMPORTED.match, self.lines) if m}
         self.assertEqual(sorted(rows), ["korvex.kubrix", "korvex.tessaline"], self.result.stdout)
         self.assertTrue(rows["korvex.tessaline"].endswith(")"), self.result.stdout)
+
+    def test_text_size_of_each_deliverable(self):
+        rows = {m.group("name"): m.group("figure") for m in map(SIZED.match, self.lines) if m}
+        self.assertEqual(sorted(rows), ["korvex.kubrix", "korvex.tessaline"], self.result.stdout)
+        if shutil.which("size"):
+            self.assertGreater(int(rows["korvex.kubrix"].split()[0]), 0, self.result.stdout)
 
 
 @unittest.skipIf(shutil.which("valgrind") is None, "valgrind is not installed")
@@ -80,8 +94,15 @@ class BenchInstructionsSmokeTest(unittest.TestCase):
     def test_every_case_has_a_row(self):
         result = korvex_testbed.run_fresh(INSTRUCTIONS_CODE, timeout=600)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        rows = [m for m in map(COUNTED_INSTRUCTIONS.match, result.stdout.splitlines()) if m]
+        lines = result.stdout.splitlines()
+        rows = [m for m in map(COUNTED_INSTRUCTIONS.match, lines) if m]
         self.assertGreaterEqual(len(rows), 5, result.stdout)
+        # Both tables, the binding's own part first, with a row per case each.
+        own = [i for i, line in enumerate(lines) if line.startswith("the binding's own part")]
+        whole = [i for i, line in enumerate(lines) if line == "the whole call"]
+        self.assertTrue(own and whole and own[0] < whole[0], result.stdout)
+        self.assertEqual(len([m for m in map(COUNTED_INSTRUCTIONS.match, lines[own[0]:whole[0]])
+                              if m]) * 2, len(rows), result.stdout)
         # Some row counts the generated call and its fair floor (the peer's
         # column is '-' where the peer is not built).
         counted = [row.group(0)[44:].split()[:2] for row in rows]
