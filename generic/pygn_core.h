@@ -27,11 +27,11 @@
 #include <type_traits>
 
 #include "callbacks/py_callbacks.h"
-#include "callbacks/py_clbk_guard.h"
 #include "convert/py_args.h"
 #include "convert/py_str_convert.h"
 #include "convert/py_uuid_convert.h"
-#include "dispatch/py_call_scope.h"
+#include "errors/py_clbk_guard.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_clr_object.h"
 #include "placeholders/py_idisposable_conv.h"
 #include "placeholders/py_iterable_conv.h"

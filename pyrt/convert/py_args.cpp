@@ -2,8 +2,8 @@
 
 #include <datetime.h>
 
+#include "base/py_intern_id.h"
 #include "objects/py_clr_object.h"
-#include "start/py_intern_id.h"
 #include "start/py_module_protocol.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "start/py_intern_id.h"
+#include "base/py_intern_id.h"
 #include "start/py_module_protocol.h"
 
 namespace {

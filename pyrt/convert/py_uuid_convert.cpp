@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "start/py_intern_id.h"
+#include "base/py_intern_id.h"
 #include "start/py_module_protocol.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/py_records.h"
 #include "convert/py_args.h"
-#include "convert/py_records.h"
 #include "convert/py_str_convert.h"
-#include "dispatch/py_call_scope.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_gen_class.h"
 #include "objects/py_host_class.h"
 #include "placeholders/py_placeholder.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 #include "objects/py_types_map.h"
 
 // Gives a handle back to the exchange service (FreeInstance; is_struct

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "base/py_intern_id.h"
+#include "base/py_sibling_modules.h"
 #include "convert/py_args.h"
 #include "errors/py_exception_chaining.h"
 #include "exchange_host.h"
@@ -9,8 +11,6 @@
 #include "objects/py_cast_result.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_markattrs.h"
-#include "start/py_intern_id.h"
-#include "start/py_sibling_modules.h"
 
 // ---------------------------------------------------------------------------
 // Host classes

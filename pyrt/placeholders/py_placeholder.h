@@ -28,7 +28,7 @@
 #include <string>
 #include <type_traits>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 #include "objects/py_host_state.h"
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/py_module_config.h"
 #include "errors/py_exception_extensions.h"
 #include "objects/py_markattrs.h"
 #include "placeholders/py_array_conv.h"
@@ -14,7 +15,6 @@
 #include "placeholders/py_iterable_conv.h"
 #include "placeholders/py_rocolbase_conv.h"
 #include "placeholders/py_stream_conv.h"
-#include "start/py_module_config.h"
 #include "start/py_module_protocol.h"
 
 namespace {

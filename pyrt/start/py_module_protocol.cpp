@@ -2,16 +2,16 @@
 
 #include <exception>
 
+#include "base/py_intern_id.h"
+#include "base/py_version_attr.h"
 #include "callbacks/py_callbacks.h"
+#include "callbacks/py_exception_clr_host.h"
 #include "convert/py_str_convert.h"
-#include "errors/py_exception_clr_host.h"
 #include "errors/py_exception_extensions.h"
 #include "exchange_host.h"
 #include "host_environment.h"
 #include "object_host.h"
-#include "py_generic_hooks.h"
-#include "start/py_intern_id.h"
-#include "start/py_version_attr.h"
+#include "start/py_generic_hooks.h"
 
 PyObject* fn_get_py_none() {
     Py_INCREF(Py_None);

@@ -27,7 +27,7 @@
 #include <cstring>
 #include <limits>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 #include "objects/py_gen_type.h"
 #include "probe_bench.h"
 

@@ -1,4 +1,4 @@
-#include "start/py_sibling_modules.h"
+#include "base/py_sibling_modules.h"
 
 #include <cstring>
 
