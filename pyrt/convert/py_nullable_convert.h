@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "base/py_host_slots.h"
 #include "base/py_records.h"
-#include "objects/py_clr_object.h"
 
 template <typename T>
 struct PyShNullable {

@@ -7,7 +7,6 @@
 #include "objects/py_cast_result.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_descr.h"
-#include "placeholders/py_placeholder.h"
 
 // ----------------------------------------------------------------------------
 // Installation of static fields and mixed methods

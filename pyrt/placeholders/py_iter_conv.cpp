@@ -2,7 +2,7 @@
 
 #include "base/py_module_config.h"
 #include "placeholders/py_iter_host.h"
-#include "pygn_core.h"
+#include "placeholders/py_iter_steps.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "convert/py_args.h"
 #include "objects/py_clr_object.h"
 #include "placeholders/py_iter_conv.h"
+#include "placeholders/py_iter_steps.h"
 #include "placeholders/py_iterable_host.h"
-#include "pygn_core.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "start/py_module_start.h"
 
+#include "base/py_import.h"
 #include "base/py_intern_id.h"
 #include "base/py_sibling_modules.h"
 #include "base/py_version_attr.h"

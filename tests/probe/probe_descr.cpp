@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "base/py_module_config.h"
+#include "callbacks/py_buffer_view.h"
 #include "objects/py_descr.h"
-#include "start/py_interop_wrappers.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/py_import.h"
 #include "base/py_intern_id.h"
 #include "base/py_module_config.h"
 #include "base/py_sibling_modules.h"
