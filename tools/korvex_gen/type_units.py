@@ -511,7 +511,7 @@ class TypeUnitWriter(object):
         includes = ["objects/py_clr_object.h", "dispatch/py_gen_thunks.h", "objects/py_gen_type.h",
                     module.header_of("wrpPye_tybm_build_host_state")]
         if cls.is_variant:
-            includes.append("objects/py_gen_variant.h")
+            includes.append("objects/py_gen_struct_interface.h")
         if uses_byref(cls):
             includes.append("dispatch/py_gen_byref.h")
         includes += sorted(needed_headers(module, self.kinds))

@@ -1,4 +1,4 @@
-#include "objects/py_gen_variant.h"
+#include "objects/py_gen_struct_interface.h"
 
 #include "base/py_sibling_modules.h"
 #include "convert/py_args.h"
