@@ -93,19 +93,6 @@ int wrpPye_tybm_raise_invalid(const PyHostState& state) {
 }
 
 // ---------------------------------------------------------------------------
-// Failures
-
-PyObject* wrpPye_tybm_take_result(const char* entry_point, PyObject* item) {
-    if (PyErr_Occurred()) {
-        Py_XDECREF(item);
-        return nullptr;
-    }
-    if (item == nullptr)
-        PyErr_Format(PyExc_RuntimeError, "%s returned no item", entry_point);
-    return item;
-}
-
-// ---------------------------------------------------------------------------
 // Slots and built-in helpers
 
 PyObject* wrpPye_tybm_tp_new(const PyShPhKind& kind, PyTypeObject* type) {

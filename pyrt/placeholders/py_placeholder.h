@@ -374,5 +374,13 @@ inline bool wrpPye_tybm_failed() { return PyErr_Occurred() != nullptr; }
 
 // Takes a new reference that a managed call returned with status 0: the
 // item, or NULL (the item released) when an error is pending or no item
-// came.
-PyObject* wrpPye_tybm_take_result(const char* entry_point, PyObject* item);
+// came. In line: every item read and iteration step asks.
+inline PyObject* wrpPye_tybm_take_result(const char* entry_point, PyObject* item) {
+    if (PyErr_Occurred()) {
+        Py_XDECREF(item);
+        return nullptr;
+    }
+    if (item == nullptr)
+        PyErr_Format(PyExc_RuntimeError, "%s returned no item", entry_point);
+    return item;
+}
