@@ -27,13 +27,14 @@
 #include <type_traits>
 
 #include "callbacks/py_callbacks.h"
-#include "callbacks/py_clbk_guard.h"
 #include "convert/py_args.h"
 #include "convert/py_str_convert.h"
 #include "convert/py_uuid_convert.h"
-#include "dispatch/py_call_scope.h"
+#include "errors/py_clbk_guard.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_clr_object.h"
 #include "placeholders/py_idisposable_conv.h"
+#include "placeholders/py_iter_steps.h"
 #include "placeholders/py_iterable_conv.h"
 #include "placeholders/py_list_ops.h"
 #include "placeholders/py_ph_classes.h"
@@ -536,14 +537,6 @@ inline int wrpPygn_tybm_convert_array(const PyShPhKind& kind, PyObject* value, V
 
 // ---------------------------------------------------------------------------
 // Enumerators and enumerables
-
-// The iterator and iterable algorithms, compiled once.
-using PyShGnMoveNextFn = int32_t (*)(void* handle, PyObject** item);
-using PyShGnGetEnumeratorFn = int32_t (*)(void* handle, PyObjectOutArg* out);
-PyObject* wrpPygn_tybm_iternext(PyShGnMoveNextFn move_next, PyObject* self);
-PyObject* wrpPygn_tybm_iter_self(PyObject* self);
-PyObject* wrpPygn_tybm_iterable_iter(PyShGnGetEnumeratorFn get_enumerator, PyObject* self,
-                                     PyTypeObject* iter_type);
 
 template <class Row>
 struct PyShGnIter {

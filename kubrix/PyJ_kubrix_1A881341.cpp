@@ -4,10 +4,10 @@
 // Written by hand: its name follows the generated units' pattern (PyJ_, the
 // namespace and its hash) because that is the name of the module's capsule-
 // import unit, but no description generates it.
-#include "kubrix_module.h"
+#include "base/py_import.h"
+#include "base/py_sibling_modules.h"
 #include "errors/py_exception_chaining.h"
-#include "start/py_module_protocol.h"
-#include "start/py_sibling_modules.h"
+#include "kubrix_module.h"
 
 int (*wrpPyl_convcaps_py_to_clr_56D518C3_Rectangle)(PyObject*, ShlRectangleObject*) = nullptr;
 PyObject* (*wrpPyl_convcaps_clr_to_py_56D518C3_Rectangle)(const ShlRectangleObject&) = nullptr;

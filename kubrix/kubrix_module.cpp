@@ -1,8 +1,8 @@
 // Entry point of the 3D module korvex.kubrix.
 #include <Python.h>
 
+#include "base/py_module_config.h"
 #include "kubrix_module.h"
-#include "start/py_module_config.h"
 #include "start/py_module_start.h"
 
 extern "C" const char korvex_root_module[] = "korvex.kubrix";

@@ -4,7 +4,7 @@
 
 #include <Python.h>
 
-#include "convert/py_drawing_records.h"
+#include "../tessaline/py_drawing_records.h"
 
 // Imports korvex.tessaline, then korvex.mirrolite, each with its version
 // checks, and fills the drawing slots below and the reflection slots of the

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
+#include "base/py_sibling_modules.h"
 #include "convert/py_args.h"
 #include "errors/py_exception_extensions.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_descr.h"
 #include "placeholders/py_placeholder.h"
-#include "start/py_sibling_modules.h"
 
 namespace pyv {
 

@@ -23,6 +23,7 @@
 #include "dispatch/py_gen_thunks.h"
 #include "objects/py_gen_type.h"
 #include "objects/py_host_state.h"
+#include "placeholders/py_placeholder.h"
 #include "py_value_types.h"
 
 // The record inside a value object.

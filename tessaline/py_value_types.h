@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/py_drawing_records.h"
-#include "convert/py_records.h"
+#include "base/py_records.h"
+#include "py_drawing_records.h"
 
 using PyShPointObject = PyShValueObject<ShlPointObject>;
 using PyShPointFObject = PyShValueObject<ShlPointFObject>;

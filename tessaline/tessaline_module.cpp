@@ -1,7 +1,7 @@
 // Entry point of the drawing module korvex.tessaline.
 #include <Python.h>
 
-#include "start/py_module_config.h"
+#include "base/py_module_config.h"
 #include "start/py_module_start.h"
 #include "tessaline_module.h"
 

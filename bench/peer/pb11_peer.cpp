@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 #include "probe_bench.h"
 
 namespace py = pybind11;

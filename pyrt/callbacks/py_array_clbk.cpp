@@ -1,6 +1,6 @@
 #include "callbacks/py_array_clbk.h"
 
-#include "callbacks/py_clbk_guard.h"
+#include "errors/py_clbk_guard.h"
 #include "objects/py_clr_object.h"
 #include "placeholders/py_array_conv.h"
 #include "placeholders/py_arrlist_conv.h"

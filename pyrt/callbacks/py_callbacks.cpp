@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
+#include "base/py_intern_id.h"
 #include "callbacks/py_array_clbk.h"
-#include "callbacks/py_clbk_guard.h"
 #include "callbacks/py_ilist_clbk.h"
 #include "callbacks/py_rawio_clbk.h"
 #include "convert/py_args.h"
@@ -13,9 +13,9 @@
 #include "convert/py_long_convert.h"
 #include "convert/py_str_convert.h"
 #include "convert/py_uuid_convert.h"
-#include "dispatch/py_call_scope.h"
+#include "errors/py_clbk_guard.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_clr_object.h"
-#include "start/py_intern_id.h"
 
 namespace {
 

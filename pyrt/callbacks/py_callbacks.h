@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 
 // The nine sub-tables handed to the managed side at start-up; always the
 // same static array.

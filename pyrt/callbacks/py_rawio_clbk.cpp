@@ -1,10 +1,10 @@
 #include "callbacks/py_rawio_clbk.h"
 
-#include "callbacks/py_clbk_guard.h"
+#include "base/py_intern_id.h"
+#include "callbacks/py_buffer_view.h"
 #include "convert/py_long_convert.h"
+#include "errors/py_clbk_guard.h"
 #include "errors/py_exception_chaining.h"
-#include "start/py_intern_id.h"
-#include "start/py_interop_wrappers.h"
 
 namespace {
 

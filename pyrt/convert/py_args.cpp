@@ -2,9 +2,9 @@
 
 #include <datetime.h>
 
-#include "objects/py_clr_object.h"
-#include "start/py_intern_id.h"
-#include "start/py_module_protocol.h"
+#include "base/py_host_slots.h"
+#include "base/py_import.h"
+#include "base/py_intern_id.h"
 
 namespace {
 

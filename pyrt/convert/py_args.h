@@ -9,7 +9,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 
 // "O&" element converter of by-reference and nullable parameters.
 using PyShArgConverter = int (*)(PyObject*, void*);

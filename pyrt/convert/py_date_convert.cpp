@@ -2,11 +2,11 @@
 
 #include <datetime.h>
 
-#include "callbacks/py_clbk_guard.h"
+#include "base/py_import.h"
+#include "base/py_intern_id.h"
 #include "convert/datetime_arg_builder.h"
 #include "convert/timespan_arg_builder.h"
-#include "start/py_intern_id.h"
-#include "start/py_module_protocol.h"
+#include "errors/py_clbk_guard.h"
 
 namespace {
 

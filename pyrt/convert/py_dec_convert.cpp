@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "callbacks/py_clbk_guard.h"
+#include "base/py_import.h"
+#include "base/py_intern_id.h"
 #include "convert/decimal_arg_in_builder.h"
 #include "convert/decimal_arg_out_builder.h"
 #include "convert/py_long_convert.h"
-#include "start/py_intern_id.h"
-#include "start/py_module_protocol.h"
+#include "errors/py_clbk_guard.h"
 
 namespace {
 

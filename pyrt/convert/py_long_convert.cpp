@@ -4,8 +4,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "start/py_intern_id.h"
-#include "start/py_module_protocol.h"
+#include "base/py_import.h"
+#include "base/py_intern_id.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "convert/py_records.h"
-#include "objects/py_clr_object.h"
+#include "base/py_host_slots.h"
+#include "base/py_records.h"
 
 template <typename T>
 struct PyShNullable {

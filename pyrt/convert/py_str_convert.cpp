@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "start/py_intern_id.h"
+#include "base/py_intern_id.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 
 // "O&" converter of a String argument: None gives length -1; a str (or
 // subclass) is read by the value step. 1, or 0 with a Python error set.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "start/py_intern_id.h"
-#include "start/py_module_protocol.h"
+#include "base/py_import.h"
+#include "base/py_intern_id.h"
 
 namespace {
 

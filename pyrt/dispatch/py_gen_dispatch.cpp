@@ -9,14 +9,14 @@
 #include <unordered_map>
 #include <utility>
 
-#include "dispatch/py_call_scope.h"
+#include "base/py_sibling_modules.h"
 #include "dispatch/py_gen_byref.h"
 #include "dispatch/py_gen_thunks.h"
 #include "errors/py_exception_chaining.h"
 #include "errors/py_exception_extensions.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_descr.h"
-#include "start/py_sibling_modules.h"
 
 namespace {
 

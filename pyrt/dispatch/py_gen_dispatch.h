@@ -14,13 +14,14 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/py_host_slots.h"
+#include "base/py_records.h"
 #include "convert/py_args.h"
-#include "convert/py_records.h"
 #include "convert/py_str_convert.h"
-#include "dispatch/py_call_scope.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_gen_class.h"
 #include "objects/py_host_class.h"
-#include "placeholders/py_placeholder.h"
+#include "objects/py_host_state.h"
 
 // The bytes of an argument slot that a parameter other than a by-reference
 // one uses (its value, record or byte[] builder): what each trial zeroes.

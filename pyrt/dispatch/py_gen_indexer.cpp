@@ -1,7 +1,7 @@
 #include "dispatch/py_gen_indexer.h"
 
 #include "convert/py_float_convert.h"
-#include "dispatch/py_call_scope.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_clr_object.h"
 
 namespace {

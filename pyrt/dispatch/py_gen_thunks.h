@@ -27,8 +27,8 @@
 #include "convert/py_float_convert.h"
 #include "convert/py_long_convert.h"
 #include "convert/py_nullable_convert.h"
-#include "dispatch/py_call_scope.h"
 #include "dispatch/py_gen_dispatch.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_clr_object.h"
 
 namespace pysh {

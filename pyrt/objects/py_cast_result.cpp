@@ -1,7 +1,7 @@
 #include "objects/py_cast_result.h"
 
+#include "base/py_host_slots.h"
 #include "objects/py_clr_object.h"
-#include "placeholders/py_placeholder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <Python.h>
 
-#include "start/py_sibling_modules.h"
+#include "base/py_sibling_modules.h"
 
 // The managed handle behind the .Net Object argument of `_reinterpret_obj`
 // (borrowed): 1, or 0 with TypeError "_reinterpret_obj() expects a .Net

@@ -2,13 +2,13 @@
 
 #include <exception>
 
-#include "dispatch/py_call_scope.h"
+#include "base/py_intern_id.h"
+#include "base/py_sibling_modules.h"
 #include "exchange_host.h"
 #include "object_host.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_markattrs.h"
 #include "objects/py_types_map.h"
-#include "start/py_intern_id.h"
-#include "start/py_sibling_modules.h"
 
 namespace {
 

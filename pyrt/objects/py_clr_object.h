@@ -7,13 +7,10 @@
 
 #include <cstdint>
 
-#include "convert/py_records.h"
+#include "base/py_host_slots.h"
+#include "base/py_records.h"
 #include "objects/py_types_map.h"
 
-// Gives a handle back to the exchange service (FreeInstance; is_struct
-// selects the struct form). A Python error pending on entry stays the
-// pending one; a failure of the release itself goes to the unraisable hook.
-void PyShClrHandle_Release(void* handle, int32_t is_struct);
 // Gives back the handle of an interface result's PyObjectOutArg (the
 // record's address), which is left empty.
 void PyShObjectOut_Release(void* record);
@@ -113,13 +110,9 @@ int wrapClrObject_tp_init_fault(PyObject* self, PyObject* args, PyObject* kwargs
 // converted or called, the wrapper left as it was. 0, or -1 with TypeError.
 int wrapClrObject_init_own_type(PyObject* self, PyTypeObject* own);
 
-// Recognition. fn_is_this_module_clr_instance: 1 when obj's type deallocates
+// Recognition (fn_is_clr_wrapper_instance, which every conversion of a
+// wrapper asks: base/py_host_slots.h). fn_is_this_module_clr_instance: 1 when obj's type deallocates
 // with this deliverable's wrapClrObject_tp_dealloc (is_struct 0) or
 // wrapClrStruct_tp_dealloc (is_struct 1); otherwise 0, is_struct untouched.
 int fn_is_this_module_clr_instance(PyObject* obj, int32_t* is_struct);
 int fn_is_this_module_clr_object(PyObject* obj);
-// Any wrapper whose handle may be read: one of this deliverable's, or one of
-// the other deliverable's, known by its `_korvex_clr_host` mark and its
-// wrapper layout (fn_is_instance_has_host_markattr). 1 with is_struct set,
-// else 0 with is_struct untouched. Never raises.
-int fn_is_clr_wrapper_instance(PyObject* obj, int32_t* is_struct);

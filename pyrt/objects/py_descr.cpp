@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "start/py_module_config.h"
+#include "base/py_module_config.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
+#include "base/py_import.h"
+#include "base/py_intern_id.h"
+#include "base/py_sibling_modules.h"
 #include "errors/py_exception_extensions.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_descr.h"
 #include "objects/py_markattrs.h"
-#include "start/py_intern_id.h"
-#include "start/py_module_protocol.h"
-#include "start/py_sibling_modules.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include "objects/py_gen_class.h"
 
+#include "base/py_sibling_modules.h"
+#include "convert/py_args.h"
+#include "errors/py_exception_chaining.h"
 #include "errors/py_exception_extensions.h"
 #include "objects/py_cast_result.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_descr.h"
-#include "start/py_sibling_modules.h"
 
 // ----------------------------------------------------------------------------
 // Installation of static fields and mixed methods

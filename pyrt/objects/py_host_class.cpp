@@ -1,8 +1,8 @@
 #include "objects/py_host_class.h"
 
+#include "base/py_host_slots.h"
 #include "exchange_host.h"
 #include "host_environment.h"
-#include "placeholders/py_placeholder.h"
 
 bool PyShHost_SetMethodPtr(PyShHostCore& core, const HostEnvironment& environment,
                            const char* binding_class, const char* name, void** slot) {

@@ -1,7 +1,7 @@
 #include "objects/py_markattrs.h"
 
-#include "convert/py_records.h"
-#include "start/py_intern_id.h"
+#include "base/py_intern_id.h"
+#include "base/py_records.h"
 
 namespace {
 

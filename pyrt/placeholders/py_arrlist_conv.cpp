@@ -1,10 +1,10 @@
 #include "placeholders/py_arrlist_conv.h"
 
+#include "base/py_module_config.h"
 #include "placeholders/py_arrlist_host.h"
 #include "placeholders/py_iterable_conv.h"
 #include "placeholders/py_list_ops.h"
 #include "placeholders/py_ph_classes.h"
-#include "start/py_module_config.h"
 
 namespace {
 

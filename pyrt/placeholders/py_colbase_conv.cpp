@@ -1,10 +1,10 @@
 #include "placeholders/py_colbase_conv.h"
 
+#include "base/py_module_config.h"
 #include "placeholders/py_colbase_host.h"
 #include "placeholders/py_ilist_conv.h"
 #include "placeholders/py_list_ops.h"
 #include "placeholders/py_ph_classes.h"
-#include "start/py_module_config.h"
 
 const PyShPhKind wrpPye_kind_colbase = {
     &wrpPye_tyds_ColBaseWrapper, "CollectionBase", wrpPye_colbase_host_state,

@@ -2,12 +2,12 @@
 
 #include <new>
 
+#include "base/py_module_config.h"
 #include "convert/py_args.h"
-#include "dispatch/py_call_scope.h"
+#include "objects/py_call_scope.h"
 #include "placeholders/py_icol_host.h"
 #include "placeholders/py_iterable_conv.h"
 #include "placeholders/py_list_ops.h"
-#include "start/py_module_config.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "placeholders/py_idisposable_conv.h"
 
+#include "base/py_module_config.h"
 #include "object_host.h"
 #include "placeholders/py_idisposable_host.h"
-#include "start/py_module_config.h"
 
 namespace {
 

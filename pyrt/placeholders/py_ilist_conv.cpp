@@ -1,9 +1,9 @@
 #include "placeholders/py_ilist_conv.h"
 
+#include "base/py_module_config.h"
 #include "placeholders/py_icol_conv.h"
 #include "placeholders/py_ilist_host.h"
 #include "placeholders/py_list_ops.h"
-#include "start/py_module_config.h"
 
 namespace {
 

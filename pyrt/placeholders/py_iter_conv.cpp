@@ -1,8 +1,8 @@
 #include "placeholders/py_iter_conv.h"
 
+#include "base/py_module_config.h"
 #include "placeholders/py_iter_host.h"
-#include "pygn_core.h"
-#include "start/py_module_config.h"
+#include "placeholders/py_iter_steps.h"
 
 namespace {
 

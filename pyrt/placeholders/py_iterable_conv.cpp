@@ -1,11 +1,11 @@
 #include "placeholders/py_iterable_conv.h"
 
+#include "base/py_module_config.h"
 #include "convert/py_args.h"
 #include "objects/py_clr_object.h"
 #include "placeholders/py_iter_conv.h"
+#include "placeholders/py_iter_steps.h"
 #include "placeholders/py_iterable_host.h"
-#include "pygn_core.h"
-#include "start/py_module_config.h"
 
 namespace {
 

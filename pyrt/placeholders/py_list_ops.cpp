@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "convert/py_args.h"
-#include "dispatch/py_call_scope.h"
 #include "object_host.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_markattrs.h"
 #include "placeholders/py_icol_conv.h"

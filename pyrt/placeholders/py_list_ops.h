@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 #include "placeholders/py_placeholder.h"
 
 // One element argument on the caller's stack, in the exchange form of a

@@ -2,10 +2,10 @@
 
 #include "objects/py_cast_result.h"
 
+#include "base/py_sibling_modules.h"
 #include "convert/py_args.h"
 #include "errors/py_exception_chaining.h"
 #include "objects/py_clr_object.h"
-#include "start/py_sibling_modules.h"
 
 bool wrpPye_tybm_state_is_not_valid(const PyHostState& state, std::string& message) {
     if (state.not_valid)

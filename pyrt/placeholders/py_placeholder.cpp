@@ -1,44 +1,17 @@
 #include "placeholders/py_placeholder.h"
 
-#include <exception>
 
+#include "base/py_intern_id.h"
+#include "base/py_sibling_modules.h"
 #include "convert/py_args.h"
 #include "errors/py_exception_chaining.h"
 #include "exchange_host.h"
-#include "host_environment.h"
 #include "objects/py_cast_result.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_markattrs.h"
-#include "start/py_intern_id.h"
-#include "start/py_sibling_modules.h"
 
 // ---------------------------------------------------------------------------
 // Host classes
-
-bool wrpPye_tybm_bind_slots(const char* assembly, const char* managed_class,
-                            const char* const* names, void** slots, std::size_t count,
-                            std::string& error) {
-    error.clear();
-    const HostEnvironment* host = nullptr;
-    try {
-        host = HostEnvironment::instance(nullptr, false, nullptr, nullptr, nullptr, nullptr);
-    } catch (const std::exception& failure) {
-        error = failure.what();  // a host that never started binds nothing
-        return false;
-    } catch (...) {
-        error = "the host environment is not available";
-        return false;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const int status = host->try_create_delegate(assembly, managed_class, names[i], &slots[i]);
-        if (status != 0) {
-            slots[i] = nullptr;
-            error = missing_method_error_message(assembly, managed_class, names[i], status);
-            return false;
-        }
-    }
-    return true;
-}
 
 namespace {
 
@@ -117,26 +90,6 @@ int wrpPye_tybm_raise_invalid(const PyHostState& state) {
     if (state.chained)
         PyShlErr_ChainFormat(PyExc_TypeError, "one or more refereced type is not initialized");
     return -1;
-}
-
-// ---------------------------------------------------------------------------
-// Failures
-
-PyObject* wrpPye_tybm_status_error(const char* entry_point, int64_t status) {
-    if (!PyErr_Occurred())
-        PyErr_Format(PyExc_RuntimeError, "%s failed with status %lld without reporting an error",
-                     entry_point, static_cast<long long>(status));
-    return nullptr;
-}
-
-PyObject* wrpPye_tybm_take_result(const char* entry_point, PyObject* item) {
-    if (PyErr_Occurred()) {
-        Py_XDECREF(item);
-        return nullptr;
-    }
-    if (item == nullptr)
-        PyErr_Format(PyExc_RuntimeError, "%s returned no item", entry_point);
-    return item;
 }
 
 // ---------------------------------------------------------------------------

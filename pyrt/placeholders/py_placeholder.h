@@ -28,7 +28,8 @@
 #include <string>
 #include <type_traits>
 
-#include "convert/py_records.h"
+#include "base/py_host_slots.h"
+#include "base/py_records.h"
 #include "objects/py_host_state.h"
 
 // ---------------------------------------------------------------------------
@@ -93,13 +94,6 @@ constexpr bool wrpPye_tybm_starts_with() {
 
 // ---------------------------------------------------------------------------
 // Host classes
-
-// Binds names[i] of `managed_class` into slots[i], in order, through the
-// host environment, stopping at the first name that does not bind. True
-// when all bound; otherwise false with the binding text in `error`.
-bool wrpPye_tybm_bind_slots(const char* assembly, const char* managed_class,
-                            const char* const* names, void** slots, std::size_t count,
-                            std::string& error);
 
 // The managed entry points every placeholder kind binds, as function types.
 struct PyShPhTypeApi {
@@ -374,19 +368,19 @@ PyTypeObject wrpPye_tybm_make_type(const PyShPhTypeSpec& spec);
 // ---------------------------------------------------------------------------
 // Helpers of the slot functions
 
-inline void* wrpPye_tybm_handle(PyObject* self) {
-    return reinterpret_cast<PyClrObject*>(self)->handle;
-}
-
 // After a managed call that reports failure only through a pending error:
 // true when one is pending.
 inline bool wrpPye_tybm_failed() { return PyErr_Occurred() != nullptr; }
 
-// A failure status that came without a Python error becomes RuntimeError
-// naming the managed entry point; returns NULL for convenience.
-PyObject* wrpPye_tybm_status_error(const char* entry_point, int64_t status);
-
 // Takes a new reference that a managed call returned with status 0: the
 // item, or NULL (the item released) when an error is pending or no item
-// came.
-PyObject* wrpPye_tybm_take_result(const char* entry_point, PyObject* item);
+// came. In line: every item read and iteration step asks.
+inline PyObject* wrpPye_tybm_take_result(const char* entry_point, PyObject* item) {
+    if (PyErr_Occurred()) {
+        Py_XDECREF(item);
+        return nullptr;
+    }
+    if (item == nullptr)
+        PyErr_Format(PyExc_RuntimeError, "%s returned no item", entry_point);
+    return item;
+}

@@ -1,10 +1,10 @@
 #include "placeholders/py_rocolbase_conv.h"
 
+#include "base/py_module_config.h"
 #include "placeholders/py_icol_conv.h"
 #include "placeholders/py_list_ops.h"
 #include "placeholders/py_ph_classes.h"
 #include "placeholders/py_rocolbase_host.h"
-#include "start/py_module_config.h"
 
 const PyShPhKind wrpPye_kind_rocolbase = {
     &wrpPye_tyds_RoColBaseWrapper, "ReadOnlyCollectionBase", wrpPye_rocolbase_host_state,

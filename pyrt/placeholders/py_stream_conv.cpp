@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/py_import.h"
+#include "base/py_intern_id.h"
+#include "base/py_module_config.h"
 #include "convert/py_args.h"
 #include "errors/py_exception_chaining.h"
 #include "object_host.h"
@@ -10,9 +13,6 @@
 #include "placeholders/py_idisposable_conv.h"
 #include "placeholders/py_ph_classes.h"
 #include "placeholders/py_stream_host.h"
-#include "start/py_intern_id.h"
-#include "start/py_module_config.h"
-#include "start/py_module_protocol.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "start/py_common_wrappers.h"
 
+#include "base/py_module_config.h"
 #include "errors/py_exception_extensions.h"
-#include "py_generic_hooks.h"
+#include "start/py_generic_hooks.h"
 #include "start/py_interop_wrappers.h"
-#include "start/py_module_config.h"
 #include "start/py_module_protocol.h"
 
 namespace {

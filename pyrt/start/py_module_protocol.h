@@ -1,5 +1,5 @@
-// Module start-up: starting the host, importing sibling modules with their
-// version checks, importing single types and adding types to modules.
+// Module start-up: starting the host and adding types to modules (the
+// imports of sibling modules and single types: base/py_import.h).
 #pragma once
 
 #include <Python.h>
@@ -18,21 +18,6 @@ void fn_xdec_ref(PyObject* object);
 // side left pending while the callbacks were handed over.
 int initialize_clr_host(std::string version, const char* assembly, bool debug,
                         std::string maker, std::string product);
-
-// Imports `dependency` and checks its VERSION and
-// _BACKWARD_COMPATIBILITY_THRESHOLD against `ref`. New reference, or NULL
-// with an ImportError set.
-PyObject* PyShImport_ImportRefModule(const char* importing, const char* dependency,
-                                     const int ref[4]);
-
-// The attribute `name` of module `module`: new reference, or NULL with an
-// ImportError chained to the cause.
-PyObject* PyShImport_ImportType(const char* module, PyObject* name);
-
-// 1 when obj is an instance of module.name, 0 when not, -1 with an error set
-// when the type cannot be imported or the test fails. The type is looked up
-// on every use.
-int PyShImport_IsInstance(PyObject* obj, const char* module, PyObject* name);
 
 // Readies `type` and adds it to `module` under `name`. 0, or -1 with an
 // ImportError set (-1015 readying, -1014 adding).

@@ -1,12 +1,13 @@
 #include "start/py_module_start.h"
 
-#include "dispatch/py_call_scope.h"
+#include "base/py_import.h"
+#include "base/py_intern_id.h"
+#include "base/py_sibling_modules.h"
+#include "base/py_version_attr.h"
 #include "errors/py_exception_extensions.h"
+#include "objects/py_call_scope.h"
 #include "start/py_common_wrappers.h"
-#include "start/py_intern_id.h"
 #include "start/py_module_protocol.h"
-#include "start/py_sibling_modules.h"
-#include "start/py_version_attr.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 #include "host_environment.h"
 #include "probe_bench.h"
 

@@ -39,8 +39,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/py_records.h"
 #include "convert/py_long_convert.h"
-#include "convert/py_records.h"
 #include "objects/py_gen_type.h"
 #include "probe_bench.h"
 

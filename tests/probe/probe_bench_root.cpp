@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 #include "objects/py_clr_object.h"
 
 namespace {

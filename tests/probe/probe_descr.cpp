@@ -12,9 +12,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/py_module_config.h"
+#include "callbacks/py_buffer_view.h"
 #include "objects/py_descr.h"
-#include "start/py_interop_wrappers.h"
-#include "start/py_module_config.h"
 
 namespace {
 

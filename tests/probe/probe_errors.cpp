@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The deliverable hooks the runtime refers to: the probe has no generic
 // collection types, so its callback table is empty and its `_generic`
 // submodule holds no type.
-#include "py_generic_hooks.h"
+#include "base/py_module_config.h"
+#include "start/py_generic_hooks.h"
 #include "start/py_interop_wrappers.h"
-#include "start/py_module_config.h"
 #include "start/py_module_protocol.h"
 
 namespace {

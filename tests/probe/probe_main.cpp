@@ -1,6 +1,6 @@
 #include "probe.h"
 
-#include "start/py_module_config.h"
+#include "base/py_module_config.h"
 
 extern "C" const char korvex_root_module[] = "_korvex_rtprobe";
 

@@ -7,22 +7,23 @@
 #include <cstring>
 #include <string>
 
-#include "probe.h"
+#include "base/py_import.h"
+#include "base/py_intern_id.h"
+#include "base/py_module_config.h"
+#include "base/py_sibling_modules.h"
 #include "convert/py_args.h"
-#include "dispatch/py_call_scope.h"
 #include "dispatch/py_gen_byref.h"
 #include "dispatch/py_gen_dispatch.h"
 #include "dispatch/pygn_expl_stack_templates.h"
 #include "exchange_host.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_cast_result.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_gen_type.h"
 #include "objects/py_markattrs.h"
 #include "objects/py_types_map.h"
-#include "start/py_intern_id.h"
-#include "start/py_module_config.h"
+#include "probe.h"
 #include "start/py_module_protocol.h"
-#include "start/py_sibling_modules.h"
 
 namespace {
 

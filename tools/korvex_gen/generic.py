@@ -523,7 +523,7 @@ class Catalogue(object):
               self.module.package, "// type, and what their units export.", "#pragma once", "",
               "#include <Python.h>", "", "#include <string>", "",
               '#include "%s"' % self.module.decls_header,
-              '#include "start/py_module_config.h"',
+              '#include "base/py_module_config.h"',
               '#include "placeholders/py_array_host.h"',
               '#include "placeholders/py_array_conv.h"',
               '#include "convert/py_float_convert.h"',
@@ -772,8 +772,8 @@ class Catalogue(object):
               '#include "start/py_interop_wrappers.h"',
               '#include "placeholders/py_iter_conv.h"',
               '#include "placeholders/py_iterable_conv.h"',
-              '#include "py_generic_hooks.h"',
-              '#include "start/py_module_config.h"',
+              '#include "start/py_generic_hooks.h"',
+              '#include "base/py_module_config.h"',
               '#include "start/py_module_protocol.h"', "")
         u.add(*u.open_local())
         u.add("PyModuleDef wrpPygn_mlds_FFFFFF_generic_wrappers =",
@@ -804,7 +804,7 @@ class Catalogue(object):
     def callbacks_unit(self, head):
         u = Unit("pygn_generic_callbacks.cpp")
         u.add(head, "// The generic callback table: the element tables in their fixed positions.",
-              '#include "%s"' % HEADER, '#include "py_generic_hooks.h"', "")
+              '#include "%s"' % HEADER, '#include "start/py_generic_hooks.h"', "")
         symbol = {"pylist": "list_table", "pyseq": "seq_table", "pyiter": "iter_table"}
         built = [(table, row) for table, row, _ in self.positions if row.waiting is None]
         for table, row in built:

@@ -508,9 +508,10 @@ class TypeUnitWriter(object):
         lines = [header(module, [self.ns.relpath]),
                  "// Python type %s of the managed %s %s." % (cls.tp_name, cls.kind, cls.managed)]
         lines += ["// Waiting: %s" % w for w in cls.waiting]
-        includes = ["objects/py_clr_object.h", "dispatch/py_gen_thunks.h", "objects/py_gen_type.h"]
+        includes = ["objects/py_clr_object.h", "dispatch/py_gen_thunks.h", "objects/py_gen_type.h",
+                    module.header_of("wrpPye_tybm_build_host_state")]
         if cls.is_variant:
-            includes.append("objects/py_gen_variant.h")
+            includes.append("objects/py_gen_struct_interface.h")
         if uses_byref(cls):
             includes.append("dispatch/py_gen_byref.h")
         includes += sorted(needed_headers(module, self.kinds))

@@ -1,4 +1,4 @@
-#include "start/py_module_config.h"
+#include "base/py_module_config.h"
 
 #include <cstring>
 

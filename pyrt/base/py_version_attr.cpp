@@ -1,9 +1,9 @@
-#include "start/py_version_attr.h"
+#include "base/py_version_attr.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "start/py_module_config.h"
+#include "base/py_module_config.h"
 
 namespace {
 

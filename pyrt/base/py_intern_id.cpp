@@ -1,4 +1,4 @@
-#include "start/py_intern_id.h"
+#include "base/py_intern_id.h"
 
 PyObject* PyWrpIdStr_Empty = nullptr;
 PyObject* PyWrpIdRawIo_Write = nullptr;

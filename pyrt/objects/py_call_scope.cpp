@@ -1,4 +1,4 @@
-#include "dispatch/py_call_scope.h"
+#include "objects/py_call_scope.h"
 
 #include <deque>
 #include <vector>

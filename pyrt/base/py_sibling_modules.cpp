@@ -1,9 +1,9 @@
-#include "start/py_sibling_modules.h"
+#include "base/py_sibling_modules.h"
 
 #include <cstring>
 
+#include "base/py_import.h"
 #include "errors/py_exception_extensions.h"
-#include "start/py_module_protocol.h"
 
 int (*wrpPyl_convcaps_py_to_clr_C08ECFAB_Type)(PyObject*, PyInterimArgBuilder*) = nullptr;
 PyObject* (*wrpPyl_convcaps_clr_to_py_C08ECFAB_Type)(void*) = nullptr;

@@ -4,7 +4,7 @@
 
 #include <Python.h>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 
 // Raises RuntimeError "Proxy error(<type>): <message>", replacing any pending
 // error. Takes over both references; NULL reads as "<unknown>".

@@ -1,8 +1,8 @@
-#include "errors/py_exception_clr_host.h"
+#include "callbacks/py_exception_clr_host.h"
 
+#include "base/py_intern_id.h"
 #include "convert/py_str_convert.h"
 #include "errors/py_exception_extensions.h"
-#include "start/py_intern_id.h"
 
 namespace {
 

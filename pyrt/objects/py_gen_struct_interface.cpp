@@ -1,11 +1,11 @@
-#include "objects/py_gen_variant.h"
+#include "objects/py_gen_struct_interface.h"
 
+#include "base/py_sibling_modules.h"
 #include "convert/py_args.h"
 #include "errors/py_exception_chaining.h"
 #include "objects/py_cast_result.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_markattrs.h"
-#include "start/py_sibling_modules.h"
 
 namespace {
 

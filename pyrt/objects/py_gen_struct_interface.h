@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "convert/py_records.h"
+#include "base/py_records.h"
 #include "dispatch/py_gen_dispatch.h"
 
 struct PyShVariantSpec {
