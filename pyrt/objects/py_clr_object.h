@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "convert/py_records.h"
+#include "dispatch/py_call_scope.h"
 #include "objects/py_types_map.h"
 
 // Gives a handle back to the exchange service (FreeInstance; is_struct
@@ -24,6 +25,13 @@ inline PyObject* PyShNone_UnlessError() {
     if (PyErr_Occurred())
         return nullptr;
     Py_RETURN_NONE;
+}
+
+// Gives the wrapper `obj` the handle `handle`, which comes to Python now.
+inline void PyShClrObject_Take(PyObject* obj, void* handle) {
+    PyClrObject* wrapper = reinterpret_cast<PyClrObject*>(obj);
+    wrapper->handle = handle;
+    wrapper->since = PyShCallScope_Since();
 }
 
 // Creating wrappers: a new reference, or NULL with an error set. Each takes
@@ -48,7 +56,7 @@ inline PyObject* PyShClass_NewWith(void* handle, PyTypeObject* type, newfunc new
         PyShClrHandle_Release(handle, 0);
         return nullptr;
     }
-    reinterpret_cast<PyClrObject*>(obj)->handle = handle;
+    PyShClrObject_Take(obj, handle);
     return obj;
 }
 
