@@ -186,28 +186,28 @@ class GivenUpInScopesTest(LeakFree):
         self.assertEqual((seen, kept(), self.live(handle)), ([True, True, True], None, [0]))
 
     def test_a_handle_waits_only_for_the_calls_that_began_after_it_came(self):
-        # X is under way when the handle comes; Y begins after it: the
-        # handle given up waits for Y, not for X. One that came after both
-        # began goes at once.
+        # X is under way when the handle comes, Y begins after it: the handle
+        # given up goes when Y ends, with X still under way. One that came
+        # after both began goes at once.
         y_in, y_go = threading.Event(), threading.Event()
-        early, late = (ctl.tb_object_new(WIDGET, 0) for _ in range(2))
+        first, early, late = (ctl.tb_object_new(WIDGET, 0) for _ in range(3))
         seen = []
 
         def x_body():
+            probe.scope_retire(first)
             came = probe.scope_since()
             y = in_scope_thread(lambda: (y_in.set(), y_go.wait()))
             y_in.wait()
             probe.scope_retire(late, probe.scope_since())
             probe.scope_retire(early, came)
-            seen.append(self.live(early, late))
-            return y
+            seen.append(self.live(first, early, late))
+            y_go.set()
+            y.join()
+            seen.append(self.live(first, early, late))
 
-        y = probe.in_scope(x_body)
-        seen.append(self.live(early, late))
-        y_go.set()
-        y.join()
-        seen.append(self.live(early, late))
-        self.assertEqual(seen, [[1, 0], [1, 0], [0, 0]])
+        probe.in_scope(x_body)
+        seen.append(self.live(first, early, late))
+        self.assertEqual(seen, [[1, 1, 0], [1, 0, 0], [0, 0, 0]])
 
     def test_threads_beyond_the_kept_records_hold_at_once(self):
         # Twelve threads hold at once, more than the records kept for idle
@@ -272,13 +272,14 @@ class WithinOneCallTest(LeakFree):
                 self.assertLessEqual(max(counts) - counts[0], 1, counts[:8])
 
     def test_a_generator_feeding_a_managed_list(self):
-        # Each wrapper the generator makes is lent to its Add and dropped.
+        # Each wrapper the generator makes is lent to its Add and dropped
+        # (the list keeps an object of its own).
         def work():
             items, counts = ilist([]), []
 
             def fresh():
                 for i in range(self.N):
-                    counts.append(ctl.tb_live_handles() - len(items))
+                    counts.append(ctl.tb_live_handles())
                     yield t.Bitmap(1, 1)
 
             items.extend(fresh())
