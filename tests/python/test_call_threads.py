@@ -291,24 +291,35 @@ class WithinOneCallTest(LeakFree):
 
     def test_a_callback_result_lives_until_the_call_ends(self):
         # The sequence callback hands managed code the handle of a wrapper
-        # made for it, which Python drops at once: the call under way holds
-        # it, and the handle lives until the call ends.
+        # made for it, which Python then drops or re-initialises: the call
+        # under way holds the wrapper, and the handle lives until the call
+        # ends. A temporary lent to a call first closes the outer call's
+        # generation, so the handle comes after it.
         class Fresh(object):
+            made = []
+
             def __len__(self):
                 return 1
 
             def __getitem__(self, index):
-                return t.Bitmap(3, 1)
+                self.made.append(t.Bitmap(3, 1))
+                return self.made[-1]
 
-        def work():
-            out, seq = VariantArg(), Fresh()
-            status, error = call(OSEQ, 1, "i:pip", id(seq), 0, ctypes.addressof(out))
-            gc.collect()
-            return status, error, ctl.tb_handle_is_live(out.value), out.value
+        rows = [("dropped", lambda bitmap: None),
+                ("re-initialised", lambda bitmap: bitmap.__init__(2, 2))]
+        for label, then in rows:
+            with self.subTest(label):
+                def work():
+                    t.Bitmap(1, 1).get_pixel(0, 0)
+                    out, seq = VariantArg(), Fresh()
+                    status, error = call(OSEQ, 1, "i:pip", id(seq), 0, ctypes.addressof(out))
+                    then(Fresh.made.pop())
+                    gc.collect()
+                    return status, error, ctl.tb_handle_is_live(out.value), out.value
 
-        status, error, live, handle = while_converting(work)
-        self.assertEqual((status, error, live), (0, None, 1))
-        self.assertEqual(ctl.tb_handle_is_live(handle), 0)
+                status, error, live, handle = while_converting(work)
+                self.assertEqual((status, error, live), (0, None, 1))
+                self.assertEqual(ctl.tb_handle_is_live(handle), 0)
 
 
 class OverlappingCallsTest(LeakFree):
