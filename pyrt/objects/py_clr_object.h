@@ -28,7 +28,7 @@ inline PyObject* PyShNone_UnlessError() {
 }
 
 // Gives the wrapper `obj` the handle `handle`, which comes to Python now.
-inline void PyShClrObject_Take(PyObject* obj, void* handle) {
+__attribute__((always_inline)) inline void PyShClrObject_Take(PyObject* obj, void* handle) {
     PyClrObject* wrapper = reinterpret_cast<PyClrObject*>(obj);
     wrapper->handle = handle;
     wrapper->since = PyShCallScope_Since();
@@ -44,7 +44,8 @@ PyObject* fn_conv_clr_clsobj_to_py_clsobj(void* handle, PyTypeObject* type);
 // The two above with the type's tp_new given as `new_`: a generated
 // converter names its own type's tp_new, which is then called directly, not
 // through the slot.
-inline PyObject* PyShClass_NewWith(void* handle, PyTypeObject* type, newfunc new_) {
+__attribute__((always_inline)) inline PyObject* PyShClass_NewWith(void* handle, PyTypeObject* type,
+                                                             newfunc new_) {
     PyObject* obj = nullptr;
     if (!PyErr_Occurred()) {
         if (new_ != nullptr)
@@ -60,7 +61,9 @@ inline PyObject* PyShClass_NewWith(void* handle, PyTypeObject* type, newfunc new
     return obj;
 }
 
-inline PyObject* PyShClass_HandleToPyWith(void* handle, PyTypeObject* type, newfunc new_) {
+__attribute__((always_inline)) inline PyObject* PyShClass_HandleToPyWith(void* handle,
+                                                                     PyTypeObject* type,
+                                                                     newfunc new_) {
     if (handle == nullptr) {
         return PyShNone_UnlessError();
     }
