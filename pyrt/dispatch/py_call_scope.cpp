@@ -95,12 +95,13 @@ struct Retired {
     uint64_t generation;
     ScopeRelease release;  // the giving-up module's own
 };
-// The handles that wait for every closed generation up to theirs (the
-// oldest open one was already closed when they came): oldest first, so the
-// generations only grow along the queue.
+// The handles that wait for every queued generation up to theirs (they came
+// before the oldest queued one closed): oldest first, so the generations
+// only grow along the queue.
 std::deque<Retired>& g_retired = *new std::deque<Retired>();
-// The handles that came after the oldest open generation closed: each goes
-// once its own generations have no open scope left.
+// The handles that came after the oldest queued generation closed: each
+// goes once its own generations have no open scope left, whatever the
+// older ones.
 std::vector<Retired>& g_young = *new std::vector<Retired>();
 
 // Releases under way: Python code that a release runs may open and close
