@@ -982,11 +982,12 @@ int adopt_handle(PyObject* self, PyShArgSlot& result) {
     if (!PyShClass_HandleCame(Py_TYPE(self), is_struct != 0, result))
         return -1;
     // The earlier handle may still be in use by a call under way (this
-    // construction ran inside one of its conversions): it is given back
-    // when that call is over.
+    // construction ran inside one of its conversions, or the wrapper was
+    // lent to a call through a callback): it is given back when every call
+    // under way now is over.
     void* previous = wrpPye_tybm_handle(self);
-    reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
-    PyShCallScope_Retire(previous, is_struct);
+    PyShClrObject_Take(self, result.handle);
+    PyShCallScope_Retire(previous, is_struct, 0);
     return 0;
 }
 

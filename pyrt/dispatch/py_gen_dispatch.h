@@ -609,7 +609,7 @@ __attribute__((always_inline)) inline PyObject* PyShClass_Adopt(PyTypeObject* ty
         PyShClrHandle_Release(result.handle, is_struct);
         return nullptr;
     }
-    reinterpret_cast<PyClrObject*>(self)->handle = result.handle;
+    PyShClrObject_Take(self, result.handle);
     return self;
 }
 PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,

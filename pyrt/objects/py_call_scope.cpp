@@ -1,5 +1,6 @@
 #include "objects/py_call_scope.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -22,19 +23,19 @@ struct SharedScopes {
     State state;
     void (*close)(uint64_t first, uint64_t generation);
     void (*hold)(PyObject* obj);
-    void (*retire)(void* handle, int32_t is_struct, ScopeRelease release);
+    void (*retire)(void* handle, int32_t is_struct, uint64_t since, ScopeRelease release);
 };
-constexpr uint32_t k_scopes_version = 1;
+constexpr uint32_t k_scopes_version = 2;
 constexpr char k_scopes_capsule[] = "korvex._call_scopes";
 constexpr char k_scopes_attribute[] = "_call_scopes";
 
 void scope_close(uint64_t first, uint64_t generation);
 void scope_hold(PyObject* obj);
-void scope_retire(void* handle, int32_t is_struct, ScopeRelease release);
+void scope_retire(void* handle, int32_t is_struct, uint64_t since, ScopeRelease release);
 
 // This module's own table, and the one in use (its own until it joins).
 SharedScopes g_own = {
-    sizeof(SharedScopes), k_scopes_version, {0, 0, 0, 0, 0}, &scope_close, &scope_hold,
+    sizeof(SharedScopes), k_scopes_version, {0, 0, 0, 0, 0, 0}, &scope_close, &scope_hold,
     &scope_retire};
 const SharedScopes* g_shared = &g_own;
 // The counts the functions below work on: only the table's maker runs them.
@@ -74,24 +75,34 @@ Thread* g_last = nullptr;
 // allocating. Beyond them, a record that holds nothing any more goes.
 constexpr std::size_t kKeptThreads = 8;
 
-// A closed generation: its scopes that are still open. Closed generations
-// are numbered one after another, oldest first.
+// A closed generation: its scopes that are still open, and the count of
+// scopes opened when it closed (its scopes opened before). Closed
+// generations are numbered one after another, oldest first.
 struct Closed {
     uint64_t number;
     std::size_t open;
+    uint64_t opened;
 };
 std::deque<Closed>& g_closed = *new std::deque<Closed>();
 
-// A handle given up while scopes were open, with the newest closed
-// generation it waits for (it waits for the older ones as well). Oldest
-// first, so the generations only grow along the queue.
+// A handle given up while scopes were open: it waits for the closed
+// generations from `first` to `generation`, those that closed after its
+// handle came to Python, up to the newest when it was given up.
 struct Retired {
     void* handle;
     int32_t is_struct;
+    uint64_t first;
     uint64_t generation;
     ScopeRelease release;  // the giving-up module's own
 };
+// The handles that wait for every queued generation up to theirs (they came
+// before the oldest queued one closed): oldest first, so the generations
+// only grow along the queue.
 std::deque<Retired>& g_retired = *new std::deque<Retired>();
+// The handles that came after the oldest queued generation closed: each
+// goes once its own generations have no open scope left, whatever the
+// older ones.
+std::vector<Retired>& g_young = *new std::vector<Retired>();
 
 // Releases under way: Python code that a release runs may open and close
 // scopes of its own, which then keep every record.
@@ -190,23 +201,55 @@ void release_unscoped() {
     PyErr_Restore(type, value, traceback);
 }
 
+// Forgets the oldest closed generations that have no open scope left.
+void drop_closed_over() {
+    while (!g_closed.empty() && g_closed.front().open == 0)
+        g_closed.pop_front();
+}
+
+// Whether a generation from `first` to `generation` still has an open
+// scope (the oldest closed generations that are over dropped).
+bool still_open(uint64_t first, uint64_t generation) {
+    if (g_closed.empty() || generation < g_closed.front().number)
+        return false;
+    const uint64_t oldest = g_closed.front().number;
+    for (uint64_t number = first > oldest ? first : oldest; number <= generation; ++number) {
+        if (g_closed[static_cast<std::size_t>(number - oldest)].open != 0)
+            return true;
+    }
+    return false;
+}
+
+// Takes the next handle whose generations have no open scope left out of
+// the queues into `out`; false when none has.
+bool take_released(Retired& out) {
+    drop_closed_over();
+    // Every generation older than the oldest closed one that is still open
+    // is over; without one, every closed generation is.
+    if (!g_retired.empty() &&
+        (g_closed.empty() || g_retired.front().generation < g_closed.front().number)) {
+        out = g_retired.front();
+        g_retired.pop_front();
+        return true;
+    }
+    for (std::size_t i = 0; i < g_young.size(); ++i) {
+        if (!still_open(g_young[i].first, g_young[i].generation)) {
+            out = g_young[i];
+            g_young[i] = g_young.back();
+            g_young.pop_back();
+            return true;
+        }
+    }
+    return false;
+}
+
 // Gives back the handles whose generations have no open scope left, and
 // forgets those generations. A release may run code that opens scopes and
 // gives up handles again: the queues are read afresh after each one.
 void release_retired() {
-    for (;;) {
-        while (!g_closed.empty() && g_closed.front().open == 0)
-            g_closed.pop_front();
-        // Every generation older than the oldest closed one that is still
-        // open is over; without one, every closed generation is.
-        const bool all_over = g_closed.empty();
-        const uint64_t over_before = all_over ? 0 : g_closed.front().number;
-        if (g_retired.empty() || (!all_over && g_retired.front().generation >= over_before))
-            return;
-        const Retired retired = g_retired.front();
-        g_retired.pop_front();
+    Retired retired{};
+    while (take_released(retired))
         retired.release(retired.handle, retired.is_struct);
-    }
 }
 
 void scope_close(uint64_t first, uint64_t generation) {
@@ -243,22 +286,39 @@ void scope_hold(PyObject* obj) {
     ++g_state.holding;
 }
 
-void scope_retire(void* handle, int32_t is_struct, ScopeRelease release) {
-    if (g_state.open == 0 && g_state.waiting == 0) {
+void scope_retire(void* handle, int32_t is_struct, uint64_t since, ScopeRelease release) {
+    if ((g_state.open == 0 && g_state.waiting == 0) || g_state.opened == since) {
         release(handle, is_struct);
         return;
     }
     try {
         // The scopes open now in the current generation close it: the
-        // handle waits for them and for every older one. Without any, it
-        // waits with the newest closed generation, which is not over yet.
+        // handle waits for them and for the older ones that closed after
+        // it came. Without any, it waits with the newest closed generation.
         if (g_state.open != 0) {
-            g_closed.push_back(Closed{g_state.generation, g_state.open});
+            g_closed.push_back(Closed{g_state.generation, g_state.open, g_state.opened});
             g_state.waiting += g_state.open;
             g_state.open = 0;
             ++g_state.generation;
         }
-        g_retired.push_back(Retired{handle, is_struct, g_closed.back().number, release});
+        drop_closed_over();
+        // The oldest generation that closed after `since` scopes had opened:
+        // the older ones closed before the handle came.
+        const auto first = std::upper_bound(
+            g_closed.begin(), g_closed.end(), since,
+            [](uint64_t count, const Closed& closed) { return count < closed.opened; });
+        if (first == g_closed.end()) {
+            release(handle, is_struct);
+            return;
+        }
+        const Retired retired{handle, is_struct, first->number, g_closed.back().number, release};
+        if (first == g_closed.begin()) {
+            g_retired.push_back(retired);
+        } else if (still_open(retired.first, retired.generation)) {
+            g_young.push_back(retired);
+        } else {
+            release(handle, is_struct);
+        }
     } catch (...) {
         // Out of memory: the handle stays alive for good.
         return;
@@ -276,8 +336,8 @@ void PyShCallScope_Hold(PyObject* obj) {
         g_shared->hold(obj);
 }
 
-void PyShCallScope_RetireLater(void* handle, int32_t is_struct) {
-    g_shared->retire(handle, is_struct, &PyShClrHandle_Release);
+void PyShCallScope_RetireLater(void* handle, int32_t is_struct, uint64_t since) {
+    g_shared->retire(handle, is_struct, since, &PyShClrHandle_Release);
 }
 
 int PyShCallScope_Join() {

@@ -10,15 +10,23 @@
 //   the innermost scope of the thread closes;
 // - a handle that a wrapper gives up (a second __init__, a wrapper that is
 //   freed) while scopes are open, on this thread or another, is released
-//   once every scope that was open then has closed; scopes opened later do
-//   not keep it.
+//   once every scope that was open then, and may have read it, has closed;
+//   scopes opened later do not keep it.
+//
+// A scope may have read a handle when it opened after the handle came to
+// Python: the wrapper keeps the count of scopes opened by then (`since`).
+// A call under way before that reads the wrapper only as the result of a
+// callback, which its scope holds, so a wrapper that is freed waits only
+// for the scopes opened after its handle came. A second __init__ gives up a
+// handle that the wrapper's holders and the calls it was lent to may still
+// read, whenever they began: it waits for every scope open then.
 //
 // Scopes are counted by generation: a handle given up while scopes are open
 // closes the current generation, which then waits with its handle, and the
-// scopes that open after it join the next one. A generation's handles go
-// once it and every older generation have no open scope left, so a handle
-// waits for the calls that were under way when it was given up, never for
-// calls that began later, however the calls of several threads overlap.
+// scopes that open after it join the next one. A generation knows the count
+// of scopes opened when it closed, so a handle waits for the generations
+// closed after it came, up to its own, never for calls that began later,
+// however the calls of several threads overlap.
 //
 // The two modules share one set of scopes: a call of either may be lent a
 // wrapper of the other, which the other gives up while the call runs. The
@@ -39,6 +47,7 @@ class PyShCallScope {
 public:
     PyShCallScope() : m_first(s_state->next_number), m_generation(s_state->generation) {
         ++s_state->open;
+        ++s_state->opened;
     }
     ~PyShCallScope() {
         State& state = *s_state;
@@ -58,6 +67,7 @@ public:
         std::size_t waiting;   // open scopes of older generations
         uint64_t next_number;  // the number the next held object gets
         std::size_t holding;   // held objects
+        uint64_t opened;       // scopes opened so far, on every thread
     };
     // The counts in use: this module's own, or those it joined.
     static State* s_state;
@@ -81,19 +91,26 @@ private:
 // scope is open on any thread.
 void PyShCallScope_Hold(PyObject* obj);
 
-// Gives a handle back at once when no call scope is open, else once every
-// scope open now has closed. Inline: every wrapper that goes gives its
-// handle up here.
-void PyShCallScope_RetireLater(void* handle, int32_t is_struct);
+// The count of scopes opened so far: what a wrapper keeps as `since` when
+// a handle comes to it.
+inline uint64_t PyShCallScope_Since() {
+    return PyShCallScope::s_state->opened;
+}
+
+// Gives a handle back at once when no scope open now opened at or after
+// `since` (a count of PyShCallScope_Since), else once all of them have
+// closed; `since` 0 waits for every scope open now. Inline: every wrapper
+// that goes gives its handle up here.
+void PyShCallScope_RetireLater(void* handle, int32_t is_struct, uint64_t since);
 void PyShClrHandle_Release(void* handle, int32_t is_struct);
-inline void PyShCallScope_Retire(void* handle, int32_t is_struct) {
+inline void PyShCallScope_Retire(void* handle, int32_t is_struct, uint64_t since) {
     if (handle == nullptr)
         return;
     const PyShCallScope::State& state = *PyShCallScope::s_state;
-    if (state.open == 0 && state.waiting == 0)
+    if ((state.open == 0 && state.waiting == 0) || state.opened == since)
         PyShClrHandle_Release(handle, is_struct);
     else
-        PyShCallScope_RetireLater(handle, is_struct);
+        PyShCallScope_RetireLater(handle, is_struct, since);
 }
 
 // Joins the scopes that another module of the process published under the

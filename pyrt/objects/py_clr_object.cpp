@@ -24,10 +24,11 @@ bool release_if_error_pending(void* handle, int32_t is_struct) {
 
 void dealloc(PyClrObject* self, int32_t is_struct) {
     // A call under way may have read the handle before Python code dropped
-    // the wrapper: it is given back when no call is under way.
+    // the wrapper: it is given back when no call that began after it came
+    // is under way.
     void* handle = self->handle;
     self->handle = nullptr;
-    PyShCallScope_Retire(handle, is_struct);
+    PyShCallScope_Retire(handle, is_struct, self->since);
     Py_TYPE(self)->tp_free(reinterpret_cast<PyObject*>(self));
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/py_host_slots.h"
 #include "base/py_records.h"
+#include "objects/py_call_scope.h"
 #include "objects/py_types_map.h"
 
 // Gives back the handle of an interface result's PyObjectOutArg (the
@@ -23,6 +24,13 @@ inline PyObject* PyShNone_UnlessError() {
     Py_RETURN_NONE;
 }
 
+// Gives the wrapper `obj` the handle `handle`, which comes to Python now.
+__attribute__((always_inline)) inline void PyShClrObject_Take(PyObject* obj, void* handle) {
+    PyClrObject* wrapper = reinterpret_cast<PyClrObject*>(obj);
+    wrapper->handle = handle;
+    wrapper->since = PyShCallScope_Since();
+}
+
 // Creating wrappers: a new reference, or NULL with an error set. Each takes
 // over the handle(s) it is given: they end in the new wrapper or are given
 // back, on every path. A Python error pending on entry fails the conversion
@@ -33,7 +41,8 @@ PyObject* fn_conv_clr_clsobj_to_py_clsobj(void* handle, PyTypeObject* type);
 // The two above with the type's tp_new given as `new_`: a generated
 // converter names its own type's tp_new, which is then called directly, not
 // through the slot.
-inline PyObject* PyShClass_NewWith(void* handle, PyTypeObject* type, newfunc new_) {
+__attribute__((always_inline)) inline PyObject* PyShClass_NewWith(void* handle, PyTypeObject* type,
+                                                             newfunc new_) {
     PyObject* obj = nullptr;
     if (!PyErr_Occurred()) {
         if (new_ != nullptr)
@@ -45,11 +54,13 @@ inline PyObject* PyShClass_NewWith(void* handle, PyTypeObject* type, newfunc new
         PyShClrHandle_Release(handle, 0);
         return nullptr;
     }
-    reinterpret_cast<PyClrObject*>(obj)->handle = handle;
+    PyShClrObject_Take(obj, handle);
     return obj;
 }
 
-inline PyObject* PyShClass_HandleToPyWith(void* handle, PyTypeObject* type, newfunc new_) {
+__attribute__((always_inline)) inline PyObject* PyShClass_HandleToPyWith(void* handle,
+                                                                     PyTypeObject* type,
+                                                                     newfunc new_) {
     if (handle == nullptr) {
         return PyShNone_UnlessError();
     }

@@ -11,9 +11,8 @@
 
 #include "placeholders/py_placeholder.h"
 
-struct PyShStreamObject {
-    PyObject_HEAD
-    void* handle;    // owned, released at deallocation
+// A wrapper (its handle owned, released at deallocation) with its state.
+struct PyShStreamObject : PyClrObject {
     int32_t closed;  // 1 after close() or __exit__
 };
 

@@ -326,13 +326,24 @@ PyObject* probe_scope_hold(PyObject*, PyObject* obj) {
     Py_RETURN_NONE;
 }
 
-// scope_retire(handle): an object handle given up as a wrapper gives it up.
-PyObject* probe_scope_retire(PyObject*, PyObject* arg) {
+// scope_retire(handle, since=0): an object handle given up as a wrapper
+// gives it up, the wrapper having had it since `since` scopes had opened
+// (scope_since()); 0 as a second __init__ gives one up.
+PyObject* probe_scope_retire(PyObject*, PyObject* args) {
+    PyObject* arg = nullptr;
+    unsigned long long since = 0;
+    if (!PyArg_ParseTuple(args, "O|K:scope_retire", &arg, &since))
+        return nullptr;
     void* handle = nullptr;
     if (!conv_handle(arg, &handle))
         return nullptr;
-    PyShCallScope_Retire(handle, 0);
+    PyShCallScope_Retire(handle, 0, since);
     Py_RETURN_NONE;
+}
+
+// scope_since(): the count of scopes opened so far, as a wrapper keeps it.
+PyObject* probe_scope_since(PyObject*, PyObject*) {
+    return PyLong_FromUnsignedLongLong(PyShCallScope_Since());
 }
 
 PyObject* probe_iface_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
@@ -902,7 +913,8 @@ PyMethodDef probe_functions[] = {
     {"conv_ifcimpl_inline", probe_conv_ifcimpl_inline, METH_VARARGS, nullptr},
     {"in_scope", probe_in_scope, METH_O, nullptr},
     {"scope_hold", probe_scope_hold, METH_O, nullptr},
-    {"scope_retire", probe_scope_retire, METH_O, nullptr},
+    {"scope_retire", probe_scope_retire, METH_VARARGS, nullptr},
+    {"scope_since", probe_scope_since, METH_NOARGS, nullptr},
     {"conv_ifcimpl_wps", probe_conv_ifcimpl_wps, METH_VARARGS, nullptr},
     {"conv_btpobj", probe_conv_btpobj, METH_VARARGS, nullptr},
     {"conv_absobj", probe_conv_absobj, METH_VARARGS, nullptr},

@@ -1,14 +1,16 @@
 """Call scopes across threads: what a call holds is released when that call's
 own scope closes, on its own thread; a handle given up while calls are under
-way waits for those calls only, never for calls that began later; and while
-the calls of several threads always overlap, the handles that wait stay
-bounded and all come back.
+way waits for those calls only, never for calls that began later, nor for
+calls that began before it came to Python; and while the calls of several
+threads always overlap, the handles that wait stay bounded and all come back.
 
 The scope rows run on the runtime probe's copy of the runtime (each module
 links a copy of its own), with Python functions run inside its scopes; the
-load row runs generated calls of the drawing module.
+load row and the rows of one outer call run generated calls of the drawing
+module.
 """
 
+import ctypes
 import decimal
 import gc
 import sys
@@ -18,10 +20,14 @@ import unittest
 import weakref
 
 import _korvex_rtprobe as probe
+import korvex.kubrix as k
 import korvex.tessaline as t
 import probe_objects_fixture
+from callback_table_fixture import OSEQ, call
 from korvex_testbed import LeakFree
+from placeholder_testbed import ilist
 from probe_objects_fixture import WIDGET
+from stream_fixture import VariantArg
 
 ctl = None
 
@@ -120,6 +126,200 @@ class ScopesAcrossThreadsTest(LeakFree):
         y.join()
         live.append(ctl.tb_handle_is_live(later))
         self.assertEqual(live, [1, 0, 1, 0])
+
+
+class GivenUpInScopesTest(LeakFree):
+    def live(self, *handles):
+        return [ctl.tb_handle_is_live(h) for h in handles]
+
+    def test_a_handle_waits_for_the_calls_under_way_when_it_went(self):
+        # H1 goes while X runs; Y begins; H2 goes; X ends: H1 with it, H2
+        # waits for Y.
+        x_go, y_in, y_go = threading.Event(), threading.Event(), threading.Event()
+        h1, h2 = (ctl.tb_object_new(WIDGET, 0) for _ in range(2))
+        seen = []
+
+        def x_body():
+            probe.scope_retire(h1)
+            y = in_scope_thread(lambda: (y_in.set(), y_go.wait()))
+            y_in.wait()
+            probe.scope_retire(h2)
+            seen.append(self.live(h1, h2))
+            return y
+
+        y = probe.in_scope(x_body)
+        seen.append(self.live(h1, h2))
+        y_go.set()
+        y.join()
+        seen.append(self.live(h1, h2))
+        self.assertEqual(seen, [[1, 1], [0, 1], [0, 0]])
+
+    def test_handles_given_up_in_one_call_wait_for_it(self):
+        # The second goes while the call's generation is already closed.
+        h1, h2, h3 = (ctl.tb_object_new(WIDGET, 0) for _ in range(3))
+
+        def body():
+            probe.scope_retire(h1)
+            probe.scope_retire(h2)
+            probe.in_scope(lambda: probe.scope_retire(h3))
+            return self.live(h1, h2, h3)
+
+        self.assertEqual(probe.in_scope(body), [1, 1, 1])
+        self.assertEqual(self.live(h1, h2, h3), [0, 0, 0])
+
+    def test_what_a_call_holds_outlives_its_generation(self):
+        # A handle given up closes the generation of the call, which still
+        # holds its object; an inner call and another thread's call that
+        # hold and end meanwhile release only their own.
+        handle = ctl.tb_object_new(WIDGET, 0)
+
+        def body():
+            kept = lend()
+            probe.scope_retire(handle)
+            inner = probe.in_scope(lend)
+            other = {}
+            thread = in_scope_thread(lambda: other.setdefault("ref", lend()))
+            thread.join()
+            return kept, [kept() is not None, inner() is None, other["ref"]() is None]
+
+        kept, seen = probe.in_scope(body)
+        self.assertEqual((seen, kept(), self.live(handle)), ([True, True, True], None, [0]))
+
+    def test_a_handle_waits_only_for_the_calls_that_began_after_it_came(self):
+        # X is under way when the handle comes, Y begins after it: the handle
+        # given up goes when Y ends, with X still under way. One that came
+        # after both began goes at once.
+        y_in, y_go = threading.Event(), threading.Event()
+        first, early, late = (ctl.tb_object_new(WIDGET, 0) for _ in range(3))
+        seen = []
+
+        def x_body():
+            probe.scope_retire(first)
+            came = probe.scope_since()
+            y = in_scope_thread(lambda: (y_in.set(), y_go.wait()))
+            y_in.wait()
+            probe.scope_retire(late, probe.scope_since())
+            probe.scope_retire(early, came)
+            seen.append(self.live(first, early, late))
+            y_go.set()
+            y.join()
+            seen.append(self.live(first, early, late))
+
+        probe.in_scope(x_body)
+        seen.append(self.live(first, early, late))
+        self.assertEqual(seen, [[1, 1, 0], [1, 0, 0], [0, 0, 0]])
+
+    def test_threads_beyond_the_kept_records_hold_at_once(self):
+        # Twelve threads hold at once, more than the records kept for idle
+        # threads: the records of those that end go, and the holds after
+        # them find their own (a stale record found is a use after free
+        # under the sanitizer build).
+        count = 12
+        barrier = threading.Barrier(count)
+        refs = []
+
+        def body():
+            refs.append(lend())
+            barrier.wait()
+
+        for _ in range(2):
+            threads = [in_scope_thread(body) for _ in range(count)]
+            for thread in threads:
+                thread.join()
+            outer = probe.in_scope(lambda: (lend(), probe.in_scope(lend))[0])
+            refs.append(outer)
+        self.assertEqual([r() for r in refs], [None] * (2 * count + 2))
+
+
+def while_converting(work):
+    """Runs work() while an argument of a drawing call converts (the call is
+    under way meanwhile): what work() returned."""
+    graphics = t.Graphics.from_image(t.Bitmap(8, 8))
+    pen = t.Pen(t.Color.red)
+    done = []
+
+    class Hook(decimal.Decimal):
+        def as_tuple(self):
+            done.append(work())
+            return decimal.Decimal.as_tuple(self)
+
+    graphics.draw_line(pen, Hook(1), 2, 3, 4)
+    return done[0]
+
+
+class WithinOneCallTest(LeakFree):
+    """A call under way keeps what it may have been lent, not the handles of
+    wrappers that came to Python after it began."""
+    N = 200
+
+    def test_temporaries_made_inside_a_call_go_at_once(self):
+        rows = [
+            ("made and dropped",
+             lambda: (k.utilities.Vector3(1.0, 2.0, 3.0), t.Bitmap(1, 1))),
+            ("lent to a call", lambda: t.Bitmap(1, 1).get_pixel(0, 0)),
+        ]
+        for label, make in rows:
+            with self.subTest(label):
+                def work():
+                    counts = []
+                    for _ in range(self.N):
+                        make()
+                        counts.append(ctl.tb_live_handles())
+                    return counts
+                counts = while_converting(work)
+                # The first temporary lent to a call may wait for the outer
+                # call; none after it does.
+                self.assertLessEqual(max(counts) - counts[0], 1, counts[:8])
+
+    def test_a_generator_feeding_a_managed_list(self):
+        # Each wrapper the generator makes is lent to its Add and dropped
+        # (the list keeps an object of its own).
+        def work():
+            items, counts = ilist([]), []
+
+            def fresh():
+                for i in range(self.N):
+                    counts.append(ctl.tb_live_handles())
+                    yield t.Bitmap(1, 1)
+
+            items.extend(fresh())
+            return len(items), counts
+
+        length, counts = while_converting(work)
+        self.assertEqual(length, self.N)
+        self.assertLessEqual(max(counts) - counts[0], 1, counts[:8])
+
+    def test_a_callback_result_lives_until_the_call_ends(self):
+        # The sequence callback hands managed code the handle of a wrapper
+        # made for it, which Python then drops or re-initialises: the call
+        # under way holds the wrapper, and the handle lives until the call
+        # ends. A temporary lent to a call first closes the outer call's
+        # generation, so the handle comes after it.
+        class Fresh(object):
+            made = []
+
+            def __len__(self):
+                return 1
+
+            def __getitem__(self, index):
+                self.made.append(t.Bitmap(3, 1))
+                return self.made[-1]
+
+        rows = [("dropped", lambda bitmap: None),
+                ("re-initialised", lambda bitmap: bitmap.__init__(2, 2))]
+        for label, then in rows:
+            with self.subTest(label):
+                def work():
+                    t.Bitmap(1, 1).get_pixel(0, 0)
+                    out, seq = VariantArg(), Fresh()
+                    status, error = call(OSEQ, 1, "i:pip", id(seq), 0, ctypes.addressof(out))
+                    then(Fresh.made.pop())
+                    gc.collect()
+                    return status, error, ctl.tb_handle_is_live(out.value), out.value
+
+                status, error, live, handle = while_converting(work)
+                self.assertEqual((status, error, live), (0, None, 1))
+                self.assertEqual(ctl.tb_handle_is_live(handle), 0)
 
 
 class OverlappingCallsTest(LeakFree):
