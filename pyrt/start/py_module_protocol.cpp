@@ -4,6 +4,7 @@
 
 #include "callbacks/py_callbacks.h"
 #include "convert/py_str_convert.h"
+#include "errors/py_exception_chaining.h"
 #include "errors/py_exception_clr_host.h"
 #include "errors/py_exception_extensions.h"
 #include "exchange_host.h"
@@ -162,14 +163,18 @@ PyObject* PyShImport_ImportRefModule(const char* importing, const char* dependen
 }
 
 PyObject* PyShImport_ImportType(const char* module, PyObject* name) {
+    // An error that ends a call (MemoryError, an interrupt) stays as it
+    // is: chained into an ImportError it would read as the module's fault,
+    // and a converter's caller would take it for a refusal.
     PyObject* imported = PyImport_ImportModule(module);
     if (imported == nullptr) {
-        PyShlErr_UnableToImportModule(module);
+        if (!PyShConv_ErrorEndsCall())
+            PyShlErr_UnableToImportModule(module);
         return nullptr;
     }
     PyObject* type = PyObject_GetAttr(imported, name);
     Py_DECREF(imported);
-    if (type == nullptr) {
+    if (type == nullptr && !PyShConv_ErrorEndsCall()) {
         PyShlErr_UnableToImportType(name, module);
     }
     return type;
