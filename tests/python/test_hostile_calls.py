@@ -344,11 +344,24 @@ MESSAGE_LIST = r'''
             return [len(m), m[1]]
 '''
 
+# A method whose forms end with its base class's: the base forms, and the
+# messages of every form, read the values the first form's conversion
+# emptied from the dicts.
+BASE_FORMS = r'''
+        def run():
+            b = t.Bitmap(4, 4)
+            m = refusals(lambda: b.clone(**{"rect": t.RectangleF(0, 0, 1, 1),
+                                            "format": ClearsThenRefuses(1)}))
+            return [len(m), m[0], m[1]]
+'''
+
 LENT_ROWS = [
     ("keyword values emptied from every dict while the forms are tried", CLEARS_THEN_REFUSES,
      KEYWORD_WAYS, (RESULT, [[4, "no integer", "can't build 'Single' from 'ClearsThenRefuses'"]] * 6)),
     ("keyword values emptied from every dict before the messages are made", CLEARS_THEN_REFUSES,
      MESSAGE_LIST, (RESULT, [9, "no integer"])),
+    ("keyword values emptied from every dict while a method with base forms tries its own",
+     CLEARS_THEN_REFUSES, BASE_FORMS, (RESULT, [3, "no integer", "argument should be Rectangle, not 'korvex.tessaline.RectangleF'"])),
 ]
 
 
@@ -363,6 +376,66 @@ class HostileCalls(unittest.TestCase):
         # The debug allocator fills freed memory, so a value read after its
         # release is seen on every CPython (CPython 3.6 lends the values).
         check_rows(self, LENT_ROWS, env={"PYTHONMALLOC": "debug"})
+
+
+# Each call of CASES with the n-th allocation failing, for every n of 0-60:
+# the cases whose outcome was neither their own (without the failure) nor
+# MemoryError, or that left handles behind.
+ALLOCATION_FAILURES = r'''
+import decimal, gc, json, _testcapi
+import korvex.tessaline as t
+from korvex_testbed import control
+
+C = control()
+g, pen = t.Graphics.from_image(t.Bitmap(8, 8)), t.Pen(t.Color.red)
+three = decimal.Decimal(3)
+CASES = {"a Decimal converted": lambda: t.Bitmap(three, 4),
+         "every form refused": lambda: g.draw_line(pen, "a", 2, 3, 4),
+         "a managed exception": lambda: t.Bitmap("missing.png")}
+
+def outcome(call):
+    try:
+        call()
+        return "called"
+    except BaseException as error:
+        return error
+
+def named(result):
+    return result if isinstance(result, str) else [type(result).__name__, str(result)]
+
+wrong = []
+for name, call in sorted(CASES.items()):
+    expected = named(outcome(call))
+    for n in range(61):
+        gc.collect()
+        live = C.tb_live_handles()
+        _testcapi.set_nomemory(n, n + 1)
+        try:
+            got = outcome(call)
+        finally:
+            _testcapi.remove_mem_hooks()
+        got = named(got)
+        gc.collect()
+        left = C.tb_live_handles() - live
+        if got not in (expected, ["MemoryError", ""]) or left:
+            wrong.append([name, n, got, left])
+print(json.dumps(wrong[:5]))
+'''
+
+
+class AllocationFailures(unittest.TestCase):
+    """An allocation that fails anywhere in a call gives its caller
+    MemoryError, never a refusal or a managed exception's text that the
+    failure spoiled, and leaves no handle behind."""
+
+    def test_memory_error_reaches_the_caller(self):
+        try:
+            import _testcapi
+        except ImportError:
+            _testcapi = None
+        if not hasattr(_testcapi, "set_nomemory"):
+            self.skipTest("no _testcapi.set_nomemory")
+        self.assertEqual(korvex_testbed.run_fresh_json(ALLOCATION_FAILURES), [])
 
 
 class ReinitialisedWhileCalled(LeakFree):
