@@ -108,12 +108,8 @@ PyObject* PyShValue_Call(const PyShValueMethod& member, PyObject* self, PyObject
         return nullptr;
     if (member.method.is_static)
         return PyShCall_MethodOn(member.method, nullptr, args, kwds);
-    RecordBuffer copy;
-    copy_record(spec, copy, self);
-    PyObject* result = PyShCall_MethodOn(member.method, copy.bytes, args, kwds);
-    if (result != nullptr && member.write_back)
-        std::memcpy(PyShValue_Record(self), copy.bytes, spec.record_size);
-    return result;
+    PyShValueTarget target{self, spec.record_size, member.write_back};
+    return PyShCall_MethodOn(member.method, &target, args, kwds);
 }
 
 // ----------------------------------------------------------------------------
@@ -359,11 +355,12 @@ PyObject* PyShValue_CastFrom(const PyShValueSpec& spec, PyObject* self, PyObject
         return PyShCastOpResult_New(0, nullptr);
     if (spec.invalidate() != 0)
         return nullptr;
-    RecordBuffer copy;
-    copy_record(spec, copy, self);
     void* type_handle = nullptr;
     if (!PyShCast_TypeArgument(value, &type_handle))
         return nullptr;
+    // The record as it stands once the argument is converted.
+    RecordBuffer copy;
+    copy_record(spec, copy, self);
     void* object = nullptr;
     using CastFrom = int32_t (*)(const void*, void*, void**);
     const int code = helper<CastFrom>(spec, spec.helpers.cast_from)(copy.bytes, type_handle, &object);

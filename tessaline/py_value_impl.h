@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "convert/py_float_convert.h"
 #include "convert/py_long_convert.h"
@@ -78,8 +80,40 @@ struct PyShValueMethod {
     bool write_back;
 };
 
-// Calls a managed member: validity test, a copy of the record for instance
-// members, the dispatch, the write-back.
+// The target an instance member's dispatch passes on: the value object,
+// whose record is copied for the entry point only when it is called (the
+// arguments' conversions, which may run Python code that changes the
+// value, are over by then), and written back right after the call for an
+// in-place operation that left no error.
+struct PyShValueTarget {
+    PyObject* object;
+    uint16_t record_size;
+    bool write_back;
+};
+
+namespace pysh {
+
+// The result tag of an instance member's forms: the entry point of result
+// tag R called on a copy of the record of the PyShValueTarget it is given.
+template <typename R>
+struct on_value {};
+
+template <typename R, typename... A>
+struct thunk<on_value<R>, true, A...> {
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
+        const auto& target = *static_cast<const PyShValueTarget*>(self);
+        alignas(8) unsigned char copy[k_value_record_max];
+        std::memcpy(copy, PyShValue_Record(target.object), target.record_size);
+        thunk<R, true, A...>::call(entry, copy, args, result);
+        if (target.write_back && !PyErr_Occurred())
+            std::memcpy(PyShValue_Record(target.object), copy, target.record_size);
+    }
+};
+
+}  // namespace pysh
+
+// Calls a managed member: validity test, the dispatch (an instance member
+// on a PyShValueTarget: the record copied at the call, then written back).
 PyObject* PyShValue_Call(const PyShValueMethod& method, PyObject* self, PyObject* args,
                          PyObject* kwds);
 
@@ -322,11 +356,13 @@ extern const char* const k_formats[];  // "", "O&", "O&O&", ... by parameter cou
 // `keywords` NULL-terminated, without "self".
 template <typename Result, bool Self, typename... P>
 PyShOverload overload(const char* const* keywords, uint16_t slot) {
+    using Tag =
+        std::conditional_t<Self, pysh::on_value<typename Result::tag>, typename Result::tag>;
     static const PyShParam params[sizeof...(P) + 1] = {P::param()..., {nullptr, PyShArgPrep::Zero}};
     return {k_formats[sizeof...(P)], keywords,  params,
             static_cast<uint8_t>(sizeof...(P)), slot,
-            PyShThunkOf<typename Result::tag, Self, typename P::tag...>, Result::result(),
-            PyShQuickOf<typename Result::tag, Self, pysh::q<typename P::tag, P::quick>...>};
+            PyShThunkOf<Tag, Self, typename P::tag...>, Result::result(),
+            PyShQuickOf<Tag, Self, pysh::q<typename P::tag, P::quick>...>};
 }
 
 extern const char* const k_no_keywords[];

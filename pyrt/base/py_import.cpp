@@ -2,6 +2,7 @@
 
 #include "base/py_intern_id.h"
 #include "base/py_version_attr.h"
+#include "errors/py_exception_chaining.h"
 #include "errors/py_exception_extensions.h"
 
 namespace {
@@ -82,14 +83,18 @@ PyObject* PyShImport_ImportRefModule(const char* importing, const char* dependen
 }
 
 PyObject* PyShImport_ImportType(const char* module, PyObject* name) {
+    // An error that ends a call (MemoryError, an interrupt) stays as it
+    // is: chained into an ImportError it would read as the module's fault,
+    // and a converter's caller would take it for a refusal.
     PyObject* imported = PyImport_ImportModule(module);
     if (imported == nullptr) {
-        PyShlErr_UnableToImportModule(module);
+        if (!PyShConv_ErrorEndsCall())
+            PyShlErr_UnableToImportModule(module);
         return nullptr;
     }
     PyObject* type = PyObject_GetAttr(imported, name);
     Py_DECREF(imported);
-    if (type == nullptr) {
+    if (type == nullptr && !PyShConv_ErrorEndsCall()) {
         PyShlErr_UnableToImportType(name, module);
     }
     return type;

@@ -53,7 +53,7 @@ struct PyBytesArg {
 
 // Every wrapped managed object: the header and one owned handle, with the
 // count of call scopes opened when the handle came to Python (the calls that
-// began before cannot have been lent it; dispatch/py_call_scope.h).
+// began before cannot have been lent it; objects/py_call_scope.h).
 struct PyClrObject {
     PyObject_HEAD
     void* handle;

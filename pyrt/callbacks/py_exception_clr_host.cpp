@@ -70,9 +70,21 @@ PyObject* fallback_text(PyObject* type, PyObject* value) {
 }  // namespace
 
 void on_clr_exception(PyObject* type_name, PyObject* message) {
-    PyErr_Format(PyExc_RuntimeError, "Proxy error(%U): %U",
-                 type_name != nullptr ? type_name : PyWrpIdTraceBack_Unknown,
-                 message != nullptr ? message : PyWrpIdTraceBack_Unknown);
+    // A part the managed side could not make for want of memory is not
+    // "<unknown>": that MemoryError is the call's outcome. So is one met
+    // while the text is made (PyErr_Format would then leave a RuntimeError
+    // without a text).
+    if ((type_name != nullptr && message != nullptr) || !PyErr_Occurred() ||
+        !PyErr_ExceptionMatches(PyExc_MemoryError)) {
+        PyErr_Clear();
+        PyObject* text = PyUnicode_FromFormat(
+            "Proxy error(%U): %U", type_name != nullptr ? type_name : PyWrpIdTraceBack_Unknown,
+            message != nullptr ? message : PyWrpIdTraceBack_Unknown);
+        if (text != nullptr) {
+            PyErr_SetObject(PyExc_RuntimeError, text);
+            Py_DECREF(text);
+        }
+    }
     Py_XDECREF(type_name);
     Py_XDECREF(message);
 }

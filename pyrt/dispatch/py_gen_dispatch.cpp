@@ -149,29 +149,43 @@ private:
     // The vector form of a tuple and a keyword dict; false with an error
     // set (failed()) when it could not be made.
     bool take_dict(const PyShArgs& args) {
-        const Py_ssize_t count = PyDict_Size(args.kwds);
-        const std::size_t total = static_cast<std::size_t>(args.nargs + count);
-        PyObject** items = total <= k_inline
-                               ? m_inline
-                               : static_cast<PyObject**>(PyMem_Malloc(total * sizeof(PyObject*)));
-        if (items == nullptr) {
-            PyErr_NoMemory();
-            m_failed = true;
-            return false;
+        for (;;) {
+            const Py_ssize_t count = PyDict_Size(args.kwds);
+            const std::size_t total = static_cast<std::size_t>(args.nargs + count);
+            PyObject** items = total <= k_inline ? m_inline
+                                                 : static_cast<PyObject**>(
+                                                       PyMem_Malloc(total * sizeof(PyObject*)));
+            if (items == nullptr) {
+                PyErr_NoMemory();
+                m_failed = true;
+                return false;
+            }
+            // Making the tuple may run a collection, and with it any
+            // finaliser, which may change the dict: it is counted again.
+            PyObject* kwnames = PyTuple_New(count);
+            if (kwnames == nullptr || PyDict_Size(args.kwds) != count) {
+                Py_XDECREF(kwnames);
+                if (items != m_inline)
+                    PyMem_Free(items);
+                if (kwnames == nullptr) {
+                    m_failed = true;
+                    return false;
+                }
+                continue;
+            }
+            fill(args, items, kwnames, count);
+            return true;
         }
-        PyObject* kwnames = PyTuple_New(count);
-        if (kwnames == nullptr) {
-            if (items != m_inline)
-                PyMem_Free(items);
-            m_failed = true;
-            return false;
-        }
+    }
+    // Takes the `count` keywords of the dict into `kwnames` and `items`
+    // (after the positional items), each referenced; nothing in between
+    // runs Python code, so the dict holds as many as it held when counted.
+    void fill(const PyShArgs& args, PyObject** items, PyObject* kwnames, Py_ssize_t count) {
         m_items = items;
         m_kwnames = kwnames;
         for (Py_ssize_t i = 0; i < args.nargs; ++i)
             m_items[i] = args.items[i];
         m_values = m_items + args.nargs;
-        // Reading a dict runs no Python code: its size stays as it was.
         Py_ssize_t pos = 0;
         PyObject *key, *value;
         while (m_count < count && PyDict_Next(args.kwds, &pos, &key, &value)) {
@@ -181,7 +195,6 @@ private:
             m_items[args.nargs + m_count++] = value;
         }
         m_args = PyShArgs::Vector(m_items, args.nargs, m_kwnames);
-        return true;
     }
 
     static constexpr std::size_t k_inline = k_max_params;
@@ -581,11 +594,18 @@ Quick quick_dispatch(const PyShMethod& method, void* const* entries, void* self,
     return Quick::Unsure;
 }
 
-// The value of the pending error, its type and traceback released.
+// The value of the pending error, its type and traceback released; NULL
+// when making the value raised an error that ends the call (MemoryError),
+// which is then pending.
 PyObject* fetch_value() {
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
     PyErr_NormalizeException(&type, &value, &traceback);
+    if (type != nullptr && (!PyErr_GivenExceptionMatches(type, PyExc_Exception) ||
+                            PyErr_GivenExceptionMatches(type, PyExc_MemoryError))) {
+        PyErr_Restore(type, value, traceback);
+        return nullptr;
+    }
     Py_XDECREF(type);
     Py_XDECREF(traceback);
     if (value == nullptr) {
@@ -606,12 +626,20 @@ public:
         for (std::size_t i = 0; i < m_count; ++i)
             Py_XDECREF(m_items[i].value);
     }
-    // Records the outcome of a trial that did not call.
-    void keep(Trial trial, const PyShOverload& overload) {
+    // Records the outcome of a trial that did not call; false when its
+    // error's value could not be made (that error, pending, ends the call).
+    bool keep(Trial trial, const PyShOverload& overload) {
         if (m_count == k_capacity)
-            return;
-        m_items[m_count++] =
-            trial == Trial::Failed ? Item{fetch_value(), nullptr} : Item{nullptr, &overload};
+            return true;
+        if (trial != Trial::Failed) {
+            m_items[m_count++] = Item{nullptr, &overload};
+            return true;
+        }
+        PyObject* value = fetch_value();
+        if (value == nullptr)
+            return false;
+        m_items[m_count++] = Item{value, nullptr};
+        return true;
     }
     void keep_value(PyObject* value) {
         if (m_count < k_capacity)
@@ -633,6 +661,8 @@ public:
             if (!raise_refusal(*m_items[i].refused, parser_args))
                 return;
             m_items[i].value = fetch_value();
+            if (m_items[i].value == nullptr)
+                return;
         }
         PyObject* list = PyList_New(static_cast<Py_ssize_t>(m_count));
         if (list == nullptr)
@@ -724,9 +754,8 @@ bool dispatch_forms(const PyShMethod& method, void* const* entries, void* self,
             const Trial trial = try_overload(*chosen, set_entries, self, args, result);
             if (trial == Trial::Called)
                 return true;
-            if (trial == Trial::Ended)
+            if (trial == Trial::Ended || !failures.keep(trial, *chosen))
                 return false;
-            failures.keep(trial, *chosen);
         }
     }
     failures.raise();
@@ -812,6 +841,8 @@ bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShAr
               const PyShOverload*& chosen) {
     void* const* entries = method.slots();
     if (args != nullptr && args->kwds == nullptr) {
+        // What the managed call lends stays alive until it is over.
+        PyShCallScope scope;
         const Quick quick = quick_call(method, entries, self, *args, result, chosen);
         if (quick == Quick::Called || quick == Quick::Ended)
             return quick == Quick::Called;
@@ -847,7 +878,9 @@ __attribute__((noinline)) PyObject* call_general(const PyShMethod& method,
 }
 
 // The target of a method call: false with an error set when a static
-// method's type is not valid.
+// method's type is not valid. Read inside the call's scope: the tests and
+// conversions after it may run Python code that re-initialises self, and
+// the handle it gives up must stay alive until the call returns.
 bool method_target(const PyShMethod& method, PyObject* self, void*& target) {
     if (method.is_static && method.invalidate() != 0)
         return false;
@@ -894,6 +927,7 @@ PyShQuickOutcome PyShQuick_CallShared(const PyShOverload& overload, void* entry,
 
 PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* const* args,
                            Py_ssize_t nargs, PyObject* kwnames) {
+    PyShCallScope scope;
     void* target = nullptr;
     if (!method_target(method, self, target))
         return nullptr;
@@ -902,6 +936,7 @@ PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* c
 
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* const* args,
                           Py_ssize_t nargs, PyObject* kwnames) {
+    PyShCallScope scope;
     void* target = nullptr;
     if (!method_target(method, self, target))
         return nullptr;
@@ -923,20 +958,15 @@ namespace {
 // A call with an argument tuple or keyword dict.
 __attribute__((noinline)) PyObject* call_tuple(const PyShMethod& method, PyObject* self,
                                                PyObject* args, PyObject* kwds) {
-    const auto call = [&]() -> PyObject* {
-        void* target = nullptr;
-        if (!method_target(method, self, target))
-            return nullptr;
-        PyShArgs storage;
-        return call_on(method, target, tuple_args(storage, args, kwds));
-    };
-    if (kwds == nullptr)
-        return call();
-    // The keyword dict is read into a vector of the dispatch's own, which
-    // allocates after the target's handle was read: a collection may then
-    // re-initialise self, and the scope keeps the handle it gives up.
+    // Opened before the handle is read (method_target); the keyword dict
+    // is also read into a vector of the dispatch's own, whose allocation
+    // may run a collection that re-initialises self.
     PyShCallScope scope;
-    return call();
+    void* target = nullptr;
+    if (!method_target(method, self, target))
+        return nullptr;
+    PyShArgs storage;
+    return call_on(method, target, tuple_args(storage, args, kwds));
 }
 
 }  // namespace
@@ -1021,6 +1051,7 @@ PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type
 PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyObject* self,
                                const PyShArgs& args, PyObject** error_value) {
     const PyShOverload& overload = method.overloads[index];
+    PyShCallScope scope;  // before the handle is read, as for method_target
     const PyShArgs* lent_args = &args;
     LentKeywords lent(lent_args);
     if (lent.failed())
@@ -1033,6 +1064,8 @@ PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyOb
         if (trial == Trial::Ended ||
             (trial == Trial::Refused && !raise_single_refusal(overload, *lent_args)))
             return nullptr;
+        // NULL when the value could not be made: the error pending then
+        // ends the caller's dispatch.
         *error_value = fetch_value();
         return nullptr;
     }
@@ -1043,6 +1076,9 @@ PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyOb
                                   Py_ssize_t nargs, PyObject* kwnames, const PyShBaseForm* forms,
                                   std::size_t count) {
     const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+    // Before any form reads the handle, as for method_target: each form's
+    // tests and conversions, and the base forms, may re-initialise self.
+    PyShCallScope scope;
     const PyShArgs* lent_args = &vector;
     LentKeywords lent(lent_args);
     if (lent.failed())
@@ -1055,9 +1091,8 @@ PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyOb
             try_overload(method.overloads[i], entries, wrpPye_tybm_handle(self), lent_args, result);
         if (trial == Trial::Called)
             return PyShResult_ToPy(method.overloads[i].result, result);
-        if (trial == Trial::Ended)
+        if (trial == Trial::Ended || !failures.keep(trial, method.overloads[i]))
             return nullptr;
-        failures.keep(trial, method.overloads[i]);
     }
     for (std::size_t i = 0; i < count; ++i) {
         PyObject* error_value = nullptr;

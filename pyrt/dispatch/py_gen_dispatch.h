@@ -181,7 +181,8 @@ enum class PyShQuickOutcome : uint8_t {
 
 // A form's quick call (py_gen_thunks.h, PyShQuickOf): its arguments `items`
 // (one per parameter, bound) taken by their quick kinds and, when all are,
-// the entry point called under a call scope, its raw result in `result`.
+// the entry point called, its raw result in `result`. Called inside the
+// call's scope, which its caller opened before it read the target's handle.
 using PyShQuickThunk = PyShQuickOutcome (*)(const PyShOverload& overload, void* entry, void* self,
                                             PyObject* const* items, PyShArgSlot& result);
 
@@ -479,6 +480,10 @@ __attribute__((always_inline)) inline PyObject* PyShCall_PositionalForms(
     PyObject* self, PyObject* const* args, Py_ssize_t nargs, std::index_sequence<I...>) {
     if (M.is_static || M.inherited != nullptr)
         return PyShCall_Method(M, self, args, nargs, nullptr);
+    // Opened before the handle is read: a form's tests may run Python code
+    // that re-initialises self, and the handle it gives up stays alive for
+    // the forms after it and their call.
+    PyShCallScope scope;
     void* const* entries = M.slots();
     void* target = wrpPye_tybm_handle(self);
     PyObject* out = nullptr;
@@ -501,6 +506,7 @@ __attribute__((always_inline)) inline PyObject* PyShCall_KeywordForms(
     if (PY_VERSION_HEX < 0x03080000 || M.is_static || M.inherited != nullptr)
         return PyShCall_Method(M, self, args, nargs, kwnames);
     const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+    PyShCallScope scope;  // as in PyShCall_PositionalForms
     void* const* entries = M.slots();
     void* target = wrpPye_tybm_handle(self);
     PyObject* out = nullptr;
@@ -633,16 +639,21 @@ __attribute__((always_inline)) inline PyObject* PyShClass_ConstructForms(
         void* const* entries = C.slots();
         PyShArgSlot result;
         bool called = false;
-        if (kwnames == nullptr) {
-            (PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) || ...);
-        } else if (PY_VERSION_HEX >= 0x03080000) {
-            const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
-            bool ended = false;
-            (PyShQuick_KeywordTry(C.overloads[I], entries, nullptr, vector, result, called,
-                                  ended) ||
-             ...);
-            if (ended)
-                return nullptr;
+        {
+            // What the managed call lends stays alive until it is over.
+            PyShCallScope scope;
+            if (kwnames == nullptr) {
+                (PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) ||
+                 ...);
+            } else if (PY_VERSION_HEX >= 0x03080000) {
+                const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+                bool ended = false;
+                (PyShQuick_KeywordTry(C.overloads[I], entries, nullptr, vector, result, called,
+                                      ended) ||
+                 ...);
+                if (ended)
+                    return nullptr;
+            }
         }
         if (called)
             return PyShClass_Adopt(cls, S.is_struct, result);

@@ -207,9 +207,12 @@ void PyShThunkSizedBytes(void* entry, void* self, PyShArgSlot* args, PyShArgSlot
 //
 //     PyShQuickOf<pysh::none, true, pysh::q<pysh::val<int32_t>, PyShQuick::Int32>, ...>
 //
-// Until it calls, nothing it does runs Python code or can be seen: an
-// argument it is not sure of leaves the call to the general way, which
-// starts again from the first form.
+// Until it calls, nothing it does can be seen: an argument it is not sure
+// of leaves the call to the general way, which starts again from the first
+// form. An argument's test may run Python code (a look-up in the dict of
+// its type runs the __eq__ of a key of the same hash), so the caller opens
+// the call's scope before it reads the target's handle, and the quick call
+// runs inside it.
 
 namespace pysh {
 
@@ -333,8 +336,6 @@ struct quick_thunk {
         if (worst != quick_arg::converted)
             return worst == quick_arg::refused ? PyShQuickOutcome::Refused
                                                : PyShQuickOutcome::Unsure;
-        // What the managed call lends stays alive until it is over.
-        PyShCallScope scope;
         result.i64 = 0;
         thunk<Result, Self, typename Q::tag...>::call(entry, self, slots, &result);
         return PyShQuickOutcome::Called;

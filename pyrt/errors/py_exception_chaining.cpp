@@ -78,8 +78,23 @@ bool PyShConv_QueryFailedSince(uint64_t mark) {
 }
 
 bool PyShConv_ErrorEndsCall() {
-    return PyErr_Occurred() != nullptr && (!PyErr_ExceptionMatches(PyExc_Exception) ||
-                                           PyErr_ExceptionMatches(PyExc_MemoryError));
+    if (PyErr_Occurred() == nullptr)
+        return false;
+    if (!PyErr_ExceptionMatches(PyExc_Exception) || PyErr_ExceptionMatches(PyExc_MemoryError))
+        return true;
+    // A refusal without a value is one whose text could not be made:
+    // PyErr_Format sets its error without one when the text's allocation
+    // fails, and the MemoryError is lost. It is that MemoryError again.
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    if (value != nullptr) {
+        PyErr_Restore(type, value, traceback);
+        return false;
+    }
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    PyErr_NoMemory();
+    return true;
 }
 
 void PyShConv_AdoptQueryFailure() {

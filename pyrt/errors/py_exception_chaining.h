@@ -25,7 +25,9 @@ bool PyShConv_QueryFailedSince(uint64_t mark);
 // Whether the pending error is one that no conversion refuses with: an error
 // that is not an Exception (KeyboardInterrupt, SystemExit, GeneratorExit) or
 // MemoryError. The overload dispatch ends on it as it is, and a helper that
-// words a converter's refusal its own way leaves it pending.
+// words a converter's refusal its own way leaves it pending. An Exception
+// pending without a value (a text that PyErr_Format could not allocate)
+// becomes the MemoryError it lost.
 bool PyShConv_ErrorEndsCall();
 // After a converter of the other deliverable failed (one reached through a
 // capsule slot, whose query failures its own copy of this runtime records):

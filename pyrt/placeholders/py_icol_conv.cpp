@@ -201,7 +201,9 @@ PyObject* wrpPye_tybm_read_whole(PyObject* other) {
             PyErr_SetString(PyExc_ValueError, "argument must be iterable");
         return nullptr;
     }
-    PyObject* items = PySequence_List(iterator);
+    // A tuple: a list of its own could still be reached (and emptied) by a
+    // finaliser through the collector while its items are read.
+    PyObject* items = PySequence_Tuple(iterator);
     Py_DECREF(iterator);
     return items;
 }

@@ -74,8 +74,8 @@ private:
 using PyShPhFillFn = int (*)(PyObject* self, PyShPhItems* items, Py_ssize_t n, bool keep,
                              const void* context);
 
-// The items of `other` read whole, as a new list or tuple that no Python
-// code can change: a list or tuple as it holds them now, a sized sequence
+// The items of `other` read whole, as a tuple that no Python code can
+// change: a list or tuple as it holds them now, a sized sequence
 // by index up to its length, an iterable through its iteration. NULL with
 // an error set (ValueError "argument must be iterable or sequence" for an
 // object that cannot be iterated at all; an error of the reading stands).

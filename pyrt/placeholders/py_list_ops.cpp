@@ -83,7 +83,7 @@ public:
     ElemArgs(const ElemArgs&) = delete;
     ElemArgs& operator=(const ElemArgs&) = delete;
 
-    // Converts every item of `items` (a list or tuple that no Python code
+    // Converts every item of `items` (a tuple that no Python code
     // can change); 0, or -1 with an error set.
     int convert(PyObject* items) {
         const Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
@@ -277,7 +277,7 @@ int32_t step32(Py_ssize_t step, Py_ssize_t k) {
     return k < 2 ? (step > 0 ? 1 : -1) : static_cast<int32_t>(step);
 }
 
-// Writes `items` (a list or tuple that no Python code can change) into the
+// Writes `items` (a tuple that no Python code can change) into the
 // slice: every item is converted first, then the length is asked and the
 // slice adjusted, so the unchecked writes that follow stay inside the list
 // that length described. 0, or -1 with an error set.
@@ -338,8 +338,10 @@ int assign_managed(const PyShPhListApi& api, PyObject* self, const SliceBounds& 
             if (done == 1) {
                 result = 1;
             } else {
-                *items = copy != nullptr ? copy : wrpPye_tybm_read_whole(value);
-                copy = nullptr;
+                // A tuple of the copy's items: the copy itself is a list,
+                // which a finaliser can reach through the collector.
+                *items = copy != nullptr ? PyShlSequence_Snapshot(copy)
+                                         : wrpPye_tybm_read_whole(value);
                 result = *items != nullptr ? 0 : -1;
             }
         }

@@ -77,6 +77,43 @@ ROWS = [
     # values: the outer call's stay held until it is over.
     ("keyword values of a call made inside a conversion released, the outer call's kept",
      CLEARS_DICTS + NESTED_CALL, ICON_BY_KEYWORDS % "NestedCall", ICON_REFUSED),
+    # A collection between reading the dict's size and reading its items
+    # (the names tuple is made in between) empties it: the call is refused
+    # as one with an empty dict is.
+    ("keyword dict emptied by a collection while it is read", "", r'''
+        class Trap(object):
+            def __init__(self, value):
+                self.value, self.me = value, self
+            def __del__(self):
+                for holder in gc.get_referrers(self.value):
+                    if type(holder) is dict:
+                        holder.clear()
+        def run():
+            drain = [tuple(range(i, i + 5)) for i in range(5000)]  # no free 5-tuples
+            obj, r = t.Bitmap(2, 2), t.Rectangle(0, 0, 4, 4)
+            calls = [lambda d: t.Bitmap.__init__(obj, **d), lambda d: r.inflate(**d)]
+            # From 3.9 on CPython unpacks the dict of a type's call itself, and
+            # a collection there leaves its names tuple short of names.
+            if sys.version_info < (3, 9):
+                calls.append(lambda d: t.Bitmap(**d))
+            outcomes = set()
+            for call in calls:
+                for threshold in range(1, 40):
+                    value = Hostile()
+                    d = {"width": 3, "height": 4, "format": 5, "a": value, "b": 7}
+                    gc.collect()
+                    Trap(value)
+                    del value
+                    gc.set_threshold(threshold)
+                    try:
+                        call(d)
+                        outcomes.add("called")
+                    except TypeError:
+                        outcomes.add("TypeError")
+                    finally:
+                        gc.set_threshold(700)
+            return sorted(outcomes)
+    ''', (RESULT, ["TypeError"])),
     # The vector form: CPython hands a method the values of `f(**d)` on a
     # stack that holds them, so emptying the dicts frees nothing there; the
     # row checks that every value still converts as given.
@@ -162,6 +199,98 @@ ROWS = [
 ]
 
 
+# Arguments whose types hold a key that compares with the host mark: every
+# look-up of the mark (an argument test of the dispatcher) runs its __eq__,
+# which re-initialises the wrapper REINIT names, giving its handle up.
+MARK_REINITS = r'''
+MARK = "_korvex_clr_host"
+REINIT = []
+
+class Key(str):
+    def __hash__(self):
+        return hash(MARK)
+    def __eq__(self, other):
+        if REINIT:
+            target, remake = REINIT
+            remake(target)
+        return False
+
+class Marked(type):
+    @classmethod
+    def __prepare__(mcs, name, bases):
+        return {Key("x" + MARK): None}
+
+class MarkedDecimal(decimal.Decimal, metaclass=Marked):
+    pass
+
+class MarkedInt(int, metaclass=Marked):
+    pass
+
+def while_reinitialised(target, remake, call, method):
+    """call() while each look-up of the mark re-initialises target: whether
+    each logged call of `method` went to a live handle."""
+    C.tb_set_call_logging(1)
+    C.tb_call_log_clear()
+    REINIT[:] = [target, remake]
+    try:
+        call()
+    finally:
+        del REINIT[:]
+    return [entry.split(", ")[0] != "<invalid>" for entry in log(method)]
+'''
+
+REMAKE_BITMAP = "lambda b: b.__init__(8, 8)"
+
+TARGET_ROWS = [
+    # The forms' argument tests run after the target's handle was read:
+    # the call goes to the handle it read, alive until the call returns.
+    ("single form, the quick way then the general way", MARK_REINITS, r'''
+        def run():
+            b = t.Bitmap(4, 4)
+            return while_reinitialised(b, %s, lambda: b.get_pixel(MarkedDecimal(3), 1),
+                                       "call_000_GetPixel")
+    ''' % REMAKE_BITMAP, (RESULT, [True])),
+    ("single form, by keywords", MARK_REINITS, r'''
+        def run():
+            b = t.Bitmap(4, 4)
+            return while_reinitialised(b, %s, lambda: b.get_pixel(x=MarkedDecimal(3), y=1),
+                                       "call_000_GetPixel")
+    ''' % REMAKE_BITMAP, (RESULT, [True])),
+    ("a later form the quick way, after a form whose test ran Python code", MARK_REINITS, r'''
+        def run():
+            f = t.Font("Arial", 12.0)
+            return while_reinitialised(f, lambda f: f.__init__("Arial", 10.0),
+                                       lambda: f.get_height(MarkedInt(96)), "call_001_GetHeight")
+    ''', (RESULT, [True])),
+    ("a method with base forms", MARK_REINITS, r'''
+        def run():
+            b = t.Bitmap(4, 4)
+            rect = t.Rectangle(0, 0, 2, 2)
+            return while_reinitialised(b, %s, lambda: b.clone(rect, MarkedDecimal(2498570)),
+                                       "call_001_Clone")
+    ''' % REMAKE_BITMAP, (RESULT, [True])),
+    # A value's in-place operation works on the value as it stands when the
+    # managed call is made, whatever an argument's conversion did to it.
+    ("value changed while an in-place operation's arguments convert", r'''
+class Reinits(decimal.Decimal):
+    def as_tuple(self):
+        TARGET[0].__init__(50, 50, 9, 9)
+        return decimal.Decimal(int(self)).as_tuple()
+TARGET = []
+''', r'''
+        def run():
+            got = []
+            for name in ("offset", "inflate"):
+                r = t.Rectangle(0, 0, 4, 4)
+                TARGET[:] = [r]
+                getattr(r, name)(Reinits(1), 1)
+                got.append([r.x, r.y, r.width, r.height])
+            del TARGET[:]
+            return got
+    ''', (RESULT, [[51, 51, 9, 9], [49, 49, 11, 11]])),
+]
+
+
 # A Decimal whose conversion empties every dict that holds it, then refuses
 # to convert: the forms tried after it, and the messages of the refused
 # ones, read the call's keyword values once those dicts no longer hold them.
@@ -215,11 +344,24 @@ MESSAGE_LIST = r'''
             return [len(m), m[1]]
 '''
 
+# A method whose forms end with its base class's: the base forms, and the
+# messages of every form, read the values the first form's conversion
+# emptied from the dicts.
+BASE_FORMS = r'''
+        def run():
+            b = t.Bitmap(4, 4)
+            m = refusals(lambda: b.clone(**{"rect": t.RectangleF(0, 0, 1, 1),
+                                            "format": ClearsThenRefuses(1)}))
+            return [len(m), m[0], m[1]]
+'''
+
 LENT_ROWS = [
     ("keyword values emptied from every dict while the forms are tried", CLEARS_THEN_REFUSES,
      KEYWORD_WAYS, (RESULT, [[4, "no integer", "can't build 'Single' from 'ClearsThenRefuses'"]] * 6)),
     ("keyword values emptied from every dict before the messages are made", CLEARS_THEN_REFUSES,
      MESSAGE_LIST, (RESULT, [9, "no integer"])),
+    ("keyword values emptied from every dict while a method with base forms tries its own",
+     CLEARS_THEN_REFUSES, BASE_FORMS, (RESULT, [3, "no integer", "argument should be Rectangle, not 'korvex.tessaline.RectangleF'"])),
 ]
 
 
@@ -227,10 +369,73 @@ class HostileCalls(unittest.TestCase):
     def test_rows(self):
         check_rows(self, ROWS, env={"PYTHONMALLOC": "malloc"})
 
+    def test_target_changed_while_the_arguments_are_tested(self):
+        check_rows(self, TARGET_ROWS, env={"PYTHONMALLOC": "malloc"})
+
     def test_keyword_values_lent_by_a_dict(self):
         # The debug allocator fills freed memory, so a value read after its
         # release is seen on every CPython (CPython 3.6 lends the values).
         check_rows(self, LENT_ROWS, env={"PYTHONMALLOC": "debug"})
+
+
+# Each call of CASES with the n-th allocation failing, for every n of 0-60:
+# the cases whose outcome was neither their own (without the failure) nor
+# MemoryError, or that left handles behind.
+ALLOCATION_FAILURES = r'''
+import decimal, gc, json, _testcapi
+import korvex.tessaline as t
+from korvex_testbed import control
+
+C = control()
+g, pen = t.Graphics.from_image(t.Bitmap(8, 8)), t.Pen(t.Color.red)
+three = decimal.Decimal(3)
+CASES = {"a Decimal converted": lambda: t.Bitmap(three, 4),
+         "every form refused": lambda: g.draw_line(pen, "a", 2, 3, 4),
+         "a managed exception": lambda: t.Bitmap("missing.png")}
+
+def outcome(call):
+    try:
+        call()
+        return "called"
+    except BaseException as error:
+        return error
+
+def named(result):
+    return result if isinstance(result, str) else [type(result).__name__, str(result)]
+
+wrong = []
+for name, call in sorted(CASES.items()):
+    expected = named(outcome(call))
+    for n in range(61):
+        gc.collect()
+        live = C.tb_live_handles()
+        _testcapi.set_nomemory(n, n + 1)
+        try:
+            got = outcome(call)
+        finally:
+            _testcapi.remove_mem_hooks()
+        got = named(got)
+        gc.collect()
+        left = C.tb_live_handles() - live
+        if got not in (expected, ["MemoryError", ""]) or left:
+            wrong.append([name, n, got, left])
+print(json.dumps(wrong[:5]))
+'''
+
+
+class AllocationFailures(unittest.TestCase):
+    """An allocation that fails anywhere in a call gives its caller
+    MemoryError, never a refusal or a managed exception's text that the
+    failure spoiled, and leaves no handle behind."""
+
+    def test_memory_error_reaches_the_caller(self):
+        try:
+            import _testcapi
+        except ImportError:
+            _testcapi = None
+        if not hasattr(_testcapi, "set_nomemory"):
+            self.skipTest("no _testcapi.set_nomemory")
+        self.assertEqual(korvex_testbed.run_fresh_json(ALLOCATION_FAILURES), [])
 
 
 class ReinitialisedWhileCalled(LeakFree):

@@ -261,6 +261,22 @@ class ResultConversionTest(HandleCase):
                 self.assertEqual(probe.handle_of(obj), handle)
         self.assertIsNone(probe.conv_ifcimpl(None, 0, probe.ProbeIface))
 
+    def test_interface_choice_of_keys_sharing_a_memo_slot(self):
+        # The choice kept for (declared interface, type key) is found by its
+        # slot in a small memo: two keys of one slot are told apart.
+        declared = probe.ProbeIface
+
+        def slot(key):
+            mix = (id(declared) ^ key ^ (key >> 17)) & (2 ** 64 - 1)
+            return (mix ^ (mix >> 7)) % 64
+
+        first = 0x5EED0000
+        second = next(k for k in range(first + 1, first + 10000) if slot(k) == slot(first))
+        rows = [(SHAPE, first, probe.ProbeImpl), (WIDGET, second, probe.ProbeIface),
+                (SHAPE, first, probe.ProbeImpl), (WIDGET, second, probe.ProbeIface)]
+        self.assertEqual([type(probe.conv_ifcimpl(new(managed), key, declared))
+                          for managed, key, _ in rows], [expected for _, _, expected in rows])
+
     def test_collection_interface_result(self):
         passed_in = [1, 2]
         before = sys.getrefcount(passed_in)

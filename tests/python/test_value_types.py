@@ -6,6 +6,7 @@ the native parts working."""
 
 import struct
 import sys
+import tracemalloc
 import unittest
 
 import korvex.tessaline as t
@@ -312,6 +313,24 @@ class ManagedMembersTest(LeakFree):
         t.Rectangle.inflate(r, 1, 1)
         t.Rectangle.intersect(r, t.Rectangle(0, 0, 2, 2))
         self.assertEqual(fields(r), (1, 2, 3, 4))
+
+    def test_keyword_names_are_interned_once(self):
+        # A keyword call of these forms binds by names interned on its first
+        # call: the calls after it take no reference and keep no memory.
+        a, b = t.SizeF(1, 2), t.SizeF(3, 4)
+        t.SizeF.add(sz1=a, sz2=b)
+        name = sys.intern("sz1")
+        references = sys.getrefcount(name)
+        tracemalloc.start()
+        try:
+            before = tracemalloc.get_traced_memory()[0]
+            for _ in range(10000):
+                t.SizeF.add(sz1=a, sz2=b)
+            kept = tracemalloc.get_traced_memory()[0] - before
+        finally:
+            tracemalloc.stop()
+        self.assertEqual(sys.getrefcount(name), references)
+        self.assertLess(kept, 20000)
 
     def test_overload_failures_list_every_form(self):
         int32_str = "can't build 'Int32' from 'str'"
