@@ -15,7 +15,7 @@
 #include "generic_control.h"
 #include "geometry.hpp"
 #include "helper_types.hpp"
-#include "images.hpp"
+#include "pictures.hpp"
 #include "raster.hpp"
 #include "stubs.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster.hpp"
+#include "tessaline/raster.hpp"
 
 namespace tbdraw {
 

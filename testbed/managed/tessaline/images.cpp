@@ -1,5 +1,5 @@
 // Pictures of the drawing interop assembly: bitmaps, images and icons keep
-// their pixels (images.hpp) and read and write them as PNG files or in the
+// their pixels (pictures.hpp) and read and write them as PNG files or in the
 // stand-ins' picture format; an image saved to a file name writes that
 // file. Bitmaps are copied, scaled, cropped, rotated and flipped as the
 // library does.
@@ -12,7 +12,7 @@
 #include "core.hpp"
 #include "drawing_records.hpp"
 #include "helper_types.hpp"
-#include "images.hpp"
+#include "pictures.hpp"
 #include "streams.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"

@@ -23,7 +23,7 @@
 
 #include "generic_control.h"
 #include "helper_types.hpp"
-#include "images.hpp"
+#include "pictures.hpp"
 #include "stubs.hpp"
 
 namespace {

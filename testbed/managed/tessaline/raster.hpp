@@ -1,7 +1,7 @@
 // Drawing on the picture of a Graphics made from an image (graphics.cpp).
 //
 // A Graphics of Graphics.FromImage keeps its image ("Image") and draws on
-// the image's pixels (images.hpp) as a small rasteriser does, without
+// the image's pixels (pictures.hpp) as a small rasteriser does, without
 // anti-aliasing: a pixel belongs to a shape when its centre does, pixel
 // (x, y) being the square from (x, y) to (x + 1, y + 1) centred on
 // (x + 0.5, y + 0.5); a centre on a shape's right or bottom edge is

@@ -17,7 +17,7 @@
 //   post-processing step), which it keeps as its "RenderTarget"; until then
 //   it has none (null);
 // - a render texture's target units are 2D textures of its size, each
-//   keeping a picture (images.hpp) of transparent black pixels, which a
+//   keeping a picture (pictures.hpp) of transparent black pixels, which a
 //   texture unit's ToBitmap gives back as a new drawing Bitmap and its Save
 //   gives to a drawing Bitmap or writes to a named file, a PNG file unless
 //   another image format is named (every side of a cube map shares the one
@@ -45,12 +45,12 @@
 #include "generic_arrays.hpp"
 #include "generic_lists.hpp"
 #include "helper_types.hpp"
-#include "images.hpp"
 #include "kubrix_maths.hpp"
 #include "kubrix_meshes.hpp"
-#include "raster.hpp"
+#include "pictures.hpp"
 #include "scene_graph.hpp"
 #include "stubs.hpp"
+#include "tessaline/raster.hpp"
 
 namespace {
 
@@ -407,7 +407,7 @@ void* cube_bitmap(void* self, int32_t side) {
 
 // Pictures written where a member is given a file name: as a PNG file when
 // the image format named is PNG's or none is, else in the stand-ins' picture
-// format (images.hpp).
+// format (pictures.hpp).
 void write_picture(const tbimg::Picture& picture, const void* file_name, void* format) {
     tbfs::write_named(file_name, !format || tbimg::is_png(format) ? tbimg::encode_png(picture)
                                                                   : tbimg::encode(picture));

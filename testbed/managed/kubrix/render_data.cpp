@@ -1,6 +1,6 @@
 // The 3D texture data in the 3D interop assembly, where it does more than the
 // generated stubs: TextureData read from a drawing Bitmap, a stream or a file
-// keeps the picture (images.hpp) with its "Width", "Height" and
+// keeps the picture (pictures.hpp) with its "Width", "Height" and
 // "PixelFormat", 4 "BytesPerPixel", a "Stride" of four bytes per pixel and
 // its pixels as "Data" (32-bit ARGB words, little-endian, row by row);
 // ToBitmap makes a drawing Bitmap of the kept size, format and pixels.
@@ -9,7 +9,7 @@
 
 #include "core.hpp"
 #include "helper_types.hpp"
-#include "images.hpp"
+#include "pictures.hpp"
 #include "streams.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"

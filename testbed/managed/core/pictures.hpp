@@ -14,8 +14,8 @@
 // Decoding reads the stream argument through the product's raw IO
 // callbacks (or a managed stream) in pieces to the end of the picture; a
 // stream that fails stops it with its error, and nothing is kept.
-#ifndef KORVEX_TESTBED_MANAGED_IMAGES_HPP
-#define KORVEX_TESTBED_MANAGED_IMAGES_HPP
+#ifndef KORVEX_TESTBED_MANAGED_PICTURES_HPP
+#define KORVEX_TESTBED_MANAGED_PICTURES_HPP
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // The stand-ins' picture format, PNG, and the property bag of a picture
-// (images.hpp).
+// (pictures.hpp).
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 
 #include "core.hpp"
 #include "helper_types.hpp"
-#include "images.hpp"
+#include "pictures.hpp"
 #include "streams.hpp"
 #include "stubs.hpp"
 #include "testbed/utf.hpp"
