@@ -1,3 +1,4 @@
+// Part of the managed core, linked into every interop assembly.
 // Registry, callback storage and the two exports through which the runtime
 // attaches the assembly and resolves its entry points.
 #include "core.hpp"

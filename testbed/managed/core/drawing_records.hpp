@@ -1,3 +1,4 @@
+// Part of the managed core, linked into every interop assembly.
 // The drawing value types' records as the native side lays them out (fixed:
 // the managed side reads them from the product's copies).
 #ifndef KORVEX_TESTBED_MANAGED_DRAWING_RECORDS_HPP

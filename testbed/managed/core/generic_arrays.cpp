@@ -1,3 +1,5 @@
+// The managed generic arrays (generic_arrays.hpp): part of the managed core,
+// linked into every interop assembly.
 #include "generic_arrays.hpp"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Part of the managed core, linked into every interop assembly.
 // Managed generic arrays of the interop assembly and their helper classes
 // Korvex.Marlux.Generic.SiApiArray_<M8>, SiApiEnumerator_<M8> and
 // SiApiEnumerable_<M8>, one set per element type of the catalogue.

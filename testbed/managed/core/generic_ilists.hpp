@@ -1,3 +1,4 @@
+// Part of the managed core, linked into every interop assembly.
 // Managed generic ILists and ICollections of the interop assembly and their
 // helper classes Korvex.Marlux.Generic.SiApiCntList_<M8> (list operations
 // and type helpers) and SiApiCntCollection_<M8> (collection operations and

@@ -1,3 +1,5 @@
+// The managed generic Lists (generic_lists.hpp): part of the managed core,
+// linked into every interop assembly.
 #include "generic_lists.hpp"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Part of the managed core, linked into every interop assembly.
 // Managed generic Lists of the interop assembly and their helper classes
 // Korvex.Marlux.Generic.SiApiList_<M8>, one per list row of the catalogue.
 //

@@ -1,3 +1,4 @@
+// Part of the managed core, linked into every interop assembly.
 // The stand-ins' picture format, PNG, and the property bag of a picture
 // (pictures.hpp).
 #include <zlib.h>

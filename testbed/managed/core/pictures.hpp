@@ -1,3 +1,4 @@
+// Part of the managed core, linked into every interop assembly.
 // Pictures kept by the stand-ins' managed objects (pictures.cpp): bitmaps,
 // images and icons of the drawing interop assembly (images.cpp) and the 3D
 // texture data (render_data.cpp). Pictures are read from and written to

@@ -1,3 +1,4 @@
+// Part of the managed core, linked into every interop assembly.
 // The polygon fill shared by the drawing rasteriser (graphics.cpp) and the
 // 3D render (render_factory.cpp): raster.hpp.
 #include <algorithm>

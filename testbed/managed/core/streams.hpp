@@ -1,3 +1,4 @@
+// Part of the managed core, linked into every interop assembly.
 // Whole-stream reading and writing for managed code that takes a stream
 // argument (a VariantArg: kind 0 a managed stream, kind 2 a Python file
 // object reached through the product's raw IO callbacks), as a decoder or an

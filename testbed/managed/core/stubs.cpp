@@ -1,3 +1,5 @@
+// The default behaviour of the generated stubs (stubs.hpp): part of the
+// managed core, linked into every interop assembly.
 #include "stubs.hpp"
 
 #include <algorithm>

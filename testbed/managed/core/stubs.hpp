@@ -1,3 +1,4 @@
+// Part of the managed core, linked into every interop assembly.
 // Default behaviour of the generated binding-class stubs.
 //
 // A constructor makes a new object of its class and keeps its arguments

@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // The 3D utilities' file systems as managed code writes through them
 // (formats_load.cpp), and the files that managed code is given the names of
 // (formats_codecs.cpp).

@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // The arithmetic of kubrix_maths.hpp.
 #include "kubrix_maths.hpp"
 

@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // The arithmetic of the 3D library's value types, shared by the stand-ins of
 // the utilities structs, the transform builder and the node transforms.
 //

@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // Members of the 3D meshes where they do more than the generated stubs:
 // - a mesh keeps its polygons in the collection its `polygons` answers,
 //   which its enumerator visits and PolygonCount counts: Mesh.CreatePolygon

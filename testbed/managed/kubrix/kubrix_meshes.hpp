@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // What the 3D meshes keep, for the members that build meshes (the
 // primitives' ToMesh).
 #ifndef KORVEX_TESTBED_MANAGED_KUBRIX_MESHES_HPP

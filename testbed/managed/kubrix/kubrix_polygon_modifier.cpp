@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // PolygonModifier.Triangulate over control points and polygons, where it
 // does more than the generated stubs: each polygon of n >= 3 indices
 // [p0, p1, ...] is cut into the fan (p0, p_i, p_i+1) for i = 1 .. n-2 (a

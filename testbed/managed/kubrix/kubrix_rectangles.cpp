@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // RelativeRectangle of the 3D utilities, where it does more than the
 // generated stubs: a rectangle given relative to an outer one, as four
 // single-precision scale factors ("ScaleX", "ScaleY", "ScaleWidth",

@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // The sizes the 3D primitives take, checked as the library checks them.
 #ifndef KORVEX_TESTBED_MANAGED_KUBRIX_SIZES_HPP
 #define KORVEX_TESTBED_MANAGED_KUBRIX_SIZES_HPP

@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // The value types of the 3D utilities namespace, where they do more than
 // the generated stubs: the vectors, matrices and quaternions compute what
 // their members say (kubrix_maths.hpp gives the conventions), the static

@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // Vertex elements of the 3D entities, where they do more than the generated
 // stubs:
 // - a geometry keeps its elements in its vertex_elements collection:

@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // The chaining writers of the render namespace, where they do more than the
 // generated stubs: every form of a descriptor set updater's `Bind` and of a
 // push constant's `Write` and `Commit` answers the writer itself (a new

@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // What the scene graph keeps beside the property bags, for the stand-ins
 // that build graphs of their own (scene files).
 #pragma once

@@ -1,3 +1,4 @@
+// Part of the 3D interop assembly.
 // The texture slots of the shading namespace's materials: enumerating a
 // material walks its slots, which the library gives every material the first
 // time they are used (one TextureSlot per standard slot name, with no

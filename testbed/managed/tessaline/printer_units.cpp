@@ -1,3 +1,4 @@
+// Part of the drawing interop assembly.
 // PrinterUnitConvert of the drawing module's printing namespace: a value in
 // one printer unit converted to another, through each unit's count per inch
 // (display 100, thousandths of an inch 1000, hundredths of a millimetre

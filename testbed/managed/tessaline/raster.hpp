@@ -1,3 +1,5 @@
+// Part of the drawing interop assembly; its polygon fill, cover, is the
+// managed core's (polygon_cover.cpp).
 // Drawing on the picture of a Graphics made from an image (graphics.cpp).
 //
 // A Graphics of Graphics.FromImage keeps its image ("Image") and draws on

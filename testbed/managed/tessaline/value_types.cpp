@@ -1,3 +1,4 @@
+// Part of the drawing interop assembly.
 // The drawing value types' managed behaviour, as the library documents it:
 // Point and Size arithmetic and rounding, Rectangle geometry (offset,
 // inflate, intersect, union, containment, ceiling, round, truncate) and
