@@ -20,7 +20,7 @@ namespace {
 
 PyObject* g_interop = nullptr;
 
-// Generic enumerables of the probe's assembly (testbed/managed/probe_generic.cpp)
+// Generic enumerables of the probe's assembly (testbed/managed/probe/probe_generic.cpp)
 // behind the IEnumerable argument converters of the generic core.
 struct ProbeVector2Enumerable {
     static constexpr const char* kEnumerableHelper = "Korvex.Marlux.Generic.SiApiEnumerable_9F9569E6";

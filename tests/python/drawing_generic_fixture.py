@@ -1,7 +1,7 @@
 """Managed arrays of the drawing module's generic collections, for its tests
 and for the rows of other suites that need one: the `_generic` submodule,
 the generic control API of the drawing interop assembly
-(testbed/managed/generic_control.h) and arrays wrapped through a pen's
+(testbed/managed/core/generic_control.h) and arrays wrapped through a pen's
 property."""
 
 import korvex.tessaline as t

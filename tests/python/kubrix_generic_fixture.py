@@ -1,6 +1,6 @@
 """Shared fixture of the tests of the 3D module's generic wrappers: the
 `_generic` submodule, the generic control API of the 3D interop assembly
-(testbed/managed/generic_control.h), the call log, the callback table the
+(testbed/managed/core/generic_control.h), the call log, the callback table the
 module handed over, managed arrays wrapped through public calls, the
 sibling module's plain Object over a wrapper's managed object, the binding
 text of a helper's missing entry point, and the bind-log lines of first

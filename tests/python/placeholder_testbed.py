@@ -1,7 +1,7 @@
 """Managed collections of the stand-in interop assembly, for the tests of the
 placeholder wrappers in `korvex.tessaline._marlux._interop`.
 
-The assembly's collection control API (testbed/managed/collections_control.h)
+The assembly's collection control API (testbed/managed/core/collections_control.h)
 builds managed lists with given elements; the product's own list callback
 (entry 9 of the Python-list sub-table) wraps them as `_IListWrapper`, and the
 wrappers' `_cast_to` turns them into the other placeholder kinds.

@@ -1,6 +1,6 @@
 """Managed streams for the tests of `_StreamWrapper` and of the raw IO
 callbacks: wrappers over managed memory streams made through the streams
-control API (testbed/managed/streams_control.h), managed streams over Python
+control API (testbed/managed/core/streams_control.h), managed streams over Python
 file objects, and a raw file over a bytearray with hooks for misbehaviour."""
 
 import ctypes

@@ -3,7 +3,7 @@
 helpers "SiApiCntList_<M8>" and "SiApiCntCollection_<M8>" over one
 in-memory collection of the row's collection type, and the registration
 that lets producers and the control API make such collections
-(testbed/managed/generic_ilists.hpp)."""
+(testbed/managed/core/generic_ilists.hpp)."""
 
 
 def collection_type(element):

@@ -273,9 +273,9 @@ def assembly_control(runtime_control, assembly, header_name):
     """The control API that the interop assembly `assembly` (loaded by a
     product module in this process; its path asked of `runtime_control`,
     the runtime's control API) exports, as declared in
-    testbed/managed/<header_name>."""
+    testbed/managed/core/<header_name>."""
     header = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-        control_header()))), "managed", header_name)
+        control_header()))), "managed", "core", header_name)
     with open(header) as text:
         prototypes = _parse_prototypes(text.read())
     return ControlLibrary(runtime_control.tb_asm_path(assembly), prototypes,
