@@ -82,7 +82,10 @@ class KxTest(unittest.TestCase):
                 self.assertEqual(self.calls(), [])
 
     def test_jobs(self):
-        rows = [((), {}, str(os.cpu_count() + 1)), (("-j", "3"), {}, "3"), (("-j5",), {}, "5"),
+        # kx counts the processors this process may run on, as nproc does
+        # (under taskset, fewer than the machine has).
+        processors = int(subprocess.check_output(["nproc"]).decode())
+        rows = [((), {}, str(processors + 1)), (("-j", "3"), {}, "3"), (("-j5",), {}, "5"),
                 ((), {"KX_JOBS": "2"}, "2"), (("-j", "4"), {"KX_JOBS": "2"}, "4")]
         for before, env, jobs in rows:
             for after in (False, True):
