@@ -518,6 +518,23 @@ void invoke(const PyShOverload& overload, void* const* entries, void* self, PySh
 // --------------------------------------------------------------------------
 // Overload dispatch.
 
+// The walk of every road over the forms: calls `visit(overload, entries)`
+// on each form of `method` and of the methods it inherits, in order (with
+// the entry points of the form's own set), until one answers true; false
+// when none did.
+template <typename Visit>
+__attribute__((always_inline)) inline bool each_form(const PyShMethod& method,
+                                                     void* const* entries, Visit visit) {
+    for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
+        void* const* set_entries = set == &method ? entries : set->slots();
+        for (std::size_t i = 0; i < set->count; ++i) {
+            if (visit(set->overloads[i], set_entries))
+                return true;
+        }
+    }
+    return false;
+}
+
 // One trial of `overload`. Nothing is converted before the arguments are
 // bound and every `accepts` and `may_convert` test has passed; a converter that refuses
 // leaves its error pending (Failed), or none (Refused: its message is made
@@ -581,17 +598,15 @@ Quick quick_keyword_form(const PyShOverload& overload, void* const* entries, voi
 // it inherits, in order, as general_forms tries them.
 Quick quick_keywords(const PyShMethod& method, void* const* entries, void* self,
                      const PyShArgs& args, PyShArgSlot& result, const PyShOverload*& chosen) {
-    for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
-        void* const* set_entries = set == &method ? entries : set->slots();
-        for (std::size_t i = 0; i < set->count; ++i) {
-            chosen = &set->overloads[i];
-            const Quick quick = quick_keyword_form(*chosen, set_entries, self, args, result);
-            if (quick != Quick::Refused)
-                return quick;
-        }
-    }
+    Quick quick = Quick::Unsure;
+    const bool stopped = each_form(method, entries, [&](const PyShOverload& overload,
+                                                      void* const* set_entries) {
+        chosen = &overload;
+        quick = quick_keyword_form(overload, set_entries, self, args, result);
+        return quick != Quick::Refused;
+    });
     // Every form refused: the general way words the messages.
-    return Quick::Unsure;
+    return stopped ? quick : Quick::Unsure;
 }
 
 // The value of the pending error, its type and traceback released; NULL
@@ -747,17 +762,16 @@ bool general_forms(const PyShMethod& method, void* const* entries, void* self,
     // forms too.
     PyShCallScope scope;
     FailureList failures(args);
-    for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
-        void* const* set_entries = set == &method ? entries : set->slots();
-        for (std::size_t i = 0; i < set->count; ++i) {
-            chosen = &set->overloads[i];
-            const Trial trial = try_overload(*chosen, set_entries, self, args, result);
-            if (trial == Trial::Called)
-                return true;
-            if (trial == Trial::Ended || !failures.keep(trial, *chosen))
-                return false;
-        }
-    }
+    bool called = false;
+    const bool stopped = each_form(method, entries, [&](const PyShOverload& overload,
+                                                      void* const* set_entries) {
+        chosen = &overload;
+        const Trial trial = try_overload(overload, set_entries, self, args, result);
+        called = trial == Trial::Called;
+        return called || trial == Trial::Ended || !failures.keep(trial, overload);
+    });
+    if (stopped)
+        return called;
     failures.raise();
     return false;
 }
@@ -806,23 +820,22 @@ __attribute__((noinline)) bool general_way(const PyShMethod& method, void* const
 inline Quick quick_positional(const PyShMethod& method, void* const* entries, void* self,
                               PyObject* const* args, Py_ssize_t nargs, PyShArgSlot& result,
                               const PyShOverload*& chosen) {
-    for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
-        void* const* set_entries = set == &method ? entries : set->slots();
-        for (std::size_t i = 0; i < set->count; ++i) {
-            const PyShOverload& overload = set->overloads[i];
-            if (static_cast<std::size_t>(nargs) != overload.argc)
-                continue;  // refused by count
-            if (overload.quick == nullptr)
-                return Quick::Unsure;
-            const Quick quick =
-                overload.quick(overload, set_entries[overload.slot], self, args, result);
-            if (quick != Quick::Refused) {
-                chosen = &overload;
-                return quick;
-            }
+    Quick quick = Quick::Unsure;
+    const bool stopped = each_form(method, entries, [&](const PyShOverload& overload,
+                                                      void* const* set_entries) {
+        if (static_cast<std::size_t>(nargs) != overload.argc)
+            return false;  // refused by count
+        if (overload.quick == nullptr) {
+            quick = Quick::Unsure;
+            return true;
         }
-    }
-    return Quick::Unsure;
+        quick = overload.quick(overload, set_entries[overload.slot], self, args, result);
+        if (quick == Quick::Refused)
+            return false;
+        chosen = &overload;
+        return true;
+    });
+    return stopped ? quick : Quick::Unsure;
 }
 
 // The quick way of a vector call whose keyword values (if any) the caller's
