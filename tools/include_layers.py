@@ -15,8 +15,7 @@ names no file of the tree is taken for a generated header, but only the
 module folders may include one.
 
 An include that runs up the order fails the check, naming both files; so
-does a folder of pyrt/ that has no place in the order. EXCEPTIONS lists the
-includes that are admitted all the same, each by its two files.
+does a folder of pyrt/ that has no place in the order.
 
 --pairs prints, for every two folders that include each other, the number
 of includes each way.
@@ -47,16 +46,6 @@ LAYERS = [
 HOST = "host"
 # The module folders: the only ones that include generated headers.
 MODULES = ("tessaline", "kubrix")
-
-# Includes that run up the order and are admitted: (source, header), both
-# from the root. The table records that the generated code is written
-# against live in dispatch/py_gen_dispatch.h beside the dispatcher; the
-# builders of types and enumerations read them.
-EXCEPTIONS = {
-    ("pyrt/objects/py_enum_builder.h", "pyrt/dispatch/py_gen_dispatch.h"),
-    ("pyrt/objects/py_gen_struct_interface.h", "pyrt/dispatch/py_gen_dispatch.h"),
-    ("pyrt/objects/py_gen_type.h", "pyrt/dispatch/py_gen_dispatch.h"),
-}
 
 SOURCE = re.compile(r".*\.(h|hpp|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -134,8 +123,6 @@ def faults(root):
         if target == own or level(own) is None:
             continue
         if level(target) is None or level(target) > level(own):
-            if (source, header) in EXCEPTIONS:
-                continue
             found.append("%s:%d: includes %s, and %s/ stands above %s/"
                          % (source, number, header, target, own))
     return found

@@ -518,11 +518,28 @@ void invoke(const PyShOverload& overload, void* const* entries, void* self, PySh
 // --------------------------------------------------------------------------
 // Overload dispatch.
 
+// The walk of every road over the forms: calls `visit(overload, entries)`
+// on each form of `method` and of the methods it inherits, in order (with
+// the entry points of the form's own set), until one answers true; false
+// when none did.
+template <typename Visit>
+__attribute__((always_inline)) inline bool each_form(const PyShMethod& method,
+                                                     void* const* entries, Visit visit) {
+    for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
+        void* const* set_entries = set == &method ? entries : set->slots();
+        for (std::size_t i = 0; i < set->count; ++i) {
+            if (visit(set->overloads[i], set_entries))
+                return true;
+        }
+    }
+    return false;
+}
+
 // One trial of `overload`. Nothing is converted before the arguments are
 // bound and every `accepts` and `may_convert` test has passed; a converter that refuses
 // leaves its error pending (Failed), or none (Refused: its message is made
 // later like the others'). `args` is set: a method without parameters has a
-// single form, which dispatch calls without a trial.
+// single form, which the dispatch calls without a trial.
 Trial try_overload(const PyShOverload& overload, void* const* entries, void* self,
                    const PyShArgs* args, PyShArgSlot& result) {
     if (overload.argc > k_max_params)
@@ -566,9 +583,9 @@ Trial try_overload(const PyShOverload& overload, void* const* entries, void* sel
 
 using Quick = PyShQuickOutcome;
 
-// One form on the quick way of a call with keywords.
-Quick quick_form(const PyShOverload& overload, void* const* entries, void* self,
-                 const PyShArgs& args, PyShArgSlot& result) {
+// One form on the keywords road's quick way.
+Quick quick_keyword_form(const PyShOverload& overload, void* const* entries, void* self,
+                         const PyShArgs& args, PyShArgSlot& result) {
     PyObject* items[k_pysh_quick_keyword_params];
     PyObject* const* given = nullptr;
     const Quick bound = PyShQuick_Bind(overload, args, items, given);
@@ -577,21 +594,19 @@ Quick quick_form(const PyShOverload& overload, void* const* entries, void* self,
     return overload.quick(overload, entries[overload.slot], self, given, result);
 }
 
-// Every form of `method` and of the methods it inherits on the quick way
-// of a call with keywords, in order, as dispatch_forms tries them.
-Quick quick_dispatch(const PyShMethod& method, void* const* entries, void* self,
+// The keywords road's quick way: every form of `method` and of the methods
+// it inherits, in order, as general_forms tries them.
+Quick quick_keywords(const PyShMethod& method, void* const* entries, void* self,
                      const PyShArgs& args, PyShArgSlot& result, const PyShOverload*& chosen) {
-    for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
-        void* const* set_entries = set == &method ? entries : set->slots();
-        for (std::size_t i = 0; i < set->count; ++i) {
-            chosen = &set->overloads[i];
-            const Quick quick = quick_form(*chosen, set_entries, self, args, result);
-            if (quick != Quick::Refused)
-                return quick;
-        }
-    }
+    Quick quick = Quick::Unsure;
+    const bool stopped = each_form(method, entries, [&](const PyShOverload& overload,
+                                                      void* const* set_entries) {
+        chosen = &overload;
+        quick = quick_keyword_form(overload, set_entries, self, args, result);
+        return quick != Quick::Refused;
+    });
     // Every form refused: the general way words the messages.
-    return Quick::Unsure;
+    return stopped ? quick : Quick::Unsure;
 }
 
 // The value of the pending error, its type and traceback released; NULL
@@ -737,36 +752,35 @@ bool no_arguments(const PyShArgs* args) {
     return args->kwds == nullptr || PyDict_Size(args->kwds) == 0;
 }
 
-// Tries every form of `method` and of the methods it inherits, in order;
-// true when one was called, false with an error pending.
-bool dispatch_forms(const PyShMethod& method, void* const* entries, void* self,
-                    const PyShArgs* args, PyShArgSlot& result,
-                    const PyShOverload*& chosen) {
+// The general way over several forms: every form of `method` and of the
+// methods it inherits, in order; true when one was called, false with an
+// error pending.
+bool general_forms(const PyShMethod& method, void* const* entries, void* self,
+                   const PyShArgs* args, PyShArgSlot& result, const PyShOverload*& chosen) {
     // Every form is tried on the target read once: a wrapper that a form's
     // conversion re-initialises keeps its old handle valid for the later
     // forms too.
     PyShCallScope scope;
     FailureList failures(args);
-    for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
-        void* const* set_entries = set == &method ? entries : set->slots();
-        for (std::size_t i = 0; i < set->count; ++i) {
-            chosen = &set->overloads[i];
-            const Trial trial = try_overload(*chosen, set_entries, self, args, result);
-            if (trial == Trial::Called)
-                return true;
-            if (trial == Trial::Ended || !failures.keep(trial, *chosen))
-                return false;
-        }
-    }
+    bool called = false;
+    const bool stopped = each_form(method, entries, [&](const PyShOverload& overload,
+                                                      void* const* set_entries) {
+        chosen = &overload;
+        const Trial trial = try_overload(overload, set_entries, self, args, result);
+        called = trial == Trial::Called;
+        return called || trial == Trial::Ended || !failures.keep(trial, overload);
+    });
+    if (stopped)
+        return called;
     failures.raise();
     return false;
 }
 
-// The dispatch of arguments whose keyword values are the call's own.
-bool dispatch_owned(const PyShMethod& method, void* const* entries, void* self,
-                    const PyShArgs* args, PyShArgSlot& result, const PyShOverload*& chosen) {
+// The general way of arguments whose keyword values are the call's own.
+bool general_owned(const PyShMethod& method, void* const* entries, void* self,
+                   const PyShArgs* args, PyShArgSlot& result, const PyShOverload*& chosen) {
     if (method.count != 1 || method.inherited != nullptr)
-        return dispatch_forms(method, entries, self, args, result, chosen);
+        return general_forms(method, entries, self, args, result, chosen);
     chosen = &method.overloads[0];
     const Trial trial = try_overload(*chosen, entries, self, args, result);
     if (trial == Trial::Refused)
@@ -774,15 +788,14 @@ bool dispatch_owned(const PyShMethod& method, void* const* entries, void* self,
     return trial == Trial::Called;
 }
 
-// Runs the dispatch; true when an overload was called (its raw result in
-// `result`, `chosen` the overload), false with an error pending.
-// The general way of a dispatch (its own frame: the quick way's is small).
-__attribute__((noinline)) bool dispatch_general(const PyShMethod& method, void* const* entries,
-                                                void* self, const PyShArgs* args,
-                                                PyShArgSlot& result, const PyShOverload*& chosen) {
-    // A call without arguments of a method whose first form has no
-    // parameters is that form's call, whatever the forms after it: its
-    // trial binds nothing and converts nothing.
+// The general way of a dispatch (its own frame: the quick way's is small):
+// the no-arguments road, or the forms tried one by one.
+__attribute__((noinline)) bool general_way(const PyShMethod& method, void* const* entries,
+                                           void* self, const PyShArgs* args, PyShArgSlot& result,
+                                           const PyShOverload*& chosen) {
+    // The no-arguments road: a call without arguments of a method whose
+    // first form has no parameters is that form's call, whatever the forms
+    // after it: its trial binds nothing and converts nothing.
     if (method.count != 0 && method.overloads[0].argc == 0 &&
         method.overloads[0].result.kind != PyShResKind::ByRef && no_arguments(args)) {
         PyShCallScope scope;
@@ -794,60 +807,65 @@ __attribute__((noinline)) bool dispatch_general(const PyShMethod& method, void* 
     // without them (every positional call) dispatches as it is.
     if (args == nullptr ||
         (args->kwds == nullptr && !(k_vector_keywords_borrowed && args->kwnames != nullptr)))
-        return dispatch_owned(method, entries, self, args, result, chosen);
+        return general_owned(method, entries, self, args, result, chosen);
     LentKeywords lent(args);
     if (lent.failed())
         return false;
-    return dispatch_owned(method, entries, self, args, result, chosen);
+    return general_owned(method, entries, self, args, result, chosen);
 }
 
-// The quick way of a positional call: the forms whose count fits, in
-// order, as dispatch_forms tries them. Called (`chosen` the form), or
+// The positional road's quick way: the forms whose count fits, in order,
+// as general_forms tries them. Called (`chosen` the form), or
 // Unsure: the general way decides, from the first form again.
 inline Quick quick_positional(const PyShMethod& method, void* const* entries, void* self,
                               PyObject* const* args, Py_ssize_t nargs, PyShArgSlot& result,
                               const PyShOverload*& chosen) {
-    for (const PyShMethod* set = &method; set != nullptr; set = set->inherited) {
-        void* const* set_entries = set == &method ? entries : set->slots();
-        for (std::size_t i = 0; i < set->count; ++i) {
-            const PyShOverload& overload = set->overloads[i];
-            if (static_cast<std::size_t>(nargs) != overload.argc)
-                continue;  // refused by count
-            if (overload.quick == nullptr)
-                return Quick::Unsure;
-            const Quick quick =
-                overload.quick(overload, set_entries[overload.slot], self, args, result);
-            if (quick != Quick::Refused) {
-                chosen = &overload;
-                return quick;
-            }
+    Quick quick = Quick::Unsure;
+    const bool stopped = each_form(method, entries, [&](const PyShOverload& overload,
+                                                      void* const* set_entries) {
+        if (static_cast<std::size_t>(nargs) != overload.argc)
+            return false;  // refused by count
+        if (overload.quick == nullptr) {
+            quick = Quick::Unsure;
+            return true;
         }
-    }
-    return Quick::Unsure;
+        quick = overload.quick(overload, set_entries[overload.slot], self, args, result);
+        if (quick == Quick::Refused)
+            return false;
+        chosen = &overload;
+        return true;
+    });
+    return stopped ? quick : Quick::Unsure;
 }
 
-// The quick way of a call whose keyword values (if any) the caller's frame
-// holds: Called, Ended, or Unsure (the general way decides).
-inline Quick quick_call(const PyShMethod& method, void* const* entries, void* self,
-                        const PyShArgs& args, PyShArgSlot& result, const PyShOverload*& chosen) {
+// The quick way of a vector call whose keyword values (if any) the caller's
+// frame holds, by the positional or the keywords road: Called, Ended, or
+// Unsure (the general way decides).
+inline Quick quick_vector(const PyShMethod& method, void* const* entries, void* self,
+                          const PyShArgs& args, PyShArgSlot& result,
+                          const PyShOverload*& chosen) {
     if (args.kwnames == nullptr || PyTuple_GET_SIZE(args.kwnames) == 0)
         return quick_positional(method, entries, self, args.items, args.nargs, result, chosen);
     if (k_vector_keywords_borrowed)
         return Quick::Unsure;
-    return quick_dispatch(method, entries, self, args, result, chosen);
+    return quick_keywords(method, entries, self, args, result, chosen);
 }
 
-bool dispatch(const PyShMethod& method, void* self, const PyShArgs* args, PyShArgSlot& result,
-              const PyShOverload*& chosen) {
+// The whole dispatch on a target read already (the unbound road, the tuple
+// form, constructors): the quick way, then the general way. True when an
+// overload was called (its raw result in `result`, `chosen` the overload),
+// false with an error pending.
+bool quick_then_general(const PyShMethod& method, void* self, const PyShArgs* args,
+                        PyShArgSlot& result, const PyShOverload*& chosen) {
     void* const* entries = method.slots();
     if (args != nullptr && args->kwds == nullptr) {
         // What the managed call lends stays alive until it is over.
         PyShCallScope scope;
-        const Quick quick = quick_call(method, entries, self, *args, result, chosen);
+        const Quick quick = quick_vector(method, entries, self, *args, result, chosen);
         if (quick == Quick::Called || quick == Quick::Ended)
             return quick == Quick::Called;
     }
-    return dispatch_general(method, entries, self, args, result, chosen);
+    return general_way(method, entries, self, args, result, chosen);
 }
 
 // The tuple form of a call, or NULL for a method without parameters.
@@ -858,21 +876,24 @@ const PyShArgs* tuple_args(PyShArgs& storage, PyObject* args, PyObject* kwds) {
     return &storage;
 }
 
-PyObject* call_on(const PyShMethod& method, void* target, const PyShArgs* args) {
+// A call on a target read already (the unbound road and the tuple form),
+// and its result.
+PyObject* call_on_target(const PyShMethod& method, void* target, const PyShArgs* args) {
     PyShArgSlot result;
     const PyShOverload* chosen = nullptr;
-    if (!dispatch(method, target, args, result, chosen))
+    if (!quick_then_general(method, target, args, result, chosen))
         return nullptr;
     return PyShResult_ToPy(chosen->result, result);
 }
 
-// The general way of a call the quick way left (its own frame).
-__attribute__((noinline)) PyObject* call_general(const PyShMethod& method,
-                                                 void* const* entries, void* target,
-                                                 const PyShArgs& args) {
+// The general way of a vector call the quick way left (its own frame), and
+// its result.
+__attribute__((noinline)) PyObject* call_general_way(const PyShMethod& method,
+                                                     void* const* entries, void* target,
+                                                     const PyShArgs& args) {
     PyShArgSlot result;
     const PyShOverload* chosen = nullptr;
-    if (!dispatch_general(method, entries, target, &args, result, chosen))
+    if (!general_way(method, entries, target, &args, result, chosen))
         return nullptr;
     return PyShResult_ToPy(chosen->result, result);
 }
@@ -925,15 +946,18 @@ PyShQuickOutcome PyShQuick_CallShared(const PyShOverload& overload, void* entry,
     return overload.quick(overload, entry, self, items, result);
 }
 
+// The general way of a vector call that the generated roads left.
 PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* const* args,
                            Py_ssize_t nargs, PyObject* kwnames) {
     PyShCallScope scope;
     void* target = nullptr;
     if (!method_target(method, self, target))
         return nullptr;
-    return call_general(method, method.slots(), target, PyShArgs::Vector(args, nargs, kwnames));
+    return call_general_way(method, method.slots(), target,
+                            PyShArgs::Vector(args, nargs, kwnames));
 }
 
+// A vector call by the positional or the keywords road, out of line.
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* const* args,
                           Py_ssize_t nargs, PyObject* kwnames) {
     PyShCallScope scope;
@@ -945,19 +969,19 @@ PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* co
     void* const* entries = method.slots();
     PyShArgSlot result;
     const PyShOverload* chosen = nullptr;
-    const Quick quick = quick_call(method, entries, target, vector, result, chosen);
+    const Quick quick = quick_vector(method, entries, target, vector, result, chosen);
     if (quick == Quick::Called)
         return PyShResult_ToPy(chosen->result, result);
     if (quick == Quick::Ended)
         return nullptr;
-    return call_general(method, entries, target, vector);
+    return call_general_way(method, entries, target, vector);
 }
 
 namespace {
 
-// A call with an argument tuple or keyword dict.
-__attribute__((noinline)) PyObject* call_tuple(const PyShMethod& method, PyObject* self,
-                                               PyObject* args, PyObject* kwds) {
+// The tuple form: a call with an argument tuple or keyword dict.
+__attribute__((noinline)) PyObject* call_tuple_form(const PyShMethod& method, PyObject* self,
+                                                    PyObject* args, PyObject* kwds) {
     // Opened before the handle is read (method_target); the keyword dict
     // is also read into a vector of the dispatch's own, whose allocation
     // may run a collection that re-initialises self.
@@ -966,35 +990,38 @@ __attribute__((noinline)) PyObject* call_tuple(const PyShMethod& method, PyObjec
     if (!method_target(method, self, target))
         return nullptr;
     PyShArgs storage;
-    return call_on(method, target, tuple_args(storage, args, kwds));
+    return call_on_target(method, target, tuple_args(storage, args, kwds));
 }
 
 }  // namespace
 
+// The tuple form, or the no-arguments road of a METH_NOARGS method.
 PyObject* PyShCall_Method(const PyShMethod& method, PyObject* self, PyObject* args,
                           PyObject* kwds) {
     // A call without arguments (METH_NOARGS) is the vector call of none.
     if (args == nullptr && kwds == nullptr)
         return PyShCall_Method(method, self, nullptr, 0, nullptr);
-    return call_tuple(method, self, args, kwds);
+    return call_tuple_form(method, self, args, kwds);
 }
 
+// The unbound road: a call on an explicit target.
 PyObject* PyShCall_MethodOn(const PyShMethod& method, void* target, PyObject* args,
                             PyObject* kwds) {
     PyShArgs storage;
-    return call_on(method, target, tuple_args(storage, args, kwds));
+    return call_on_target(method, target, tuple_args(storage, args, kwds));
 }
 
 namespace {
 
-// Runs the constructors `method` on `args` and gives `self` the handle the
-// chosen one returned; 0, or -1 with an error set.
 int adopt_handle(PyObject* self, PyShArgSlot& result);
 
+// The constructor road's dispatch: runs the constructors `method` on `args`
+// and gives `self` the handle the chosen one returned; 0, or -1 with an
+// error set.
 int init_with(const PyShMethod& method, PyObject* self, const PyShArgs* args) {
     PyShArgSlot result;
     const PyShOverload* chosen = nullptr;
-    if (!dispatch(method, nullptr, args, result, chosen))
+    if (!quick_then_general(method, nullptr, args, result, chosen))
         return -1;
     return adopt_handle(self, result);
 }
@@ -1023,6 +1050,7 @@ int adopt_handle(PyObject* self, PyShArgSlot& result) {
 
 }  // namespace
 
+// The constructor road of tp_init.
 int PyShCall_Init(const PyShMethod& method, PyObject* self, PyObject* args, PyObject* kwds) {
     PyShArgs storage;
     return init_with(method, self, tuple_args(storage, args, kwds));
@@ -1035,6 +1063,7 @@ void PyShClass_NoHandle(PyTypeObject* type) {
                  type->tp_name);
 }
 
+// The constructor road's general way, that of a generated type's call.
 PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,
                                      PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* self = PyShClass_Alloc(type);
@@ -1048,6 +1077,8 @@ PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type
     return self;
 }
 
+// The base-forms road: one form a base class exports, tried for a derived
+// class's dispatch.
 PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyObject* self,
                                const PyShArgs& args, PyObject** error_value) {
     const PyShOverload& overload = method.overloads[index];
@@ -1072,6 +1103,7 @@ PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyOb
     return PyShResult_ToPy(overload.result, result);
 }
 
+// The base-forms road: the method's own forms, then its base class's.
 PyObject* PyShCall_MethodWithBase(const PyShMethod& method, PyObject* self, PyObject* const* args,
                                   Py_ssize_t nargs, PyObject* kwnames, const PyShBaseForm* forms,
                                   std::size_t count) {

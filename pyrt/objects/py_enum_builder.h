@@ -7,7 +7,8 @@
 
 #include <cstddef>
 
-#include "dispatch/py_gen_dispatch.h"
+#include "objects/py_gen_records.h"
+#include "objects/py_host_class.h"
 
 // The underlying integer type of an enumeration.
 enum class PyShEnumBase : unsigned char { Int32, UInt8, UInt32 };

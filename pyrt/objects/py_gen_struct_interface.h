@@ -2,7 +2,7 @@
 // converters fill a VariantArg (kind 0 object handle, 1 struct handle)
 // instead of a bare handle, and their "btp_CastAs" and "btp_IsAssignable"
 // take that record; an interface binds no "btp_ReInterpretObj". The other
-// slots and helpers are the class form's (py_gen_dispatch.h).
+// slots and helpers are the class form's (py_gen_class.h).
 #pragma once
 
 #include <Python.h>
@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "base/py_records.h"
-#include "dispatch/py_gen_dispatch.h"
+#include "objects/py_gen_records.h"
 
 struct PyShVariantSpec {
     const PyShClassSpec& cls;

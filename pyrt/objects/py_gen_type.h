@@ -4,7 +4,7 @@
 
 #include <Python.h>
 
-#include "dispatch/py_gen_dispatch.h"
+#include "objects/py_gen_records.h"
 
 // The slots that differ between generated wrapper types; every other slot
 // is that of the runtime's object (or struct) wrappers, or left to

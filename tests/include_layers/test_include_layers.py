@@ -1,8 +1,7 @@
 """tools/include_layers.py over a scratch tree: a few folders of the order
 with one source each. An include that runs up the order fails the check,
 naming both files; includes of the same folder, of a folder below and of
-the host layer pass, and so does an admitted exception, but only between
-its own two files."""
+the host layer pass."""
 
 import os
 import shutil
@@ -13,10 +12,6 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOOL = os.path.join(ROOT, "tools", "include_layers.py")
-sys.path.insert(0, os.path.dirname(TOOL))
-import include_layers  # noqa: E402
-
-EXCEPTION_SOURCE, EXCEPTION_HEADER = sorted(include_layers.EXCEPTIONS)[0]
 
 # Each case: (what it shows, {file: include lines}, the faults expected as
 # (source, header) pairs; a header None stands for a fault without one).
@@ -34,10 +29,6 @@ CASES = [
     }, [("pyrt/base/b.cpp", "pyrt/objects/a.h"),
         ("pyrt/placeholders/p.h", "generic/generic_core.h"),
         ("tessaline/t.h", "kubrix/k.h")]),
-    ("admitted exception", {
-        EXCEPTION_SOURCE: ['"%s"' % EXCEPTION_HEADER.split("/", 1)[1]],
-        "pyrt/objects/other.h": ['"%s"' % EXCEPTION_HEADER.split("/", 1)[1]],
-    }, [("pyrt/objects/other.h", EXCEPTION_HEADER)]),
     ("no file, no place", {
         "pyrt/convert/c.cpp": ['"PyH_Pen_7C757331.h"'],
         "pyrt/extra/e.h": ['"base/b.h"'],
@@ -45,7 +36,7 @@ CASES = [
 ]
 
 HEADERS = ["pyrt/base/b.h", "pyrt/objects/a.h", "pyrt/placeholders/p.h", "generic/generic_core.h",
-           "tessaline/t.h", "kubrix/k.h", "host/host_environment.h", EXCEPTION_HEADER]
+           "tessaline/t.h", "kubrix/k.h", "host/host_environment.h"]
 
 
 class IncludeLayersTest(unittest.TestCase):

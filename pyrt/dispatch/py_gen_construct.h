@@ -1,0 +1,92 @@
+// Class construction, in line in the generated types' calls: a new wrapper
+// holding the handle a constructor returned (PyShClass_Adopt), and a
+// generated type's PyShConstructFn over its N constructors
+// (PyShClass_Construct), which tries the quick way first.
+//
+// Included by dispatch/py_gen_dispatch.h at its end, after the dispatcher's
+// declarations that it uses: include that header, not this one.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+// The parts of a PyShConstructFn (objects/py_gen_records.h): a new wrapper
+// of `type` holding the handle a constructor returned into `result` (a
+// struct handle when `is_struct`), or NULL with an error set; and the
+// construction the general way (tp_new, then tp_init's dispatch).
+void PyShClass_NoHandle(PyTypeObject* type);  // the error of a constructor that returned none
+// Whether a constructor of `type` returned a handle into `result` without
+// an error: otherwise the error is set (RuntimeError when it reported none)
+// and what came back with the error given back.
+__attribute__((always_inline)) inline bool PyShClass_HandleCame(PyTypeObject* type, bool is_struct,
+                                                                PyShArgSlot& result) {
+    if (PyErr_Occurred()) {
+        PyShClrHandle_Release(result.handle, is_struct);
+        return false;
+    }
+    if (result.handle == nullptr) {
+        PyShClass_NoHandle(type);
+        return false;
+    }
+    return true;
+}
+__attribute__((always_inline)) inline PyObject* PyShClass_Adopt(PyTypeObject* type, bool is_struct,
+                                                                PyShArgSlot& result) {
+    if (!PyShClass_HandleCame(type, is_struct, result))
+        return nullptr;
+    PyObject* self = PyShClass_Alloc(type);
+    if (self == nullptr) {
+        PyShClrHandle_Release(result.handle, is_struct);
+        return nullptr;
+    }
+    PyShClrObject_Take(self, result.handle);
+    return self;
+}
+PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,
+                                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+// A generated type's PyShConstructFn over its N constructors, in line in
+// it: a call takes the quick way (a keyword call from CPython 3.8 on), and
+// the object is made once the handle is there, so no Python code can meet
+// it without one.
+template <const PyShClassSpec& S, const PyShMethod& C, std::size_t... I>
+__attribute__((always_inline)) inline PyObject* PyShClass_ConstructForms(
+    PyObject* type, PyObject* const* args, size_t nargsf, PyObject* kwnames,
+    std::index_sequence<I...>) {
+    if (S.invalidate() != 0)
+        return nullptr;
+    PyTypeObject* const cls = reinterpret_cast<PyTypeObject*>(type);
+    // The caller owns the argument array, keyword values included, for the
+    // whole call: nothing Python code reaches can drop them.
+    const Py_ssize_t nargs =
+        static_cast<Py_ssize_t>(nargsf & ~(size_t{1} << (8 * sizeof(size_t) - 1)));
+    if (C.inherited == nullptr) {
+        void* const* entries = C.slots();
+        PyShArgSlot result;
+        bool called = false;
+        {
+            // What the managed call lends stays alive until it is over.
+            PyShCallScope scope;
+            if (kwnames == nullptr) {
+                (PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) ||
+                 ...);
+            } else if (PY_VERSION_HEX >= 0x03080000) {
+                const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+                bool ended = false;
+                (PyShQuick_KeywordTry(C.overloads[I], entries, nullptr, vector, result, called,
+                                      ended) ||
+                 ...);
+                if (ended)
+                    return nullptr;
+            }
+        }
+        if (called)
+            return PyShClass_Adopt(cls, S.is_struct, result);
+    }
+    return PyShClass_ConstructGeneral(C, cls, args, nargs, kwnames);
+}
+template <const PyShClassSpec& S, const PyShMethod& C, std::size_t N>
+PyObject* PyShClass_Construct(PyObject* type, PyObject* const* args, size_t nargsf,
+                              PyObject* kwnames) {
+    return PyShClass_ConstructForms<S, C>(type, args, nargsf, kwnames,
+                                          std::make_index_sequence<N>());
+}
