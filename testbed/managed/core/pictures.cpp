@@ -325,7 +325,7 @@ namespace {
 bool read_picture_file(const void* file_name, void* self) {
     const auto name = tbs::string_text(file_name);
     if (!name) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'path')");
+        tbm::null_argument("path");
         return false;
     }
     const VariantArg stream{0, tbio::file_stream(testbed::utf16_to_utf8(*name), false)};

@@ -450,7 +450,7 @@ public:
     Argument(const void* variant, Use use) {
         const auto* v = static_cast<const VariantArg*>(variant);
         if (!v || (v->kind == 0 && !v->value)) {
-            tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
+            tbm::null_argument("stream");
         } else if (v->kind == 0) {
             m_state = require(v->value);
         } else if (v->kind == 2) {

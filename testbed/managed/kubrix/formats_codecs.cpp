@@ -367,7 +367,7 @@ void* read_graph(const std::string& text, void* into) {
 bool named(const void* file_name, std::string* path) {
     const auto text = tbs::string_text(file_name);
     if (!text) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'fileName')");
+        tbm::null_argument("fileName");
         return false;
     }
     *path = testbed::utf16_to_utf8(*text);
@@ -409,7 +409,7 @@ std::string saved_with(void* choice) {
 
 bool require_entity(void* entity) {
     if (entity) return tbm::require_live(entity);
-    tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
+    tbm::null_argument("entity");
     return false;
 }
 
@@ -826,7 +826,7 @@ void* draco_001_Decode(void* self, const void* a0) {
     tbm::Call call(kDracoType, "call_001_Decode", self, tbs::BytesArg{a0});
     if (!tbs::entered(call, kDracoType, "call_001_Decode", self)) return nullptr;
     if (static_cast<const tbg::PyBytesArg*>(a0)->length < 0) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'data')");
+        tbm::null_argument("data");
         return nullptr;
     }
     return decode_text(tbs::byte_data(a0));
@@ -968,7 +968,7 @@ void collect_nodes(void* node, std::multimap<std::u16string, void*>* nodes, int 
 
 void load_attributes(void* scene, const std::string& text, const void* prefix) {
     if (!scene) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'scene')");
+        tbm::null_argument("scene");
         return;
     }
     if (!tbm::require_live(scene)) return;

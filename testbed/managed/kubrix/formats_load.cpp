@@ -86,7 +86,7 @@ bool is(void* self, const char* type) {
 bool file_name(const void* arg, std::string* out) {
     const auto text = tbs::string_text(arg);
     if (!text) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'fileName')");
+        tbm::null_argument("fileName");
         return false;
     }
     *out = testbed::utf16_to_utf8(*text);

@@ -1126,7 +1126,7 @@ void* call_000_FromGeometry(void* geometry) {
     if (!tbs::entered(call, kBox, "call_000_FromGeometry")) return nullptr;
     if (scripted(kBox, "FromGeometry")) return tbs::result_object(kBox, "FromGeometry", kBoxType);
     if (!geometry) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'geometry')");
+        tbm::null_argument("geometry");
         return nullptr;
     }
     if (!tbm::require_live(geometry)) return nullptr;

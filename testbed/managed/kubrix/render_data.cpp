@@ -21,8 +21,7 @@ const char kManaged[] = "Korvex.Kubrix.Render.TextureData";
 const char kBitmap[] = "System.Drawing.Bitmap";
 
 void* null_argument(const char* parameter) {
-    tbm::raise("System.ArgumentNullException",
-               ("Value cannot be null. (Parameter '" + std::string(parameter) + "')").c_str());
+    tbm::null_argument(parameter);
     return nullptr;
 }
 

@@ -415,7 +415,7 @@ void write_picture(const tbimg::Picture& picture, const void* file_name, void* f
 
 bool require_bitmap(void* bitmap) {
     if (bitmap) return tbm::require_live(bitmap);
-    tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'bitmap')");
+    tbm::null_argument("bitmap");
     return false;
 }
 
@@ -587,7 +587,7 @@ constexpr int32_t kRenderHeight = 480;
 
 bool require_camera(void* camera) {
     if (camera) return tbm::require_live(camera);
-    tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'camera')");
+    tbm::null_argument("camera");
     return false;
 }
 

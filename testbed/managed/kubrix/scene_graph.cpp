@@ -369,7 +369,7 @@ void call_000_AddChildNode(void* self, void* a0) {
     tbm::Call call(kNodeType, "call_000_AddChildNode", self, a0);
     if (call.threw() || !tbm::require_live(self)) return;
     if (!a0) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
+        tbm::null_argument("node");
         return;
     }
     if (tbm::require_live(a0) && acyclic(self, a0, "node")) append_child(self, a0);
@@ -436,7 +436,7 @@ void call_000_AddEntity(void* self, void* a0) {
     tbm::Call call(kNodeType, "call_000_AddEntity", self, a0);
     if (call.threw() || !tbm::require_live(self)) return;
     if (!a0) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
+        tbm::null_argument("entity");
         return;
     }
     if (tbm::require_live(a0)) give(self, a0);
@@ -447,7 +447,7 @@ void call_000_SelectObjects(void* self, const void* a0, void* out) {
     tbs::expect_zeroed(out, sizeof(tbg::PyCollectionArg));
     if (!tbs::entered(call, kNodeType, "call_000_SelectObjects", self)) return;
     if (is_null(a0)) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'path')");
+        tbm::null_argument("path");
         return;
     }
     const std::u16string wanted = text_of(a0);
@@ -700,7 +700,7 @@ void* call_000_GetProperty(void* self, const void* a0) {
     tbm::Call call(kObjectType, "call_000_GetProperty", self, tbs::StrArg{a0});
     if (call.threw() || !tbm::require_live(self)) return nullptr;
     if (is_null(a0)) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
+        tbm::null_argument("property");
         return nullptr;
     }
     return tbs::get_variant(self, property_key(a0).c_str());
@@ -716,7 +716,7 @@ void call_000_SetProperty(void* self, const void* a0, const void* a1) {
     tbm::Call call(kObjectType, "call_000_SetProperty", self, tbs::StrArg{a0}, tbs::VarArg{a1});
     if (call.threw() || !tbm::require_live(self)) return;
     if (is_null(a0)) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
+        tbm::null_argument("property");
         return;
     }
     const std::string key = property_key(a0);
@@ -1000,7 +1000,7 @@ void call_000_BindKeyframeSequence(void* self, const void* a0, void* a1) {
     tbm::Call call(kBindPointType, "call_000_BindKeyframeSequence", self, tbs::StrArg{a0}, a1);
     if (call.threw() || !tbm::require_live(self)) return;
     if (!a1) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'sequence')");
+        tbm::null_argument("sequence");
         return;
     }
     if (!tbm::require_live(a1)) return;

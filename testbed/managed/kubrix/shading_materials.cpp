@@ -97,7 +97,7 @@ void call_000_SetTexture(void* self, const void* a0, void* a1) {
     if (call.threw() || !tbm::require_live(self)) return;
     const auto name = tbs::string_text(a0);
     if (!name) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'slotName')");
+        tbm::null_argument("slotName");
         return;
     }
     if (a1 && !tbm::require_live(a1)) return;

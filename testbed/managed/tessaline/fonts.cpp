@@ -114,7 +114,7 @@ void* named_font(const void* family_name, const FontArgs& a) {
 // ArgumentNullException.
 void* family_font(void* family, const FontArgs& a) {
     if (!family) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'family')");
+        tbm::null_argument("family");
         return nullptr;
     }
     if (!tbm::require_live(family) || !valid_em_size(a.em_size)) return nullptr;
@@ -294,7 +294,7 @@ Measured measure(const std::u16string& text, double em_size, double layout_width
 bool measured(void* self, const void* text, void* font, double layout_width, Measured* m) {
     if (!tbm::require_live(self)) return false;
     if (!font) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'font')");
+        tbm::null_argument("font");
         return false;
     }
     if (!tbm::require_live(font)) return false;

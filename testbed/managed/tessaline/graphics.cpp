@@ -787,7 +787,7 @@ void* call_000_FromImage(void* a0) {
     if (tb_scripted_result(kGraphicsType, "FromImage") != nullptr)
         return tbs::result_object(kGraphicsType, "FromImage", kGraphics);
     if (!a0) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'image')");
+        tbm::null_argument("image");
         return nullptr;
     }
     if (!tbm::require_live(a0)) return nullptr;

@@ -55,7 +55,7 @@ void save(void* self, const void* stream, void* format = nullptr) {
 void save_file(void* self, const void* file_name, void* format, bool raw) {
     const auto name = tbs::string_text(file_name);
     if (!name) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'filename')");
+        tbm::null_argument("filename");
         return;
     }
     void* kept = raw ? tb_prop_object(self, "RawFormat") : nullptr;
@@ -315,7 +315,7 @@ void call_001_Save(void* self, const void* a0, void* a1) {
     tbm::Call call(kImageType, "call_001_Save", self, tbs::StrArg{a0}, a1);
     if (call.threw() || !tbm::require_live(self)) return;
     if (!a1) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'format')");
+        tbm::null_argument("format");
         return;
     }
     if (tbm::require_live(a1)) save_file(self, a0, a1, false);
@@ -462,7 +462,7 @@ tbrec::Size size_of(const void* record) {
 // A new icon of another icon's picture, at the size asked for.
 void* icon_of_icon(void* original, int32_t width, int32_t height) {
     if (!original) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'original')");
+        tbm::null_argument("original");
         return nullptr;
     }
     if (!tbm::require_live(original)) return nullptr;

@@ -597,7 +597,7 @@ void color_from_name(const PyStringArg* name, Color* out) {
     tbm::Call call(kColor, "call_000_FromName", tbs::StrArg{name});
     if (call.threw()) return;
     if (!name || name->length < 0) {
-        tbm::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'name')");
+        tbm::null_argument("name");
         return;
     }
     const int known = known_named(ascii_lower(*name));
