@@ -44,49 +44,60 @@ __attribute__((always_inline)) inline PyObject* PyShClass_Adopt(PyTypeObject* ty
 }
 PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,
                                      PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
-// A generated type's PyShConstructFn over its N constructors, in line in
-// it: a call takes the quick way (a keyword call from CPython 3.8 on), and
-// the object is made once the handle is there, so no Python code can meet
-// it without one.
+// The construction of a keyword call, one walk for every type: the type's
+// validity checked first, then each form bound and tried the quick way (from CPython 3.8 on, where the caller
+// holds the keyword values), then the general way decides. Keyword calls
+// are the rarer ones, and a form's quick call is out of line on them
+// anyway (PyShQuick_CallShared).
+PyObject* PyShClass_ConstructKeywords(const PyShMethod& ctors, PyTypeObject* type, bool is_struct,
+                                      PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+// A generated type's PyShConstructFn over its N constructors: a call takes
+// the quick way (a keyword call from CPython 3.8 on), and the object is made
+// once the handle is there, so no Python code can meet it without one.
+//
+// The walk of a call without keywords, in line in the type's call: each
+// form's quick call is known where it is made.
 template <const PyShClassSpec& S, const PyShMethod& C, std::size_t... I>
-__attribute__((always_inline)) inline PyObject* PyShClass_ConstructForms(
-    PyObject* type, PyObject* const* args, size_t nargsf, PyObject* kwnames,
-    std::index_sequence<I...>) {
+__attribute__((always_inline)) inline PyObject* PyShClass_PositionalForms(
+    PyTypeObject* cls, PyObject* const* args, Py_ssize_t nargs, std::index_sequence<I...>) {
+    void* const* entries = C.slots();
+    PyShArgSlot result;
+    bool called = false;
+    {
+        // What the managed call lends stays alive until it is over.
+        PyShCallScope scope;
+        (PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) || ...);
+    }
+    if (called)
+        return PyShClass_Adopt(cls, S.is_struct, result);
+    return PyShClass_ConstructGeneral(C, cls, args, nargs, nullptr);
+}
+// The caller owns the argument array, keyword values included, for the
+// whole call: nothing Python code reaches can drop them.
+template <const PyShClassSpec& S, const PyShMethod& C, std::size_t N>
+__attribute__((noinline)) PyObject* PyShClass_PositionalOf(PyTypeObject* cls,
+                                                           PyObject* const* args,
+                                                           Py_ssize_t nargs) {
     if (S.invalidate() != 0)
         return nullptr;
+    if (C.inherited != nullptr)
+        return PyShClass_ConstructGeneral(C, cls, args, nargs, nullptr);
+    return PyShClass_PositionalForms<S, C>(cls, args, nargs, std::make_index_sequence<N>());
+}
+// The type's call itself, without a frame of its own.
+template <const PyShClassSpec& S, const PyShMethod& C, std::size_t N>
+__attribute__((always_inline)) inline PyObject* PyShClass_Construct(PyObject* type,
+                                                                    PyObject* const* args,
+                                                                    size_t nargsf,
+                                                                    PyObject* kwnames) {
     PyTypeObject* const cls = reinterpret_cast<PyTypeObject*>(type);
-    // The caller owns the argument array, keyword values included, for the
-    // whole call: nothing Python code reaches can drop them.
     const Py_ssize_t nargs =
         static_cast<Py_ssize_t>(nargsf & ~(size_t{1} << (8 * sizeof(size_t) - 1)));
-    if (C.inherited == nullptr) {
-        void* const* entries = C.slots();
-        PyShArgSlot result;
-        bool called = false;
-        {
-            // What the managed call lends stays alive until it is over.
-            PyShCallScope scope;
-            if (kwnames == nullptr) {
-                (PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) ||
-                 ...);
-            } else if (PY_VERSION_HEX >= 0x03080000) {
-                const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
-                bool ended = false;
-                (PyShQuick_KeywordTry(C.overloads[I], entries, nullptr, vector, result, called,
-                                      ended) ||
-                 ...);
-                if (ended)
-                    return nullptr;
-            }
-        }
-        if (called)
-            return PyShClass_Adopt(cls, S.is_struct, result);
-    }
+    if (kwnames == nullptr)
+        return PyShClass_PositionalOf<S, C, N>(cls, args, nargs);
+    if (C.inherited == nullptr)
+        return PyShClass_ConstructKeywords(C, cls, S.is_struct, args, nargs, kwnames);
+    if (S.invalidate() != 0)
+        return nullptr;
     return PyShClass_ConstructGeneral(C, cls, args, nargs, kwnames);
-}
-template <const PyShClassSpec& S, const PyShMethod& C, std::size_t N>
-PyObject* PyShClass_Construct(PyObject* type, PyObject* const* args, size_t nargsf,
-                              PyObject* kwnames) {
-    return PyShClass_ConstructForms<S, C>(type, args, nargsf, kwnames,
-                                          std::make_index_sequence<N>());
 }

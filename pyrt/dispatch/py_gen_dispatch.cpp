@@ -1077,6 +1077,33 @@ PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type
     return self;
 }
 
+PyObject* PyShClass_ConstructKeywords(const PyShMethod& ctors, PyTypeObject* type, bool is_struct,
+                                      PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    if (ctors.invalidate() != 0)
+        return nullptr;
+    if (PY_VERSION_HEX >= 0x03080000) {
+        const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
+        void* const* entries = ctors.slots();
+        PyShArgSlot result;
+        bool called = false;
+        {
+            // What the managed call lends stays alive until it is over.
+            PyShCallScope scope;
+            bool ended = false;
+            for (std::size_t i = 0; i < ctors.count; ++i) {
+                if (PyShQuick_KeywordTry(ctors.overloads[i], entries, nullptr, vector, result,
+                                         called, ended))
+                    break;
+            }
+            if (ended)
+                return nullptr;
+        }
+        if (called)
+            return PyShClass_Adopt(type, is_struct, result);
+    }
+    return PyShClass_ConstructGeneral(ctors, type, args, nargs, kwnames);
+}
+
 // The base-forms road: one form a base class exports, tried for a derived
 // class's dispatch.
 PyObject* PyShCall_TryExported(const PyShMethod& method, std::size_t index, PyObject* self,

@@ -22,7 +22,7 @@ bool release_if_error_pending(void* handle, int32_t is_struct) {
     return true;
 }
 
-void dealloc(PyClrObject* self, int32_t is_struct) {
+__attribute__((always_inline)) inline void dealloc(PyClrObject* self, int32_t is_struct) {
     // A call under way may have read the handle before Python code dropped
     // the wrapper: it is given back when no call that began after it came
     // is under way.
