@@ -34,7 +34,7 @@ __attribute__((always_inline)) inline PyObject* PyShClass_Adopt(PyTypeObject* ty
                                                                 PyShArgSlot& result) {
     if (!PyShClass_HandleCame(type, is_struct, result))
         return nullptr;
-    PyObject* self = PyShClass_Alloc(type);
+    PyObject* self = PyShClass_AllocOwn(type);
     if (self == nullptr) {
         PyShClrHandle_Release(result.handle, is_struct);
         return nullptr;

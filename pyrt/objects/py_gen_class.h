@@ -45,6 +45,16 @@ inline PyObject* PyShClass_Alloc(PyTypeObject* type) {
     return obj;
 }
 
+// A new wrapper of `type`, a type PyShType_Make made (never a subtype: the
+// type's own call), for a handle that is stored in it at once: those types
+// are static, of a PyClrObject's size, outside the cycle collector and
+// cannot be subclassed, so the object is allocated and initialised
+// directly, without PyType_GenericAlloc's size and flag tests and its
+// zeroing. NULL with MemoryError set when there is no memory.
+inline PyObject* PyShClass_AllocOwn(PyTypeObject* type) {
+    return PyObject_Init(static_cast<PyObject*>(PyObject_Malloc(sizeof(PyClrObject))), type);
+}
+
 PyObject* PyShClass_RichCompare(const PyShClassSpec& spec, PyObject* self, PyObject* other,
                                 int op);
 int PyShClass_ToClr(const PyShClassSpec& spec, PyObject* value, void** handle);

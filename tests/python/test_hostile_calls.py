@@ -388,10 +388,12 @@ from korvex_testbed import control
 
 C = control()
 g, pen = t.Graphics.from_image(t.Bitmap(8, 8)), t.Pen(t.Color.red)
-three = decimal.Decimal(3)
+three, red = decimal.Decimal(3), t.Color.red
 CASES = {"a Decimal converted": lambda: t.Bitmap(three, 4),
          "every form refused": lambda: g.draw_line(pen, "a", 2, 3, 4),
-         "a managed exception": lambda: t.Bitmap("missing.png")}
+         "a managed exception": lambda: t.Bitmap("missing.png"),
+         "a wrapper made": lambda: t.Pen(red),
+         "a wrapper made, keywords": lambda: t.Pen(color=red)}
 
 def outcome(call):
     try:
