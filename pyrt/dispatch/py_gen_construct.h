@@ -45,10 +45,10 @@ __attribute__((always_inline)) inline PyObject* PyShClass_Adopt(PyTypeObject* ty
 PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,
                                      PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 // The construction of a keyword call, one walk for every type: the type's
-// validity checked first, then each form bound and tried the quick way (from CPython 3.8 on, where the caller
-// holds the keyword values), then the general way decides. Keyword calls
-// are the rarer ones, and a form's quick call is out of line on them
-// anyway (PyShQuick_CallShared).
+// validity checked first, then each form bound and tried the quick way
+// (from CPython 3.8 on, where the caller holds the keyword values), then the
+// general way decides. Keyword calls are the rarer ones, and a form's quick
+// call is out of line on them anyway (PyShQuick_CallShared).
 PyObject* PyShClass_ConstructKeywords(const PyShMethod& ctors, PyTypeObject* type, bool is_struct,
                                       PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 // A generated type's PyShConstructFn over its N constructors: a call takes
