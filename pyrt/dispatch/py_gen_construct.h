@@ -1,7 +1,8 @@
 // Class construction, in line in the generated types' calls: a new wrapper
 // holding the handle a constructor returned (PyShClass_Adopt), and a
 // generated type's PyShConstructFn over its N constructors
-// (PyShClass_Construct), which tries the quick way first.
+// (PyShClass_Construct), which tries the quick way first. The keyword walk
+// shared by every type is in dispatch/py_gen_dispatch.cpp.
 //
 // Included by dispatch/py_gen_dispatch.h at its end, after the dispatcher's
 // declarations that it uses: include that header, not this one.
@@ -51,12 +52,13 @@ PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type
 // call is out of line on them anyway (PyShQuick_CallShared).
 PyObject* PyShClass_ConstructKeywords(const PyShMethod& ctors, PyTypeObject* type, bool is_struct,
                                       PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
-// A generated type's PyShConstructFn over its N constructors: a call takes
-// the quick way (a keyword call from CPython 3.8 on), and the object is made
-// once the handle is there, so no Python code can meet it without one.
-//
-// The walk of a call without keywords, in line in the type's call: each
-// form's quick call is known where it is made.
+// A generated type's PyShConstructFn over its N constructors
+// (PyShClass_Construct): a call takes the quick way (a keyword call from
+// CPython 3.8 on), and the object is made once the handle is there, so no
+// Python code can meet it without one. A keyword call goes to
+// PyShClass_ConstructKeywords; a call without keywords walks the type's
+// forms in a function of its own (PyShClass_PositionalOf), where each
+// form's quick call is known where it is made and taken in line.
 template <const PyShClassSpec& S, const PyShMethod& C, std::size_t... I>
 __attribute__((always_inline)) inline PyObject* PyShClass_PositionalForms(
     PyTypeObject* cls, PyObject* const* args, Py_ssize_t nargs, std::index_sequence<I...>) {
@@ -72,8 +74,6 @@ __attribute__((always_inline)) inline PyObject* PyShClass_PositionalForms(
         return PyShClass_Adopt(cls, S.is_struct, result);
     return PyShClass_ConstructGeneral(C, cls, args, nargs, nullptr);
 }
-// The caller owns the argument array, keyword values included, for the
-// whole call: nothing Python code reaches can drop them.
 template <const PyShClassSpec& S, const PyShMethod& C, std::size_t N>
 __attribute__((noinline)) PyObject* PyShClass_PositionalOf(PyTypeObject* cls,
                                                            PyObject* const* args,
@@ -84,7 +84,9 @@ __attribute__((noinline)) PyObject* PyShClass_PositionalOf(PyTypeObject* cls,
         return PyShClass_ConstructGeneral(C, cls, args, nargs, nullptr);
     return PyShClass_PositionalForms<S, C>(cls, args, nargs, std::make_index_sequence<N>());
 }
-// The type's call itself, without a frame of its own.
+// The type's call itself, without a frame of its own. The caller owns the
+// argument array, keyword values included, for the whole call: nothing
+// Python code reaches can drop them.
 template <const PyShClassSpec& S, const PyShMethod& C, std::size_t N>
 __attribute__((always_inline)) inline PyObject* PyShClass_Construct(PyObject* type,
                                                                     PyObject* const* args,
