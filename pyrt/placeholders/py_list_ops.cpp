@@ -151,19 +151,46 @@ int same_object(PyObject* self, const VariantArg& source) {
     return equal ? 1 : 0;
 }
 
-// Element `index` (known to be in range) as a new reference, or NULL.
-PyObject* item_nocheck(const PyShPhListApi& api, PyObject* self, Py_ssize_t index) {
-    PyObject* item = api.sq_getitem_nocheck(wrpPye_tybm_handle(self), static_cast<int32_t>(index));
-    return wrpPye_tybm_take_result("SqGetItemNoCheck", item);
-}
+// The unchecked element read of a table, looked up once for a run of
+// reads: the typed table's element thunk, or the untyped entry point.
+class NocheckReader {
+public:
+    explicit NocheckReader(const PyShPhListApi& api)
+        : m_read(api.read_nocheck != nullptr ? api.read_nocheck : read_object),
+          m_entry(api.read_nocheck != nullptr ? api.nocheck_entry
+                                               : reinterpret_cast<void*>(api.sq_getitem_nocheck)) {
+    }
+
+    // Element `index` (known to be in range) as a new reference, or NULL
+    // with an error set. The handle is self's as it is now: Python code
+    // that ran since the last read may have re-initialised self.
+    PyObject* at(PyObject* self, Py_ssize_t index) const {
+        PyObject* item = m_read(m_entry, wrpPye_tybm_handle(self), static_cast<int32_t>(index));
+        return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItemNoCheck");
+    }
+
+private:
+    static PyObject* read_object(void* entry, void* handle, int32_t index) {
+        PyObject* item = reinterpret_cast<PyObject* (*)(void*, int32_t)>(entry)(handle, index);
+        if (PyErr_Occurred()) {
+            Py_XDECREF(item);
+            return nullptr;
+        }
+        return item;
+    }
+
+    PyObject* (*m_read)(void* entry, void* handle, int32_t index);
+    void* m_entry;
+};
 
 // Takes the elements at start, start + step, ... (k of them, inside the
 // list as its length last described it) into `items`, or releases each
 // when `items` is null; 0, or -1 with an error set.
 int read_by_index(const PyShPhListApi& api, PyObject* self, PyShPhItems* items, Py_ssize_t start,
                   Py_ssize_t step, Py_ssize_t k) {
+    const NocheckReader reader(api);
     for (Py_ssize_t j = 0; j < k; ++j) {
-        PyObject* item = item_nocheck(api, self, start + j * step);
+        PyObject* item = reader.at(self, start + j * step);
         if (item == nullptr)
             return -1;
         if (items == nullptr)
@@ -217,6 +244,56 @@ struct SliceBounds {
         return n < 0 ? -1 : adjust(n, first);
     }
 };
+
+// Fills `list` (an empty list of this function's own, which the collector
+// does not see) with the k elements at start, start + step, ... (inside
+// the list as its length last described it); 0, or -1 with an error set.
+// Its slots are made first, empty: the list then always holds what a list
+// may hold, also when a read fails.
+int fill_list(const PyShPhListApi& api, PyObject* self, PyObject* list, Py_ssize_t start,
+              Py_ssize_t step, Py_ssize_t k) {
+    if (k == 0)
+        return 0;
+    PyObject** slots = static_cast<PyObject**>(PyMem_Calloc(static_cast<std::size_t>(k),
+                                                            sizeof(PyObject*)));
+    if (slots == nullptr) {
+        PyErr_NoMemory();
+        return -1;
+    }
+    PyListObject* target = reinterpret_cast<PyListObject*>(list);
+    target->ob_item = slots;
+    target->allocated = k;
+    target->ob_base.ob_size = k;
+    const NocheckReader reader(api);
+    Py_ssize_t index = start;
+    for (Py_ssize_t j = 0; j < k; ++j, index += step) {
+        PyObject* item = reader.at(self, index);
+        if (item == nullptr)
+            return -1;
+        slots[j] = item;
+    }
+    return 0;
+}
+
+// A new list of the elements of a slice of self. The list is made before
+// the length is asked, and is not seen by the collector until it is whole:
+// a collection that its allocation runs, with the finalisers it calls,
+// comes before the length, and no Python code that runs between the reads
+// reaches the list while it has empty slots.
+PyObject* read_slice(const PyShPhListApi& api, PyObject* self, const SliceBounds& bounds) {
+    PyObject* list = PyList_New(0);
+    if (list == nullptr)
+        return nullptr;
+    PyObject_GC_UnTrack(list);
+    Py_ssize_t start = 0;
+    const Py_ssize_t k = bounds.adjust(api, self, &start);
+    if (k < 0 || fill_list(api, self, list, start, bounds.step, k) < 0) {
+        Py_DECREF(list);
+        return nullptr;
+    }
+    PyObject_GC_Track(list);
+    return list;
+}
 
 int key_type_error(PyObject* key) {
     PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
@@ -574,14 +651,7 @@ PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, P
     SliceBounds bounds;
     if (bounds.unpack(key) < 0)
         return nullptr;
-    // The elements are gathered before the result list is made (see
-    // PyShPhItems).
-    Py_ssize_t start = 0;
-    const Py_ssize_t k = bounds.adjust(api, self, &start);
-    PyShPhItems items;
-    if (k < 0 || read_by_index(api, self, &items, start, bounds.step, k) < 0)
-        return nullptr;
-    return items.to_list(1, nullptr);
+    return read_slice(api, self, bounds);
 }
 
 int wrpPye_tybm_list_ass_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key,
