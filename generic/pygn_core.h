@@ -272,9 +272,6 @@ public:
     int32_t sq_contains(void* h, typename F::Arg e) const {
         return entry<int32_t (*)(void*, typename F::Arg)>(At::SqContains)(h, e);
     }
-    int32_t sq_item(void* h, int32_t i, typename F::Out* out) const {
-        return entry<int32_t (*)(void*, int32_t, typename F::Out*)>(At::SqGetItem)(h, i, out);
-    }
     int32_t sq_ssitem(void* h, int32_t i, typename F::Arg e) const {
         return entry<int32_t (*)(void*, int32_t, typename F::Arg)>(At::SqSetItem)(h, i, e);
     }
@@ -450,22 +447,11 @@ struct PyShGnThunks {
         *item = result(out);
         return 0;
     }
-    static int32_t sq_getitem(void* h, int32_t i, PyObject** item) {
-        Out out{};
-        return take(host().sq_item(h, i, &out), &out, item);
-    }
-    // The unchecked read through the helper's entry point "SqGetItemNoCheck"
-    // (`entry`, the table's `nocheck_entry`): the element comes back as a
-    // value (numbers, handles, objects) or is written into the caller's
-    // record (value records, interfaces). An item only with no error
-    // pending, else NULL: a number's object is made without leaving one.
-    static PyObject* read_nocheck(void* entry, void* h, int32_t i) {
-        Out out{};
-        if constexpr (F::kNocheckFills)
-            reinterpret_cast<void (*)(void*, int32_t, Out*)>(entry)(h, i, &out);
-        else
-            out = reinterpret_cast<Out (*)(void*, int32_t)>(entry)(h, i);
-        PyObject* item = result(&out);
+    // The element of a read that set no error, as a new reference, else
+    // NULL: an element whose conversion leaves an error pending is
+    // released (a number's object is made without leaving one).
+    static PyObject* checked(Out* out) {
+        PyObject* item = result(out);
         if constexpr (!std::is_arithmetic<Out>::value) {
             if (item != nullptr && PyErr_Occurred()) {
                 Py_DECREF(item);
@@ -474,8 +460,37 @@ struct PyShGnThunks {
         }
         return item;
     }
-    // Puts the unchecked read into a table.
-    static void nocheck_entries(PyShPhListApi& t) {
+    // The checked read through the helper's entry point "SqGetItem"
+    // (`entry`, the table's `item_entry`): 0 with *item the element (NULL
+    // when it failed), else the status (2: index out of range) with nothing
+    // kept.
+    static int32_t read_item(void* entry, void* h, int32_t i, PyObject** item) {
+        Out out{};
+        const int32_t status =
+            reinterpret_cast<int32_t (*)(void*, int32_t, Out*)>(entry)(h, i, &out);
+        if (status != 0) {
+            F::discard(&out);
+            return status;
+        }
+        *item = checked(&out);
+        return 0;
+    }
+    // The unchecked read through the helper's entry point "SqGetItemNoCheck"
+    // (`entry`, the table's `nocheck_entry`): the element comes back as a
+    // value (numbers, handles, objects) or is written into the caller's
+    // record (value records, interfaces). The element, or NULL.
+    static PyObject* read_nocheck(void* entry, void* h, int32_t i) {
+        Out out{};
+        if constexpr (F::kNocheckFills)
+            reinterpret_cast<void (*)(void*, int32_t, Out*)>(entry)(h, i, &out);
+        else
+            out = reinterpret_cast<Out (*)(void*, int32_t)>(entry)(h, i);
+        return checked(&out);
+    }
+    // Puts the element reads into a table.
+    static void read_entries(PyShPhListApi& t) {
+        t.read_item = read_item;
+        t.item_entry = host().entry_point(Host::Entry::SqGetItem);
         t.read_nocheck = read_nocheck;
         t.nocheck_entry = host().entry_point(Host::Entry::SqGetItemNoCheck);
     }
@@ -495,8 +510,7 @@ struct PyShGnThunks {
     // element entries.
     static PyShPhListApi thunk_api(lenfunc length) {
         PyShPhListApi t = host().list_api(length);
-        t.sq_getitem = sq_getitem;
-        nocheck_entries(t);
+        read_entries(t);
         t.sq_setitem = sq_setitem;
         t.sq_setitem_nocheck = sq_setitem_nocheck;
         t.sq_contains = sq_contains;

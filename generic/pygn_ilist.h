@@ -50,10 +50,6 @@ public:
         static const PyShGnIListHost instance;
         return instance;
     }
-    // 0 element in *out, 2 index out of range, else failure.
-    int32_t sq_item(void* h, int32_t i, R* out) const {
-        return entry<int32_t (*)(void*, int32_t, R*)>(At::SqGetItem)(h, i, out);
-    }
     // 0 done, 2 index out of range, else failure.
     int32_t sq_ssitem(void* h, int32_t i, E e) const {
         return entry<int32_t (*)(void*, int32_t, E)>(At::SqSetItem)(h, i, e);
@@ -230,8 +226,7 @@ struct PyShGnIList : PyShGnThunks<Row, PyShGnIListHost<Row>>, PyShListSlots<PySh
     __attribute__((noinline)) static const PyShPhListApi& api() {
         static const PyShPhListApi table = [] {
             PyShPhListApi t = host().list_api();
-            t.sq_getitem = Thunks::sq_getitem;
-            Thunks::nocheck_entries(t);
+            Thunks::read_entries(t);
             t.sq_setitem = Thunks::sq_setitem;
             t.sq_setitem_nocheck = Thunks::sq_setitem_nocheck;
             t.count_of = Thunks::count_of;

@@ -56,10 +56,6 @@ public:
     int32_t sq_contains(void* h, E e) const {
         return entry<int32_t (*)(void*, E)>(At::SqContains)(h, e);
     }
-    // 0 element in *out, 2 index out of range, else failure.
-    int32_t sq_item(void* h, int32_t i, R* out) const {
-        return entry<int32_t (*)(void*, int32_t, R*)>(At::SqGetItem)(h, i, out);
-    }
     // 0 done, 2 index out of range, else failure.
     int32_t sq_ssitem(void* h, int32_t i, E e) const {
         return entry<int32_t (*)(void*, int32_t, E)>(At::SqSetItem)(h, i, e);

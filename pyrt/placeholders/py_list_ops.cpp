@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/py_args.h"
+#include "convert/py_long_convert.h"
 #include "object_host.h"
 #include "objects/py_call_scope.h"
 #include "objects/py_clr_object.h"
@@ -275,12 +276,17 @@ int fill_list(const PyShPhListApi& api, PyObject* self, PyObject* list, Py_ssize
     return 0;
 }
 
-// A new list of the elements of a slice of self. The list is made before
-// the length is asked, and is not seen by the collector until it is whole:
-// a collection that its allocation runs, with the finalisers it calls,
-// comes before the length, and no Python code that runs between the reads
-// reaches the list while it has empty slots.
-PyObject* read_slice(const PyShPhListApi& api, PyObject* self, const SliceBounds& bounds) {
+// A new list of the elements of the slice `key` of self. The list is made
+// before the length is asked, and is not seen by the collector until it is
+// whole: a collection that its allocation runs, with the finalisers it
+// calls, comes before the length, and no Python code that runs between the
+// reads reaches the list while it has empty slots. Out of line: an index
+// key's way stays short.
+__attribute__((noinline)) PyObject* read_slice(const PyShPhListApi& api, PyObject* self,
+                                               PyObject* key) {
+    SliceBounds bounds;
+    if (bounds.unpack(key) < 0)
+        return nullptr;
     PyObject* list = PyList_New(0);
     if (list == nullptr)
         return nullptr;
@@ -301,10 +307,22 @@ int key_type_error(PyObject* key) {
     return -1;
 }
 
+// Whether `key` is an index key (an exact int, the usual one, first).
+bool is_index_key(PyObject* key) { return PyLong_CheckExact(key) || PyIndex_Check(key); }
+
 // The integer of an index key (its `__index__` run); -1 with an error set
 // (IndexError for one beyond Py_ssize_t).
-int integer_key(PyObject* key, Py_ssize_t* index) {
-    *index = PyNumber_AsSsize_t(key, PyExc_IndexError);
+// An exact int of one digit is read in line.
+__attribute__((noinline)) Py_ssize_t index_of_key(PyObject* key) {
+    return PyNumber_AsSsize_t(key, PyExc_IndexError);
+}
+inline int integer_key(PyObject* key, Py_ssize_t* index) {
+    long digit = 0;
+    if (PyLong_CheckExact(key) && PyShLong_ReadOneDigit(key, &digit)) {
+        *index = digit;
+        return 0;
+    }
+    *index = index_of_key(key);
     return *index == -1 && PyErr_Occurred() ? -1 : 0;
 }
 
@@ -559,10 +577,16 @@ PyObject* wrpPye_tybm_list_item(const PyShPhListApi& api, PyObject* self, Py_ssi
         return nullptr;
     }
     PyObject* item = nullptr;
-    const int32_t status =
-        api.sq_getitem(wrpPye_tybm_handle(self), static_cast<int32_t>(index), &item);
-    if (status == 0)
-        return wrpPye_tybm_take_result("SqGetItem", item);
+    void* handle = wrpPye_tybm_handle(self);
+    const int32_t index32 = static_cast<int32_t>(index);
+    const bool typed = api.read_item != nullptr;
+    const int32_t status = typed ? api.read_item(api.item_entry, handle, index32, &item)
+                                 : api.sq_getitem(handle, index32, &item);
+    if (status == 0) {
+        if (!typed)
+            return wrpPye_tybm_take_result("SqGetItem", item);
+        return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItem");
+    }
     Py_XDECREF(item);
     if (status == 2) {
         PyErr_SetString(PyExc_IndexError, k_index_error);
@@ -638,7 +662,7 @@ PyObject* wrpPye_tybm_list_inplace_repeat(const PyShPhListApi& api, PyObject* se
 // read whole before it: the length then describes the list that the element
 // calls see.
 PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key) {
-    if (PyIndex_Check(key)) {
+    if (is_index_key(key)) {
         Py_ssize_t index = 0;
         if (integer_key(key, &index) < 0 || from_end(api, self, &index) < 0)
             return nullptr;
@@ -648,15 +672,12 @@ PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, P
         key_type_error(key);
         return nullptr;
     }
-    SliceBounds bounds;
-    if (bounds.unpack(key) < 0)
-        return nullptr;
-    return read_slice(api, self, bounds);
+    return read_slice(api, self, key);
 }
 
 int wrpPye_tybm_list_ass_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key,
                                    PyObject* value) {
-    if (PyIndex_Check(key)) {
+    if (is_index_key(key)) {
         Py_ssize_t index = 0;
         if (integer_key(key, &index) < 0)
             return -1;
