@@ -510,6 +510,8 @@ struct PyShGnThunks {
     // element entries.
     static PyShPhListApi thunk_api(lenfunc length) {
         PyShPhListApi t = host().list_api(length);
+        t.sq_length =
+            reinterpret_cast<int32_t (*)(void*)>(host().entry_point(Host::Entry::SqLength));
         read_entries(t);
         t.sq_setitem = sq_setitem;
         t.sq_setitem_nocheck = sq_setitem_nocheck;

@@ -152,6 +152,14 @@ int same_object(PyObject* self, const VariantArg& source) {
     return equal ? 1 : 0;
 }
 
+// self's element count, as the table's length slot gives it: -1 with an
+// error set.
+Py_ssize_t length_of(const PyShPhListApi& api, PyObject* self) {
+    if (api.sq_length != nullptr)
+        return wrpPye_tybm_length_result(api.sq_length(wrpPye_tybm_handle(self)));
+    return api.length(self);
+}
+
 // The unchecked element read of a table, looked up once for a run of
 // reads: the typed table's element thunk, or the untyped entry point.
 class NocheckReader {
@@ -241,7 +249,7 @@ struct SliceBounds {
     // The slice length against self's length, asked now; -1 with an error
     // set.
     Py_ssize_t adjust(const PyShPhListApi& api, PyObject* self, Py_ssize_t* first) const {
-        const Py_ssize_t n = api.length(self);
+        const Py_ssize_t n = length_of(api, self);
         return n < 0 ? -1 : adjust(n, first);
     }
 };
@@ -301,6 +309,17 @@ __attribute__((noinline)) PyObject* read_slice(const PyShPhListApi& api, PyObjec
     return list;
 }
 
+// A checked read that gave the status `status` (not 0): NULL with an error
+// set, the item that came with it released.
+PyObject* item_failed(int32_t status, PyObject* item) {
+    Py_XDECREF(item);
+    if (status == 2) {
+        PyErr_SetString(PyExc_IndexError, k_index_error);
+        return nullptr;
+    }
+    return wrpPye_tybm_status_error("SqGetItem", status);
+}
+
 int key_type_error(PyObject* key) {
     PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
                  Py_TYPE(key)->tp_name);
@@ -329,7 +348,7 @@ inline int integer_key(PyObject* key, Py_ssize_t* index) {
 // A negative index counted from the end of self: the length is asked after
 // the key and the value were converted. 0, or -1 with an error set.
 int from_end(const PyShPhListApi& api, PyObject* self, Py_ssize_t* index) {
-    const Py_ssize_t n = api.length(self);
+    const Py_ssize_t n = length_of(api, self);
     if (n < 0)
         return -1;
     if (*index < 0)
@@ -579,20 +598,17 @@ PyObject* wrpPye_tybm_list_item(const PyShPhListApi& api, PyObject* self, Py_ssi
     PyObject* item = nullptr;
     void* handle = wrpPye_tybm_handle(self);
     const int32_t index32 = static_cast<int32_t>(index);
-    const bool typed = api.read_item != nullptr;
-    const int32_t status = typed ? api.read_item(api.item_entry, handle, index32, &item)
-                                 : api.sq_getitem(handle, index32, &item);
-    if (status == 0) {
-        if (!typed)
+    int32_t status = 0;
+    if (api.read_item != nullptr) {
+        status = api.read_item(api.item_entry, handle, index32, &item);
+        if (status == 0)
+            return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItem");
+    } else {
+        status = api.sq_getitem(handle, index32, &item);
+        if (status == 0)
             return wrpPye_tybm_take_result("SqGetItem", item);
-        return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItem");
     }
-    Py_XDECREF(item);
-    if (status == 2) {
-        PyErr_SetString(PyExc_IndexError, k_index_error);
-        return nullptr;
-    }
-    return wrpPye_tybm_status_error("SqGetItem", status);
+    return item_failed(status, item);
 }
 
 int wrpPye_tybm_list_ass_item(const PyShPhListApi& api, PyObject* self, Py_ssize_t index,
@@ -637,7 +653,7 @@ PyObject* wrpPye_tybm_list_inplace_repeat(const PyShPhListApi& api, PyObject* se
                                           Py_ssize_t count) {
     int32_t count32 = 0;
     if (count > 0) {
-        const Py_ssize_t n = api.length(self);
+        const Py_ssize_t n = length_of(api, self);
         if (n < 0)
             return nullptr;
         // No managed list grows past 2^31 - 1 elements.
@@ -820,7 +836,7 @@ PyObject* wrpPye_tybm_list_pop(const PyShPhListApi& api, PyObject* self, PyObjec
         PyErr_SetString(PyExc_IndexError, "pop index out of range");
         return nullptr;
     }
-    const Py_ssize_t n = api.length(self);
+    const Py_ssize_t n = length_of(api, self);
     if (n < 0)
         return nullptr;
     if (n == 0) {

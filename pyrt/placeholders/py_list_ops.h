@@ -33,6 +33,10 @@ struct PyShElemConv {
 struct PyShPhListApi {
     // The element count of self (the kind's length slot): -1 with an error set.
     lenfunc length;
+    // Where that count is the helper's own entry point "SqLength" on self's
+    // handle, the entry point, which the algorithms then call directly;
+    // else null.
+    int32_t (*sq_length)(void* handle);
     // The checked element read: the untyped kinds' entry point "SqGetItem"
     // (0 with the element in *item, 2 index out of range, else failure). A
     // typed table instead gives `read_item`, its element thunk, which calls
