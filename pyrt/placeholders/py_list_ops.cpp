@@ -329,12 +329,14 @@ int key_type_error(PyObject* key) {
 // Whether `key` is an index key (an exact int, the usual one, first).
 bool is_index_key(PyObject* key) { return PyLong_CheckExact(key) || PyIndex_Check(key); }
 
-// The integer of an index key (its `__index__` run); -1 with an error set
-// (IndexError for one beyond Py_ssize_t).
-// An exact int of one digit is read in line.
+// The integer of an index key by its `__index__`: -1, with an error set
+// when it failed (IndexError for one beyond Py_ssize_t).
 __attribute__((noinline)) Py_ssize_t index_of_key(PyObject* key) {
     return PyNumber_AsSsize_t(key, PyExc_IndexError);
 }
+
+// The integer of an index key into *index: 0, or -1 with an error set. An
+// exact int of one digit is read in line.
 inline int integer_key(PyObject* key, Py_ssize_t* index) {
     long digit = 0;
     if (PyLong_CheckExact(key) && PyShLong_ReadOneDigit(key, &digit)) {
