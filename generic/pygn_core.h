@@ -272,17 +272,6 @@ public:
     int32_t sq_contains(void* h, typename F::Arg e) const {
         return entry<int32_t (*)(void*, typename F::Arg)>(At::SqContains)(h, e);
     }
-    int32_t sq_item(void* h, int32_t i, typename F::Out* out) const {
-        return entry<int32_t (*)(void*, int32_t, typename F::Out*)>(At::SqGetItem)(h, i, out);
-    }
-    // Elements that come back as a value (numbers, handles, objects).
-    typename F::Out sq_item_nocheck(void* h, int32_t i) const {
-        return entry<typename F::Out (*)(void*, int32_t)>(At::SqGetItemNoCheck)(h, i);
-    }
-    // Value records: written into the caller's record.
-    void sq_item_nocheck(void* h, int32_t i, typename F::Out* out) const {
-        entry<void (*)(void*, int32_t, typename F::Out*)>(At::SqGetItemNoCheck)(h, i, out);
-    }
     int32_t sq_ssitem(void* h, int32_t i, typename F::Arg e) const {
         return entry<int32_t (*)(void*, int32_t, typename F::Arg)>(At::SqSetItem)(h, i, e);
     }
@@ -458,17 +447,52 @@ struct PyShGnThunks {
         *item = result(out);
         return 0;
     }
-    static int32_t sq_getitem(void* h, int32_t i, PyObject** item) {
-        Out out{};
-        return take(host().sq_item(h, i, &out), &out, item);
+    // The element of a read that set no error, as a new reference, else
+    // NULL: an element whose conversion leaves an error pending is
+    // released (a number's object is made without leaving one).
+    static PyObject* checked(Out* out) {
+        PyObject* item = result(out);
+        if constexpr (!std::is_arithmetic<Out>::value) {
+            if (item != nullptr && PyErr_Occurred()) {
+                Py_DECREF(item);
+                return nullptr;
+            }
+        }
+        return item;
     }
-    static PyObject* sq_getitem_nocheck(void* h, int32_t i) {
+    // The checked read through the helper's entry point "SqGetItem"
+    // (`entry`, the table's `item_entry`): 0 with *item the element (NULL
+    // when it failed), else the status (2: index out of range) with nothing
+    // kept.
+    static int32_t read_item(void* entry, void* h, int32_t i, PyObject** item) {
+        Out out{};
+        const int32_t status =
+            reinterpret_cast<int32_t (*)(void*, int32_t, Out*)>(entry)(h, i, &out);
+        if (status != 0) {
+            F::discard(&out);
+            return status;
+        }
+        *item = checked(&out);
+        return 0;
+    }
+    // The unchecked read through the helper's entry point "SqGetItemNoCheck"
+    // (`entry`, the table's `nocheck_entry`): the element comes back as a
+    // value (numbers, handles, objects) or is written into the caller's
+    // record (value records, interfaces). The element, or NULL.
+    static PyObject* read_nocheck(void* entry, void* h, int32_t i) {
         Out out{};
         if constexpr (F::kNocheckFills)
-            host().sq_item_nocheck(h, i, &out);
+            reinterpret_cast<void (*)(void*, int32_t, Out*)>(entry)(h, i, &out);
         else
-            out = host().sq_item_nocheck(h, i);
-        return result(&out);
+            out = reinterpret_cast<Out (*)(void*, int32_t)>(entry)(h, i);
+        return checked(&out);
+    }
+    // Puts the element reads into a table.
+    static void read_entries(PyShPhListApi& t) {
+        t.read_item = read_item;
+        t.item_entry = host().entry_point(Host::Entry::SqGetItem);
+        t.read_nocheck = read_nocheck;
+        t.nocheck_entry = host().entry_point(Host::Entry::SqGetItemNoCheck);
     }
     static int32_t sq_setitem(void* h, int32_t i, PyShElem* e) {
         return host().sq_ssitem(h, i, F::arg(e));
@@ -486,8 +510,9 @@ struct PyShGnThunks {
     // element entries.
     static PyShPhListApi thunk_api(lenfunc length) {
         PyShPhListApi t = host().list_api(length);
-        t.sq_getitem = sq_getitem;
-        t.sq_getitem_nocheck = sq_getitem_nocheck;
+        t.sq_length =
+            reinterpret_cast<int32_t (*)(void*)>(host().entry_point(Host::Entry::SqLength));
+        read_entries(t);
         t.sq_setitem = sq_setitem;
         t.sq_setitem_nocheck = sq_setitem_nocheck;
         t.sq_contains = sq_contains;
@@ -515,7 +540,9 @@ struct PyShGnArray : PyShGnThunks<Row, PyShGnArrayHost<Row>>, PyShListSlots<PySh
     using Thunks::length;
     static constexpr bool kResizing = false;
 
-    static const PyShPhListApi& api() {
+    // Out of line: every slot and method asks for it, and the table's
+    // making belongs to none of them.
+    __attribute__((noinline)) static const PyShPhListApi& api() {
         static const PyShPhListApi table = Thunks::thunk_api(length);
         return table;
     }

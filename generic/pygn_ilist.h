@@ -50,18 +50,6 @@ public:
         static const PyShGnIListHost instance;
         return instance;
     }
-    // 0 element in *out, 2 index out of range, else failure.
-    int32_t sq_item(void* h, int32_t i, R* out) const {
-        return entry<int32_t (*)(void*, int32_t, R*)>(At::SqGetItem)(h, i, out);
-    }
-    // Elements that come back as a value (numbers, handles, objects).
-    R sq_item_nocheck(void* h, int32_t i) const {
-        return entry<R (*)(void*, int32_t)>(At::SqGetItemNoCheck)(h, i);
-    }
-    // Interface elements: written into the caller's record.
-    void sq_item_nocheck(void* h, int32_t i, R* out) const {
-        entry<void (*)(void*, int32_t, R*)>(At::SqGetItemNoCheck)(h, i, out);
-    }
     // 0 done, 2 index out of range, else failure.
     int32_t sq_ssitem(void* h, int32_t i, E e) const {
         return entry<int32_t (*)(void*, int32_t, E)>(At::SqSetItem)(h, i, e);
@@ -233,11 +221,12 @@ struct PyShGnIList : PyShGnThunks<Row, PyShGnIListHost<Row>>, PyShListSlots<PySh
     }
     static void insert(void* h, int32_t i, PyShElem* e) { host().insert(h, i, F::arg(e)); }
 
-    static const PyShPhListApi& api() {
+    // Out of line: every slot and method asks for it, and the table's
+    // making belongs to none of them.
+    __attribute__((noinline)) static const PyShPhListApi& api() {
         static const PyShPhListApi table = [] {
             PyShPhListApi t = host().list_api();
-            t.sq_getitem = Thunks::sq_getitem;
-            t.sq_getitem_nocheck = Thunks::sq_getitem_nocheck;
+            Thunks::read_entries(t);
             t.sq_setitem = Thunks::sq_setitem;
             t.sq_setitem_nocheck = Thunks::sq_setitem_nocheck;
             t.count_of = Thunks::count_of;
@@ -265,7 +254,9 @@ struct PyShGnICol : PyShGnCol<Row>, PyShListSlots<PyShGnICol<Row>> {
     using Slots::clear;
     static constexpr bool kResizing = true;
 
-    static const PyShPhListApi& api() {
+    // Out of line: every slot and method asks for it, and the table's
+    // making belongs to none of them.
+    __attribute__((noinline)) static const PyShPhListApi& api() {
         static const PyShPhListApi table = [] {
             PyShPhListApi t = host().list_api();
             t.count_of = Col::count_of;

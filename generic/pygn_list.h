@@ -56,13 +56,6 @@ public:
     int32_t sq_contains(void* h, E e) const {
         return entry<int32_t (*)(void*, E)>(At::SqContains)(h, e);
     }
-    // 0 element in *out, 2 index out of range, else failure.
-    int32_t sq_item(void* h, int32_t i, R* out) const {
-        return entry<int32_t (*)(void*, int32_t, R*)>(At::SqGetItem)(h, i, out);
-    }
-    R sq_item_nocheck(void* h, int32_t i) const {
-        return entry<R (*)(void*, int32_t)>(At::SqGetItemNoCheck)(h, i);
-    }
     // 0 done, 2 index out of range, else failure.
     int32_t sq_ssitem(void* h, int32_t i, E e) const {
         return entry<int32_t (*)(void*, int32_t, E)>(At::SqSetItem)(h, i, e);
@@ -165,7 +158,9 @@ struct PyShGnList : PyShGnThunks<Row, PyShGnListHost<Row>>, PyShListSlots<PyShGn
     static void insert(void* h, int32_t i, PyShElem* e) { host().insert(h, i, F::arg(e)); }
     static int32_t remove(void* h, PyShElem* e) { return host().remove(h, F::arg(e)); }
 
-    static const PyShPhListApi& api() {
+    // Out of line: every slot and method asks for it, and the table's
+    // making belongs to none of them.
+    __attribute__((noinline)) static const PyShPhListApi& api() {
         static const PyShPhListApi table = [] {
             PyShPhListApi t = Thunks::thunk_api(length);
             t.add = add;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/py_args.h"
+#include "convert/py_long_convert.h"
 #include "object_host.h"
 #include "objects/py_call_scope.h"
 #include "objects/py_clr_object.h"
@@ -151,19 +152,54 @@ int same_object(PyObject* self, const VariantArg& source) {
     return equal ? 1 : 0;
 }
 
-// Element `index` (known to be in range) as a new reference, or NULL.
-PyObject* item_nocheck(const PyShPhListApi& api, PyObject* self, Py_ssize_t index) {
-    PyObject* item = api.sq_getitem_nocheck(wrpPye_tybm_handle(self), static_cast<int32_t>(index));
-    return wrpPye_tybm_take_result("SqGetItemNoCheck", item);
+// self's element count, as the table's length slot gives it: -1 with an
+// error set.
+Py_ssize_t length_of(const PyShPhListApi& api, PyObject* self) {
+    if (api.sq_length != nullptr)
+        return wrpPye_tybm_length_result(api.sq_length(wrpPye_tybm_handle(self)));
+    return api.length(self);
 }
+
+// The unchecked element read of a table, looked up once for a run of
+// reads: the typed table's element thunk, or the untyped entry point.
+class NocheckReader {
+public:
+    explicit NocheckReader(const PyShPhListApi& api)
+        : m_read(api.read_nocheck != nullptr ? api.read_nocheck : read_object),
+          m_entry(api.read_nocheck != nullptr ? api.nocheck_entry
+                                               : reinterpret_cast<void*>(api.sq_getitem_nocheck)) {
+    }
+
+    // Element `index` (known to be in range) as a new reference, or NULL
+    // with an error set. The handle is self's as it is now: Python code
+    // that ran since the last read may have re-initialised self.
+    PyObject* at(PyObject* self, Py_ssize_t index) const {
+        PyObject* item = m_read(m_entry, wrpPye_tybm_handle(self), static_cast<int32_t>(index));
+        return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItemNoCheck");
+    }
+
+private:
+    static PyObject* read_object(void* entry, void* handle, int32_t index) {
+        PyObject* item = reinterpret_cast<PyObject* (*)(void*, int32_t)>(entry)(handle, index);
+        if (PyErr_Occurred()) {
+            Py_XDECREF(item);
+            return nullptr;
+        }
+        return item;
+    }
+
+    PyObject* (*m_read)(void* entry, void* handle, int32_t index);
+    void* m_entry;
+};
 
 // Takes the elements at start, start + step, ... (k of them, inside the
 // list as its length last described it) into `items`, or releases each
 // when `items` is null; 0, or -1 with an error set.
 int read_by_index(const PyShPhListApi& api, PyObject* self, PyShPhItems* items, Py_ssize_t start,
                   Py_ssize_t step, Py_ssize_t k) {
+    const NocheckReader reader(api);
     for (Py_ssize_t j = 0; j < k; ++j) {
-        PyObject* item = item_nocheck(api, self, start + j * step);
+        PyObject* item = reader.at(self, start + j * step);
         if (item == nullptr)
             return -1;
         if (items == nullptr)
@@ -213,10 +249,76 @@ struct SliceBounds {
     // The slice length against self's length, asked now; -1 with an error
     // set.
     Py_ssize_t adjust(const PyShPhListApi& api, PyObject* self, Py_ssize_t* first) const {
-        const Py_ssize_t n = api.length(self);
+        const Py_ssize_t n = length_of(api, self);
         return n < 0 ? -1 : adjust(n, first);
     }
 };
+
+// Fills `list` (an empty list of this function's own, which the collector
+// does not see) with the k elements at start, start + step, ... (inside
+// the list as its length last described it); 0, or -1 with an error set.
+// Its slots are made first, empty: the list then always holds what a list
+// may hold, also when a read fails.
+int fill_list(const PyShPhListApi& api, PyObject* self, PyObject* list, Py_ssize_t start,
+              Py_ssize_t step, Py_ssize_t k) {
+    if (k == 0)
+        return 0;
+    PyObject** slots = static_cast<PyObject**>(PyMem_Calloc(static_cast<std::size_t>(k),
+                                                            sizeof(PyObject*)));
+    if (slots == nullptr) {
+        PyErr_NoMemory();
+        return -1;
+    }
+    PyListObject* target = reinterpret_cast<PyListObject*>(list);
+    target->ob_item = slots;
+    target->allocated = k;
+    target->ob_base.ob_size = k;
+    const NocheckReader reader(api);
+    Py_ssize_t index = start;
+    for (Py_ssize_t j = 0; j < k; ++j, index += step) {
+        PyObject* item = reader.at(self, index);
+        if (item == nullptr)
+            return -1;
+        slots[j] = item;
+    }
+    return 0;
+}
+
+// A new list of the elements of the slice `key` of self. The list is made
+// before the length is asked, and is not seen by the collector until it is
+// whole: a collection that its allocation runs, with the finalisers it
+// calls, comes before the length, and no Python code that runs between the
+// reads reaches the list while it has empty slots. Out of line: an index
+// key's way stays short.
+__attribute__((noinline)) PyObject* read_slice(const PyShPhListApi& api, PyObject* self,
+                                               PyObject* key) {
+    SliceBounds bounds;
+    if (bounds.unpack(key) < 0)
+        return nullptr;
+    PyObject* list = PyList_New(0);
+    if (list == nullptr)
+        return nullptr;
+    PyObject_GC_UnTrack(list);
+    Py_ssize_t start = 0;
+    const Py_ssize_t k = bounds.adjust(api, self, &start);
+    if (k < 0 || fill_list(api, self, list, start, bounds.step, k) < 0) {
+        Py_DECREF(list);
+        return nullptr;
+    }
+    PyObject_GC_Track(list);
+    return list;
+}
+
+// A checked read that gave the status `status` (not 0): NULL with an error
+// set, the item that came with it released.
+PyObject* item_failed(int32_t status, PyObject* item) {
+    Py_XDECREF(item);
+    if (status == 2) {
+        PyErr_SetString(PyExc_IndexError, k_index_error);
+        return nullptr;
+    }
+    return wrpPye_tybm_status_error("SqGetItem", status);
+}
 
 int key_type_error(PyObject* key) {
     PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
@@ -224,17 +326,31 @@ int key_type_error(PyObject* key) {
     return -1;
 }
 
-// The integer of an index key (its `__index__` run); -1 with an error set
-// (IndexError for one beyond Py_ssize_t).
-int integer_key(PyObject* key, Py_ssize_t* index) {
-    *index = PyNumber_AsSsize_t(key, PyExc_IndexError);
+// Whether `key` is an index key (an exact int, the usual one, first).
+bool is_index_key(PyObject* key) { return PyLong_CheckExact(key) || PyIndex_Check(key); }
+
+// The integer of an index key by its `__index__`: -1, with an error set
+// when it failed (IndexError for one beyond Py_ssize_t).
+__attribute__((noinline)) Py_ssize_t index_of_key(PyObject* key) {
+    return PyNumber_AsSsize_t(key, PyExc_IndexError);
+}
+
+// The integer of an index key into *index: 0, or -1 with an error set. An
+// exact int of one digit is read in line.
+inline int integer_key(PyObject* key, Py_ssize_t* index) {
+    long digit = 0;
+    if (PyLong_CheckExact(key) && PyShLong_ReadOneDigit(key, &digit)) {
+        *index = digit;
+        return 0;
+    }
+    *index = index_of_key(key);
     return *index == -1 && PyErr_Occurred() ? -1 : 0;
 }
 
 // A negative index counted from the end of self: the length is asked after
 // the key and the value were converted. 0, or -1 with an error set.
 int from_end(const PyShPhListApi& api, PyObject* self, Py_ssize_t* index) {
-    const Py_ssize_t n = api.length(self);
+    const Py_ssize_t n = length_of(api, self);
     if (n < 0)
         return -1;
     if (*index < 0)
@@ -482,16 +598,19 @@ PyObject* wrpPye_tybm_list_item(const PyShPhListApi& api, PyObject* self, Py_ssi
         return nullptr;
     }
     PyObject* item = nullptr;
-    const int32_t status =
-        api.sq_getitem(wrpPye_tybm_handle(self), static_cast<int32_t>(index), &item);
-    if (status == 0)
-        return wrpPye_tybm_take_result("SqGetItem", item);
-    Py_XDECREF(item);
-    if (status == 2) {
-        PyErr_SetString(PyExc_IndexError, k_index_error);
-        return nullptr;
+    void* handle = wrpPye_tybm_handle(self);
+    const int32_t index32 = static_cast<int32_t>(index);
+    int32_t status = 0;
+    if (api.read_item != nullptr) {
+        status = api.read_item(api.item_entry, handle, index32, &item);
+        if (status == 0)
+            return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItem");
+    } else {
+        status = api.sq_getitem(handle, index32, &item);
+        if (status == 0)
+            return wrpPye_tybm_take_result("SqGetItem", item);
     }
-    return wrpPye_tybm_status_error("SqGetItem", status);
+    return item_failed(status, item);
 }
 
 int wrpPye_tybm_list_ass_item(const PyShPhListApi& api, PyObject* self, Py_ssize_t index,
@@ -536,7 +655,7 @@ PyObject* wrpPye_tybm_list_inplace_repeat(const PyShPhListApi& api, PyObject* se
                                           Py_ssize_t count) {
     int32_t count32 = 0;
     if (count > 0) {
-        const Py_ssize_t n = api.length(self);
+        const Py_ssize_t n = length_of(api, self);
         if (n < 0)
             return nullptr;
         // No managed list grows past 2^31 - 1 elements.
@@ -561,7 +680,7 @@ PyObject* wrpPye_tybm_list_inplace_repeat(const PyShPhListApi& api, PyObject* se
 // read whole before it: the length then describes the list that the element
 // calls see.
 PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key) {
-    if (PyIndex_Check(key)) {
+    if (is_index_key(key)) {
         Py_ssize_t index = 0;
         if (integer_key(key, &index) < 0 || from_end(api, self, &index) < 0)
             return nullptr;
@@ -571,22 +690,12 @@ PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, P
         key_type_error(key);
         return nullptr;
     }
-    SliceBounds bounds;
-    if (bounds.unpack(key) < 0)
-        return nullptr;
-    // The elements are gathered before the result list is made (see
-    // PyShPhItems).
-    Py_ssize_t start = 0;
-    const Py_ssize_t k = bounds.adjust(api, self, &start);
-    PyShPhItems items;
-    if (k < 0 || read_by_index(api, self, &items, start, bounds.step, k) < 0)
-        return nullptr;
-    return items.to_list(1, nullptr);
+    return read_slice(api, self, key);
 }
 
 int wrpPye_tybm_list_ass_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key,
                                    PyObject* value) {
-    if (PyIndex_Check(key)) {
+    if (is_index_key(key)) {
         Py_ssize_t index = 0;
         if (integer_key(key, &index) < 0)
             return -1;
@@ -729,7 +838,7 @@ PyObject* wrpPye_tybm_list_pop(const PyShPhListApi& api, PyObject* self, PyObjec
         PyErr_SetString(PyExc_IndexError, "pop index out of range");
         return nullptr;
     }
-    const Py_ssize_t n = api.length(self);
+    const Py_ssize_t n = length_of(api, self);
     if (n < 0)
         return nullptr;
     if (n == 0) {

@@ -33,8 +33,26 @@ struct PyShElemConv {
 struct PyShPhListApi {
     // The element count of self (the kind's length slot): -1 with an error set.
     lenfunc length;
+    // Where that count is the helper's own entry point "SqLength" on self's
+    // handle, the entry point, which the algorithms then call directly;
+    // else null.
+    int32_t (*sq_length)(void* handle);
+    // The checked element read: the untyped kinds' entry point "SqGetItem"
+    // (0 with the element in *item, 2 index out of range, else failure). A
+    // typed table instead gives `read_item`, its element thunk, which calls
+    // that entry point as `item_entry` and, with status 0, hands back an
+    // item only with no error pending (else NULL).
     int32_t (*sq_getitem)(void* handle, int32_t index, PyObject** item);
+    int32_t (*read_item)(void* entry, void* handle, int32_t index, PyObject** item);
+    void* item_entry;
+    // The unchecked read of the element at an index known to be in range:
+    // the untyped kinds' entry point "SqGetItemNoCheck" (the element, or
+    // NULL on failure). A typed table instead gives `read_nocheck`, its
+    // element thunk, which calls that entry point as `nocheck_entry` and
+    // hands back an item only with no error pending (else NULL).
     PyObject* (*sq_getitem_nocheck)(void* handle, int32_t index);
+    PyObject* (*read_nocheck)(void* entry, void* handle, int32_t index);
+    void* nocheck_entry;
     int32_t (*sq_setitem)(void* handle, int32_t index, PyShElem* value);
     void (*sq_setitem_nocheck)(void* handle, int32_t index, PyShElem* value);
     int32_t (*sq_contains)(void* handle, PyShElem* value);

@@ -277,3 +277,12 @@ PyTypeObject wrpPye_tybm_make_type(const PyShPhTypeSpec& spec) {
     type.tp_base = spec.base;
     return type;
 }
+
+// ---------------------------------------------------------------------------
+// Helpers of the slot functions
+
+PyObject* wrpPye_tybm_no_item(const char* entry_point) {
+    if (!PyErr_Occurred())
+        PyErr_Format(PyExc_RuntimeError, "%s returned no item", entry_point);
+    return nullptr;
+}

@@ -167,6 +167,8 @@ public:
 
     bool is_not_valid() const { return m_not_valid; }
     const std::string& error_msg() const { return m_error; }
+    // The bound entry point `at`, for a table that calls it directly.
+    void* entry_point(Entry at) const { return m_slots[at]; }
 
     PyHostPlaceholder(const PyHostPlaceholder&) = delete;
     PyHostPlaceholder& operator=(const PyHostPlaceholder&) = delete;
@@ -372,6 +374,10 @@ PyTypeObject wrpPye_tybm_make_type(const PyShPhTypeSpec& spec);
 // true when one is pending.
 inline bool wrpPye_tybm_failed() { return PyErr_Occurred() != nullptr; }
 
+// A read of `entry_point` that gave no item: NULL, with RuntimeError
+// "<entry point> returned no item" raised unless an error is pending.
+PyObject* wrpPye_tybm_no_item(const char* entry_point);
+
 // Takes a new reference that a managed call returned with status 0: the
 // item, or NULL (the item released) when an error is pending or no item
 // came. In line: every item read and iteration step asks.
@@ -380,7 +386,5 @@ inline PyObject* wrpPye_tybm_take_result(const char* entry_point, PyObject* item
         Py_XDECREF(item);
         return nullptr;
     }
-    if (item == nullptr)
-        PyErr_Format(PyExc_RuntimeError, "%s returned no item", entry_point);
-    return item;
+    return item != nullptr ? item : wrpPye_tybm_no_item(entry_point);
 }

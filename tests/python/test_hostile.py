@@ -299,6 +299,33 @@ ROWS = [
             results = [a * 0, a * -5, 0 * a, a * False]
             return [results, log("SqGetItemNoCheck")]
     ''', (RESULT, [[[], [], [], []], []])),
+    ("Guid array slice: collected cycles look for the result while it is read", GENERIC, r'''
+        class Looks(Hostile):
+            """Dropped into a cycle: the collector's __del__ notes every list
+            of eight with an empty slot that the collector shows."""
+            def __init__(self, found):
+                self.found, self.me = found, self
+            def __del__(self):
+                for obj in gc.get_objects():
+                    if type(obj) is list and len(obj) == 8 and "<NULL>" in repr(obj):
+                        self.found.append(repr(obj))
+        def run():
+            values = [uuid.UUID(int=i) for i in range(8)]
+            a = managed_array("59F49626", values)
+            found = []
+            for allocations in range(1, 60):
+                gc.collect()
+                Looks(found)
+                threshold = gc.get_threshold()
+                gc.set_threshold(allocations)
+                try:
+                    read = a[:]
+                finally:
+                    gc.set_threshold(*threshold)
+                if read != values:
+                    found.append(repr(read))
+            return found
+    ''', (RESULT, [])),
 
     # -- keyword dicts and wrappers re-initialised while in use
     ("keyword value whose __class__ empties the keyword dict", "import korvex.kubrix as k\n", r'''
