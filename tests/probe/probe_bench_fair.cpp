@@ -621,8 +621,12 @@ PyObject* fair_vectorcall(PyObject* type, PyObject* const* args, size_t nargsf,
     void* handle = construct_checked<Construct, IsStruct>(given, given == args ? nargs : 3);
     if (handle == nullptr)
         return nullptr;
+    // The type cannot be subclassed and its objects are not tracked: the
+    // object is allocated and initialised directly, without
+    // PyType_GenericAlloc's tests and zeroing (its one field is written
+    // before anything sees it).
     PyTypeObject* t = reinterpret_cast<PyTypeObject*>(type);
-    PyObject* self = t->tp_alloc(t, 0);
+    PyObject* self = PyObject_Init(static_cast<PyObject*>(PyObject_Malloc(sizeof(FairNew))), t);
     if (self == nullptr) {
         PyShClrHandle_Release(handle, IsStruct);
         return nullptr;
