@@ -7,16 +7,6 @@
 #include "objects/py_cast_result.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_descr.h"
-#include "placeholders/py_placeholder.h"
-
-// ----------------------------------------------------------------------------
-// Validity
-
-int PyShValidity_Ask(PyShHostStateOf state, bool& known_valid) {
-    const PyHostState& known = state();
-    known_valid = !known.not_valid;
-    return wrpPye_tybm_invalidate(known);
-}
 
 // ----------------------------------------------------------------------------
 // Installation of static fields and mixed methods

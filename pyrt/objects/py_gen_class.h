@@ -18,14 +18,6 @@
 using PyShInvalidate = int (*)();
 // The bound entry points of a type's host (binding it on first use).
 using PyShHostSlots = void* const* (*)();
-// The aggregate validity state of a type (built on first use).
-using PyShHostStateOf = const PyHostState& (*)();
-
-// The validity gate of a generated type until the type is known valid: asks
-// its aggregate state, sets `known_valid` when it is valid and raises as
-// wrpPye_tybm_invalidate does when it is not. The state never changes once
-// built, so a gate that found it valid reads `known_valid` alone from then on.
-int PyShValidity_Ask(PyShHostStateOf state, bool& known_valid);
 
 // A generated class, struct-less: what its type slots, converters and type
 // helpers need.
