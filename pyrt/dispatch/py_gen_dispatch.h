@@ -156,13 +156,13 @@ PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* c
 // is PyShProperty_GetOf below, or a shared accessor over PyShProperty_Read).
 int PyShProperty_Set(PyObject* self, PyObject* value, void* closure);
 // The getter record's call under a call scope (`self` NULL: a static getter),
-// and its result.
+// and its result. The result slot starts unwritten: a getter's thunk writes
+// the value its result kind reads (a record result is zeroed first).
 __attribute__((always_inline)) inline PyObject* PyShGetter_Call(const PyShOverload& get,
                                                                 void* const* entries,
                                                                 void* self) {
     PyShCallScope scope;
     PyShArgSlot result;
-    result.i64 = 0;
     get.thunk(entries[get.slot], self, nullptr, &result);
     return PyShResult_ToPy(get.result, result);
 }
