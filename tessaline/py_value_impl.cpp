@@ -38,25 +38,6 @@ bool wants_int(PyShValueScalar scalar) {
     return scalar != PyShValueScalar::Double;
 }
 
-PyObject* read_scalar(PyShValueScalar scalar, const unsigned char* at) {
-    switch (scalar) {
-    case PyShValueScalar::Int32: {
-        int32_t value;
-        std::memcpy(&value, at, sizeof value);
-        return PyLong_FromLong(value);
-    }
-    case PyShValueScalar::UInt8:
-        return PyLong_FromLong(*at);
-    case PyShValueScalar::Double: {
-        double value;
-        std::memcpy(&value, at, sizeof value);
-        return PyFloat_FromDouble(value);
-    }
-    }
-    PyErr_SetString(PyExc_SystemError, "unknown field kind");
-    return nullptr;
-}
-
 std::size_t scalar_size(PyShValueScalar scalar) {
     return scalar == PyShValueScalar::Double ? 8 : scalar == PyShValueScalar::Int32 ? 4 : 1;
 }
@@ -120,7 +101,7 @@ PyObject* PyShValue_Get(PyObject* self, void* closure) {
     const auto* record = static_cast<const unsigned char*>(PyShValue_Record(self));
     switch (row.access) {
     case PyShValueAccess::Field:
-        return read_scalar(row.scalar, record + row.first);
+        return PyShValue_ReadScalar(row.scalar, record + row.first);
     case PyShValueAccess::Pair: {
         PyObject* value = PyType_GenericAlloc(row.component, 0);
         if (value != nullptr)

@@ -148,10 +148,40 @@ struct PyShValueAccessor {
 PyObject* PyShValue_Get(PyObject* self, void* closure);
 int PyShValue_Set(PyObject* self, PyObject* value, void* closure);
 
+// The Python value of the field of kind `scalar` at `at`.
+inline PyObject* PyShValue_ReadScalar(PyShValueScalar scalar, const unsigned char* at) {
+    switch (scalar) {
+    case PyShValueScalar::Int32: {
+        int32_t value;
+        std::memcpy(&value, at, sizeof value);
+        return PyLong_FromLong(value);
+    }
+    case PyShValueScalar::UInt8:
+        return PyLong_FromLong(*at);
+    case PyShValueScalar::Double: {
+        double value;
+        std::memcpy(&value, at, sizeof value);
+        return PyFloat_FromDouble(value);
+    }
+    }
+    PyErr_SetString(PyExc_SystemError, "unknown field kind");
+    return nullptr;
+}
+
+// The getter of the row `A`: a plain field is read in line (the row is known
+// where the getter is made), any other row through PyShValue_Get.
+template <const PyShValueAccessor& A>
+PyObject* PyShValue_GetOf(PyObject* self, void* closure) {
+    if (A.access != PyShValueAccess::Field)
+        return PyShValue_Get(self, closure);
+    return PyShValue_ReadScalar(A.scalar,
+                                static_cast<const unsigned char*>(PyShValue_Record(self)) + A.first);
+}
+
 #define PYSH_VALUE_GET(name, accessor) \
-    {PYSH_NAME(name), PyShValue_Get, nullptr, nullptr, PYSH_CLOSURE(accessor)}
+    {PYSH_NAME(name), PyShValue_GetOf<accessor>, nullptr, nullptr, PYSH_CLOSURE(accessor)}
 #define PYSH_VALUE_GETSET(name, accessor) \
-    {PYSH_NAME(name), PyShValue_Get, PyShValue_Set, nullptr, PYSH_CLOSURE(accessor)}
+    {PYSH_NAME(name), PyShValue_GetOf<accessor>, PyShValue_Set, nullptr, PYSH_CLOSURE(accessor)}
 
 // Constructors: keyword arguments are refused (TypeError); 0 or -1.
 int PyShValue_RefuseKeywords(const PyShValueSpec& spec, PyObject* kwds);

@@ -1180,10 +1180,6 @@ void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot) {
 // ----------------------------------------------------------------------------
 // Properties and static fields
 
-PyObject* PyShProperty_Get(PyObject* self, void* closure) {
-    return PyShProperty_Read(*static_cast<const PyShProperty*>(closure), self);
-}
-
 int PyShProperty_Set(PyObject* self, PyObject* value, void* closure) {
     const PyShProperty& property = *static_cast<const PyShProperty*>(closure);
     if (value == nullptr) {

@@ -152,21 +152,21 @@ PyObject* PyShCall_General(const PyShMethod& method, PyObject* self, PyObject* c
                            Py_ssize_t nargs, PyObject* kwnames);
 
 
-// Instance properties (PyShProperty): the getset row's getter and setter.
-PyObject* PyShProperty_Get(PyObject* self, void* closure);
+// Instance properties (PyShProperty): the getset row's setter (the getter
+// is PyShProperty_GetOf below, or a shared accessor over PyShProperty_Read).
 int PyShProperty_Set(PyObject* self, PyObject* value, void* closure);
 // The getter record's call under a call scope (`self` NULL: a static getter),
-// and its result.
+// and its result. The result slot starts unwritten: a getter's thunk writes
+// the value its result kind reads (a record result is zeroed first).
 __attribute__((always_inline)) inline PyObject* PyShGetter_Call(const PyShOverload& get,
                                                                 void* const* entries,
                                                                 void* self) {
     PyShCallScope scope;
     PyShArgSlot result;
-    result.i64 = 0;
     get.thunk(entries[get.slot], self, nullptr, &result);
     return PyShResult_ToPy(get.result, result);
 }
-// A property's value (PyShProperty_Get).
+// A property's value, in line in its getter.
 __attribute__((always_inline)) inline PyObject* PyShProperty_Read(const PyShProperty& property,
                                                                   PyObject* self) {
     return PyShGetter_Call(*property.get, property.slots(), wrpPye_tybm_handle(self));

@@ -85,10 +85,13 @@ PyObject* fn_conv_clr_vlarr_to_py_vlarr(const VariantArg& value, PyTypeObject* t
 // fn_conv_clr_ifcimpl_to_py_ifcimpl for the converter of one declared
 // interface: a result whose choice the types map's memo holds is made at
 // once, by the interface's own tp_new `New` when the interface was chosen.
+// The converter keeps the last choice it took in front of the memo.
 template <newfunc New>
 inline PyObject* PyShInterface_OutToPy(const PyObjectOutArg& out, PyTypeObject* interface_type) {
-    PyTypeObject* chosen =
-        out.handle != nullptr ? PyShInterfaceChoice_Find(interface_type, out.key) : nullptr;
+    static PyShInterfaceChoice last{};
+    PyTypeObject* chosen = out.handle != nullptr
+                               ? PyShInterfaceChoice_FindLast(last, interface_type, out.key)
+                               : nullptr;
     if (chosen == nullptr)
         return fn_conv_clr_ifcimpl_to_py_ifcimpl(out, interface_type);
     if (chosen == interface_type)

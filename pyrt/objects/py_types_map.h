@@ -97,3 +97,19 @@ inline PyTypeObject* PyShInterfaceChoice_Find(PyTypeObject* declared, int64_t ke
     const PyShInterfaceChoice& slot = PyShInterfaceChoice_Slot(declared, key);
     return slot.declared == declared && slot.key == key ? slot.chosen : nullptr;
 }
+
+// The choice for an interface result of `key` declared as `declared`, asked
+// first of `last`, the choice kept by the one converter of `declared` (which
+// starts empty): a result of the key its converter saw last costs one
+// comparison. Else the memo's, which `last` then keeps; NULL when the memo
+// has none either.
+inline PyTypeObject* PyShInterfaceChoice_FindLast(PyShInterfaceChoice& last,
+                                                  PyTypeObject* declared, int64_t key) {
+    PyTypeObject* chosen = last.key == key ? last.chosen : nullptr;
+    if (chosen == nullptr) {
+        chosen = PyShInterfaceChoice_Find(declared, key);
+        if (chosen != nullptr)
+            last = PyShInterfaceChoice{declared, key, chosen};
+    }
+    return chosen;
+}

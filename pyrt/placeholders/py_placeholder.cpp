@@ -92,6 +92,12 @@ int wrpPye_tybm_raise_invalid(const PyHostState& state) {
     return -1;
 }
 
+int PyShValidity_Ask(PyShHostStateOf state, bool& known_valid) {
+    const PyHostState& known = state();
+    known_valid = !known.not_valid;
+    return wrpPye_tybm_invalidate(known);
+}
+
 // ---------------------------------------------------------------------------
 // Slots and built-in helpers
 

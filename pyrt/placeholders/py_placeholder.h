@@ -242,6 +242,14 @@ inline int wrpPye_tybm_invalidate(const PyHostState& state) {
     return state.not_valid ? wrpPye_tybm_raise_invalid(state) : 0;
 }
 
+// The validity gate of a generated type until the type is known valid: asks
+// its aggregate state `state` (built on first use), sets `known_valid` when
+// it is valid and raises as wrpPye_tybm_invalidate when it is not. The state
+// never changes once built, so a gate that found it valid reads
+// `known_valid` alone from then on.
+using PyShHostStateOf = const PyHostState& (*)();
+int PyShValidity_Ask(PyShHostStateOf state, bool& known_valid);
+
 // ---------------------------------------------------------------------------
 // Kinds
 

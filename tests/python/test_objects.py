@@ -403,6 +403,29 @@ class ResultConversionTest(HandleCase):
                         del obj
                 ctl.tb_handle_free(first)
 
+    def test_inline_interface_converter_between_two_keys(self):
+        # The inline converter keeps the choice it took last: results of two
+        # type keys in turn, each remembered, still take each key's own type.
+        kinds = [("Korvex.Probe.Turns.Impl", probe.ProbeImpl, probe.ProbeImpl),
+                 ("Korvex.Probe.Turns.Declared", None, probe.ProbeIface)]
+        keys = []
+        for managed, mapped, _ in kinds:
+            ctl.tb_type_register(managed, None, ISHAPE, 1)
+            if mapped is not None:
+                probe.map_add(managed, mapped)
+            first = new(managed)
+            keys.append(self.key(first))
+            ctl.tb_handle_free(first)
+        got = []
+        for turn in range(6):
+            managed, _, _ = kinds[turn % 2]
+            handle = new(managed)
+            obj, error = probe.conv_ifcimpl_inline(handle, keys[turn % 2], False)
+            got.append((type(obj), error))
+            self.assertEqual(probe.handle_of(obj), handle)
+            del obj
+        self.assertEqual(got, [(kinds[turn % 2][2], None) for turn in range(6)])
+
     def test_name_query_failure_gives_handle_back(self):
         for name, convert in [("interface", lambda h, k: probe.conv_ifcimpl(h, k, probe.ProbeIface)),
                               ("written", probe.write_tpo)]:

@@ -112,12 +112,12 @@ def shared_exports(cls, local):
     lines = []
     for prop in shared_properties(cls):
         get, put = shared_accessor_names(cls, prop)
-        record = "PYSH_CLOSURE(%sk_prop_%s)" % (local, prop.py_name)
+        record = "%sk_prop_%s" % (local, prop.py_name)
         lines += ["", "PyObject* %s(PyObject* self, void*) {" % get,
-                  "    return PyShProperty_Get(self, %s);" % record, "}"]
+                  "    return PyShProperty_Read(%s, self);" % record, "}"]
         if put:
             lines += ["", "int %s(PyObject* self, PyObject* value, void*) {" % put,
-                      "    return PyShProperty_Set(self, value, %s);" % record, "}"]
+                      "    return PyShProperty_Set(self, value, PYSH_CLOSURE(%s));" % record, "}"]
     for method in shared_methods(cls):
         fname = shared_method_name(cls, method)
         if takes_no_arguments(method):

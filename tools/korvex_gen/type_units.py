@@ -171,8 +171,8 @@ class TypeUnitWriter(object):
 
     def host_state(self):
         """The own host's validity check, the aggregate host state over it and
-        the validity dependencies, the invalidation hook and the host's slot
-        table."""
+        the validity dependencies, the invalidation hook (which reads a flag
+        alone once the type is known valid) and the host's slot table."""
         host = self.names["host"]
         return ["bool own_host_is_not_valid(std::string& text) {",
                 "    const %s* host = %s::get_instance();" % (host, host),
@@ -184,9 +184,10 @@ class TypeUnitWriter(object):
                 "        wrpPye_tybm_build_host_state(&own_host_is_not_valid, {%s});" % ", ".join(
                     self.validity_dependencies()),
                 "    return state;", "}", "",
+                "bool g_known_valid = false;", "",
                 "int wrpPy_tybm_invalidate() {",
-                "    static const PyHostState& state = wrpPy_tybm_get_aggregate_host_state();",
-                "    return wrpPye_tybm_invalidate(state);", "}", "",
+                "    return g_known_valid ? 0 : PyShValidity_Ask(&wrpPy_tybm_get_aggregate_host_state, g_known_valid);",
+                "}", "",
                 "void* const* host_slots() {",
                 "    static void* const* const slots = %s::get_instance()->slots();" % host,
                 "    return slots;", "}", ""]
