@@ -35,7 +35,9 @@
 //
 // Opening and closing a scope only counts while nothing is held and the
 // scope's generation is the current one: the thread's own record is looked
-// up only by a scope that closes while something is held.
+// up only by a scope that closes while something is held. One word tells a
+// closing scope both: the current generation while nothing is held, a
+// number no generation reaches while something is.
 #pragma once
 
 #include <Python.h>
@@ -51,7 +53,7 @@ public:
     }
     ~PyShCallScope() {
         State& state = *s_state;
-        if (state.holding == 0 && m_generation == state.generation) {
+        if (m_generation == state.gate) {
             --state.open;
             return;
         }
@@ -68,7 +70,11 @@ public:
         uint64_t next_number;  // the number the next held object gets
         std::size_t holding;   // held objects
         uint64_t opened;       // scopes opened so far, on every thread
+        // `generation` while `holding` is 0, else k_held_gate: kept so by
+        // every change of either.
+        uint64_t gate;
     };
+    static constexpr uint64_t k_held_gate = ~uint64_t{0};
     // The counts in use: this module's own, or those it joined.
     static State* s_state;
 
