@@ -82,13 +82,15 @@ struct thunk;
 template <bool Self, typename... A>
 struct thunk<none, Self, A...> {
     template <std::size_t... I>
-    __attribute__((always_inline)) static void run(void* entry, void* self, PyShArgSlot* args, std::index_sequence<I...>) {
+    __attribute__((always_inline))
+    static void run(void* entry, void* self, PyShArgSlot* args, std::index_sequence<I...>) {
         if constexpr (Self)
             reinterpret_cast<void (*)(void*, typename A::native...)>(entry)(self, A::get(args[I])...);
         else
             reinterpret_cast<void (*)(typename A::native...)>(entry)(A::get(args[I])...);
     }
-    __attribute__((always_inline)) static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
+    __attribute__((always_inline))
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
         run(entry, self, args, std::index_sequence_for<A...>());
     }
 };
@@ -96,13 +98,15 @@ struct thunk<none, Self, A...> {
 template <typename T, bool Self, typename... A>
 struct thunk<ret<T>, Self, A...> {
     template <std::size_t... I>
-    __attribute__((always_inline)) static T run(void* entry, void* self, PyShArgSlot* args, std::index_sequence<I...>) {
+    __attribute__((always_inline))
+    static T run(void* entry, void* self, PyShArgSlot* args, std::index_sequence<I...>) {
         if constexpr (Self)
             return reinterpret_cast<T (*)(void*, typename A::native...)>(entry)(self, A::get(args[I])...);
         else
             return reinterpret_cast<T (*)(typename A::native...)>(entry)(A::get(args[I])...);
     }
-    __attribute__((always_inline)) static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
+    __attribute__((always_inline))
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
         *reinterpret_cast<T*>(result->raw) = run(entry, self, args, std::index_sequence_for<A...>());
     }
 };
@@ -110,7 +114,8 @@ struct thunk<ret<T>, Self, A...> {
 template <typename R, bool Self, typename... A>
 struct thunk<out<R>, Self, A...> {
     template <std::size_t... I>
-    __attribute__((always_inline)) static void run(void* entry, void* self, PyShArgSlot* args, R* result,
+    __attribute__((always_inline))
+    static void run(void* entry, void* self, PyShArgSlot* args, R* result,
                     std::index_sequence<I...>) {
         if constexpr (Self)
             reinterpret_cast<void (*)(void*, typename A::native..., R*)>(entry)(self, A::get(args[I])..., result);
@@ -119,7 +124,8 @@ struct thunk<out<R>, Self, A...> {
     }
     // The record starts zeroed: what the managed side leaves unwritten (an
     // error) reads as empty when it is given back.
-    __attribute__((always_inline)) static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
+    __attribute__((always_inline))
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
         static_assert(sizeof(R) <= sizeof(result->raw), "record larger than a slot");
         R* record = ::new (static_cast<void*>(result->raw)) R{};
         run(entry, self, args, record, std::index_sequence_for<A...>());
@@ -129,7 +135,8 @@ struct thunk<out<R>, Self, A...> {
 // The setter of an optional property: (self, flag, value).
 template <typename T>
 struct thunk<none, true, nval<T>> {
-    __attribute__((always_inline)) static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
+    __attribute__((always_inline))
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
         const auto* value = reinterpret_cast<const PyShNullable<T>*>(args[0].raw);
         reinterpret_cast<void (*)(void*, int32_t, T)>(entry)(self, value->has_value, value->value);
     }
@@ -138,7 +145,8 @@ struct thunk<none, true, nval<T>> {
 // The setter of an optional record property: (self, flag, const R*).
 template <typename R>
 struct thunk<none, true, nref<R>> {
-    __attribute__((always_inline)) static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
+    __attribute__((always_inline))
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
         static_assert(sizeof(PyShNullable<R>) <= sizeof(args[0].raw), "record larger than a slot");
         const auto* value = reinterpret_cast<const PyShNullable<R>*>(args[0].raw);
         reinterpret_cast<void (*)(void*, int32_t, const R*)>(entry)(self, value->has_value, &value->value);
@@ -148,14 +156,16 @@ struct thunk<none, true, nref<R>> {
 template <typename T, bool Self, typename... A>
 struct thunk<nret<T>, Self, A...> {
     template <std::size_t... I>
-    __attribute__((always_inline)) static T run(void* entry, void* self, PyShArgSlot* args, int32_t* flag,
+    __attribute__((always_inline))
+    static T run(void* entry, void* self, PyShArgSlot* args, int32_t* flag,
                  std::index_sequence<I...>) {
         if constexpr (Self)
             return reinterpret_cast<T (*)(void*, typename A::native..., int32_t*)>(entry)(self, A::get(args[I])..., flag);
         else
             return reinterpret_cast<T (*)(typename A::native..., int32_t*)>(entry)(A::get(args[I])..., flag);
     }
-    __attribute__((always_inline)) static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
+    __attribute__((always_inline))
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
         static_assert(sizeof(PyShNullable<T>) <= sizeof(result->raw), "record larger than a slot");
         auto* value = reinterpret_cast<PyShNullable<T>*>(result->raw);
         value->has_value = 0;
@@ -166,14 +176,16 @@ struct thunk<nret<T>, Self, A...> {
 template <bool Self, typename... A>
 struct thunk<nout_datetime, Self, A...> {
     template <std::size_t... I>
-    __attribute__((always_inline)) static void run(void* entry, void* self, PyShArgSlot* args, PyShNullableDateTime* out,
+    __attribute__((always_inline))
+    static void run(void* entry, void* self, PyShArgSlot* args, PyShNullableDateTime* out,
                     std::index_sequence<I...>) {
         if constexpr (Self)
             reinterpret_cast<void (*)(void*, typename A::native..., int32_t*, int64_t*)>(entry)(self, A::get(args[I])..., &out->has_value, out->record);
         else
             reinterpret_cast<void (*)(typename A::native..., int32_t*, int64_t*)>(entry)(A::get(args[I])..., &out->has_value, out->record);
     }
-    __attribute__((always_inline)) static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
+    __attribute__((always_inline))
+    static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
         static_assert(sizeof(PyShNullableDateTime) <= sizeof(result->raw), "record larger than a slot");
         auto* out = reinterpret_cast<PyShNullableDateTime*>(result->raw);
         *out = PyShNullableDateTime{};
@@ -348,7 +360,16 @@ __attribute__((always_inline)) inline quick_arg quick_first(const PyShParam& par
 
 template <typename Result, bool Self, typename... Q>
 struct quick_thunk {
-    // In line in `call`: one frame for the whole quick call.
+    // The form called with its converted arguments.
+    __attribute__((always_inline)) static PyShQuickOutcome invoke(void* entry, void* self,
+                                                                  PyShArgSlot* slots,
+                                                                  PyShArgSlot& result) {
+        result.i64 = 0;
+        thunk<Result, Self, typename Q::tag...>::call(entry, self, slots, &result);
+        return PyShQuickOutcome::Called;
+    }
+    // Every argument taken by quick_take, in line in `full`: one frame for
+    // the whole quick call.
     template <std::size_t... I>
     __attribute__((always_inline)) static PyShQuickOutcome run(
         const PyShOverload& overload, void* entry, void* self, PyObject* const* items,
@@ -368,9 +389,7 @@ struct quick_thunk {
         if (worst != quick_arg::converted)
             return worst == quick_arg::refused ? PyShQuickOutcome::Refused
                                                : PyShQuickOutcome::Unsure;
-        result.i64 = 0;
-        thunk<Result, Self, typename Q::tag...>::call(entry, self, slots, &result);
-        return PyShQuickOutcome::Called;
+        return invoke(entry, self, slots, result);
     }
     // The whole quick call, out of line (one per signature): what the first
     // look leaves undecided.
@@ -389,7 +408,7 @@ struct quick_thunk {
         const PyShOverload& overload, void* entry, void* self, PyObject* const* items,
         PyShArgSlot& result, std::index_sequence<I...>) {
         PyShArgSlot slots[sizeof...(Q) == 0 ? 1 : sizeof...(Q)];
-        ((slots[I].i64 = 0), ...);
+        ((slots[I].i64 = 0), ...);  // as in `run`
         quick_arg outcome = quick_arg::converted;
         static_cast<void>((((outcome = quick_first<Q::kind, typename Q::tag>(
                                  overload.params[I], items[I], slots[I])) == quick_arg::converted) &&
@@ -398,9 +417,7 @@ struct quick_thunk {
             return PyShQuickOutcome::Refused;
         if (outcome != quick_arg::converted)
             return full(overload, entry, self, items, result);
-        result.i64 = 0;
-        thunk<Result, Self, typename Q::tag...>::call(entry, self, slots, &result);
-        return PyShQuickOutcome::Called;
+        return invoke(entry, self, slots, result);
     }
     // In line where the form is known (a method's or type's own function),
     // and behind PyShQuickOf elsewhere. Where the form's record is known its
