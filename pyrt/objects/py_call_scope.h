@@ -47,7 +47,7 @@
 
 class PyShCallScope {
 public:
-    PyShCallScope() : m_first(s_state->next_number), m_generation(s_state->generation) {
+    PyShCallScope() : m_generation(s_state->generation), m_first(s_state->next_number) {
         ++s_state->open;
         ++s_state->opened;
     }
@@ -62,12 +62,13 @@ public:
     PyShCallScope(const PyShCallScope&) = delete;
     PyShCallScope& operator=(const PyShCallScope&) = delete;
 
-    // The counts that every scope reads, on every thread.
+    // The counts that every scope reads, on every thread (the two that a
+    // scope keeps side by side, in the order of its own fields: one copy).
     struct State {
         uint64_t generation;   // the generation that scopes opening now join
+        uint64_t next_number;  // the number the next held object gets
         std::size_t open;      // open scopes of that generation
         std::size_t waiting;   // open scopes of older generations
-        uint64_t next_number;  // the number the next held object gets
         std::size_t holding;   // held objects
         uint64_t opened;       // scopes opened so far, on every thread
         // `generation` while `holding` is 0, else k_held_gate: kept so by
@@ -84,12 +85,12 @@ private:
     // is open any more, what was held outside every scope as well.
     void close();
 
+    // The generation the scope was opened in.
+    uint64_t m_generation;
     // The number of the first object held inside this scope: the thread's
     // objects numbered from it on are this scope's (an inner scope has
     // released its own when it closed).
     uint64_t m_first;
-    // The generation the scope was opened in.
-    uint64_t m_generation;
 };
 
 // Keeps `obj` (a new reference, taken over) until the innermost scope of
