@@ -74,18 +74,22 @@ template <typename T>
 struct nret {};
 struct nout_datetime {};
 
+// Each thunk is in line where it is called by name (a form's quick call, a
+// getter): the entry point is called from the caller's own frame.
 template <typename Result, bool Self, typename... A>
 struct thunk;
 
 template <bool Self, typename... A>
 struct thunk<none, Self, A...> {
     template <std::size_t... I>
+    __attribute__((always_inline))
     static void run(void* entry, void* self, PyShArgSlot* args, std::index_sequence<I...>) {
         if constexpr (Self)
             reinterpret_cast<void (*)(void*, typename A::native...)>(entry)(self, A::get(args[I])...);
         else
             reinterpret_cast<void (*)(typename A::native...)>(entry)(A::get(args[I])...);
     }
+    __attribute__((always_inline))
     static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
         run(entry, self, args, std::index_sequence_for<A...>());
     }
@@ -94,12 +98,14 @@ struct thunk<none, Self, A...> {
 template <typename T, bool Self, typename... A>
 struct thunk<ret<T>, Self, A...> {
     template <std::size_t... I>
+    __attribute__((always_inline))
     static T run(void* entry, void* self, PyShArgSlot* args, std::index_sequence<I...>) {
         if constexpr (Self)
             return reinterpret_cast<T (*)(void*, typename A::native...)>(entry)(self, A::get(args[I])...);
         else
             return reinterpret_cast<T (*)(typename A::native...)>(entry)(A::get(args[I])...);
     }
+    __attribute__((always_inline))
     static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
         *reinterpret_cast<T*>(result->raw) = run(entry, self, args, std::index_sequence_for<A...>());
     }
@@ -108,6 +114,7 @@ struct thunk<ret<T>, Self, A...> {
 template <typename R, bool Self, typename... A>
 struct thunk<out<R>, Self, A...> {
     template <std::size_t... I>
+    __attribute__((always_inline))
     static void run(void* entry, void* self, PyShArgSlot* args, R* result,
                     std::index_sequence<I...>) {
         if constexpr (Self)
@@ -117,6 +124,7 @@ struct thunk<out<R>, Self, A...> {
     }
     // The record starts zeroed: what the managed side leaves unwritten (an
     // error) reads as empty when it is given back.
+    __attribute__((always_inline))
     static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
         static_assert(sizeof(R) <= sizeof(result->raw), "record larger than a slot");
         R* record = ::new (static_cast<void*>(result->raw)) R{};
@@ -127,6 +135,7 @@ struct thunk<out<R>, Self, A...> {
 // The setter of an optional property: (self, flag, value).
 template <typename T>
 struct thunk<none, true, nval<T>> {
+    __attribute__((always_inline))
     static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
         const auto* value = reinterpret_cast<const PyShNullable<T>*>(args[0].raw);
         reinterpret_cast<void (*)(void*, int32_t, T)>(entry)(self, value->has_value, value->value);
@@ -136,6 +145,7 @@ struct thunk<none, true, nval<T>> {
 // The setter of an optional record property: (self, flag, const R*).
 template <typename R>
 struct thunk<none, true, nref<R>> {
+    __attribute__((always_inline))
     static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot*) {
         static_assert(sizeof(PyShNullable<R>) <= sizeof(args[0].raw), "record larger than a slot");
         const auto* value = reinterpret_cast<const PyShNullable<R>*>(args[0].raw);
@@ -146,6 +156,7 @@ struct thunk<none, true, nref<R>> {
 template <typename T, bool Self, typename... A>
 struct thunk<nret<T>, Self, A...> {
     template <std::size_t... I>
+    __attribute__((always_inline))
     static T run(void* entry, void* self, PyShArgSlot* args, int32_t* flag,
                  std::index_sequence<I...>) {
         if constexpr (Self)
@@ -153,6 +164,7 @@ struct thunk<nret<T>, Self, A...> {
         else
             return reinterpret_cast<T (*)(typename A::native..., int32_t*)>(entry)(A::get(args[I])..., flag);
     }
+    __attribute__((always_inline))
     static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
         static_assert(sizeof(PyShNullable<T>) <= sizeof(result->raw), "record larger than a slot");
         auto* value = reinterpret_cast<PyShNullable<T>*>(result->raw);
@@ -164,6 +176,7 @@ struct thunk<nret<T>, Self, A...> {
 template <bool Self, typename... A>
 struct thunk<nout_datetime, Self, A...> {
     template <std::size_t... I>
+    __attribute__((always_inline))
     static void run(void* entry, void* self, PyShArgSlot* args, PyShNullableDateTime* out,
                     std::index_sequence<I...>) {
         if constexpr (Self)
@@ -171,6 +184,7 @@ struct thunk<nout_datetime, Self, A...> {
         else
             reinterpret_cast<void (*)(typename A::native..., int32_t*, int64_t*)>(entry)(A::get(args[I])..., &out->has_value, out->record);
     }
+    __attribute__((always_inline))
     static void call(void* entry, void* self, PyShArgSlot* args, PyShArgSlot* result) {
         static_assert(sizeof(PyShNullableDateTime) <= sizeof(result->raw), "record larger than a slot");
         auto* out = reinterpret_cast<PyShNullableDateTime*>(result->raw);
@@ -224,9 +238,10 @@ struct q {
 
 enum class quick_arg : uint8_t { converted, unsure, refused };  // worst last
 
-// An int that is not a bool (an IntEnum member is one).
+// An int that is not a bool (an IntEnum member is one). The exact type is
+// asked first: one comparison for the usual int, before the subclass test.
 inline bool quick_is_int(PyObject* item) {
-    return PyLong_Check(item) && !PyBool_Check(item);
+    return PyLong_CheckExact(item) || (PyLong_Check(item) && !PyBool_Check(item));
 }
 
 // Whether the object is a str, None or a bool, which no number converter
@@ -253,50 +268,62 @@ inline bool quick_refused(const PyShParam& param, PyObject* item) {
     }
 }
 
-// The argument of one parameter of kind K. What an int, a float, a bool or
-// an instance of the class becomes needs no test (the kinds' tests pass for
-// all of them); an object the kind's converter never takes refuses the form
-// at once (a trial would not call it either, and when no form is called the
-// general way words the messages); anything else is tested as a trial tests
-// it first.
-template <PyShQuick K, typename Tag>
-__attribute__((always_inline)) inline quick_arg quick_take(const PyShParam& param, PyObject* item,
-                                                           PyShArgSlot& slot) {
+// What an int, a float, a bool, a str or None, or an instance of the class
+// becomes for kind K, without a test (the kinds' tests pass for all of
+// them): true with the slot filled. `Exact`: an int or float of its exact
+// type only.
+template <PyShQuick K, bool Exact>
+__attribute__((always_inline)) inline bool quick_convert(const PyShParam& param, PyObject* item,
+                                                         PyShArgSlot& slot) {
     long number = 0;
     if constexpr (K == PyShQuick::Int32) {
-        if (quick_is_int(item) && PyShLong_ReadOneDigit(item, &number)) {
+        if ((Exact ? PyLong_CheckExact(item) : quick_is_int(item)) &&
+            PyShLong_ReadOneDigit(item, &number)) {
             slot.i32 = static_cast<int32_t>(number);
-            return quick_arg::converted;
+            return true;
         }
     } else if constexpr (K == PyShQuick::Single || K == PyShQuick::Double) {
         using T = std::conditional_t<K == PyShQuick::Single, float, double>;
-        // An int is asked first: a float subclass test walks the MRO.
-        if (PyFloat_CheckExact(item) || (!quick_is_int(item) && PyFloat_Check(item))) {
+        // An int is asked before a float subclass: that test walks the MRO.
+        const bool is_int = Exact ? PyLong_CheckExact(item) : quick_is_int(item);
+        if (PyFloat_CheckExact(item) || (!Exact && !is_int && PyFloat_Check(item))) {
             *reinterpret_cast<T*>(slot.raw) = PyShFloat_FromDouble<T>(PyFloat_AS_DOUBLE(item));
-            return quick_arg::converted;
+            return true;
         }
-        if (quick_is_int(item) && PyShLong_ReadOneDigit(item, &number)) {
+        if (is_int && PyShLong_ReadOneDigit(item, &number)) {
             *reinterpret_cast<T*>(slot.raw) = static_cast<T>(number);
-            return quick_arg::converted;
+            return true;
         }
     } else if constexpr (K == PyShQuick::Bool) {
         if (item == Py_True || item == Py_False) {
             slot.u8 = item == Py_True ? 1 : 0;
-            return quick_arg::converted;
+            return true;
         }
     } else if constexpr (K == PyShQuick::String) {
         if (item == Py_None) {
             slot.string = PyStringArg{-1, 0, nullptr};
-            return quick_arg::converted;
+            return true;
         }
         if (PyUnicode_Check(item) && PyShString_FillArg(item, &slot.string))
-            return quick_arg::converted;
+            return true;
     } else if constexpr (K == PyShQuick::Class) {
         if (item == Py_None || PyObject_TypeCheck(item, param.quick_type)) {
             slot.handle = item == Py_None ? nullptr : wrpPye_tybm_handle(item);
-            return quick_arg::converted;
+            return true;
         }
     }
+    return false;
+}
+
+// The argument of one parameter of kind K: what quick_convert takes; an
+// object the kind's converter never takes refuses the form at once (a trial
+// would not call it either, and when no form is called the general way
+// words the messages); anything else is tested as a trial tests it first.
+template <PyShQuick K, typename Tag>
+__attribute__((always_inline)) inline quick_arg quick_take(const PyShParam& param, PyObject* item,
+                                                           PyShArgSlot& slot) {
+    if (quick_convert<K, false>(param, item, slot))
+        return quick_arg::converted;
     if (quick_refused<K>(param, item))
         return quick_arg::refused;
     if ((param.accepts != nullptr && !param.accepts(item)) ||
@@ -314,9 +341,35 @@ __attribute__((always_inline)) inline quick_arg quick_take(const PyShParam& para
     return quick_arg::unsure;
 }
 
+// The first look at one argument of kind K, in line where the form is
+// known: `converted` for what the kind takes without a test (an int or a
+// float of its exact type for a number) and for a value record (its
+// `accepts` is the exact type's test, in line), `refused` for what the
+// kind's converter never takes, `unsure` when quick_take must look further.
+// It runs no Python code: what it converts, quick_take converts alike, and
+// what it refuses quick_take refuses.
+template <PyShQuick K, typename Tag>
+__attribute__((always_inline)) inline quick_arg quick_first(const PyShParam& param, PyObject* item,
+                                                            PyShArgSlot& slot) {
+    if constexpr (K == PyShQuick::Record)
+        return quick_take<K, Tag>(param, item, slot);
+    if (quick_convert<K, true>(param, item, slot))
+        return quick_arg::converted;
+    return quick_refused<K>(param, item) ? quick_arg::refused : quick_arg::unsure;
+}
+
 template <typename Result, bool Self, typename... Q>
 struct quick_thunk {
-    // In line in `call`: one frame for the whole quick call.
+    // The form called with its converted arguments.
+    __attribute__((always_inline)) static PyShQuickOutcome invoke(void* entry, void* self,
+                                                                  PyShArgSlot* slots,
+                                                                  PyShArgSlot& result) {
+        result.i64 = 0;
+        thunk<Result, Self, typename Q::tag...>::call(entry, self, slots, &result);
+        return PyShQuickOutcome::Called;
+    }
+    // Every argument taken by quick_take, in line in `full`: one frame for
+    // the whole quick call.
     template <std::size_t... I>
     __attribute__((always_inline)) static PyShQuickOutcome run(
         const PyShOverload& overload, void* entry, void* self, PyObject* const* items,
@@ -336,17 +389,48 @@ struct quick_thunk {
         if (worst != quick_arg::converted)
             return worst == quick_arg::refused ? PyShQuickOutcome::Refused
                                                : PyShQuickOutcome::Unsure;
-        result.i64 = 0;
-        thunk<Result, Self, typename Q::tag...>::call(entry, self, slots, &result);
-        return PyShQuickOutcome::Called;
+        return invoke(entry, self, slots, result);
+    }
+    // The whole quick call, out of line (one per signature): what the first
+    // look leaves undecided.
+    __attribute__((noinline)) static PyShQuickOutcome full(const PyShOverload& overload,
+                                                           void* entry, void* self,
+                                                           PyObject* const* items,
+                                                           PyShArgSlot& result) {
+        return run(overload, entry, self, items, result, std::index_sequence_for<Q...>());
+    }
+    // The first look at each argument in order (quick_first): all converted,
+    // the form is called; one refused after the converted ones, the form is
+    // refused (as `run` refuses it then); one undecided, `full` starts
+    // again. Nothing the first look did can be seen.
+    template <std::size_t... I>
+    __attribute__((always_inline)) static PyShQuickOutcome first(
+        const PyShOverload& overload, void* entry, void* self, PyObject* const* items,
+        PyShArgSlot& result, std::index_sequence<I...>) {
+        PyShArgSlot slots[sizeof...(Q) == 0 ? 1 : sizeof...(Q)];
+        ((slots[I].i64 = 0), ...);  // as in `run`
+        quick_arg outcome = quick_arg::converted;
+        static_cast<void>((((outcome = quick_first<Q::kind, typename Q::tag>(
+                                 overload.params[I], items[I], slots[I])) == quick_arg::converted) &&
+                           ...));
+        if (outcome == quick_arg::refused)
+            return PyShQuickOutcome::Refused;
+        if (outcome != quick_arg::converted)
+            return full(overload, entry, self, items, result);
+        return invoke(entry, self, slots, result);
     }
     // In line where the form is known (a method's or type's own function),
-    // and behind PyShQuickOf elsewhere.
+    // and behind PyShQuickOf elsewhere. Where the form's record is known its
+    // fields are constants, and the first look runs in line; the copy behind
+    // PyShQuickOf, which is called where the record is not known, goes to
+    // `full` at once (the outcome is the same either way).
     __attribute__((always_inline)) static PyShQuickOutcome call(const PyShOverload& overload,
                                                                 void* entry, void* self,
                                                                 PyObject* const* items,
                                                                 PyShArgSlot& result) {
-        return run(overload, entry, self, items, result, std::index_sequence_for<Q...>());
+        if (__builtin_constant_p(overload.argc))
+            return first(overload, entry, self, items, result, std::index_sequence_for<Q...>());
+        return full(overload, entry, self, items, result);
     }
 };
 

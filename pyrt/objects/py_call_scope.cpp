@@ -25,7 +25,7 @@ struct SharedScopes {
     void (*hold)(PyObject* obj);
     void (*retire)(void* handle, int32_t is_struct, uint64_t since, ScopeRelease release);
 };
-constexpr uint32_t k_scopes_version = 2;
+constexpr uint32_t k_scopes_version = 3;
 constexpr char k_scopes_capsule[] = "korvex._call_scopes";
 constexpr char k_scopes_attribute[] = "_call_scopes";
 
@@ -35,7 +35,7 @@ void scope_retire(void* handle, int32_t is_struct, uint64_t since, ScopeRelease 
 
 // This module's own table, and the one in use (its own until it joins).
 SharedScopes g_own = {
-    sizeof(SharedScopes), k_scopes_version, {0, 0, 0, 0, 0, 0}, &scope_close, &scope_hold,
+    sizeof(SharedScopes), k_scopes_version, {0, 0, 0, 0, 0, 0, 0}, &scope_close, &scope_hold,
     &scope_retire};
 const SharedScopes* g_shared = &g_own;
 // The counts the functions below work on: only the table's maker runs them.
@@ -108,6 +108,12 @@ std::vector<Retired>& g_young = *new std::vector<Retired>();
 // scopes of its own, which then keep every record.
 int g_releasing = 0;
 
+// Sets the word a closing scope reads (PyShCallScope::State::gate) after a
+// change of the held count or of the generation.
+void update_gate() {
+    g_state.gate = g_state.holding == 0 ? g_state.generation : PyShCallScope::k_held_gate;
+}
+
 // The record of the calling thread; NULL when it has none.
 Thread* find_thread() {
     const unsigned long ident = static_cast<unsigned long>(PyThread_get_thread_ident());
@@ -166,6 +172,7 @@ void release_from(Thread& thread, uint64_t first) {
         PyObject* obj = thread.held.back().obj;
         thread.held.pop_back();
         --g_state.holding;
+        update_gate();
         Py_DECREF(obj);
     }
     --g_releasing;
@@ -189,6 +196,7 @@ void release_unscoped() {
         thread->held.clear();
     }
     g_state.holding = 0;
+    update_gate();
     for (std::size_t i = g_threads.size(); i-- > 0 && g_threads.size() > kKeptThreads;)
         forget_thread(g_threads[i]);
     PyObject *type, *value, *traceback;
@@ -284,6 +292,7 @@ void scope_hold(PyObject* obj) {
     }
     ++g_state.next_number;
     ++g_state.holding;
+    update_gate();
 }
 
 void scope_retire(void* handle, int32_t is_struct, uint64_t since, ScopeRelease release) {
@@ -300,6 +309,7 @@ void scope_retire(void* handle, int32_t is_struct, uint64_t since, ScopeRelease 
             g_state.waiting += g_state.open;
             g_state.open = 0;
             ++g_state.generation;
+            update_gate();
         }
         drop_closed_over();
         // The oldest generation that closed after `since` scopes had opened:

@@ -35,7 +35,9 @@
 //
 // Opening and closing a scope only counts while nothing is held and the
 // scope's generation is the current one: the thread's own record is looked
-// up only by a scope that closes while something is held.
+// up only by a scope that closes while something is held. One word tells a
+// closing scope both: the current generation while nothing is held, a
+// number no generation reaches while something is.
 #pragma once
 
 #include <Python.h>
@@ -45,13 +47,13 @@
 
 class PyShCallScope {
 public:
-    PyShCallScope() : m_first(s_state->next_number), m_generation(s_state->generation) {
+    PyShCallScope() : m_generation(s_state->generation), m_first(s_state->next_number) {
         ++s_state->open;
         ++s_state->opened;
     }
     ~PyShCallScope() {
         State& state = *s_state;
-        if (state.holding == 0 && m_generation == state.generation) {
+        if (m_generation == state.gate) {
             --state.open;
             return;
         }
@@ -60,15 +62,20 @@ public:
     PyShCallScope(const PyShCallScope&) = delete;
     PyShCallScope& operator=(const PyShCallScope&) = delete;
 
-    // The counts that every scope reads, on every thread.
+    // The counts that every scope reads, on every thread (the two that a
+    // scope keeps side by side, in the order of its own fields: one copy).
     struct State {
         uint64_t generation;   // the generation that scopes opening now join
+        uint64_t next_number;  // the number the next held object gets
         std::size_t open;      // open scopes of that generation
         std::size_t waiting;   // open scopes of older generations
-        uint64_t next_number;  // the number the next held object gets
         std::size_t holding;   // held objects
         uint64_t opened;       // scopes opened so far, on every thread
+        // `generation` while `holding` is 0, else k_held_gate: kept so by
+        // every change of either.
+        uint64_t gate;
     };
+    static constexpr uint64_t k_held_gate = ~uint64_t{0};
     // The counts in use: this module's own, or those it joined.
     static State* s_state;
 
@@ -78,12 +85,12 @@ private:
     // is open any more, what was held outside every scope as well.
     void close();
 
+    // The generation the scope was opened in.
+    uint64_t m_generation;
     // The number of the first object held inside this scope: the thread's
     // objects numbered from it on are this scope's (an inner scope has
     // released its own when it closed).
     uint64_t m_first;
-    // The generation the scope was opened in.
-    uint64_t m_generation;
 };
 
 // Keeps `obj` (a new reference, taken over) until the innermost scope of

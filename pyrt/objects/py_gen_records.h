@@ -68,9 +68,16 @@ static_assert(sizeof(PyStringArg) <= PyShArgSlot_PlainSize &&
 // "O&" converter of one parameter into its slot.
 using PyShConverter = int (*)(PyObject*, void*);
 
+// The converter `fn` of a slot holding a T, as a PyShConverter. A macro, so
+// that a table of parameter records stays a constant the compiler reads
+// (a call would initialise the table when the module loads, and every test
+// of a parameter's record would then be a load at run time).
+#define PYSH_CONV(T, fn) \
+    reinterpret_cast<PyShConverter>(static_cast<int (*)(PyObject*, T*)>(&(fn)))
+// The same for a record made at run time.
 template <typename T>
 inline PyShConverter PyShConv(int (*convert)(PyObject*, T*)) {
-    return reinterpret_cast<PyShConverter>(convert);
+    return PYSH_CONV(T, *convert);
 }
 
 // How a parameter's slot is prepared before its converter runs.

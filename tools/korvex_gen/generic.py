@@ -284,7 +284,7 @@ class Row(object):
         spec = {"native": "const VariantArg*", "tag": "pysh::ref<VariantArg>", "prep": "Zero",
                 "tb": "array", "array": self.m8, "header": HEADER, "needs": []}
         if self.takes:
-            spec["convert"] = "PyShConv<VariantArg>(&%s)" % n["to_clr"]
+            spec["convert"] = "PYSH_CONV(VariantArg, %s)" % n["to_clr"]
         if self.full:
             spec.update({"result": "Handle", "ret": "pysh::ret<void*>", "to_py": n["to_py"]})
         return spec
@@ -295,7 +295,7 @@ class Row(object):
         return {"native": "const VariantArg*", "tag": "pysh::ref<VariantArg>", "prep": "Zero",
                 "tb": "variant", "header": HEADER, "needs": [], "argument_only": True,
                 "iterable": self.m8,
-                "convert": "PyShConv<VariantArg>(&%s)" % self.names()["iterable_to_clr"]}
+                "convert": "PYSH_CONV(VariantArg, %s)" % self.names()["iterable_to_clr"]}
 
 
 class Catalogue(object):

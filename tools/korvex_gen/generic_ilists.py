@@ -146,5 +146,5 @@ def kind_spec(catalogue, row, kind):
             "release": "&wrpPygn_tybm_ilist_release",
             "ret": "pysh::out<PyCollectionArg>"}
     if kind == "IList" and takes(row):
-        spec["convert"] = "PyShConv<VariantArg>(&%s)" % n["ilist_to_clr"]
+        spec["convert"] = "PYSH_CONV(VariantArg, %s)" % n["ilist_to_clr"]
     return spec

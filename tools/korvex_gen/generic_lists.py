@@ -88,7 +88,7 @@ def kind_spec(catalogue, row):
             "release": "&wrpPygn_tybm_list_release",
             "ret": "pysh::out<PyCollectionArg>"}
     if takes(row):
-        spec["convert"] = "PyShConv<VariantArg>(&%s)" % n["to_clr"]
+        spec["convert"] = "PYSH_CONV(VariantArg, %s)" % n["to_clr"]
     return spec
 
 

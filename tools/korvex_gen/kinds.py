@@ -41,7 +41,7 @@ def param_convert(kind):
     if kind.byref is not None:
         return "&%s" % byref_converter_name(kind)
     if kind.cls is not None:
-        return "PyShConv<%s>(&%s)" % ("VariantArg" if kind.cls.is_variant else "void*",
+        return "PYSH_CONV(%s, %s)" % ("VariantArg" if kind.cls.is_variant else "void*",
                                       names_of(kind.cls)["to_clr"])
     return kind.spec["convert"]
 
@@ -92,15 +92,13 @@ def param_quick(kind):
 
 
 def param_fields(convert, prep, accepts, may_convert, quick):
-    """The initialiser fields of a PyShParam, the trailing defaults left out."""
-    fields = [convert, "PyShArgPrep::" + prep, accepts or "nullptr", may_convert or "nullptr"]
-    if quick:
-        fields.append("PyShQuick::" + quick[0])
-        if quick[1]:
-            fields.append("&" + quick[1])
-    while len(fields) > 2 and fields[-1] == "nullptr":
-        fields.pop()
-    return fields
+    """The initialiser fields of a PyShParam, every one written out: with a
+    field left to its default the compiler initialises the table when the
+    module loads (the converter's cast is then no constant), and the
+    dispatcher's tests of the record become loads at run time."""
+    return [convert, "PyShArgPrep::" + prep, accepts or "nullptr", may_convert or "nullptr",
+            "PyShQuick::" + (quick[0] if quick else "None"),
+            "&" + quick[1] if quick and quick[1] else "nullptr"]
 
 
 def result_of(kind):

@@ -188,9 +188,14 @@ class TypeUnitWriter(object):
                 "int wrpPy_tybm_invalidate() {",
                 "    return g_known_valid ? 0 : PyShValidity_Ask(&wrpPy_tybm_get_aggregate_host_state, g_known_valid);",
                 "}", "",
-                "void* const* host_slots() {",
-                "    static void* const* const slots = %s::get_instance()->slots();" % host,
-                "    return slots;", "}", ""]
+                "// The host's slots once asked for: a call reads them past one test in",
+                "// line, the first asks the host (which binds them) out of line.",
+                "void* const* g_host_slots = nullptr;", "",
+                "__attribute__((noinline)) void* const* host_slots_first() {",
+                "    return g_host_slots = %s::get_instance()->slots();" % host, "}", "",
+                "__attribute__((always_inline)) inline void* const* host_slots() {",
+                "    void* const* const slots = g_host_slots;",
+                "    return slots != nullptr ? slots : host_slots_first();", "}", ""]
 
     def class_spec(self):
         """The class spec (k_spec) the runtime's class functions take."""
