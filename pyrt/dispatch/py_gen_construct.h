@@ -63,15 +63,17 @@ template <const PyShClassSpec& S, const PyShMethod& C, std::size_t... I>
 __attribute__((always_inline)) inline PyObject* PyShClass_PositionalForms(
     PyTypeObject* cls, PyObject* const* args, Py_ssize_t nargs, std::index_sequence<I...>) {
     void* const* entries = C.slots();
-    PyShArgSlot result;
-    bool called = false;
     {
-        // What the managed call lends stays alive until it is over.
+        // What the managed call lends stays alive until it is over. The
+        // object is made before the scope closes, on the path of the form
+        // that was called: nothing of the walk is carried past the close.
         PyShCallScope scope;
-        (PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) || ...);
+        PyShArgSlot result;
+        bool called = false;
+        if ((PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) || ...) &&
+            called)
+            return PyShClass_Adopt(cls, S.is_struct, result);
     }
-    if (called)
-        return PyShClass_Adopt(cls, S.is_struct, result);
     return PyShClass_ConstructGeneral(C, cls, args, nargs, nullptr);
 }
 template <const PyShClassSpec& S, const PyShMethod& C, std::size_t N>
