@@ -1084,11 +1084,13 @@ PyObject* PyShClass_ConstructKeywords(const PyShMethod& ctors, PyTypeObject* typ
     if (PY_VERSION_HEX >= 0x03080000) {
         const PyShArgs vector = PyShArgs::Vector(args, nargs, kwnames);
         void* const* entries = ctors.slots();
-        PyShArgSlot result;
-        bool called = false;
         {
-            // What the managed call lends stays alive until it is over.
+            // What the managed call lends stays alive until it is over; the
+            // object of the form that was called is made before it closes
+            // (as in PyShClass_PositionalForms).
             PyShCallScope scope;
+            PyShArgSlot result;
+            bool called = false;
             bool ended = false;
             for (std::size_t i = 0; i < ctors.count; ++i) {
                 if (PyShQuick_KeywordTry(ctors.overloads[i], entries, nullptr, vector, result,
@@ -1097,9 +1099,9 @@ PyObject* PyShClass_ConstructKeywords(const PyShMethod& ctors, PyTypeObject* typ
             }
             if (ended)
                 return nullptr;
+            if (called)
+                return PyShClass_Adopt(type, is_struct, result);
         }
-        if (called)
-            return PyShClass_Adopt(type, is_struct, result);
     }
     return PyShClass_ConstructGeneral(ctors, type, args, nargs, kwnames);
 }

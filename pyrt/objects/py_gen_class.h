@@ -38,7 +38,7 @@ struct PyShClassSpec {
 
 // A new wrapper of `type` without a handle, allocated as PyType_GenericNew
 // would: the body of every generated tp_new after its validity check.
-inline PyObject* PyShClass_Alloc(PyTypeObject* type) {
+__attribute__((always_inline)) inline PyObject* PyShClass_Alloc(PyTypeObject* type) {
     PyObject* obj = type->tp_alloc(type, 0);
     if (obj != nullptr)
         reinterpret_cast<PyClrObject*>(obj)->handle = nullptr;
