@@ -38,6 +38,18 @@ __attribute__((always_inline)) inline void PyShClrObject_Take(PyObject* obj, voi
 PyObject* fn_py_clr_type_generic_new(void* handle, PyTypeObject* type);
 PyObject* fn_conv_clr_clsobj_to_py_clsobj(void* handle, PyTypeObject* type);
 
+// The new wrapper `obj` given the handle, or, when it is NULL (an error
+// set), the handle given back.
+__attribute__((always_inline)) inline PyObject* PyShClass_TakeOrRelease(PyObject* obj,
+                                                                        void* handle) {
+    if (obj == nullptr) {
+        PyShClrHandle_Release(handle, 0);
+        return nullptr;
+    }
+    PyShClrObject_Take(obj, handle);
+    return obj;
+}
+
 // The two above with the type's tp_new given as `new_`: a generated
 // converter names its own type's tp_new, which is then called directly, not
 // through the slot.
@@ -50,12 +62,7 @@ __attribute__((always_inline)) inline PyObject* PyShClass_NewWith(void* handle, 
         else
             PyErr_Format(PyExc_TypeError, "cannot create '%.100s' instances", type->tp_name);
     }
-    if (obj == nullptr) {
-        PyShClrHandle_Release(handle, 0);
-        return nullptr;
-    }
-    PyShClrObject_Take(obj, handle);
-    return obj;
+    return PyShClass_TakeOrRelease(obj, handle);
 }
 
 __attribute__((always_inline)) inline PyObject* PyShClass_HandleToPyWith(void* handle,
@@ -67,9 +74,21 @@ __attribute__((always_inline)) inline PyObject* PyShClass_HandleToPyWith(void* h
     return PyShClass_NewWith(handle, type, new_);
 }
 
-template <newfunc New>
-inline PyObject* PyShClass_HandleToPy(void* handle, PyTypeObject* type) {
-    return PyShClass_HandleToPyWith(handle, type, New);
+// The exported converter of a generated class's or struct's handle result,
+// as fn_conv_clr_clsobj_to_py_clsobj with the type's own tp_new: None for a
+// NULL handle (NULL when an error is pending), otherwise the type's
+// validity gate `Invalidate` asked and the wrapper made by `Alloc`. Its own
+// tp_new would allocate through tp_alloc; the converter knows the exact
+// type, which PyShType_Make made, and allocates it directly.
+template <int (*Invalidate)(), PyObject* (*Alloc)(PyTypeObject*)>
+__attribute__((always_inline)) inline PyObject* PyShClass_OwnHandleToPy(void* handle,
+                                                                    PyTypeObject* type) {
+    if (handle == nullptr)
+        return PyShNone_UnlessError();
+    PyObject* obj = nullptr;
+    if (!PyErr_Occurred() && Invalidate() == 0)
+        obj = Alloc(type);
+    return PyShClass_TakeOrRelease(obj, handle);
 }
 
 PyObject* fn_conv_clr_ifcimpl_to_py_ifcimpl(const PyObjectOutArg& out,

@@ -388,12 +388,13 @@ from korvex_testbed import control
 
 C = control()
 g, pen = t.Graphics.from_image(t.Bitmap(8, 8)), t.Pen(t.Color.red)
-three, red = decimal.Decimal(3), t.Color.red
+three, red, matrix = decimal.Decimal(3), t.Color.red, t.drawing2d.Matrix()
 CASES = {"a Decimal converted": lambda: t.Bitmap(three, 4),
          "every form refused": lambda: g.draw_line(pen, "a", 2, 3, 4),
          "a managed exception": lambda: t.Bitmap("missing.png"),
          "a wrapper made": lambda: t.Pen(red),
-         "a wrapper made, keywords": lambda: t.Pen(color=red)}
+         "a wrapper made, keywords": lambda: t.Pen(color=red),
+         "a wrapper result": lambda: matrix.clone()}
 
 def outcome(call):
     try:

@@ -43,12 +43,12 @@ def variant_converter_decls(cls):
 
 
 def handle_to_py(cls, local):
-    """The exported converter of a class's or struct's handle result: made by
-    the class's own tp_new, called directly."""
+    """The exported converter of a class's or struct's handle result: the
+    class's validity gate, then its wrapper allocated directly."""
     n = names_of(cls)
     return ["", "PyObject* %s(void* handle) {" % n["to_py"],
-            "    return PyShClass_HandleToPy<&%swrpPy_tybm_tp_new>(handle, &%s);" % (
-                local, n["type"]), "}"]
+            "    return PyShClass_OwnHandleToPy<&%swrpPy_tybm_invalidate, &PyShClass_AllocOwn>(" % local,
+            "        handle, &%s);" % n["type"], "}"]
 
 
 def handle_converters(cls, local, out, call):
