@@ -24,14 +24,13 @@ inline bool PyShString_FillArg(PyObject* object, PyStringArg* arg) {
         PyErr_Clear();
         return false;
     }
+    // A ready str is of one byte, two byte or four byte kind: its kind is
+    // the width of its characters as it stands.
     const Py_ssize_t length = PyUnicode_GET_LENGTH(object);
-    const int kind = PyUnicode_KIND(object);
-    if ((kind != PyUnicode_1BYTE_KIND && kind != PyUnicode_2BYTE_KIND &&
-         kind != PyUnicode_4BYTE_KIND) ||
-        length > INT32_MAX)
+    if (length > INT32_MAX)
         return false;
     arg->data = PyUnicode_DATA(object);
-    arg->char_width = kind;
+    arg->char_width = static_cast<int>(PyUnicode_KIND(object));
     arg->length = static_cast<int32_t>(length);
     return true;
 }

@@ -104,10 +104,11 @@ void PyShResult_Drop(const PyShResult& result, PyShArgSlot& slot);
 
 // The Python value of a native result; NULL when an error is pending after
 // the call (the result is then given back). In line in every caller: the
-// switch costs less than a call.
+// switch costs less than a call. A converter that asks for the error itself
+// is not asked for it first.
 __attribute__((always_inline)) inline PyObject* PyShResult_ToPy(const PyShResult& result,
                                                                 PyShArgSlot& slot) {
-    if (PyErr_Occurred()) {
+    if (!result.convert_checks_error && PyErr_Occurred()) {
         PyShResult_Drop(result, slot);
         return nullptr;
     }

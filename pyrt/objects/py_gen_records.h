@@ -156,6 +156,10 @@ struct PyShResult {
     // error (in place of `convert`); NULL for a value record, which owns
     // nothing.
     PyShRecordRelease release = nullptr;
+    // Handle: `convert` itself gives NULL, and the handle back, when an
+    // error is pending after the call (a generated class's own converter),
+    // so the result is converted without asking first.
+    bool convert_checks_error = false;
 };
 
 struct PyShOverload;

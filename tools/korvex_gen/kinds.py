@@ -112,7 +112,10 @@ def result_of(kind):
         # handle is stored, never converted.
         return "pysh::ret<void*>", "{PyShResKind::Handle, nullptr}"
     if kind.cls is not None:
-        return "pysh::ret<void*>", "{PyShResKind::Handle, PYSH_TOPY(%s)}" % names_of(kind.cls)["to_py"]
+        # The class's own converter (PyShClass_OwnHandleToPy) gives the
+        # handle back itself when an error is pending.
+        return ("pysh::ret<void*>", "{PyShResKind::Handle, PYSH_TOPY(%s), nullptr, true}"
+                % names_of(kind.cls)["to_py"])
     spec = kind.spec
     convert = "nullptr"
     if spec["result"] == "Record":
