@@ -326,18 +326,25 @@ __attribute__((always_inline)) inline quick_arg quick_take(const PyShParam& para
         return quick_arg::converted;
     if (quick_refused<K>(param, item))
         return quick_arg::refused;
-    if ((param.accepts != nullptr && !param.accepts(item)) ||
-        (param.may_convert != nullptr && !param.may_convert(item)))
-        return quick_arg::refused;
     if constexpr (K == PyShQuick::Record) {
-        // `accepts` passed: the object is of the exact value type, whose
-        // converter copies its record.
+        // A record naming its exact type: its `accepts` tests that type
+        // alone, compared here in line.
+        const bool accepted = param.quick_type != nullptr
+                                  ? Py_TYPE(item) == param.quick_type
+                                  : param.accepts == nullptr || param.accepts(item);
+        if (!accepted || (param.may_convert != nullptr && !param.may_convert(item)))
+            return quick_arg::refused;
+        // The object is of the exact value type, whose converter copies its
+        // record.
         using R = typename Tag::record;
         static_assert(sizeof(R) <= sizeof(slot.raw), "record larger than its slot");
         std::memcpy(slot.raw, &reinterpret_cast<const PyShValueObject<R>*>(item)->record,
                     sizeof(R));
         return quick_arg::converted;
     }
+    if ((param.accepts != nullptr && !param.accepts(item)) ||
+        (param.may_convert != nullptr && !param.may_convert(item)))
+        return quick_arg::refused;
     return quick_arg::unsure;
 }
 

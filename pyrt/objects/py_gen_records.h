@@ -121,7 +121,9 @@ struct PyShParam {
     PyShAccepts accepts = nullptr;
     PyShAccepts may_convert = nullptr;
     PyShQuick quick = PyShQuick::None;
-    PyTypeObject* quick_type = nullptr;  // Class: the parameter's class
+    // Class: the parameter's class. Record: its exact value type, when the
+    // record names it (`accepts` then tests that type alone).
+    PyTypeObject* quick_type = nullptr;
 };
 
 // Calls the bound entry point `entry` with the target handle (instance

@@ -65,6 +65,8 @@ def param_accepts(kind):
         return None
     if kind.cls is not None:
         return ACCEPTS_OF_CLASS.get(kind.cls.kind)
+    if "exact" in kind.spec:
+        return "&PyShAccepts_Exact<&%s>" % kind.spec["exact"]
     return kind.spec.get("accepts")
 
 
@@ -80,7 +82,8 @@ def param_may_convert(kind):
 def param_quick(kind):
     """(PyShQuick kind, its type object or None) of the dispatcher's quick
     way for a parameter; None: the general way only. A class parameter takes
-    None or an instance of the class (its handle) quickly."""
+    None or an instance of the class (its handle) quickly; a value record
+    names its exact type, which the quick way tests in line."""
     if kind.byref is not None:
         return None
     if kind.cls is not None:
@@ -88,7 +91,7 @@ def param_quick(kind):
             return "Class", names_of(kind.cls)["type"]
         return None
     quick = kind.spec.get("quick")
-    return (quick, None) if quick else None
+    return (quick, kind.spec.get("exact")) if quick else None
 
 
 def param_fields(convert, prep, accepts, may_convert, quick):
