@@ -35,13 +35,7 @@ __attribute__((always_inline)) inline PyObject* PyShClass_Adopt(PyTypeObject* ty
                                                                 PyShArgSlot& result) {
     if (!PyShClass_HandleCame(type, is_struct, result))
         return nullptr;
-    PyObject* self = PyShClass_AllocOwn(type);
-    if (self == nullptr) {
-        PyShClrHandle_Release(result.handle, is_struct);
-        return nullptr;
-    }
-    PyShClrObject_Take(self, result.handle);
-    return self;
+    return PyShClass_TakeOrRelease(PyShClass_AllocOwn(type), result.handle, is_struct);
 }
 PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type,
                                      PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);

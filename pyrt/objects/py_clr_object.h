@@ -39,11 +39,12 @@ PyObject* fn_py_clr_type_generic_new(void* handle, PyTypeObject* type);
 PyObject* fn_conv_clr_clsobj_to_py_clsobj(void* handle, PyTypeObject* type);
 
 // The new wrapper `obj` given the handle, or, when it is NULL (an error
-// set), the handle given back.
+// set), the handle (a struct handle when `is_struct`) given back.
 __attribute__((always_inline)) inline PyObject* PyShClass_TakeOrRelease(PyObject* obj,
-                                                                        void* handle) {
+                                                                        void* handle,
+                                                                        int32_t is_struct = 0) {
     if (obj == nullptr) {
-        PyShClrHandle_Release(handle, 0);
+        PyShClrHandle_Release(handle, is_struct);
         return nullptr;
     }
     PyShClrObject_Take(obj, handle);
