@@ -401,7 +401,7 @@ extern const char* const k_no_keywords[];
 
 // The PyShMethod of a value type's overloads.
 #define PYSH_VALUE_OVERLOADS(overloads, is_static, invalidate, slots) \
-    {overloads, static_cast<uint8_t>(sizeof(overloads) / sizeof((overloads)[0])), is_static, invalidate, slots, nullptr}
+    {overloads, static_cast<uint8_t>(sizeof(overloads) / sizeof((overloads)[0])), is_static, invalidate, slots, nullptr, nullptr}
 
 // The type-helper slots of a host class H; `cast_from` is
 // H::slot_btp_CastFrom or -1.

@@ -15,7 +15,7 @@
 // The value of an int (`object` must be one) of at most one digit, which
 // every C long holds: true with *value set, false for a longer int (nothing
 // is read, no error is set).
-inline bool PyShLong_ReadOneDigit(PyObject* object, long* value) {
+__attribute__((always_inline)) inline bool PyShLong_ReadOneDigit(PyObject* object, long* value) {
 #if PY_VERSION_HEX < 0x030C0000
     const Py_ssize_t size = Py_SIZE(object);
     if (size < -1 || size > 1)

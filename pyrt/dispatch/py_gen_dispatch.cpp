@@ -591,7 +591,7 @@ Quick quick_keyword_form(const PyShOverload& overload, void* const* entries, voi
     const Quick bound = PyShQuick_Bind(overload, args, items, given);
     if (bound != Quick::Called)
         return bound;
-    return overload.quick(overload, entries[overload.slot], self, given, result);
+    return overload.quick(overload, entries, self, given, result);
 }
 
 // The keywords road's quick way: every form of `method` and of the methods
@@ -829,7 +829,7 @@ inline Quick quick_positional(const PyShMethod& method, void* const* entries, vo
             quick = Quick::Unsure;
             return true;
         }
-        quick = overload.quick(overload, set_entries[overload.slot], self, args, result);
+        quick = overload.quick(overload, set_entries, self, args, result);
         if (quick == Quick::Refused)
             return false;
         chosen = &overload;
@@ -941,9 +941,9 @@ bool PyShMayConvert_Integer(PyObject* value) {
 // ----------------------------------------------------------------------------
 // Calls
 
-PyShQuickOutcome PyShQuick_CallShared(const PyShOverload& overload, void* entry, void* self,
-                                      PyObject* const* items, PyShArgSlot& result) {
-    return overload.quick(overload, entry, self, items, result);
+PyShQuickOutcome PyShQuick_CallShared(const PyShOverload& overload, void* const* entries,
+                                      void* self, PyObject* const* items, PyShArgSlot& result) {
+    return overload.quick(overload, entries, self, items, result);
 }
 
 // The general way of a vector call that the generated roads left.

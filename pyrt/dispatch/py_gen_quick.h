@@ -14,9 +14,9 @@
 // One form of the quick way of a positional call: true when the walk ends
 // there, with `called` set and the raw result in `result` when the form was
 // called; false when the form is refused and the next is tried. A form the
-// quick way is not sure of ends the walk uncalled: the general way then
-// starts from the first form again (the quick way leaves nothing behind
-// until it calls).
+// quick way is not sure of ends the walk uncalled: the caller's way out of
+// line then starts from the first form again (the quick way leaves nothing
+// behind until it calls).
 __attribute__((always_inline)) inline bool PyShQuick_Try(const PyShOverload& overload,
                                                          void* const* entries, void* target,
                                                          PyObject* const* args, Py_ssize_t nargs,
@@ -26,7 +26,7 @@ __attribute__((always_inline)) inline bool PyShQuick_Try(const PyShOverload& ove
     if (overload.quick == nullptr)
         return true;
     const PyShQuickOutcome quick =
-        overload.quick(overload, entries[overload.slot], target, args, result);
+        overload.quick(overload, entries, target, args, result);
     called = quick == PyShQuickOutcome::Called;
     return quick != PyShQuickOutcome::Refused;
 }
@@ -48,8 +48,8 @@ __attribute__((always_inline)) inline bool PyShQuick_Step(const PyShOverload& ov
 // not fit, -1 with an error set (the names could not be interned).
 int PyShBind_Vector(const PyShOverload& overload, const PyShArgs& args, PyObject** items);
 // `overload.quick(...)`, called where the compiler does not see which it is.
-PyShQuickOutcome PyShQuick_CallShared(const PyShOverload& overload, void* entry, void* self,
-                                      PyObject* const* items, PyShArgSlot& result);
+PyShQuickOutcome PyShQuick_CallShared(const PyShOverload& overload, void* const* entries,
+                                      void* self, PyObject* const* items, PyShArgSlot& result);
 // The longest parameter list bound for a keyword call on the quick way.
 constexpr std::size_t k_pysh_quick_keyword_params = 8;
 // Whether a vector call names every argument after the positional ones by
@@ -110,7 +110,7 @@ __attribute__((always_inline)) inline bool PyShQuick_KeywordTry(const PyShOverlo
         return bound != PyShQuickOutcome::Refused;
     // The form's quick call stays out of line (shared by the forms of its
     // signature): keyword calls are the rarer ones.
-    called = PyShQuick_CallShared(overload, entries[overload.slot], target, given, result) ==
+    called = PyShQuick_CallShared(overload, entries, target, given, result) ==
              PyShQuickOutcome::Called;
     return true;
 }
@@ -135,24 +135,35 @@ __attribute__((always_inline)) inline bool PyShQuick_KeywordStep(const PyShOverl
 // PyShCall_Method of a call without keywords for a generated method of N
 // forms, in a function of its own that walks the unit's record form by
 // form, so that each form's quick call is known where it is made and taken
-// in line: an instance method's forms are tried the quick way (without the
-// keyword binding and the inherited forms of the whole dispatch), then the
-// general way from the first form.
+// in line: an instance method's forms get the quick way's first look
+// (without the keyword binding and the inherited forms of the whole
+// dispatch). When every form is refused the general way decides from the
+// first form; when a form is left undecided the whole dispatch takes the
+// call again (PyShCall_Method), where the quick way looks further. The
+// first looks run no Python code and leave nothing behind, and no value of
+// the walk lives across a call but the scope and the result.
 template <const PyShMethod& M, std::size_t... I>
 __attribute__((always_inline)) inline PyObject* PyShCall_PositionalForms(
     PyObject* self, PyObject* const* args, Py_ssize_t nargs, std::index_sequence<I...>) {
-    if (M.is_static || M.inherited != nullptr)
+    // The unit's slots, read without a call once bound: the first call binds
+    // them out of line.
+    void* const* const entries = M.bound_slots != nullptr ? *M.bound_slots : M.slots();
+    if (M.is_static || M.inherited != nullptr || entries == nullptr)
         return PyShCall_Method(M, self, args, nargs, nullptr);
-    // Opened before the handle is read: a form's tests may run Python code
-    // that re-initialises self, and the handle it gives up stays alive for
-    // the forms after it and their call.
+    // Opened before the handle is read: the managed call may run Python
+    // code that re-initialises self, and the handle it gives up stays alive
+    // until the call returns.
     PyShCallScope scope;
-    void* const* entries = M.slots();
     void* target = wrpPye_tybm_handle(self);
     PyObject* out = nullptr;
     bool called = false;
-    (PyShQuick_Step(M.overloads[I], entries, target, args, nargs, out, called) || ...);
-    return called ? out : PyShCall_General(M, self, args, nargs, nullptr);
+    const bool ended =
+        (PyShQuick_Step(M.overloads[I], entries, target, args, nargs, out, called) || ...);
+    if (called)
+        return out;
+    if (ended)
+        return PyShCall_Method(M, self, args, nargs, nullptr);
+    return PyShCall_General(M, self, args, nargs, nullptr);
 }
 template <const PyShMethod& M, std::size_t N>
 __attribute__((noinline)) PyObject* PyShCall_PositionalOf(PyObject* self, PyObject* const* args,

@@ -247,7 +247,12 @@ inline bool quick_is_int(PyObject* item) {
 // Whether the object is a str, None or a bool, which no number converter
 // takes.
 inline bool quick_no_number(PyObject* item) {
-    return PyUnicode_Check(item) || item == Py_None || PyBool_Check(item);
+    if (PyUnicode_Check(item))
+        return true;
+    // The str test keeps a branch of its own: a string form after this one
+    // asks the same, and takes its answer from that branch.
+    __asm__ volatile("");
+    return item == Py_None || PyBool_Check(item);
 }
 
 // Whether kind K refuses at once an object its quick conversion does not
@@ -300,12 +305,16 @@ __attribute__((always_inline)) inline bool quick_convert(const PyShParam& param,
             return true;
         }
     } else if constexpr (K == PyShQuick::String) {
+        // A str is asked first, by the test a number form before this one
+        // refused it with: the compiler can then take its answer.
+        // The first look leaves a str that is not ready yet undecided:
+        // readying it allocates.
+        if (PyUnicode_Check(item))
+            return (!Exact || PyUnicode_IS_READY(item)) && PyShString_FillArg(item, &slot.string);
         if (item == Py_None) {
             slot.string = PyStringArg{-1, 0, nullptr};
             return true;
         }
-        if (PyUnicode_Check(item) && PyShString_FillArg(item, &slot.string))
-            return true;
     } else if constexpr (K == PyShQuick::Class) {
         if (item == Py_None || PyObject_TypeCheck(item, param.quick_type)) {
             slot.handle = item == Py_None ? nullptr : wrpPye_tybm_handle(item);
@@ -348,6 +357,13 @@ __attribute__((always_inline)) inline quick_arg quick_take(const PyShParam& para
     return quick_arg::unsure;
 }
 
+// Whether kind K writes the whole of its record in the slot whenever it
+// converts (a string's record, a handle).
+template <PyShQuick K>
+constexpr bool quick_fills_slot() {
+    return K == PyShQuick::String || K == PyShQuick::Class;
+}
+
 // The first look at one argument of kind K, in line where the form is
 // known: `converted` for what the kind takes without a test (an int or a
 // float of its exact type for a number) and for a value record (its
@@ -367,19 +383,22 @@ __attribute__((always_inline)) inline quick_arg quick_first(const PyShParam& par
 
 template <typename Result, bool Self, typename... Q>
 struct quick_thunk {
-    // The form called with its converted arguments.
-    __attribute__((always_inline)) static PyShQuickOutcome invoke(void* entry, void* self,
-                                                                  PyShArgSlot* slots,
+    // The form called with its converted arguments: its entry point is read
+    // from the slot table only now.
+    __attribute__((always_inline)) static PyShQuickOutcome invoke(const PyShOverload& overload,
+                                                                  void* const* entries,
+                                                                  void* self, PyShArgSlot* slots,
                                                                   PyShArgSlot& result) {
         result.i64 = 0;
-        thunk<Result, Self, typename Q::tag...>::call(entry, self, slots, &result);
+        thunk<Result, Self, typename Q::tag...>::call(entries[overload.slot], self, slots,
+                                                      &result);
         return PyShQuickOutcome::Called;
     }
     // Every argument taken by quick_take, in line in `full`: one frame for
     // the whole quick call.
     template <std::size_t... I>
     __attribute__((always_inline)) static PyShQuickOutcome run(
-        const PyShOverload& overload, void* entry, void* self, PyObject* const* items,
+        const PyShOverload& overload, void* const* entries, void* self, PyObject* const* items,
         PyShArgSlot& result, std::index_sequence<I...>) {
         PyShArgSlot slots[sizeof...(Q) == 0 ? 1 : sizeof...(Q)];
         // The value word of each slot starts zeroed (one store each), which
@@ -396,48 +415,52 @@ struct quick_thunk {
         if (worst != quick_arg::converted)
             return worst == quick_arg::refused ? PyShQuickOutcome::Refused
                                                : PyShQuickOutcome::Unsure;
-        return invoke(entry, self, slots, result);
+        return invoke(overload, entries, self, slots, result);
     }
     // The whole quick call, out of line (one per signature): what the first
     // look leaves undecided.
     __attribute__((noinline)) static PyShQuickOutcome full(const PyShOverload& overload,
-                                                           void* entry, void* self,
+                                                           void* const* entries, void* self,
                                                            PyObject* const* items,
                                                            PyShArgSlot& result) {
-        return run(overload, entry, self, items, result, std::index_sequence_for<Q...>());
+        return run(overload, entries, self, items, result, std::index_sequence_for<Q...>());
     }
     // The first look at each argument in order (quick_first): all converted,
     // the form is called; one refused after the converted ones, the form is
-    // refused (as `run` refuses it then); one undecided, `full` starts
-    // again. Nothing the first look did can be seen.
+    // refused (as `run` refuses it then); one undecided, Unsure, and the
+    // caller takes the whole call again out of line, where `full` looks
+    // further. Nothing the first look did can be seen.
     template <std::size_t... I>
     __attribute__((always_inline)) static PyShQuickOutcome first(
-        const PyShOverload& overload, void* entry, void* self, PyObject* const* items,
+        const PyShOverload& overload, void* const* entries, void* self, PyObject* const* items,
         PyShArgSlot& result, std::index_sequence<I...>) {
         PyShArgSlot slots[sizeof...(Q) == 0 ? 1 : sizeof...(Q)];
-        ((slots[I].i64 = 0), ...);  // as in `run`
+        // As in `run`, but a kind that writes its whole record when it
+        // converts starts unwritten: a store to the slot, whose address the
+        // call takes, would make the compiler read the argument's type again.
+        ((quick_fills_slot<Q::kind>() ? void() : void(slots[I].i64 = 0)), ...);
         quick_arg outcome = quick_arg::converted;
         static_cast<void>((((outcome = quick_first<Q::kind, typename Q::tag>(
                                  overload.params[I], items[I], slots[I])) == quick_arg::converted) &&
                            ...));
-        if (outcome == quick_arg::refused)
-            return PyShQuickOutcome::Refused;
         if (outcome != quick_arg::converted)
-            return full(overload, entry, self, items, result);
-        return invoke(entry, self, slots, result);
+            return outcome == quick_arg::refused ? PyShQuickOutcome::Refused
+                                                 : PyShQuickOutcome::Unsure;
+        return invoke(overload, entries, self, slots, result);
     }
     // In line where the form is known (a method's or type's own function),
     // and behind PyShQuickOf elsewhere. Where the form's record is known its
-    // fields are constants, and the first look runs in line; the copy behind
-    // PyShQuickOf, which is called where the record is not known, goes to
-    // `full` at once (the outcome is the same either way).
+    // fields are constants, and the first look runs in line: what it leaves
+    // undecided is Unsure, and that caller's way out of line (the method's or
+    // the type's whole dispatch) calls the copy behind PyShQuickOf, which is
+    // called where the record is not known and goes to `full` at once.
     __attribute__((always_inline)) static PyShQuickOutcome call(const PyShOverload& overload,
-                                                                void* entry, void* self,
+                                                                void* const* entries, void* self,
                                                                 PyObject* const* items,
                                                                 PyShArgSlot& result) {
         if (__builtin_constant_p(overload.argc))
-            return first(overload, entry, self, items, result, std::index_sequence_for<Q...>());
-        return full(overload, entry, self, items, result);
+            return first(overload, entries, self, items, result, std::index_sequence_for<Q...>());
+        return full(overload, entries, self, items, result);
     }
 };
 

@@ -176,9 +176,12 @@ enum class PyShQuickOutcome : uint8_t {
 
 // A form's quick call (py_gen_thunks.h, PyShQuickOf): its arguments `items`
 // (one per parameter, bound) taken by their quick kinds and, when all are,
-// the entry point called, its raw result in `result`. Called inside the
-// call's scope, which its caller opened before it read the target's handle.
-using PyShQuickThunk = PyShQuickOutcome (*)(const PyShOverload& overload, void* entry, void* self,
+// the entry point called, its raw result in `result`. `entries` is the
+// host's slot table, whose entry of the form is read only when it is called.
+// Called inside the call's scope, which its caller opened before it read the
+// target's handle.
+using PyShQuickThunk = PyShQuickOutcome (*)(const PyShOverload& overload,
+                                            void* const* entries, void* self,
                                             PyObject* const* items, PyShArgSlot& result);
 
 // One managed overload (a constructor, a method form, a property accessor
@@ -210,6 +213,10 @@ struct PyShMethod {
     PyShInvalidate invalidate;
     PyShHostSlots slots;
     const PyShMethod* inherited;
+    // Where the unit keeps the slots once `slots` has bound them (NULL
+    // before), or NULL when it keeps none: a method's own walk reads them
+    // without a call.
+    void* const* const* bound_slots;
 };
 
 // The arguments of one call as the dispatcher binds them: the positional

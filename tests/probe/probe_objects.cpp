@@ -707,7 +707,7 @@ const PyShOverload byref_call_overload = {
     "O&", byref_call_keywords, byref_call_params, 1, 0, byref_call_thunk,
     {PyShResKind::ByRef, &byref_call_spec}};
 const PyShMethod byref_call_method = {&byref_call_overload, 1,       false, nullptr,
-                                      byref_call_slots,     nullptr};
+                                      byref_call_slots,     nullptr, nullptr};
 
 PyObject* probe_byref_call(PyObject*, PyObject* args) {
     PyObject* list;
@@ -750,7 +750,7 @@ const PyShOverload interface_call_overload = {
     {PyShResKind::Record, PYSH_RECORD_TOPY(PyObjectOutArg, interface_call_to_py),
      &PyShObjectOut_Release}};
 const PyShMethod interface_call_method = {&interface_call_overload, 1,       false, nullptr,
-                                          interface_call_slots,     nullptr};
+                                          interface_call_slots,     nullptr, nullptr};
 
 PyObject* probe_interface_call(PyObject*, PyObject* args) {
     int fail;

@@ -18,11 +18,13 @@ overloaded member a TypeError that lists every form's refusal in order.
 """
 
 import array
+import ctypes
 import decimal
 import enum
 import gc
 import math
 import struct
+import subprocess
 import sys
 import unittest
 
@@ -270,6 +272,23 @@ NO_STRING = "can't build String from '%s'"
 
 # (label, argument, what the String converter makes of it: the text, or
 # the error type and text).
+def not_ready(text):
+    """A str of `text` that is not ready yet, as the legacy API makes one:
+    its characters only in its wide buffer until something readies it."""
+    api = ctypes.pythonapi
+    make = api.PyUnicode_FromUnicode
+    make.restype, make.argtypes = ctypes.c_void_p, [ctypes.c_void_p, ctypes.c_ssize_t]
+    wide = api.PyUnicode_AsUnicode
+    wide.restype, wide.argtypes = ctypes.c_void_p, [ctypes.c_void_p]
+    address = make(None, len(text))
+    ctypes.memmove(wide(address), ctypes.create_unicode_buffer(text),
+                   len(text) * ctypes.sizeof(ctypes.c_wchar))
+    # The new reference is taken over by a py_object, not counted again.
+    value = ctypes.cast(address, ctypes.py_object).value
+    ctypes.pythonapi.Py_DecRef(ctypes.py_object(value))
+    return value
+
+
 STRING_ROWS = [
     ("ASCII", "x", "x"),
     ("empty", "", ""),
@@ -568,6 +587,32 @@ class QuickCallsTest(unittest.TestCase):
                            else "call_001_RemoveProperty", this, text(result))),
             ]
         self.check_rows(rows)
+
+    def test_string_not_ready_yet(self):
+        # The quick way's first look leaves it to the whole dispatch, which
+        # readies it and passes its characters.
+        node = self.node
+        rows = [("constructor", k.Node, (not_ready("caf\xe9"),), {},
+                 self.call("ctor_002_Node", text("caf\xe9"))),
+                ("after an int form", node.get_child, (not_ready("caf\xe9"),), {},
+                 self.call("call_001_GetChild", self.texts["node"], text("caf\xe9"))),
+                ("wide, after an int form", node.get_child, (not_ready("\u20acuro"),), {},
+                 self.call("call_001_GetChild", self.texts["node"], text("\u20acuro")))]
+        self.check_rows(rows)
+
+    def test_first_call_of_a_type_it_never_met(self):
+        # A node that came as a result, before anything of its own type ran:
+        # its method's first call binds the type's entry points, the second
+        # takes them as bound.
+        script = ("import korvex.kubrix as k\n"
+                  "root = k.Scene().root_node\n"
+                  "print(root.create_child_node('a').name, root.get_child('a').name,\n"
+                  "      root.get_child(0).name, root.get_child('b'))\n")
+        run = subprocess.run([sys.executable, "-c", script], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, universal_newlines=True,
+                             timeout=60)
+        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        self.assertEqual(run.stdout, "a a a None\n")
 
     def test_record_arguments(self):
         color = t.Color.from_argb(10, 20, 30, 40)

@@ -225,7 +225,7 @@ class TypeUnitWriter(object):
         records = [self.record(o, False) for o in self.cls.ctors]
         return overload_table("k_ctor_overloads", records) + [
             "const PyShMethod k_ctors = {k_ctor_overloads, %d, false, &wrpPy_tybm_invalidate," % len(records),
-            "                            &host_slots, nullptr};", "",
+            "                            &host_slots, nullptr, &g_host_slots};", "",
             "int wrpPy_tybm_tp_init(PyObject* self, PyObject* args, PyObject* kwds) {",
             "    if (wrapClrObject_init_own_type(self, &%s) < 0)" % self.names["type"],
             "        return -1;",
@@ -258,7 +258,7 @@ class TypeUnitWriter(object):
         return overload_table(table, records) + [
             "const PyShMethod k_m_%s = {%s, %d, %s, &wrpPy_tybm_invalidate, &host_slots," % (
                 method.py_name, table, len(records), "true" if method.is_static else "false"),
-            "                           nullptr};", ""]
+            "                           nullptr, &g_host_slots};", ""]
 
     def add_method_row(self, method, fname):
         """Adds a method's row to the method table."""
@@ -294,7 +294,7 @@ class TypeUnitWriter(object):
             lines += overload_table(table, records) + [
                 "const PyShMethod k_m_%s_%s = {%s, %d, %s, &wrpPy_tybm_invalidate, &host_slots," % (
                     name, number, table, len(records), "false" if instance else "true"),
-                "                              nullptr};", ""]
+                "                              nullptr, &g_host_slots};", ""]
             if no_args:
                 lines += no_args_entry(fname, "k_m_%s_%s" % (name, number))
                 flags = "METH_NOARGS"
