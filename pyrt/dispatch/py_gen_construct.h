@@ -52,7 +52,10 @@ PyObject* PyShClass_ConstructKeywords(const PyShMethod& ctors, PyTypeObject* typ
 // Python code can meet it without one. A keyword call goes to
 // PyShClass_ConstructKeywords; a call without keywords walks the type's
 // forms in a function of its own (PyShClass_PositionalOf), where each
-// form's quick call is known where it is made and taken in line.
+// form's quick call is known where it is made and its first look taken in
+// line. A form it leaves undecided, like a call no form takes, goes to the
+// general construction (PyShClass_ConstructGeneral), whose quick way looks
+// further.
 template <const PyShClassSpec& S, const PyShMethod& C, std::size_t... I>
 __attribute__((always_inline)) inline PyObject* PyShClass_PositionalForms(
     PyTypeObject* cls, PyObject* const* args, Py_ssize_t nargs, std::index_sequence<I...>) {

@@ -222,11 +222,13 @@ void PyShThunkSizedBytes(void* entry, void* self, PyShArgSlot* args, PyShArgSlot
 //     PyShQuickOf<pysh::none, true, pysh::q<pysh::val<int32_t>, PyShQuick::Int32>, ...>
 //
 // Until it calls, nothing it does can be seen: an argument it is not sure
-// of leaves the call to the general way, which starts again from the first
-// form. An argument's test may run Python code (a look-up in the dict of
-// its type runs the __eq__ of a key of the same hash), so the caller opens
-// the call's scope before it reads the target's handle, and the quick call
-// runs inside it.
+// of leaves the call to the caller's way out of line (in line, after the
+// first look: the whole dispatch, whose quick way looks further; there, the
+// general way), which starts again from the first form. An argument's full
+// test may run Python code (a look-up in the dict of its type runs the
+// __eq__ of a key of the same hash), and the managed call may too, so the
+// caller opens the call's scope before it reads the target's handle, and
+// the quick call runs inside it.
 
 namespace pysh {
 

@@ -27,6 +27,7 @@ import struct
 import subprocess
 import sys
 import unittest
+import warnings
 
 import korvex.kubrix as k
 import korvex.tessaline as t
@@ -270,25 +271,32 @@ BOOL_ROWS = [
 
 NO_STRING = "can't build String from '%s'"
 
-# (label, argument, what the String converter makes of it: the text, or
-# the error type and text).
+# Own prototypes: other suites set argtypes on the shared ctypes.pythonapi.
+# The legacy constructor is deprecated (a warning from CPython 3.10 on).
+PyUnicode_FromUnicode = ctypes.PYFUNCTYPE(ctypes.c_void_p, ctypes.c_void_p, ctypes.c_ssize_t)(
+    ("PyUnicode_FromUnicode", ctypes.pythonapi))
+PyUnicode_AsUnicode = ctypes.PYFUNCTYPE(ctypes.c_void_p, ctypes.c_void_p)(
+    ("PyUnicode_AsUnicode", ctypes.pythonapi))
+Py_DecRef = ctypes.PYFUNCTYPE(None, ctypes.py_object)(("Py_DecRef", ctypes.pythonapi))
+
+
 def not_ready(text):
     """A str of `text` that is not ready yet, as the legacy API makes one:
     its characters only in its wide buffer until something readies it."""
-    api = ctypes.pythonapi
-    make = api.PyUnicode_FromUnicode
-    make.restype, make.argtypes = ctypes.c_void_p, [ctypes.c_void_p, ctypes.c_ssize_t]
-    wide = api.PyUnicode_AsUnicode
-    wide.restype, wide.argtypes = ctypes.c_void_p, [ctypes.c_void_p]
-    address = make(None, len(text))
-    ctypes.memmove(wide(address), ctypes.create_unicode_buffer(text),
-                   len(text) * ctypes.sizeof(ctypes.c_wchar))
-    # The new reference is taken over by a py_object, not counted again.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        address = PyUnicode_FromUnicode(None, len(text))
+        ctypes.memmove(PyUnicode_AsUnicode(address), ctypes.create_unicode_buffer(text),
+                       len(text) * ctypes.sizeof(ctypes.c_wchar))
+    # The py_object's value is a reference of its own: the new one is
+    # given back.
     value = ctypes.cast(address, ctypes.py_object).value
-    ctypes.pythonapi.Py_DecRef(ctypes.py_object(value))
+    Py_DecRef(value)
     return value
 
 
+# (label, argument, what the String converter makes of it: the text, or
+# the error type and text).
 STRING_ROWS = [
     ("ASCII", "x", "x"),
     ("empty", "", ""),
@@ -589,16 +597,25 @@ class QuickCallsTest(unittest.TestCase):
         self.check_rows(rows)
 
     def test_string_not_ready_yet(self):
-        # The quick way's first look leaves it to the whole dispatch, which
-        # readies it and passes its characters.
+        # Readied before its characters are read (in a method's own walk
+        # the whole dispatch takes it), and passed whole; the call keeps its
+        # reference count while it is not ready yet too.
         node = self.node
-        rows = [("constructor", k.Node, (not_ready("caf\xe9"),), {},
-                 self.call("ctor_002_Node", text("caf\xe9"))),
-                ("after an int form", node.get_child, (not_ready("caf\xe9"),), {},
-                 self.call("call_001_GetChild", self.texts["node"], text("caf\xe9"))),
-                ("wide, after an int form", node.get_child, (not_ready("\u20acuro"),), {},
-                 self.call("call_001_GetChild", self.texts["node"], text("\u20acuro")))]
-        self.check_rows(rows)
+        for label, member, value, entry, texts in [
+                ("constructor", k.Node, "caf\xe9", "ctor_002_Node", ()),
+                ("after an int form", node.get_child, "caf\xe9", "call_001_GetChild",
+                 (self.texts["node"],)),
+                ("wide, after an int form", node.get_child, "\u20acuro", "call_001_GetChild",
+                 (self.texts["node"],))]:
+            with self.subTest(label):
+                argument = not_ready(value)
+                count = sys.getrefcount(argument)
+                self.ctl.tb_call_log_clear()
+                member(argument)
+                self.assertEqual(self.managed_calls(), self.call(entry, *(texts + (text(value),))))
+                self.assertEqual(sys.getrefcount(argument), count)
+        self.check_rows([("readied since", node.get_child, (argument,), {},
+                          self.call("call_001_GetChild", self.texts["node"], text(value)))])
 
     def test_first_call_of_a_type_it_never_met(self):
         # A node that came as a result, before anything of its own type ran:
