@@ -35,7 +35,10 @@ __attribute__((always_inline)) inline bool PyShQuick_Step(const PyShOverload& ov
                                                           void* const* entries, void* target,
                                                           PyObject* const* args, Py_ssize_t nargs,
                                                           PyObject*& out, bool& called) {
+    // Written by the form's call before it is read; zeroed here too, as the
+    // call zeroes it, for the compiler (a sanitizer build) to see it so.
     PyShArgSlot result;
+    result.i64 = 0;
     if (!PyShQuick_Try(overload, entries, target, args, nargs, result, called))
         return false;
     if (called)
