@@ -53,14 +53,14 @@ PyObject* PyShClass_ConstructKeywords(const PyShMethod& ctors, PyTypeObject* typ
 // PyShClass_ConstructKeywords; a call without keywords walks the type's
 // forms in a function of its own (PyShClass_PositionalOf), where each
 // form's quick call is known where it is made and its first look taken in
-// line. A form it leaves undecided, like a call no form takes, goes to the
-// general construction (PyShClass_ConstructGeneral), whose quick way looks
-// further.
+// line. A form it leaves undecided, like a call no form takes and a call
+// before the unit's slots are bound, goes to the general construction
+// (PyShClass_ConstructGeneral), whose quick way looks further.
 template <const PyShClassSpec& S, const PyShMethod& C, std::size_t... I>
 __attribute__((always_inline)) inline PyObject* PyShClass_PositionalForms(
     PyTypeObject* cls, PyObject* const* args, Py_ssize_t nargs, std::index_sequence<I...>) {
-    void* const* entries = C.slots();
-    {
+    void* const* const entries = PyShMethod_BoundSlots(C);
+    if (entries != nullptr) {
         // What the managed call lends stays alive until it is over. The
         // object is made before the scope closes, on the path of the form
         // that was called: nothing of the walk is carried past the close.

@@ -150,9 +150,7 @@ __attribute__((always_inline)) inline PyObject* PyShCall_PositionalForms(
     PyObject* self, PyObject* const* args, Py_ssize_t nargs, std::index_sequence<I...>) {
     if (M.is_static || M.inherited != nullptr)
         return PyShCall_Method(M, self, args, nargs, nullptr);
-    // The unit's slots, read without a call once bound: the first call binds
-    // them out of line.
-    void* const* const entries = M.bound_slots != nullptr ? *M.bound_slots : M.slots();
+    void* const* const entries = PyShMethod_BoundSlots(M);
     if (entries == nullptr)
         return PyShCall_Method(M, self, args, nargs, nullptr);
     // Opened before the handle is read: the managed call may run Python

@@ -308,9 +308,9 @@ __attribute__((always_inline)) inline bool quick_convert(const PyShParam& param,
         }
     } else if constexpr (K == PyShQuick::String) {
         // A str is asked first, by the test a number form before this one
-        // refused it with: the compiler can then take its answer.
-        // The first look leaves a str that is not ready yet undecided:
-        // readying it allocates.
+        // refused it with: the compiler can then take its answer. The first
+        // look leaves a str that is not ready yet undecided: readying it
+        // allocates.
         if (PyUnicode_Check(item))
             return (!Exact || PyUnicode_IS_READY(item)) && PyShString_FillArg(item, &slot.string);
         if (item == Py_None) {

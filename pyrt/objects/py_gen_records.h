@@ -219,6 +219,13 @@ struct PyShMethod {
     void* const* const* bound_slots;
 };
 
+// The slots of `method`'s unit, read without a call once bound (through
+// `slots` where the unit keeps none): NULL while they are not, and the
+// caller's way out of line, which asks `slots`, binds them.
+inline void* const* PyShMethod_BoundSlots(const PyShMethod& method) {
+    return method.bound_slots != nullptr ? *method.bound_slots : method.slots();
+}
+
 // The arguments of one call as the dispatcher binds them: the positional
 // items, then either the values of the keywords that `kwnames` names (the
 // vector form of CPython's fast calls) or the keyword dict `kwds` (the
