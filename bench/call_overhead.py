@@ -74,6 +74,9 @@ import korvex.tessaline as t
 import korvex_testbed
 import _korvex_rtprobe as probe
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import call_overhead_options  # noqa: E402  (beside this script)
+
 try:
     import _korvex_pb11peer as peer_module
 except ImportError:  # pybind11 is not installed: no peer column
@@ -943,24 +946,11 @@ def rebind(binds):
         probe.bench_bind(*args)
 
 
-TIMED_CALLS = 5000
-INSTRUCTION_CALLS = 1000
-
-
 def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--calls", type=int, help="calls per run (default %d)" % TIMED_CALLS)
-    parser.add_argument("--runs", type=int, default=25, help="runs; the best counts")
-    parser.add_argument("--imports", type=int, default=9,
-                        help="fresh processes per import time; the median counts")
-    parser.add_argument("--instructions", action="store_true",
-                        help="instead of the tables, the instructions per call under callgrind "
-                             "(--calls: counted calls per side, default %d)" % INSTRUCTION_CALLS)
-    parser.add_argument("--instructions-child", action="store_true", help=argparse.SUPPRESS)
-    options = parser.parse_args(argv)
+    options = call_overhead_options.parser().parse_args(argv)
     if options.instructions:
-        return print_instructions(max(1, options.calls or INSTRUCTION_CALLS))
-    calls, runs = max(1, options.calls or TIMED_CALLS), max(1, options.runs)
+        return print_instructions(max(1, options.calls or call_overhead_options.INSTRUCTION_CALLS))
+    calls, runs = max(1, options.calls or call_overhead_options.TIMED_CALLS), max(1, options.runs)
 
     ctl = korvex_testbed.control()
     probe.start_host()

@@ -63,6 +63,21 @@ class KxTest(unittest.TestCase):
                 self.assertTrue(out.startswith("Project driver:"), out)
                 self.assertIn("./kx sanitize", out)
                 self.assertEqual(self.calls(), [])
+        # Each command's help is its own: its usage line and the options it
+        # takes (the fuzzer's and the benchmark's from their own scripts).
+        own = {"build": ("usage: ./kx build\n", "--jobs N", "KX_BUILD_DIR"),
+               "test": ("usage: ./kx test\n", "ctest", "--jobs N"),
+               "py": ("SCRIPT|-c CODE", "--py X.Y"),
+               "bench": ("--py X.Y", "--instructions", "--calls", "--runs", "--imports"),
+               "sanitize": ("[CTEST ARGS...]", "--py X.Y", "KX_SANITIZE_DIR"),
+               "fuzz": ("--py X.Y", "--seconds", "--faults", "--seed", "--leak", "--subset")}
+        for command, words in own.items():
+            with self.subTest(own=command):
+                code, out, err = self.kx(command, "--help")
+                self.assertEqual((code, err), (0, ""))
+                for word in words:
+                    self.assertIn(word, out)
+                self.assertNotIn("COMMAND", out)
         # The demo's own options, whatever comes before the flag.
         code, out, _ = self.kx("demo", "--py", "3.9", "--out", self.dir.name, "--help")
         self.assertEqual(code, 0)
