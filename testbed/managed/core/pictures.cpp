@@ -1,6 +1,7 @@
 // Part of the managed core, linked into every interop assembly.
 // The stand-ins' picture format, PNG, and the property bag of a picture
 // (pictures.hpp).
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -40,14 +41,21 @@ bool invalid() { return invalid_parameter(); }
 
 // The pixels kept for a picture object, under their own name beside the
 // object's other state: `count` words, row by row. A new store is made
-// zeroed by calloc, which takes fresh zero pages from the system for a
-// large one and touches none of them, so the first pixel set in a new
-// picture costs what any other does.
+// zeroed: a large one mapped from the system as fresh zero pages, touched
+// only where they are written, so the first pixel set in a new picture
+// costs what any other does; a small one by calloc.
 struct Store {
     uint32_t* words = nullptr;
     size_t count = 0;
 };
 const char kStoreName[] = "tbimg.pixels";
+constexpr size_t kMappedBytes = size_t{1} << 20;
+
+void* zeroed(size_t bytes) {
+    if (bytes < kMappedBytes) return std::calloc(bytes, 1);
+    void* words = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return words == MAP_FAILED ? nullptr : words;
+}
 
 // Stores are made, replaced and read under this lock: a pixel set on one
 // thread while another keeps a new picture in the object never writes into
@@ -59,9 +67,14 @@ std::mutex& store_lock() {
 
 Store* store_of(void* self) { return static_cast<Store*>(tbrt_attached_named(self, kStoreName)); }
 
-void free_store(void* store) {
-    std::free(static_cast<Store*>(store)->words);
-    delete static_cast<Store*>(store);
+void free_store(void* kept) {
+    auto* store = static_cast<Store*>(kept);
+    const size_t bytes = std::max<size_t>(store->count, 1) * 4;
+    if (bytes < kMappedBytes)
+        std::free(store->words);
+    else
+        munmap(store->words, bytes);
+    delete store;
 }
 
 // A new store of `count` words kept by `self` in place of its old one, the
@@ -69,8 +82,7 @@ void free_store(void* store) {
 // is not alive. std::bad_alloc when there is no memory for it.
 Store* new_store(void* self, size_t count, const uint32_t* from, size_t kept) {
     auto* store = new Store;
-    store->words = static_cast<uint32_t*>(kept == count ? std::malloc(std::max<size_t>(count, 1) * 4)
-                                                        : std::calloc(std::max<size_t>(count, 1), 4));
+    store->words = static_cast<uint32_t*>(zeroed(std::max<size_t>(count, 1) * 4));
     if (!store->words) {
         delete store;
         throw std::bad_alloc();
