@@ -61,11 +61,13 @@ def chunk(kind, body, crc_flip=0, length=None):
     """A PNG chunk: its length (the body's unless given), type, body and CRC
     (with the bits of `crc_flip` flipped)."""
     crc = (zlib.crc32(kind + body) ^ crc_flip) & 0xFFFFFFFF
-    return struct.pack(">I", len(body) if length is None else length) + kind + body + struct.pack(">I", crc)
+    length = len(body) if length is None else length
+    return struct.pack(">I", length) + kind + body + struct.pack(">I", crc)
 
 
 def png_header(width, height, depth=8, colour=6, interlace=0, extra=b""):
-    return chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, interlace) + extra)
+    body = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, interlace)
+    return chunk(b"IHDR", body + extra)
 
 
 def png_data(rows, filter_=0, channels=4, width=3):
@@ -285,7 +287,8 @@ class RoundTripTest(LeakFree):
                 ("no header", [data, PNG_END]),
                 ("no end", [header, data]),
                 ("the data's CRC", [header, chunk(b"IDAT", data[8:-4], crc_flip=1 << 31), PNG_END]),
-                ("an ancillary chunk's CRC", [header, chunk(b"tEXt", b"a", crc_flip=1), data, PNG_END]),
+                ("an ancillary chunk's CRC",
+                 [header, chunk(b"tEXt", b"a", crc_flip=1), data, PNG_END]),
                 ("a length beyond the file", [header, data, chunk(b"IEND", b"", length=0x7FFFFFF0)]),
                 ("a header of 14 bytes", [png_header(3, 2, extra=b"\0"), data, PNG_END]),
                 ("16-bit samples", [png_header(3, 2, depth=16), data, PNG_END]),
@@ -295,7 +298,8 @@ class RoundTripTest(LeakFree):
                 ("a negative height", [png_header(3, 1 << 31), data, PNG_END]),
                 ("sizes whose bytes overflow 64 bits",
                  [png_header(2147483647, 2147483647), data, PNG_END]),
-                ("data that does not inflate", [header, chunk(b"IDAT", b"not deflate data"), PNG_END]),
+                ("data that does not inflate",
+                 [header, chunk(b"IDAT", b"not deflate data"), PNG_END]),
                 ("rows short of the header", [png_header(3, 3), data, PNG_END]),
                 ("rows beyond the header", [png_header(3, 1), data, PNG_END]),
                 ("an unknown row filter", [header, png_data(2, filter_=5), PNG_END])]

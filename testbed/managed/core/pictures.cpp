@@ -94,15 +94,17 @@ Store* new_store(void* self, size_t count, const uint32_t* from, size_t kept) {
 
 // The pixel count of the picture kept by `self`.
 size_t kept_count(void* self) {
-    return static_cast<size_t>(pixel_count(tbs::get_int(self, "Width"), tbs::get_int(self, "Height")));
+    const int64_t count = pixel_count(tbs::get_int(self, "Width"), tbs::get_int(self, "Height"));
+    return static_cast<size_t>(std::max<int64_t>(count, 0));
 }
 
 }  // namespace
 
 int64_t picture_bytes(int64_t width, int64_t height, int64_t bytes, int64_t row_extra) {
     int64_t row = 0, all = 0;
-    if (width < 1 || height < 1 || bytes < 0 || row_extra < 0 || __builtin_mul_overflow(width, bytes, &row) ||
-        __builtin_add_overflow(row, row_extra, &row) || __builtin_mul_overflow(row, height, &all))
+    if (width < 1 || height < 1 || bytes < 0 || row_extra < 0 ||
+        __builtin_mul_overflow(width, bytes, &row) || __builtin_add_overflow(row, row_extra, &row) ||
+        __builtin_mul_overflow(row, height, &all))
         return -1;
     return all;
 }

@@ -764,7 +764,8 @@ void* detected(const std::string& data, const std::optional<std::u16string>& nam
         const std::size_t end = name->find_last_of(u"/\\");
         const std::size_t dot = name->rfind(u'.');
         if (dot != std::u16string::npos && (end == std::u16string::npos || dot > end))
-            if (const FormatRow* row = row_of_extension(name->substr(dot + 1))) return format_field(*row);
+            if (const FormatRow* row = row_of_extension(name->substr(dot + 1)))
+                return format_field(*row);
     }
     const std::string prefix = "saved-with Korvex.Kubrix.Formats.";
     if (std::getline(in, line) && line.compare(0, prefix.size(), prefix) == 0)
