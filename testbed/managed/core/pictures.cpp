@@ -1,6 +1,6 @@
 // Part of the managed core, linked into every interop assembly.
-// The stand-ins' picture format, PNG, and the property bag of a picture
-// (pictures.hpp).
+// The stand-ins' picture format, PNG, and what a picture object keeps: its
+// size in its property bag, its pixels in a store of their own (pictures.hpp).
 #include <sys/mman.h>
 #include <zlib.h>
 
