@@ -14,11 +14,22 @@ subtracted before the ratio generated / floor (bench/root_classes.py's
 `run`). The last column counts the exception objects a generated call makes
 (a refused form makes none).
 
+Then the first `Bitmap.set_pixel` on a new bitmap of 2048 x 2048 and of
+4096 x 4096, whose floor is the same first call on a new 16 x 16 one, and
+the 4096 x 4096 call against the 2048 x 2048 one: the first pixel set maps
+the bitmap's pixels from the system as fresh zero pages and copies
+nothing, so no part of its cost grows with the picture (the last ratio
+stays near 1), and the first two ratios are what mapping and touching one
+fresh page costs over the small picture's heap block; the best of
+`--runs` new bitmaps of each size counts.
+
     ./kx py [--py X.Y] bench/imaging.py [--calls N] [--runs R]
 """
 
+import argparse
 import os
 import sys
+import time
 import uuid
 
 import korvex.tessaline as t
@@ -68,8 +79,35 @@ def cases(ctl):
     ]
 
 
+def first_pixel_set(size, runs):
+    """The best time of the first set_pixel on a new size x size bitmap."""
+    best, red = None, t.Color.red
+    for _ in range(runs):
+        bitmap = t.Bitmap(size, size)
+        start = time.perf_counter()
+        bitmap.set_pixel(size // 2, size // 2, red)
+        took = time.perf_counter() - start
+        best = took if best is None else min(best, took)
+        del bitmap
+    return best * 1e9
+
+
+def first_pixel_rows(runs):
+    print("%-46s %10s %10s %7s" % ("case", "first", "floor", "ratio"))
+    times = {size: first_pixel_set(size, runs) for size in (16, 2048, 4096)}
+    for size, floor in ((2048, 16), (4096, 16), (4096, 2048)):
+        print("%-46s %8.0fns %8.0fns %7.2f" % (
+            "first set_pixel %dx%d vs %dx%d" % (size, size, floor, floor), times[size],
+            times[floor], times[size] / times[floor]))
+
+
 def main(argv=None):
-    return run(cases, __doc__.split("\n")[0], argv)
+    status = run(cases, __doc__.split("\n")[0], argv)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--calls", type=int, default=20000)
+    parser.add_argument("--runs", type=int, default=7)
+    first_pixel_rows(max(1, parser.parse_args(argv).runs))
+    return status
 
 
 if __name__ == "__main__":

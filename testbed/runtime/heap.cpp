@@ -348,6 +348,28 @@ TB_API void* tbrt_attached(void* handle) {
     return record && record->obj ? record->obj->native.get() : nullptr;
 }
 
+TB_API int tbrt_attach_named(void* handle, const char* name, void* data, void (*destroy)(void*)) {
+    std::shared_ptr<void> replaced;  // destroyed after the lock is dropped
+    TB_LOCK;
+    HandleRecord* record = live_record(st, handle);
+    if (!record || !record->obj || !name) {
+        if (destroy) destroy(data);
+        return 0;
+    }
+    std::shared_ptr<void>& slot = record->obj->named[name];
+    replaced.swap(slot);
+    slot = std::shared_ptr<void>(data, destroy ? destroy : +[](void*) {});
+    return 1;
+}
+
+TB_API void* tbrt_attached_named(void* handle, const char* name) {
+    TB_LOCK;
+    HandleRecord* record = live_record(st, handle);
+    if (!record || !record->obj || !name) return nullptr;
+    const auto it = record->obj->named.find(name);
+    return it == record->obj->named.end() ? nullptr : it->second.get();
+}
+
 TB_API void* tb_object_new(const char* type, int kind) {
     if (!type) return nullptr;
     TB_LOCK;

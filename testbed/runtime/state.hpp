@@ -41,6 +41,7 @@ struct Object {
     std::map<std::string, Value> props;
     int64_t elements_version = 0;  // tb_elements_version
     std::shared_ptr<void> native;  // an assembly's own state, destroyed with the object
+    std::map<std::string, std::shared_ptr<void>> named;  // the same, under names
 };
 
 // What a handle points to. A released record drops its object but keeps its

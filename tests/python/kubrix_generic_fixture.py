@@ -36,10 +36,18 @@ def calls(helper, method=None):
             if r[1] == helper and (method is None or r[2] == method)]
 
 
+FORMAT_BINDING = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_FileForm_41D60507"
+
+
 def carrier():
-    """A new FileFormat, whose `extensions` hands out the managed array kept
-    in its "Extensions" property."""
-    return kubrix.FileFormat.detect("carrier.fbx")
+    """A new FileFormat (a detection scripted to answer one), whose
+    `extensions` hands out the managed array kept in its "Extensions"
+    property."""
+    CONTROL.tb_script_result(FORMAT_BINDING, "Detect", "")
+    try:
+        return kubrix.FileFormat.detect("carrier.fbx")
+    finally:
+        CONTROL.tb_script_result(FORMAT_BINDING, "Detect", None)
 
 
 def wrap(type_name, handle):

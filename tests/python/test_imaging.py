@@ -992,7 +992,7 @@ class RootMembersTest(LeakFree):
 
 class BenchRowsSmokeTest(unittest.TestCase):
     def test_the_rows_run(self):
-        bench_rows_run(self, "imaging.py", 5)
+        bench_rows_run(self, "imaging.py", 8)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,9 @@ interpreters."""
 
 import datetime
 import io
+import os
+import shutil
+import tempfile
 import unittest
 
 import korvex.kubrix as k
@@ -437,9 +440,12 @@ class FileFormatTest(LeakFree):
 
     def test_detect(self):
         ctl.tb_call_log_clear()
-        k.FileFormat.detect("a.fbx")
+        # The library reads the file (not there) or the stream (none given).
+        with self.assertRaisesRegex(RuntimeError, r"FileNotFoundException\): Could not find file"):
+            k.FileFormat.detect("a.fbx")
         k.FileFormat.detect(io.BytesIO(b"x"), "a.fbx")
-        k.FileFormat.detect(stream=None, file_name=None)
+        with self.assertRaisesRegex(RuntimeError, r"ArgumentNullException"):
+            k.FileFormat.detect(stream=None, file_name=None)
         k.FileFormat.get_format_by_extension(".obj")
         self.assertEqual(calls(FORMAT), [
             ("call_001_Detect", '"a.fbx"'), ("call_000_Detect", 'variant(2), "a.fbx"'),
@@ -449,6 +455,45 @@ class FileFormatTest(LeakFree):
         self.assertEqual((len(messages), messages[0]), (2, "can't build Stream from 'int'"))
         self.assertEqual(type_error(lambda: k.FileFormat.detect(1)),
                          (["can't build Stream from 'int'", "can't build String from 'int'"],))
+
+    def test_detect_tells_a_scene_file_and_nothing_else(self):
+        # The stand-ins write every format as their scene file: the name's
+        # extension tells which, else the save options it was saved with.
+        def scene_saved(how):
+            stream = io.BytesIO()
+            k.Scene().save(stream, how)
+            return stream.getvalue()
+        plain = scene_saved(k.FileFormat.WAVEFRONT_OBJ)
+        with_options = scene_saved(k.formats.PlySaveOptions())
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+
+        def written(name, data):
+            path = os.path.join(folder, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            return path
+        # (the bytes, the file name, the static field detected or None)
+        rows = [(plain, "scene.obj", "WAVEFRONT_OBJ"), (plain, "C:\\a.b\\scene.PDF", "PDF"),
+                (with_options, None, "PLY"), (with_options, "scene.stl", "STL_BINARY"),
+                (plain, None, None), (plain, "scene.nope", None), (plain, "a.b/scene", None),
+                (b"", "scene.obj", None), (b"x", "a.fbx", None), (plain[:10], "scene.obj", None),
+                (b"\x89PNG\r\n\x1a\n" + bytes(40), "scene.obj", None)]
+        for data, name, field in rows:
+            detections = [("stream", lambda: k.FileFormat.detect(io.BytesIO(data), name))]
+            if name and "/" not in name and "\\" not in name:
+                detections.append(("file", lambda: k.FileFormat.detect(written(name, data))))
+            for how, detect in detections:
+                with self.subTest(how, data=data[:12], name=name):
+                    found = detect()
+                    if field is None:
+                        self.assertIsNone(found)
+                    else:
+                        expected = getattr(k.FileFormat, field)
+                        self.assertIs(type(found), k.FileFormat)
+                        self.assertTrue(ctl.tb_handle_same_object(handle_of(found),
+                                                                  handle_of(expected)))
+        del found, expected
 
     def test_detect_without_fluvo(self):
         # The stream converter's failure to import korvex.fluvo is the first

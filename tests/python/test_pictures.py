@@ -54,6 +54,30 @@ def png_claiming(png, width, height):
     return png[:12] + header + struct.pack(">I", zlib.crc32(header)) + png[33:]
 
 
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def chunk(kind, body, crc_flip=0, length=None):
+    """A PNG chunk: its length (the body's unless given), type, body and CRC
+    (with the bits of `crc_flip` flipped)."""
+    crc = (zlib.crc32(kind + body) ^ crc_flip) & 0xFFFFFFFF
+    length = len(body) if length is None else length
+    return struct.pack(">I", length) + kind + body + struct.pack(">I", crc)
+
+
+def png_header(width, height, depth=8, colour=6, interlace=0, extra=b""):
+    body = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, interlace)
+    return chunk(b"IHDR", body + extra)
+
+
+def png_data(rows, filter_=0, channels=4, width=3):
+    """An IDAT chunk of `rows` rows of black pixels, each after its filter byte."""
+    return chunk(b"IDAT", zlib.compress((bytes([filter_]) + bytes(channels * width)) * rows))
+
+
+PNG_END = chunk(b"IEND", b"")
+
+
 def pixels(image, *points):
     return [image.get_pixel(x, y).to_argb() for x, y in points]
 
@@ -110,6 +134,27 @@ class PixelTest(LeakFree):
         copy = t.Bitmap(bitmap)
         bitmap.set_pixel(0, 0, HALF)
         self.assertEqual(pixels(copy, (0, 0)), [RED.to_argb()])
+
+    def test_a_picture_made_from_another_keeps_its_own_pixels(self):
+        # Each copy is made before the first pixel is set in the original
+        # (a new bitmap has no pixels of its own yet) and after it; writes
+        # on either side never reach the other.
+        copies = [("Bitmap", t.Bitmap), ("Bitmap sized", lambda b: t.Bitmap(b, 3, 2)),
+                  ("Bitmap of a Size", lambda b: t.Bitmap(b, t.Size(3, 2))),
+                  ("clone", lambda b: t.Bitmap(b.clone())),
+                  ("clone of a rectangle", lambda b: b.clone(t.Rectangle(0, 0, 3, 2), 0)),
+                  ("icon", lambda b: t.Icon(io.BytesIO(saved(b))).to_bitmap())]
+        for name, copy_of in copies:
+            for painted_first in (False, True):
+                with self.subTest(name, painted_first=painted_first):
+                    original = painted(3, 2) if painted_first else t.Bitmap(3, 2)
+                    copy = copy_of(original)
+                    original.set_pixel(1, 0, HALF)
+                    copy.set_pixel(1, 1, RED)
+                    first = RED.to_argb() if painted_first else 0
+                    self.assertEqual(pixels(copy, (0, 0), (1, 0), (1, 1)), [first, 0, RED.to_argb()])
+                    self.assertEqual(pixels(original, (0, 0), (1, 0), (1, 1)),
+                                     [first, HALF.to_argb(), 0])
 
     def test_a_bitmap_larger_than_a_picture_holds_is_refused(self):
         # A picture holds 16 Mi pixels; the library refuses to make a bigger
@@ -231,6 +276,52 @@ class RoundTripTest(LeakFree):
                 t.Bitmap(io.BytesIO(data))
         with self.assertRaisesRegex(RuntimeError, "ArgumentNullException"):
             t.Image.from_stream(None)
+
+    def test_what_the_png_reader_refuses(self):
+        # Pictures of 3 x 2 pixels, built chunk by chunk: each row breaks one
+        # rule of the format, and the first is the well-formed picture.
+        header, data, text = png_header(3, 2), png_data(2), chunk(b"tEXt", b"Title\0a picture")
+        rows = [("well formed", [header, text, data, PNG_END]),
+                ("a second header", [header, header, data, PNG_END]),
+                ("a chunk before the header", [text, header, data, PNG_END]),
+                ("no header", [data, PNG_END]),
+                ("no end", [header, data]),
+                ("the data's CRC", [header, chunk(b"IDAT", data[8:-4], crc_flip=1 << 31), PNG_END]),
+                ("an ancillary chunk's CRC",
+                 [header, chunk(b"tEXt", b"a", crc_flip=1), data, PNG_END]),
+                ("a length beyond the file", [header, data, chunk(b"IEND", b"", length=0x7FFFFFF0)]),
+                ("a header of 14 bytes", [png_header(3, 2, extra=b"\0"), data, PNG_END]),
+                ("16-bit samples", [png_header(3, 2, depth=16), data, PNG_END]),
+                ("a palette", [png_header(3, 2, colour=3), png_data(2, channels=1), PNG_END]),
+                ("interlaced", [png_header(3, 2, interlace=1), data, PNG_END]),
+                ("no width", [png_header(0, 2), data, PNG_END]),
+                ("a negative height", [png_header(3, 1 << 31), data, PNG_END]),
+                ("sizes whose bytes overflow 64 bits",
+                 [png_header(2147483647, 2147483647), data, PNG_END]),
+                ("data that does not inflate",
+                 [header, chunk(b"IDAT", b"not deflate data"), PNG_END]),
+                ("rows short of the header", [png_header(3, 3), data, PNG_END]),
+                ("rows beyond the header", [png_header(3, 1), data, PNG_END]),
+                ("an unknown row filter", [header, png_data(2, filter_=5), PNG_END])]
+        for name, chunks in rows:
+            with self.subTest(name):
+                read = lambda: t.Bitmap(io.BytesIO(PNG_SIGNATURE + b"".join(chunks)))
+                if name == "well formed":
+                    self.assertEqual(pixels(read(), (2, 1)), [0])
+                    continue
+                with self.assertRaises(RuntimeError) as caught:
+                    read()
+                self.assertEqual(str(caught.exception),
+                                 "Proxy error(System.ArgumentException): Parameter is not valid.")
+        # The stand-ins' own format, with sizes whose bytes overflow 64 bits.
+        with self.assertRaisesRegex(RuntimeError, r"ArgumentException\): Parameter is not valid\."):
+            t.Bitmap(io.BytesIO(b"TBIM" + struct.pack("<3i", 2147483647, 2147483647, 0) + bytes(4)))
+        # A whole picture of more pixels than a picture holds, its data all
+        # there: the library runs out of memory.
+        whole = [png_header(4097, 4096, colour=0), png_data(4096, channels=1, width=4097), PNG_END]
+        with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(System.OutOfMemoryException\)"):
+            t.Bitmap(io.BytesIO(PNG_SIGNATURE + b"".join(whole)))
+        del caught
 
 
 

@@ -51,6 +51,11 @@ TB_API int tbrt_take_throw(const char* type, const char* method, const char** ex
  * is not alive; tbrt_attached gives the state, NULL when none. */
 TB_API int tbrt_attach(void* handle, void* data, void (*destroy)(void*));
 TB_API void* tbrt_attached(void* handle);
+/* The same under a name of the assembly's choosing, beside the state above
+ * and each other: a picture's pixels are kept under one name whatever else
+ * the object keeps. */
+TB_API int tbrt_attach_named(void* handle, const char* name, void* data, void (*destroy)(void*));
+TB_API void* tbrt_attached_named(void* handle, const char* name);
 /* TB_FAULT_* when this managed call is the one an armed fault hits (the
  * fault is consumed), else 0. */
 TB_API int tbrt_take_fault(void);

@@ -1,12 +1,15 @@
 // Part of the managed core, linked into every interop assembly.
-// The stand-ins' picture format, PNG, and the property bag of a picture
-// (pictures.hpp).
+// The stand-ins' picture format, PNG, and what a picture object keeps: its
+// size in its property bag, its pixels in a store of their own (pictures.hpp).
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,9 +26,6 @@ namespace {
 
 const char kMagic[4] = {'T', 'B', 'I', 'M'};
 constexpr int64_t kHeaderSize = 16;
-int64_t pixel_count(int32_t width, int32_t height) {
-    return width > 0 && height > 0 ? int64_t{width} * height : 0;
-}
 
 void put_word(std::string* out, uint32_t word) {
     for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<char>(word >> shift));
@@ -39,7 +39,79 @@ uint32_t get_word(const std::string& in, size_t at) {
 
 bool invalid() { return invalid_parameter(); }
 
+// The pixels kept for a picture object, under their own name beside the
+// object's other state: `count` words, row by row. A new store is made
+// zeroed: a large one mapped from the system as fresh zero pages, touched
+// only where they are written, so the first pixel set in a new picture
+// costs what any other does; a small one by calloc.
+struct Store {
+    uint32_t* words = nullptr;
+    size_t count = 0;
+};
+const char kStoreName[] = "tbimg.pixels";
+constexpr size_t kMappedBytes = size_t{1} << 20;
+
+void* zeroed(size_t bytes) {
+    if (bytes < kMappedBytes) return std::calloc(bytes, 1);
+    void* words = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return words == MAP_FAILED ? nullptr : words;
+}
+
+// Stores are made, replaced and read under this lock: a pixel set on one
+// thread while another keeps a new picture in the object never writes into
+// a store already released.
+std::mutex& store_lock() {
+    static std::mutex* lock = new std::mutex;  // never destroyed: used while the process exits
+    return *lock;
+}
+
+Store* store_of(void* self) { return static_cast<Store*>(tbrt_attached_named(self, kStoreName)); }
+
+void free_store(void* kept) {
+    auto* store = static_cast<Store*>(kept);
+    const size_t bytes = std::max<size_t>(store->count, 1) * 4;
+    if (bytes < kMappedBytes)
+        std::free(store->words);
+    else
+        munmap(store->words, bytes);
+    delete store;
+}
+
+// A new store of `count` words kept by `self` in place of its old one, the
+// first `kept` of them copied from `from`, the rest zero; null when `self`
+// is not alive. std::bad_alloc when there is no memory for it.
+Store* new_store(void* self, size_t count, const uint32_t* from, size_t kept) {
+    auto* store = new Store;
+    store->words = static_cast<uint32_t*>(zeroed(std::max<size_t>(count, 1) * 4));
+    if (!store->words) {
+        delete store;
+        throw std::bad_alloc();
+    }
+    store->count = count;
+    if (kept) std::memcpy(store->words, from, kept * 4);
+    return tbrt_attach_named(self, kStoreName, store, &free_store) ? store : nullptr;
+}
+
+// The pixel count of the picture kept by `self`.
+size_t kept_count(void* self) {
+    const int64_t count = pixel_count(tbs::get_int(self, "Width"), tbs::get_int(self, "Height"));
+    return static_cast<size_t>(std::max<int64_t>(count, 0));
+}
+
 }  // namespace
+
+int64_t picture_bytes(int64_t width, int64_t height, int64_t bytes, int64_t row_extra) {
+    int64_t row = 0, all = 0;
+    if (width < 1 || height < 1 || bytes < 0 || row_extra < 0 ||
+        __builtin_mul_overflow(width, bytes, &row) || __builtin_add_overflow(row, row_extra, &row) ||
+        __builtin_mul_overflow(row, height, &all))
+        return -1;
+    return all;
+}
+
+int64_t pixel_count(int64_t width, int64_t height) {
+    return width > 0 && height > 0 ? picture_bytes(width, height, 1, 0) : 0;
+}
 
 bool invalid_parameter() {
     tbm::raise("System.ArgumentException", "Parameter is not valid.");
@@ -52,10 +124,9 @@ Picture load(void* self) {
     p.height = static_cast<int32_t>(tbs::get_int(self, "Height"));
     p.format = static_cast<int32_t>(tbs::get_int(self, "PixelFormat"));
     p.pixels.assign(static_cast<size_t>(pixel_count(p.width, p.height)), 0);
-    int32_t count = 0;
-    const uint16_t* units = tb_prop_string16(self, "Pixels", &count);
-    for (size_t i = 0; units && i < p.pixels.size() && 2 * i + 1 < static_cast<size_t>(count); ++i)
-        p.pixels[i] = units[2 * i] | (static_cast<uint32_t>(units[2 * i + 1]) << 16);
+    const std::lock_guard<std::mutex> hold(store_lock());
+    if (const Store* store = store_of(self))
+        std::memcpy(p.pixels.data(), store->words, std::min(store->count, p.pixels.size()) * 4);
     return p;
 }
 
@@ -63,29 +134,29 @@ void keep(void* self, const Picture& p) {
     tbs::put(self, "Width", static_cast<int64_t>(p.width));
     tbs::put(self, "Height", static_cast<int64_t>(p.height));
     tbs::put(self, "PixelFormat", static_cast<int64_t>(p.format));
-    std::vector<uint16_t> units(2 * p.pixels.size() + 1, 0);
-    for (size_t i = 0; i < p.pixels.size(); ++i) {
-        units[2 * i] = static_cast<uint16_t>(p.pixels[i]);
-        units[2 * i + 1] = static_cast<uint16_t>(p.pixels[i] >> 16);
-    }
-    tb_prop_set_string16(self, "Pixels", units.data(), static_cast<int32_t>(units.size() - 1));
+    const std::lock_guard<std::mutex> hold(store_lock());
+    if (p.pixels.empty())
+        tbrt_attach_named(self, kStoreName, nullptr, nullptr);  // none kept: all transparent black
+    else
+        new_store(self, p.pixels.size(), p.pixels.data(), p.pixels.size());
 }
 
 uint32_t pixel(void* self, int32_t x, int32_t y) {
-    const size_t at = 2 * (static_cast<size_t>(y) * static_cast<size_t>(tbs::get_int(self, "Width")) + x);
-    int32_t count = 0;
-    const uint16_t* units = tb_prop_string16(self, "Pixels", &count);
-    if (!units || at + 1 >= static_cast<size_t>(count)) return 0;  // never set: transparent black
-    return units[at] | (static_cast<uint32_t>(units[at + 1]) << 16);
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(tbs::get_int(self, "Width")) + x;
+    const std::lock_guard<std::mutex> hold(store_lock());
+    const Store* store = store_of(self);
+    return store && at < store->count ? store->words[at] : 0;  // never set: transparent black
 }
 
 void set_pixel(void* self, int32_t x, int32_t y, uint32_t argb) {
-    const size_t at = 2 * (static_cast<size_t>(y) * static_cast<size_t>(tbs::get_int(self, "Width")) + x);
-    const uint16_t units[2] = {static_cast<uint16_t>(argb), static_cast<uint16_t>(argb >> 16)};
-    if (tb_prop_write_string16(self, "Pixels", static_cast<int32_t>(at), units, 2)) return;
-    // The first pixel set in a new picture keeps all of them.
-    keep(self, load(self));
-    tb_prop_write_string16(self, "Pixels", static_cast<int32_t>(at), units, 2);
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(tbs::get_int(self, "Width")) + x;
+    const size_t count = kept_count(self);
+    const std::lock_guard<std::mutex> hold(store_lock());
+    Store* store = store_of(self);
+    // The first pixel set in a new picture makes its store, zeroed.
+    if (!store || store->count < count)
+        store = new_store(self, count, store ? store->words : nullptr, store ? store->count : 0);
+    if (store && at < store->count) store->words[at] = argb;
 }
 
 std::string encode(const Picture& p) {
@@ -173,11 +244,13 @@ bool decode_png(const std::string& data, Picture* p) {
         }
         at += 12 + length;
     }
-    const int64_t raw_bytes = (int64_t{width} * channels + 1) * height;
-    if (raw_bytes > kMostInflated * static_cast<int64_t>(compressed.size()) + 64) return invalid();
+    // Each row is its filter byte, then its pixels.
+    const int64_t raw_bytes = picture_bytes(width, height, channels, 1);
+    if (raw_bytes < 0 || raw_bytes > kMostInflated * static_cast<int64_t>(compressed.size()) + 64)
+        return invalid();
     if (too_large(pixel_count(width, height))) return false;
     const size_t stride = static_cast<size_t>(width) * channels;
-    std::string raw((stride + 1) * static_cast<size_t>(height), '\0');
+    std::string raw(static_cast<size_t>(raw_bytes), '\0');
     uLongf raw_size = static_cast<uLongf>(raw.size());
     if (uncompress(reinterpret_cast<Bytef*>(&raw[0]), &raw_size,
                    reinterpret_cast<const Bytef*>(compressed.data()),
@@ -223,7 +296,7 @@ bool decode_png(const std::string& data, Picture* p) {
 
 std::string encode_png(const Picture& p) {
     std::string raw;
-    raw.reserve(p.pixels.size() * 4 + static_cast<size_t>(std::max(p.height, 0)));
+    raw.reserve(static_cast<size_t>(std::max<int64_t>(picture_bytes(p.width, p.height, 4, 1), 0)));
     for (int32_t y = 0; y < p.height; ++y) {
         raw.push_back('\0');  // no filter
         for (int32_t x = 0; x < p.width; ++x) {
@@ -271,9 +344,10 @@ bool decode(const void* stream, Picture* p, bool* png) {
     // Pixels are read before anything of the picture's size is made: a
     // header claiming more pixels than the stream holds is damaged.
     const int64_t count = pixel_count(p->width, p->height);
+    const int64_t bytes = picture_bytes(std::min(count, kMaxPixels + 1), 1, 4, 0);
     data.clear();
-    if (!tbio::read(stream, 4 * std::min(count, kMaxPixels + 1), &data)) return false;
-    if (static_cast<int64_t>(data.size()) < 4 * std::min(count, kMaxPixels + 1)) return invalid();
+    if (!tbio::read(stream, bytes, &data)) return false;
+    if (static_cast<int64_t>(data.size()) < bytes) return invalid();
     if (too_large(count)) return false;
     p->pixels.resize(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) p->pixels[static_cast<size_t>(i)] = get_word(data, static_cast<size_t>(4 * i));

@@ -9,9 +9,10 @@
 //     "TBIM", width, height, pixel format (int32 each, little-endian),
 //     then width x height pixels as 32-bit ARGB words, row by row.
 //
-// A picture is kept in its object's property bag: "Width", "Height",
-// "PixelFormat" and "Pixels" (two UTF-16 units per pixel, low half first;
-// missing pixels are transparent black, as in a new 32-bit bitmap).
+// A picture is kept by its object: "Width", "Height" and "PixelFormat" in
+// its property bag, the pixels as 32-bit ARGB words in a store of their own
+// (missing pixels are transparent black, as in a new 32-bit bitmap). The
+// store of a new bitmap is made by its first pixel set, zeroed and at once.
 // Decoding reads the stream argument through the product's raw IO
 // callbacks (or a managed stream) in pieces to the end of the picture; a
 // stream that fails stops it with its error, and nothing is kept.
@@ -52,6 +53,15 @@ bool invalid_parameter();
 
 // The most pixels a stand-in picture holds (64 MiB of them).
 constexpr int64_t kMaxPixels = int64_t{16} << 20;
+
+// Sizes of pictures, checked: the bytes of `height` rows of `width` pixels
+// of `bytes` bytes each, each row after `row_extra` bytes of its own (a PNG
+// row's filter byte), -1 for a width or height below 1 or a size beyond 64
+// bits; and the pixels of width x height, 0 when either is below 1 (-1
+// beyond 64 bits). Every size made of a picture's width and height, and
+// above all of a header's, is computed through these.
+int64_t picture_bytes(int64_t width, int64_t height, int64_t bytes, int64_t row_extra);
+int64_t pixel_count(int64_t width, int64_t height);
 
 // The picture kept by `self`, and keeping one.
 Picture load(void* self);

@@ -40,6 +40,9 @@
 //   has its extension ("obj") and its FileFormatType (the object of the
 //   matching FileFormatType field), and each of those its extension;
 //   FileFormat.GetFormatByExtension finds a field by its extension;
+//   FileFormat.Detect reads a file or stream and answers the field of a
+//   scene file (by the name's extension, else its save options), null for
+//   anything else;
 //   CanExport and CanImport are true for every field (each one saves and
 //   opens a scene in the format above).
 // - DracoFormat and PlyFormat encode an entity's graph to a stream, a file
@@ -723,9 +726,19 @@ void* get_FileFormatType(void* self) {
     return tbs::kept_object(kFormatType, "get_FileFormatType", self, "FileFormatType", kFormatTypeClass);
 }
 
+// The first field whose extension is `extension` (without case, with or
+// without its dot), or null.
+const FormatRow* row_of_extension(std::u16string extension) {
+    if (!extension.empty() && extension[0] == u'.') extension.erase(0, 1);
+    for (char16_t& unit : extension)
+        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+    for (const FormatRow& row : kFormats)
+        if (testbed::utf8_to_utf16(row.extension) == extension) return &row;
+    return nullptr;
+}
+
 // FileFormat.GetFormatByExtension: the first field whose extension is the
-// name given (without case, with or without its dot); null for any other
-// name and for the null string.
+// name given; null for any other name and for the null string.
 void* call_000_GetFormatByExtension(const void* name) {
     tbm::Call call(kFormatType, "call_000_GetFormatByExtension", tbs::StrArg{name});
     if (call.threw() && !tbs::despite_throw(kFormatType, "call_000_GetFormatByExtension"))
@@ -733,14 +746,53 @@ void* call_000_GetFormatByExtension(const void* name) {
     if (tb_scripted_result(kFormatType, "GetFormatByExtension"))
         return tbs::result_object(kFormatType, "GetFormatByExtension", kPlainFormat);
     const auto text = tbs::string_text(name);
-    if (!text) return nullptr;
-    std::u16string wanted = *text;
-    if (!wanted.empty() && wanted[0] == u'.') wanted.erase(0, 1);
-    for (char16_t& unit : wanted)
-        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
-    for (const FormatRow& row : kFormats)
-        if (testbed::utf8_to_utf16(row.extension) == wanted) return format_field(row);
+    const FormatRow* row = text ? row_of_extension(*text) : nullptr;
+    return row ? format_field(*row) : nullptr;
+}
+
+// FileFormat.Detect: the format of a file told by its content, as the
+// library reads a file's first bytes. The stand-ins write every format as
+// their scene file, so a file that is one is of the format that its name's
+// extension names, else of the format whose save options it was saved with
+// (its "saved-with" line); null for any other content, and for a scene file
+// that tells neither.
+void* detected(const std::string& data, const std::optional<std::u16string>& name) {
+    std::istringstream in(data);
+    std::string line;
+    if (!std::getline(in, line) || line != kMagic) return nullptr;
+    if (name) {
+        const std::size_t end = name->find_last_of(u"/\\");
+        const std::size_t dot = name->rfind(u'.');
+        if (dot != std::u16string::npos && (end == std::u16string::npos || dot > end))
+            if (const FormatRow* row = row_of_extension(name->substr(dot + 1)))
+                return format_field(*row);
+    }
+    const std::string prefix = "saved-with Korvex.Kubrix.Formats.";
+    if (std::getline(in, line) && line.compare(0, prefix.size(), prefix) == 0)
+        for (const FormatRow& row : kFormats)
+            if (row.save && line.substr(prefix.size()) == row.save) return format_field(row);
     return nullptr;
+}
+
+// The first bytes of a file that tell its format.
+constexpr int64_t kDetectedBytes = 4096;
+
+void* call_000_Detect(const void* stream, const void* name) {
+    tbm::Call call(kFormatType, "call_000_Detect", tbs::VarArg{stream}, tbs::StrArg{name});
+    if (call.threw()) return nullptr;
+    if (tb_scripted_result(kFormatType, "Detect"))
+        return tbs::result_object(kFormatType, "Detect", kPlainFormat);
+    std::string data;
+    return tbio::read(stream, kDetectedBytes, &data) ? detected(data, tbs::string_text(name)) : nullptr;
+}
+
+void* call_001_Detect(const void* name) {
+    tbm::Call call(kFormatType, "call_001_Detect", tbs::StrArg{name});
+    if (call.threw()) return nullptr;
+    if (tb_scripted_result(kFormatType, "Detect"))
+        return tbs::result_object(kFormatType, "Detect", kPlainFormat);
+    std::string data;
+    return tbfs::read_named(name, &data) ? detected(data, tbs::string_text(name)) : nullptr;
 }
 
 // CanExport and CanImport: what was kept for the format, else whether it is
@@ -763,6 +815,8 @@ TB_BINDING_OVERRIDE(kFormatType, {
     {kGetCanExport, tbm::entry<&can<kGetCanExport, kCanExport>>()},
     {kGetCanImport, tbm::entry<&can<kGetCanImport, kCanImport>>()},
     {"call_000_GetFormatByExtension", tbm::entry<&call_000_GetFormatByExtension>()},
+    {"call_000_Detect", tbm::entry<&call_000_Detect>()},
+    {"call_001_Detect", tbm::entry<&call_001_Detect>()},
     {"call_000_CreateLoadOptions", tbm::entry<&call_000_CreateLoadOptions>()},
     {"call_000_CreateSaveOptions", tbm::entry<&call_000_CreateSaveOptions>()},
     {"get_Extension", tbm::entry<&get_Extension>()},

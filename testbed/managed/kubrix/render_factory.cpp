@@ -113,7 +113,7 @@ void keep_size(void* target, int32_t width, int32_t height) {
 void* render_texture(const char* method, void* parameters, int32_t targets, int32_t width,
                      int32_t height, void* out) {
     if (!tbm::require_room(targets) ||
-        !tbm::require_room(int64_t{width > 0 ? width : 0} * (height > 0 ? height : 0), tbimg::kMaxPixels))
+        !tbm::require_room(tbimg::pixel_count(width, height), tbimg::kMaxPixels))
         return nullptr;
     void* texture = made(method, kRenderTexture, kRenderTexture, out);
     if (!texture) return nullptr;
@@ -600,12 +600,13 @@ void render_file(void* self, void* camera, const void* file_name, const void* si
         tbm::raise("System.ArgumentException", "Parameter is not valid.");
         return;
     }
-    if (!tbm::require_room(int64_t{wanted.width} * wanted.height, tbimg::kMaxPixels)) return;
+    const int64_t count = tbimg::pixel_count(wanted.width, wanted.height);
+    if (!tbm::require_room(count, tbimg::kMaxPixels)) return;
     tbimg::Picture picture;
     picture.width = wanted.width;
     picture.height = wanted.height;
     picture.format = kFormat32bppArgb;
-    picture.pixels.assign(static_cast<size_t>(wanted.width) * wanted.height, 0);
+    picture.pixels.assign(static_cast<size_t>(count), 0);
     render_scene(self, camera, options, &picture);
     write_picture(picture, file_name, format);
 }

@@ -106,7 +106,8 @@ void* ctor_009_Bitmap(const void* a0, bool a1) {
 // width or height below 1, or for more pixels than a picture holds, as the
 // library refuses a bitmap it cannot make.
 bool holdable(int32_t width, int32_t height) {
-    if (width >= 1 && height >= 1 && int64_t{width} * height <= tbimg::kMaxPixels) return true;
+    const int64_t count = tbimg::pixel_count(width, height);
+    if (count >= 1 && count <= tbimg::kMaxPixels) return true;
     return invalid_parameter();
 }
 
