@@ -21,6 +21,7 @@
 
 #include "core.hpp"
 #include "drawing_records.hpp"
+#include "known_colors.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -507,6 +508,7 @@ const KnownColor kKnown[] = {
     {"MenuHighlight", 0xFF3399FFu},
 };
 constexpr int kKnownCount = static_cast<int>(sizeof kKnown / sizeof kKnown[0]);
+static_assert(kKnownCount == tbcolor::kCount, "one row for each known colour");
 
 constexpr int32_t kStatePlain = 0;
 constexpr int32_t kStateEmpty = tbrec::kColorStateEmpty;
@@ -712,6 +714,13 @@ using RectOps = Rects<Rect>;
 using RectFOps = Rects<RectF>;
 
 }  // namespace
+
+namespace tbcolor {
+
+const char* name(int number) { return kKnown[number - 1].name; }
+tbrec::Color known(int number) { return known_color(number); }
+
+}  // namespace tbcolor
 
 TB_BINDING_OVERRIDE(kPoint, {
     {"call_000_Offset", tbm::entry<&point_offset_xy>()},
