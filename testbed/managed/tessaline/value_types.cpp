@@ -680,7 +680,7 @@ void* color_name(const Color* self) {
 }
 
 // The named colours' getters, 141 of them from Transparent on.
-constexpr int kFirstNamed = 27;
+using tbcolor::kFirstNamed;
 template <int Number>
 void color_named(Color* out) {
     const std::string method = std::string("getsa_") + kKnown[Number - 1].name;
@@ -692,7 +692,7 @@ std::vector<tbm::Method> named_getters(std::integer_sequence<int, I...>) {
     static const std::string names[] = {(std::string("getsa_") + kKnown[kFirstNamed + I - 1].name)...};
     return {{names[I].c_str(), tbm::entry<&color_named<kFirstNamed + I>>()}...};
 }
-const std::vector<tbm::Method> kNamedGetters = named_getters(std::make_integer_sequence<int, 141>());
+const std::vector<tbm::Method> kNamedGetters = named_getters(std::make_integer_sequence<int, tbcolor::kNamedCount>());
 
 // SystemColors: one getter per system colour, named after it.
 const char kSystemColors[] = "WrpNs_System.WrpNs_Drawing.WrpCs_SystemCo_EB20FBC3";
@@ -705,10 +705,10 @@ void system_color(Color* out) {
 template <int... I>
 std::vector<tbm::Method> system_getters(std::integer_sequence<int, I...>) {
     // Known-colour numbers 1-26, then 168-174.
-    static const std::string names[] = {(std::string("getsa_") + kKnown[(I < 26 ? I + 1 : I + 142) - 1].name)...};
-    return {{names[I].c_str(), tbm::entry<&system_color<(I < 26 ? I + 1 : I + 142)>>()}...};
+    static const std::string names[] = {(std::string("getsa_") + kKnown[tbcolor::system_number(I) - 1].name)...};
+    return {{names[I].c_str(), tbm::entry<&system_color<tbcolor::system_number(I)>>()}...};
 }
-const std::vector<tbm::Method> kSystemGetters = system_getters(std::make_integer_sequence<int, 33>());
+const std::vector<tbm::Method> kSystemGetters = system_getters(std::make_integer_sequence<int, tbcolor::kSystemCount>());
 
 using RectOps = Rects<Rect>;
 using RectFOps = Rects<RectF>;
