@@ -477,7 +477,7 @@ class GraphicsTest(Rows):
             (lambda: g.fill_polygon(brush, ptfs), "call_000_FillPolygon", None),
             (lambda: g.fill_polygon(brush, ptfs, 1), "call_001_FillPolygon", None),
             (lambda: g.draw_polygon(pen, tuple(ptfs)), "call_000_DrawPolygon", None),
-            (lambda: g.draw_beziers(pen, None), "call_000_DrawBeziers", None),
+            (lambda: g.draw_beziers(pen, pts), "call_000_DrawBeziers", None),
             (lambda: g.draw_curve(pen, ptfs, 0.5), "call_001_DrawCurve", None),
             (lambda: g.draw_curve(pen, ptfs, 1, 2), "call_002_DrawCurve", None),
             (lambda: g.draw_closed_curve(pen, ptfs, 0.5, 0), "call_001_DrawClosedCurve", None),

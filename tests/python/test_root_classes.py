@@ -456,8 +456,8 @@ class FontTest(LeakFree):
                      "(Parameter 'family')")
         refused = [
             (lambda: t.Font(None, 12), "ctor_000_Font", "null, 12",
-             "Proxy error(System.NullReferenceException): "
-             "Object reference not set to an instance of an object."),
+             "Proxy error(System.ArgumentNullException): Value cannot be null. "
+             "(Parameter 'prototype')"),
             (lambda: t.Font(None, 12, 1), "ctor_001_Font", "null, 12, 1", no_family),
             (lambda: t.Font(None, 12, 1, 3), "ctor_005_Font", "null, 12, 1, 3", no_family),
             (lambda: t.Font(None, 12, 1, 3, 0), "ctor_006_Font", None, no_family),

@@ -129,10 +129,16 @@ bool started(tbm::Call& call, const char* method) {
     return !call.threw() || tbs::despite_throw(kFontType, method);
 }
 
-// A prototype's font in a new style.
+// A prototype's font in a new style; ArgumentNullException for the null
+// prototype, as for the null family.
 void* ctor_000_Font(void* a0, int32_t a1) {
     tbm::Call call(kFontType, "ctor_000_Font", a0, static_cast<int64_t>(a1));
-    if (!started(call, "ctor_000_Font") || !tbm::require_live(a0)) return nullptr;
+    if (!started(call, "ctor_000_Font")) return nullptr;
+    if (!a0) {
+        tbm::null_argument("prototype");
+        return nullptr;
+    }
+    if (!tbm::require_live(a0)) return nullptr;
     FontArgs a;
     a.em_size = static_cast<float>(tbs::get_double(a0, "Size"));
     a.style = a1;

@@ -291,8 +291,19 @@ Polygons stroke_polygons(const std::vector<Figure>& figures, double width) {
 // The drawing calls' checks: a live Graphics, then each argument.
 bool ready(const tbm::Call& call, void* self) { return !call.threw() && tbm::require_live(self); }
 
+// Whether the image a Graphics draws on is still there: drawing on one
+// that was disposed is the native layer's ArgumentException "Parameter is
+// not valid.", after the arguments were checked. A Graphics with no image
+// has nothing to lose.
+bool surface_intact(void* self) {
+    void* image = tb_prop_object(self, "Image");
+    const bool gone = image && tb_handle_is_disposed(image);
+    if (image) tb_handle_free(image);
+    return gone ? tbimg::invalid_parameter() : true;
+}
+
 void stroke(void* self, void* pen, const std::vector<Figure>& figures) {
-    if (!require_argument(pen, "pen")) return;
+    if (!require_argument(pen, "pen") || !surface_intact(self)) return;
     Canvas canvas(self);
     if (!canvas.drawable()) return;
     double width = 1;
@@ -306,7 +317,7 @@ void stroke(void* self, void* pen, const std::vector<Figure>& figures) {
 }
 
 void fill_with(void* self, void* brush, const Polygons& polygons, bool winding) {
-    if (!require_argument(brush, "brush")) return;
+    if (!require_argument(brush, "brush") || !surface_intact(self)) return;
     Canvas canvas(self);
     if (!canvas.drawable()) return;
     canvas.cover_world(polygons, winding);
@@ -567,10 +578,267 @@ void call_000_FillRegion(void* self, void* a0, void* a1) {
 
 void call_000_Clear(void* self, const void* a0) {
     tbm::Call call(kGraphicsType, "call_000_Clear", self, tbs::ColorArg{a0});
-    if (!ready(call, self)) return;
+    if (!ready(call, self) || !surface_intact(self)) return;
     Canvas canvas(self);
     if (canvas.drawable()) canvas.clear(tbrec::argb_of_record(a0));
 }
+
+// ---------------------------------------------------------------------------
+// Arcs, pies, Beziers, cardinal curves, icons and clipped images: these
+// stand-ins draw nothing, but refuse what the library refuses before it
+// draws (a null or disposed tool, a null point list, a surface whose image
+// was disposed), so that every drawing member takes its tool alike.
+
+bool tool_checked(const tbm::Call& call, void* self, void* tool, const char* parameter) {
+    return ready(call, self) && require_argument(tool, parameter) && surface_intact(self);
+}
+
+bool points_checked(const tbm::Call& call, void* self, void* tool, const char* parameter, const char* m8,
+                    bool integral, const void* points) {
+    std::vector<PointF> p;
+    return ready(call, self) && require_argument(tool, parameter) &&
+           tbgeo::read_points(m8, integral, points, &p, "points") && surface_intact(self);
+}
+
+void call_000_DrawArc(void* self, void* a0, float a1, float a2, float a3, float a4, float a5, float a6) {
+    tbm::Call call(kGraphicsType, "call_000_DrawArc", self, a0, double(a1), double(a2), double(a3), double(a4),
+                   double(a5), double(a6));
+    tool_checked(call, self, a0, "pen");
+}
+
+void call_001_DrawArc(void* self, void* a0, const void* a1, float a2, float a3) {
+    tbm::Call call(kGraphicsType, "call_001_DrawArc", self, a0, tbs::RecArg{"ShlRectangleFObject", a1}, double(a2),
+                   double(a3));
+    tool_checked(call, self, a0, "pen");
+}
+
+void call_002_DrawArc(void* self, void* a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6) {
+    tbm::Call call(kGraphicsType, "call_002_DrawArc", self, a0, a1, a2, a3, a4, a5, a6);
+    tool_checked(call, self, a0, "pen");
+}
+
+void call_003_DrawArc(void* self, void* a0, const void* a1, float a2, float a3) {
+    tbm::Call call(kGraphicsType, "call_003_DrawArc", self, a0, tbs::RecArg{"ShlRectangleObject", a1}, double(a2),
+                   double(a3));
+    tool_checked(call, self, a0, "pen");
+}
+
+void call_000_DrawBezier(void* self, void* a0, float a1, float a2, float a3, float a4, float a5, float a6, float a7,
+                         float a8) {
+    tbm::Call call(kGraphicsType, "call_000_DrawBezier", self, a0, double(a1), double(a2), double(a3), double(a4),
+                   double(a5), double(a6), double(a7), double(a8));
+    tool_checked(call, self, a0, "pen");
+}
+
+void call_001_DrawBezier(void* self, void* a0, const void* a1, const void* a2, const void* a3, const void* a4) {
+    tbm::Call call(kGraphicsType, "call_001_DrawBezier", self, a0, tbs::RecArg{"ShlPointFObject", a1},
+                   tbs::RecArg{"ShlPointFObject", a2}, tbs::RecArg{"ShlPointFObject", a3},
+                   tbs::RecArg{"ShlPointFObject", a4});
+    tool_checked(call, self, a0, "pen");
+}
+
+void call_002_DrawBezier(void* self, void* a0, const void* a1, const void* a2, const void* a3, const void* a4) {
+    tbm::Call call(kGraphicsType, "call_002_DrawBezier", self, a0, tbs::RecArg{"ShlPointObject", a1},
+                   tbs::RecArg{"ShlPointObject", a2}, tbs::RecArg{"ShlPointObject", a3},
+                   tbs::RecArg{"ShlPointObject", a4});
+    tool_checked(call, self, a0, "pen");
+}
+
+void call_000_DrawPie(void* self, void* a0, const void* a1, float a2, float a3) {
+    tbm::Call call(kGraphicsType, "call_000_DrawPie", self, a0, tbs::RecArg{"ShlRectangleFObject", a1}, double(a2),
+                   double(a3));
+    tool_checked(call, self, a0, "pen");
+}
+
+void call_001_DrawPie(void* self, void* a0, float a1, float a2, float a3, float a4, float a5, float a6) {
+    tbm::Call call(kGraphicsType, "call_001_DrawPie", self, a0, double(a1), double(a2), double(a3), double(a4),
+                   double(a5), double(a6));
+    tool_checked(call, self, a0, "pen");
+}
+
+void call_002_DrawPie(void* self, void* a0, const void* a1, float a2, float a3) {
+    tbm::Call call(kGraphicsType, "call_002_DrawPie", self, a0, tbs::RecArg{"ShlRectangleObject", a1}, double(a2),
+                   double(a3));
+    tool_checked(call, self, a0, "pen");
+}
+
+void call_003_DrawPie(void* self, void* a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6) {
+    tbm::Call call(kGraphicsType, "call_003_DrawPie", self, a0, a1, a2, a3, a4, a5, a6);
+    tool_checked(call, self, a0, "pen");
+}
+
+void call_000_DrawCurve(void* self, void* a0, const void* a1) {
+    tbm::Call call(kGraphicsType, "call_000_DrawCurve", self, a0, tbs::ArrArg{"2A1D6ECF", a1});
+    points_checked(call, self, a0, "pen", kPointFRow, false, a1);
+}
+
+void call_001_DrawCurve(void* self, void* a0, const void* a1, float a2) {
+    tbm::Call call(kGraphicsType, "call_001_DrawCurve", self, a0, tbs::ArrArg{"2A1D6ECF", a1}, double(a2));
+    points_checked(call, self, a0, "pen", kPointFRow, false, a1);
+}
+
+void call_002_DrawCurve(void* self, void* a0, const void* a1, int32_t a2, int32_t a3) {
+    tbm::Call call(kGraphicsType, "call_002_DrawCurve", self, a0, tbs::ArrArg{"2A1D6ECF", a1}, a2, a3);
+    points_checked(call, self, a0, "pen", kPointFRow, false, a1);
+}
+
+void call_003_DrawCurve(void* self, void* a0, const void* a1, int32_t a2, int32_t a3, float a4) {
+    tbm::Call call(kGraphicsType, "call_003_DrawCurve", self, a0, tbs::ArrArg{"2A1D6ECF", a1}, a2, a3, double(a4));
+    points_checked(call, self, a0, "pen", kPointFRow, false, a1);
+}
+
+void call_004_DrawCurve(void* self, void* a0, const void* a1) {
+    tbm::Call call(kGraphicsType, "call_004_DrawCurve", self, a0, tbs::ArrArg{"DC6A195F", a1});
+    points_checked(call, self, a0, "pen", kPointRow, true, a1);
+}
+
+void call_005_DrawCurve(void* self, void* a0, const void* a1, float a2) {
+    tbm::Call call(kGraphicsType, "call_005_DrawCurve", self, a0, tbs::ArrArg{"DC6A195F", a1}, double(a2));
+    points_checked(call, self, a0, "pen", kPointRow, true, a1);
+}
+
+void call_006_DrawCurve(void* self, void* a0, const void* a1, int32_t a2, int32_t a3, float a4) {
+    tbm::Call call(kGraphicsType, "call_006_DrawCurve", self, a0, tbs::ArrArg{"DC6A195F", a1}, a2, a3, double(a4));
+    points_checked(call, self, a0, "pen", kPointRow, true, a1);
+}
+
+void call_000_DrawClosedCurve(void* self, void* a0, const void* a1) {
+    tbm::Call call(kGraphicsType, "call_000_DrawClosedCurve", self, a0, tbs::ArrArg{"2A1D6ECF", a1});
+    points_checked(call, self, a0, "pen", kPointFRow, false, a1);
+}
+
+void call_001_DrawClosedCurve(void* self, void* a0, const void* a1, float a2, int32_t a3) {
+    tbm::Call call(kGraphicsType, "call_001_DrawClosedCurve", self, a0, tbs::ArrArg{"2A1D6ECF", a1}, double(a2), a3);
+    points_checked(call, self, a0, "pen", kPointFRow, false, a1);
+}
+
+void call_002_DrawClosedCurve(void* self, void* a0, const void* a1) {
+    tbm::Call call(kGraphicsType, "call_002_DrawClosedCurve", self, a0, tbs::ArrArg{"DC6A195F", a1});
+    points_checked(call, self, a0, "pen", kPointRow, true, a1);
+}
+
+void call_003_DrawClosedCurve(void* self, void* a0, const void* a1, float a2, int32_t a3) {
+    tbm::Call call(kGraphicsType, "call_003_DrawClosedCurve", self, a0, tbs::ArrArg{"DC6A195F", a1}, double(a2), a3);
+    points_checked(call, self, a0, "pen", kPointRow, true, a1);
+}
+
+void call_000_FillPie(void* self, void* a0, const void* a1, float a2, float a3) {
+    tbm::Call call(kGraphicsType, "call_000_FillPie", self, a0, tbs::RecArg{"ShlRectangleObject", a1}, double(a2),
+                   double(a3));
+    tool_checked(call, self, a0, "brush");
+}
+
+void call_001_FillPie(void* self, void* a0, float a1, float a2, float a3, float a4, float a5, float a6) {
+    tbm::Call call(kGraphicsType, "call_001_FillPie", self, a0, double(a1), double(a2), double(a3), double(a4),
+                   double(a5), double(a6));
+    tool_checked(call, self, a0, "brush");
+}
+
+void call_002_FillPie(void* self, void* a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6) {
+    tbm::Call call(kGraphicsType, "call_002_FillPie", self, a0, a1, a2, a3, a4, a5, a6);
+    tool_checked(call, self, a0, "brush");
+}
+
+void call_000_FillClosedCurve(void* self, void* a0, const void* a1) {
+    tbm::Call call(kGraphicsType, "call_000_FillClosedCurve", self, a0, tbs::ArrArg{"2A1D6ECF", a1});
+    points_checked(call, self, a0, "brush", kPointFRow, false, a1);
+}
+
+void call_001_FillClosedCurve(void* self, void* a0, const void* a1, int32_t a2) {
+    tbm::Call call(kGraphicsType, "call_001_FillClosedCurve", self, a0, tbs::ArrArg{"2A1D6ECF", a1}, a2);
+    points_checked(call, self, a0, "brush", kPointFRow, false, a1);
+}
+
+void call_002_FillClosedCurve(void* self, void* a0, const void* a1, int32_t a2, float a3) {
+    tbm::Call call(kGraphicsType, "call_002_FillClosedCurve", self, a0, tbs::ArrArg{"2A1D6ECF", a1}, a2, double(a3));
+    points_checked(call, self, a0, "brush", kPointFRow, false, a1);
+}
+
+void call_003_FillClosedCurve(void* self, void* a0, const void* a1) {
+    tbm::Call call(kGraphicsType, "call_003_FillClosedCurve", self, a0, tbs::ArrArg{"DC6A195F", a1});
+    points_checked(call, self, a0, "brush", kPointRow, true, a1);
+}
+
+void call_004_FillClosedCurve(void* self, void* a0, const void* a1, int32_t a2) {
+    tbm::Call call(kGraphicsType, "call_004_FillClosedCurve", self, a0, tbs::ArrArg{"DC6A195F", a1}, a2);
+    points_checked(call, self, a0, "brush", kPointRow, true, a1);
+}
+
+void call_005_FillClosedCurve(void* self, void* a0, const void* a1, int32_t a2, float a3) {
+    tbm::Call call(kGraphicsType, "call_005_FillClosedCurve", self, a0, tbs::ArrArg{"DC6A195F", a1}, a2, double(a3));
+    points_checked(call, self, a0, "brush", kPointRow, true, a1);
+}
+
+void call_000_DrawBeziers(void* self, void* a0, const void* a1) {
+    tbm::Call call(kGraphicsType, "call_000_DrawBeziers", self, a0, tbs::ArrArg{"DC6A195F", a1});
+    points_checked(call, self, a0, "pen", kPointRow, true, a1);
+}
+
+void call_001_DrawBeziers(void* self, void* a0, const void* a1) {
+    tbm::Call call(kGraphicsType, "call_001_DrawBeziers", self, a0, tbs::ArrArg{"2A1D6ECF", a1});
+    points_checked(call, self, a0, "pen", kPointFRow, false, a1);
+}
+
+void call_000_DrawIcon(void* self, void* a0, const void* a1) {
+    tbm::Call call(kGraphicsType, "call_000_DrawIcon", self, a0, tbs::RecArg{"ShlRectangleObject", a1});
+    tool_checked(call, self, a0, "icon");
+}
+
+void call_001_DrawIcon(void* self, void* a0, int32_t a1, int32_t a2) {
+    tbm::Call call(kGraphicsType, "call_001_DrawIcon", self, a0, a1, a2);
+    tool_checked(call, self, a0, "icon");
+}
+
+void call_000_DrawImageUnscaledAndClipped(void* self, void* a0, const void* a1) {
+    tbm::Call call(kGraphicsType, "call_000_DrawImageUnscaledAndClipped", self, a0,
+                   tbs::RecArg{"ShlRectangleObject", a1});
+    tool_checked(call, self, a0, "image");
+}
+
+void call_000_DrawIconUnstretched(void* self, void* a0, const void* a1) {
+    tbm::Call call(kGraphicsType, "call_000_DrawIconUnstretched", self, a0, tbs::RecArg{"ShlRectangleObject", a1});
+    tool_checked(call, self, a0, "icon");
+}
+
+TB_BINDING_OVERRIDE(kGraphicsType, {
+    {"call_000_DrawArc", tbm::entry<&call_000_DrawArc>()},
+    {"call_001_DrawArc", tbm::entry<&call_001_DrawArc>()},
+    {"call_002_DrawArc", tbm::entry<&call_002_DrawArc>()},
+    {"call_003_DrawArc", tbm::entry<&call_003_DrawArc>()},
+    {"call_000_DrawBezier", tbm::entry<&call_000_DrawBezier>()},
+    {"call_001_DrawBezier", tbm::entry<&call_001_DrawBezier>()},
+    {"call_002_DrawBezier", tbm::entry<&call_002_DrawBezier>()},
+    {"call_000_DrawPie", tbm::entry<&call_000_DrawPie>()},
+    {"call_001_DrawPie", tbm::entry<&call_001_DrawPie>()},
+    {"call_002_DrawPie", tbm::entry<&call_002_DrawPie>()},
+    {"call_003_DrawPie", tbm::entry<&call_003_DrawPie>()},
+    {"call_000_DrawCurve", tbm::entry<&call_000_DrawCurve>()},
+    {"call_001_DrawCurve", tbm::entry<&call_001_DrawCurve>()},
+    {"call_002_DrawCurve", tbm::entry<&call_002_DrawCurve>()},
+    {"call_003_DrawCurve", tbm::entry<&call_003_DrawCurve>()},
+    {"call_004_DrawCurve", tbm::entry<&call_004_DrawCurve>()},
+    {"call_005_DrawCurve", tbm::entry<&call_005_DrawCurve>()},
+    {"call_006_DrawCurve", tbm::entry<&call_006_DrawCurve>()},
+    {"call_000_DrawClosedCurve", tbm::entry<&call_000_DrawClosedCurve>()},
+    {"call_001_DrawClosedCurve", tbm::entry<&call_001_DrawClosedCurve>()},
+    {"call_002_DrawClosedCurve", tbm::entry<&call_002_DrawClosedCurve>()},
+    {"call_003_DrawClosedCurve", tbm::entry<&call_003_DrawClosedCurve>()},
+    {"call_000_FillPie", tbm::entry<&call_000_FillPie>()},
+    {"call_001_FillPie", tbm::entry<&call_001_FillPie>()},
+    {"call_002_FillPie", tbm::entry<&call_002_FillPie>()},
+    {"call_000_FillClosedCurve", tbm::entry<&call_000_FillClosedCurve>()},
+    {"call_001_FillClosedCurve", tbm::entry<&call_001_FillClosedCurve>()},
+    {"call_002_FillClosedCurve", tbm::entry<&call_002_FillClosedCurve>()},
+    {"call_003_FillClosedCurve", tbm::entry<&call_003_FillClosedCurve>()},
+    {"call_004_FillClosedCurve", tbm::entry<&call_004_FillClosedCurve>()},
+    {"call_005_FillClosedCurve", tbm::entry<&call_005_FillClosedCurve>()},
+    {"call_000_DrawBeziers", tbm::entry<&call_000_DrawBeziers>()},
+    {"call_001_DrawBeziers", tbm::entry<&call_001_DrawBeziers>()},
+    {"call_000_DrawIcon", tbm::entry<&call_000_DrawIcon>()},
+    {"call_001_DrawIcon", tbm::entry<&call_001_DrawIcon>()},
+    {"call_000_DrawImageUnscaledAndClipped", tbm::entry<&call_000_DrawImageUnscaledAndClipped>()},
+    {"call_000_DrawIconUnstretched", tbm::entry<&call_000_DrawIconUnstretched>()},
+});
 
 // ---------------------------------------------------------------------------
 // Images: the source rectangle of the image (in its pixels) drawn onto the
@@ -578,7 +846,7 @@ void call_000_Clear(void* self, const void* a0) {
 // upper-right and lower-left corners).
 
 void draw_image(void* self, void* image, const std::vector<PointF>& dest, RectF source) {
-    if (!require_argument(image, "image")) return;
+    if (!require_argument(image, "image") || !surface_intact(self)) return;
     if (dest.size() != 3) return;
     const tbimg::Picture picture = tbimg::load(image);
     Canvas canvas(self);
@@ -1002,6 +1270,72 @@ TB_BINDING_OVERRIDE(kPenType, {
     {"ctor_000_Pen", tbm::entry<&pen_ctor_000>()},
     {"ctor_002_Pen", tbm::entry<&pen_ctor_002>()},
     {"ctor_003_Pen", tbm::entry<&pen_ctor_003>()},
+});
+
+// A texture brush keeps its image and its wrap mode (WrapMode.Tile unless
+// given): ArgumentNullException for the null image, ObjectDisposedException
+// for a disposed one.
+const char kTextureType[] = "WrpNs_System.WrpNs_Drawing.WrpCs_TextureB_F9278296";
+const char kTexture[] = "System.Drawing.TextureBrush";
+
+void* texture(const tbm::Call& call, const char* method, void* image, int32_t wrap_mode) {
+    if ((call.threw() && !tbs::despite_throw(kTextureType, method)) || !require_argument(image, "image"))
+        return nullptr;
+    void* self = tb_object_new(kTexture, 0);
+    tbs::put_object(self, "Image", image);
+    tbs::put(self, "WrapMode", static_cast<int64_t>(wrap_mode));
+    return self;
+}
+
+void* texture_ctor_000(void* a0) {
+    tbm::Call call(kTextureType, "ctor_000_TextureBrush", a0);
+    return texture(call, "ctor_000_TextureBrush", a0, 0);
+}
+
+void* texture_ctor_001(void* a0, int32_t a1) {
+    tbm::Call call(kTextureType, "ctor_001_TextureBrush", a0, a1);
+    return texture(call, "ctor_001_TextureBrush", a0, a1);
+}
+
+void* texture_ctor_002(void* a0, int32_t a1, const void* a2) {
+    tbm::Call call(kTextureType, "ctor_002_TextureBrush", a0, a1, tbs::RecArg{"ShlRectangleFObject", a2});
+    return texture(call, "ctor_002_TextureBrush", a0, a1);
+}
+
+void* texture_ctor_003(void* a0, int32_t a1, const void* a2) {
+    tbm::Call call(kTextureType, "ctor_003_TextureBrush", a0, a1, tbs::RecArg{"ShlRectangleObject", a2});
+    return texture(call, "ctor_003_TextureBrush", a0, a1);
+}
+
+void* texture_ctor_004(void* a0, const void* a1) {
+    tbm::Call call(kTextureType, "ctor_004_TextureBrush", a0, tbs::RecArg{"ShlRectangleFObject", a1});
+    return texture(call, "ctor_004_TextureBrush", a0, 0);
+}
+
+void* texture_ctor_005(void* a0, const void* a1, void* a2) {
+    tbm::Call call(kTextureType, "ctor_005_TextureBrush", a0, tbs::RecArg{"ShlRectangleFObject", a1}, a2);
+    return texture(call, "ctor_005_TextureBrush", a0, 0);
+}
+
+void* texture_ctor_006(void* a0, const void* a1) {
+    tbm::Call call(kTextureType, "ctor_006_TextureBrush", a0, tbs::RecArg{"ShlRectangleObject", a1});
+    return texture(call, "ctor_006_TextureBrush", a0, 0);
+}
+
+void* texture_ctor_007(void* a0, const void* a1, void* a2) {
+    tbm::Call call(kTextureType, "ctor_007_TextureBrush", a0, tbs::RecArg{"ShlRectangleObject", a1}, a2);
+    return texture(call, "ctor_007_TextureBrush", a0, 0);
+}
+
+TB_BINDING_OVERRIDE(kTextureType, {
+    {"ctor_000_TextureBrush", tbm::entry<&texture_ctor_000>()},
+    {"ctor_001_TextureBrush", tbm::entry<&texture_ctor_001>()},
+    {"ctor_002_TextureBrush", tbm::entry<&texture_ctor_002>()},
+    {"ctor_003_TextureBrush", tbm::entry<&texture_ctor_003>()},
+    {"ctor_004_TextureBrush", tbm::entry<&texture_ctor_004>()},
+    {"ctor_005_TextureBrush", tbm::entry<&texture_ctor_005>()},
+    {"ctor_006_TextureBrush", tbm::entry<&texture_ctor_006>()},
+    {"ctor_007_TextureBrush", tbm::entry<&texture_ctor_007>()},
 });
 
 // A hatch brush's background is black unless given.

@@ -44,9 +44,10 @@ using tbrec::PointF;
 void cover(const std::vector<std::vector<PointF>>& polygons, bool winding, int32_t width, int32_t height,
            const std::function<void(int32_t y, int32_t from, int32_t to)>& span);
 
-// Fills the rectangles (world coordinates) with the brush: a null brush,
-// or a Graphics with no image, draws nothing; a disposed brush is refused
-// with ObjectDisposedException.
+// Fills the rectangles (world coordinates) with the brush: a Graphics with
+// no image draws nothing; a null brush is refused with
+// ArgumentNullException, a disposed one with ObjectDisposedException, and
+// a Graphics whose image was disposed with ArgumentException.
 void fill_rectangles(void* graphics, void* brush, const std::vector<tbgeo::RectF>& rects);
 
 }  // namespace tbdraw

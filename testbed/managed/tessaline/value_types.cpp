@@ -21,6 +21,7 @@
 
 #include "core.hpp"
 #include "drawing_records.hpp"
+#include "known_colors.hpp"
 #include "stubs.hpp"
 
 namespace {
@@ -507,6 +508,7 @@ const KnownColor kKnown[] = {
     {"MenuHighlight", 0xFF3399FFu},
 };
 constexpr int kKnownCount = static_cast<int>(sizeof kKnown / sizeof kKnown[0]);
+static_assert(kKnownCount == tbcolor::kCount, "one row for each known colour");
 
 constexpr int32_t kStatePlain = 0;
 constexpr int32_t kStateEmpty = tbrec::kColorStateEmpty;
@@ -678,7 +680,7 @@ void* color_name(const Color* self) {
 }
 
 // The named colours' getters, 141 of them from Transparent on.
-constexpr int kFirstNamed = 27;
+using tbcolor::kFirstNamed;
 template <int Number>
 void color_named(Color* out) {
     const std::string method = std::string("getsa_") + kKnown[Number - 1].name;
@@ -690,7 +692,7 @@ std::vector<tbm::Method> named_getters(std::integer_sequence<int, I...>) {
     static const std::string names[] = {(std::string("getsa_") + kKnown[kFirstNamed + I - 1].name)...};
     return {{names[I].c_str(), tbm::entry<&color_named<kFirstNamed + I>>()}...};
 }
-const std::vector<tbm::Method> kNamedGetters = named_getters(std::make_integer_sequence<int, 141>());
+const std::vector<tbm::Method> kNamedGetters = named_getters(std::make_integer_sequence<int, tbcolor::kNamedCount>());
 
 // SystemColors: one getter per system colour, named after it.
 const char kSystemColors[] = "WrpNs_System.WrpNs_Drawing.WrpCs_SystemCo_EB20FBC3";
@@ -703,15 +705,22 @@ void system_color(Color* out) {
 template <int... I>
 std::vector<tbm::Method> system_getters(std::integer_sequence<int, I...>) {
     // Known-colour numbers 1-26, then 168-174.
-    static const std::string names[] = {(std::string("getsa_") + kKnown[(I < 26 ? I + 1 : I + 142) - 1].name)...};
-    return {{names[I].c_str(), tbm::entry<&system_color<(I < 26 ? I + 1 : I + 142)>>()}...};
+    static const std::string names[] = {(std::string("getsa_") + kKnown[tbcolor::system_number(I) - 1].name)...};
+    return {{names[I].c_str(), tbm::entry<&system_color<tbcolor::system_number(I)>>()}...};
 }
-const std::vector<tbm::Method> kSystemGetters = system_getters(std::make_integer_sequence<int, 33>());
+const std::vector<tbm::Method> kSystemGetters = system_getters(std::make_integer_sequence<int, tbcolor::kSystemCount>());
 
 using RectOps = Rects<Rect>;
 using RectFOps = Rects<RectF>;
 
 }  // namespace
+
+namespace tbcolor {
+
+const char* name(int number) { return kKnown[number - 1].name; }
+tbrec::Color known(int number) { return known_color(number); }
+
+}  // namespace tbcolor
 
 TB_BINDING_OVERRIDE(kPoint, {
     {"call_000_Offset", tbm::entry<&point_offset_xy>()},
