@@ -41,6 +41,13 @@ struct Object {
     std::map<std::string, Value> props;
     int64_t elements_version = 0;  // tb_elements_version
     std::shared_ptr<void> native;  // an assembly's own state, destroyed with the object
+
+    Object() = default;
+    Object(const Object&) = default;
+    Object& operator=(const Object&) = default;
+    // Frees the objects only this one refers to one after another, so a long
+    // chain of them (a deep scene graph) needs no deep stack.
+    ~Object();
 };
 
 // What a handle points to. A released record drops its object but keeps its
