@@ -129,10 +129,13 @@ class DamagedScenesTest(LeakFree):
                     os.unlink(f.name)
             else:
                 scene = k.Scene()
+                scene.root_node.create_child_node("kept")
                 try:
                     scene.open(io.BytesIO(data))
                 except RuntimeError:
-                    self.assert_sound(scene)  # left as it was
+                    # left as it was
+                    self.assertEqual([n.name for n in scene.root_node.child_nodes], ["kept"])
+                    self.assert_sound(scene)
                     raise
         except RuntimeError as refused:
             self.assertEqual(str(refused), REFUSED)
