@@ -28,7 +28,8 @@ Object::~Object() {
     std::vector<std::shared_ptr<Object>> last_holds;
     const auto take = [&last_holds](Object& from) {
         for (auto& p : from.props)
-            if (p.second.obj && p.second.obj.use_count() == 1) last_holds.push_back(std::move(p.second.obj));
+            if (p.second.obj && p.second.obj.use_count() == 1)
+                last_holds.push_back(std::move(p.second.obj));
     };
     take(*this);
     while (!last_holds.empty()) {

@@ -421,7 +421,8 @@ bool graph_reads(const std::vector<std::string>& types, const std::vector<SavedP
             if (at >= 0 && at < count) {
                 ++named[prop.object][f];
                 if (family.whole && !std::strchr("ons", prop.kind)) return false;
-            } else if (family.whole && prop.name.compare(0, std::strlen(family.prefix), family.prefix) == 0) {
+            } else if (family.whole &&
+                       prop.name.compare(0, std::strlen(family.prefix), family.prefix) == 0) {
                 return false;
             }
         }

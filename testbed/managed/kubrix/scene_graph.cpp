@@ -274,7 +274,8 @@ Holders* holders_of(void* entity, bool create) {
 void hold(void* node, void* entity) {
     if (!entity || !tb_handle_is_live(entity)) return;
     Holders* holders = holders_of(entity, true);
-    if (holders->ids.insert(tb_handle_object_id(node)).second) holders->nodes.push_back(tb_weak_new(node));
+    if (holders->ids.insert(tb_handle_object_id(node)).second)
+        holders->nodes.push_back(tb_weak_new(node));
 }
 
 const char kEntities[] = "4F4F4155";
@@ -1162,7 +1163,9 @@ TB_TO_STRING(kNode, &node_text);
 }  // namespace
 
 const std::vector<tbsg::Link>& tbsg::links() {
-    const auto list = [](const char* m8) { return std::string(tbg::find_list_row(m8, tbs::kIList)->list_type); };
+    const auto list = [](const char* m8) {
+        return std::string(tbg::find_list_row(m8, tbs::kIList)->list_type);
+    };
     static const std::vector<Link> table = {
         {kSceneManaged, "RootNode", false, kNode, false, false},
         {kNode, "ChildNodes", false, list(kNodes), true, true},
