@@ -1,11 +1,14 @@
 """Scene files: saving and opening a scene of 1,000 nodes through a Python
 io.BytesIO against the same through a file path, the stand-ins' call log
 off. The stream form reads and writes through the raw IO callbacks; it
-should cost at most 1.2 times the path form. Then the process's memory and
-the live managed handles over 100 rounds of both, which should stay flat
-(nothing kept per round beyond the results).
+should cost at most 1.2 times the path form. Opening a chain of 5,000 nodes
+(each the only child of the one before) against opening a wide scene of as
+many nodes (all children of the root): reading is linear in the file, so the
+chain should cost at most 3 times the wide scene. Then the process's memory
+and the live managed handles over 100 rounds of the first two, which should
+stay flat (nothing kept per round beyond the results).
 
-    ./kx py [--py X.Y] bench/scene_files.py [--nodes N] [--runs R] [--rounds M]
+    ./kx py [--py X.Y] bench/scene_files.py [--nodes N] [--chain C] [--runs R] [--rounds M]
 """
 
 import argparse
@@ -20,6 +23,7 @@ import korvex.kubrix as k
 import korvex_testbed
 
 LIMIT = 1.2
+DEEP_LIMIT = 3.0
 
 
 def build(nodes):
@@ -30,6 +34,29 @@ def build(nodes):
         node.transform.translation = k.utilities.Vector3(i, -i, 0.5)
         root.add_child_node(node)
     return scene
+
+
+def chain(nodes):
+    scene = k.Scene()
+    at = scene.root_node
+    for i in range(nodes):
+        at = at.create_child_node("node %d" % i)
+    return scene
+
+
+def wide(nodes):
+    scene = k.Scene()
+    for i in range(nodes):
+        scene.root_node.create_child_node("node %d" % i)
+    return scene
+
+
+def opening(scene):
+    # A step opening the saved scene afresh (the save is not timed).
+    stream = io.BytesIO()
+    scene.save(stream, k.FileFormat.PLY)
+    data = stream.getvalue()
+    return lambda _scene, _path: k.Scene().open(io.BytesIO(data))
 
 
 def by_stream(scene, _path):
@@ -61,6 +88,7 @@ def rss_kib():
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--nodes", type=int, default=1000)
+    parser.add_argument("--chain", type=int, default=5000)
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--rounds", type=int, default=100)
     args = parser.parse_args(argv)
@@ -77,6 +105,11 @@ def main(argv=None):
         ratio = stream_s / path_s
         print("save+open of %d nodes: stream %.1f ms, path %.1f ms, ratio %.2f (limit %.1f)"
               % (args.nodes, stream_s * 1e3, path_s * 1e3, ratio, LIMIT))
+        chain_s = best(opening(chain(args.chain)), None, path, args.runs)
+        wide_s = best(opening(wide(args.chain)), None, path, args.runs)
+        deep = chain_s / wide_s
+        print("open of a chain of %d nodes %.1f ms, of a wide scene of as many %.1f ms, ratio %.2f "
+              "(limit %.1f)" % (args.chain, chain_s * 1e3, wide_s * 1e3, deep, DEEP_LIMIT))
         gc.collect()
         rows = []
         for round_ in range(1, args.rounds + 1):
@@ -92,7 +125,7 @@ def main(argv=None):
         # a resident-size wobble of a few pages is allowed; handles never grow
         flat = grown_handles == 0 and grown_kib < 2048
         print("memory flat: %s (%+d KiB, %+d handles)" % (flat, grown_kib, grown_handles))
-        return 0 if ratio <= LIMIT and flat else 1
+        return 0 if ratio <= LIMIT and deep <= DEEP_LIMIT and flat else 1
     finally:
         shutil.rmtree(folder)
 

@@ -24,6 +24,21 @@ void register_type(State& st, const std::string& name, const std::string& base,
     st.type_by_key[info.key] = name;
 }
 
+Object::~Object() {
+    std::vector<std::shared_ptr<Object>> last_holds;
+    const auto take = [&last_holds](Object& from) {
+        for (auto& p : from.props)
+            if (p.second.obj && p.second.obj.use_count() == 1)
+                last_holds.push_back(std::move(p.second.obj));
+    };
+    take(*this);
+    while (!last_holds.empty()) {
+        const std::shared_ptr<Object> next = std::move(last_holds.back());
+        last_holds.pop_back();
+        take(*next);  // what it alone holds is freed here, not inside it
+    }
+}
+
 HandleRecord* live_record(State& st, void* handle) {
     auto* record = static_cast<HandleRecord*>(handle);
     return handle && st.live.count(record) ? record : nullptr;

@@ -42,6 +42,13 @@ struct Object {
     int64_t elements_version = 0;  // tb_elements_version
     std::shared_ptr<void> native;  // an assembly's own state, destroyed with the object
     std::map<std::string, std::shared_ptr<void>> named;  // the same, under names
+
+    Object() = default;
+    Object(const Object&) = default;
+    Object& operator=(const Object&) = default;
+    // Frees the objects only this one refers to one after another, so a long
+    // chain of them (a deep scene graph) needs no deep stack.
+    ~Object();
 };
 
 // What a handle points to. A released record drops its object but keeps its

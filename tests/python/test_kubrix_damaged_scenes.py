@@ -1,10 +1,12 @@
 """Damaged scene files: a scene saved in each file format, then copies of it
 with a few bytes changed (a fixed seed and count), opened through a stream and
-through a file name. Each copy is refused with the format's exception or
-read; neither leaves a scene without its root node, and the graph read is a
-tree whose walk ends. The rows of hand-made damage are those the random
-copies found hard: a count far beyond the file, a root node that is not a
-node, a node among its own descendants."""
+through a file name, and copies of a few saved scenes with object numbers
+changed (a fixed seed). Each copy is refused with the format's exception or
+read into a graph the API could have built: a root node, a tree whose walk
+ends, each child's parent the node whose children hold it, and no node that
+takes the root among its children. The rows of hand-made damage are those
+the random copies found hard: a count far beyond the file, a root node that
+is not a node, a node among its own descendants, an object in two roles."""
 
 import io
 import os
@@ -18,6 +20,7 @@ from korvex_testbed import LeakFree
 
 SEED = 59
 COPIES = 40  # of each format's file
+RENUMBERED = 150  # of each saved scene
 REFUSED = "Proxy error(Korvex.Kubrix.ImportException): The data is not a file of this library."
 
 
@@ -53,19 +56,66 @@ def damaged(data, rng):
     return bytes(data)
 
 
+def chain_scene(depth):
+    scene = k.Scene()
+    at = scene.root_node
+    for i in range(depth):
+        at = at.create_child_node("n%d" % i, k.entities.Sphere(float(i)) if i % 2 else None)
+    return scene
+
+
+def shared_scene():
+    # Entities and a material shared by nodes, a null among the children.
+    scene = k.Scene()
+    box, lambert = k.entities.Box(1.0, 1.0, 1.0), k.shading.LambertMaterial("m")
+    for name in "abc":
+        node = scene.root_node.create_child_node(name, box, lambert)
+        node.create_child_node(name + "1").add_entity(box)
+    scene.root_node.child_nodes.append(None)
+    return scene
+
+
+def renumbered(lines, rng):
+    # One or two object numbers of a saved file changed: a referred object
+    # (or the object a property belongs to) becomes another one of the file.
+    lines = list(lines)
+    objects = sum(1 for line in lines if line.startswith("object "))
+    properties = [i for i, line in enumerate(lines) if line[:1].isdigit()]
+    for _ in range(rng.randint(1, 2)):
+        at = rng.choice(properties)
+        parts = lines[at].split(" ")
+        if parts[1] == "o" and rng.random() < 0.75:
+            parts[3] = str(rng.randrange(objects))
+        else:
+            parts[0] = str(rng.randrange(objects))
+        lines[at] = " ".join(parts)
+    return "".join(line + "\n" for line in lines).encode("ascii")
+
+
 class DamagedScenesTest(LeakFree):
     def assert_sound(self, scene):
-        # A root node, and a tree below it: every node is reached once.
+        # A root node, and a tree below it: every node is reached once, is
+        # the parent of its children and refuses the root among them.
         root = scene.root_node
         self.assertIs(type(root), k.Node)
+        self.assertIsNone(root.parent_node)
         seen, todo = set(), [root]
         while todo:
             node = todo.pop()
             name = repr(node)
             self.assertLess(len(seen), 10000, name)
             seen.add(id(node))
-            # A list may hold nulls (its count kept, an element lost).
-            todo.extend(child for child in node.child_nodes if child is not None)
+            with self.assertRaises(RuntimeError, msg=name) as refused:
+                node.add_child_node(root)
+            self.assertIn("System.ArgumentException", str(refused.exception))
+            # A list may hold nulls, as the API's list writes leave them.
+            children = [child for child in node.child_nodes if child is not None]
+            for child in children:
+                self.assertIs(type(child), k.Node)
+                self.assertEqual(child.parent_node, node, name)
+            for entity in node.entities:
+                self.assertIn(node, list(entity.parent_nodes), name)
+            todo.extend(children)
         scene.save(io.BytesIO(), k.FileFormat.WAVEFRONT_OBJ)
 
     def open_copy(self, data, through_file):
@@ -79,10 +129,13 @@ class DamagedScenesTest(LeakFree):
                     os.unlink(f.name)
             else:
                 scene = k.Scene()
+                scene.root_node.create_child_node("kept")
                 try:
                     scene.open(io.BytesIO(data))
                 except RuntimeError:
-                    self.assert_sound(scene)  # left as it was
+                    # left as it was
+                    self.assertEqual([n.name for n in scene.root_node.child_nodes], ["kept"])
+                    self.assert_sound(scene)
                     raise
         except RuntimeError as refused:
             self.assertEqual(str(refused), REFUSED)
@@ -138,6 +191,21 @@ class DamagedScenesTest(LeakFree):
 
         channels, count = line(" i ChannelsCount "), line(" i #count ")
         root, child = line("0 o RootNode "), line(" o #0 ")
+
+        def number(name):
+            # The object a line of the sample names by its text.
+            return line(" s Name " + name).split(" ", 1)[0]
+
+        def held(owner, name):
+            return line("%s o %s " % (owner, name)).rsplit(" ", 1)[1]
+
+        body, leg = number("body"), number("leg")
+        body_children, body_entities = held(body, "ChildNodes"), held(body, "Entities")
+        root_node = held("0", "RootNode")
+        root_children = held(root_node, "ChildNodes")
+        leg_in_list, body_in_list = line(body_children + " o #0 "), line(root_children + " o #0 ")
+        box = held(body_entities, "#0")
+        sequences = line(" o KeyframeSequences ")
         rows = [
             ("count far beyond the file", channels, value(channels, "999999999999")),
             ("negative count", count, value(count, "-1")),
@@ -147,12 +215,63 @@ class DamagedScenesTest(LeakFree):
             ("root node not a node", root, "0 o RootNode 0"),
             ("root node a text", root, "0 s RootNode x"),
             ("a collection among its own elements", child, value(child, child.split(" ", 1)[0])),
+            # An object in two roles, or not of the type its role takes.
+            ("a node as a node's children, a list holding it",
+             line(body + " o ChildNodes "), "%s o ChildNodes %s" % (body, leg)),
+            ("a box as a node's children and an entity",
+             line(root_node + " o ChildNodes "), "%s o ChildNodes %s" % (root_node, box)),
+            ("a node as a child and an entity", line(body_entities + " o #0 "),
+             "%s o #0 %s" % (body_entities, leg)),
+            ("a box among a node's children", leg_in_list, value(leg_in_list, box)),
+            ("a node's children as a channel's sequences", sequences,
+             value(sequences, body_children)),
+            ("a node among the children of two nodes", body_in_list, value(body_in_list, leg)),
+            ("the children of two nodes one list", line(root_node + " o ChildNodes "),
+             "%s o ChildNodes %s" % (root_node, body_children)),
+            # Every list holds the items its count names, and no more.
+            ("an element counted and not there", leg_in_list,
+             leg_in_list.replace(" #0 ", " #5 ")),
+            ("an element beyond the count", leg_in_list, leg_in_list + "\n" + body_children +
+             " o #1 " + leg),
+            ("an element named twice", leg_in_list, leg_in_list + "\n" + leg_in_list),
+            ("an element a number", leg_in_list, body_children + " i #0 1"),
         ]
         for row, old, new in rows:
             with self.subTest(row=row):
                 text = "".join((new if l == old else l) + "\n" for l in lines)
                 self.assertIn(new, text)
                 self.assertFalse(self.open_copy(text.encode("ascii"), False))
+
+    def test_renumbered_copies(self):
+        # Every copy opens into a graph the API could have built, or is
+        # refused; none ends the process.
+        rng = random.Random(SEED)
+        scenes = [("sample", sample_scene()), ("chain", chain_scene(6)), ("shared", shared_scene())]
+        outcomes = {False: 0, True: 0}
+        for name, scene in scenes:
+            lines = saved(scene, k.FileFormat.WAVEFRONT_OBJ).decode("ascii").splitlines()
+            with self.subTest(scene=name):
+                self.assertTrue(self.open_copy("".join(l + "\n" for l in lines).encode("ascii"),
+                                               False))
+                for copy in range(RENUMBERED):
+                    changed = renumbered(lines, rng)
+                    with self.subTest(copy=copy, data=changed):
+                        outcomes[self.open_copy(changed, copy % 16 == 0)] += 1
+        self.assertGreater(outcomes[False], 0)
+        self.assertGreater(outcomes[True], 0)
+        del scenes, scene
+
+    def test_null_element_reads_back(self):
+        # A null the API's list writes leave among a node's children is
+        # written as a null, and read back as one.
+        scene = shared_scene()
+        again = k.Scene()
+        again.open(io.BytesIO(saved(scene, k.FileFormat.WAVEFRONT_OBJ)))
+        self.assertEqual([None if n is None else n.name for n in again.root_node.child_nodes],
+                         ["a", "b", "c", None])
+        self.assert_sound(again)
+        del scene, again
+
 
 if __name__ == "__main__":
     unittest.main()

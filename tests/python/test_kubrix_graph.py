@@ -8,6 +8,7 @@ import io
 import os
 import shutil
 import tempfile
+import threading
 import unittest
 
 import korvex.kubrix as k
@@ -244,6 +245,51 @@ class ParentTest(LeakFree):
         k.Node("other").add_child_node(hand)
         self.assertEqual(len(arm.child_nodes), 0)
         del scene, arm, stream, again, hand
+
+    def test_a_deep_chain(self):
+        # A chain of 5,000 nodes is made, saved, freed, opened, walked, bound
+        # and freed again on a thread of a small stack: nothing recurses per
+        # level of the graph.
+        depth = 5000
+        outcome = []
+
+        def work():
+            try:
+                scene = k.Scene()
+                at = scene.root_node
+                for i in range(depth):
+                    at = at.create_child_node("n%d" % i)
+                    at.transform.translation = k.utilities.Vector3(1, 0, 0)
+                at.entity = k.entities.Box(2, 2, 2)
+                stream = io.BytesIO()
+                scene.save(stream, k.FileFormat.WAVEFRONT_OBJ)
+                del scene, at
+                again = k.Scene()
+                again.open(io.BytesIO(stream.getvalue()))
+                node, levels = again.root_node, 0
+                while len(node.child_nodes):
+                    node, levels = node.child_nodes[0], levels + 1
+                box = again.root_node.get_bounding_box()
+                outcome.extend([levels, node.parent_node.name, box.minimum.x, box.maximum.x])
+                try:
+                    node.add_child_node(again.root_node)
+                except RuntimeError as refused:
+                    outcome.append(str(refused))
+                del again, node, box
+            except BaseException as error:  # reported by the test's thread
+                outcome.append(error)
+
+        old = threading.stack_size(512 * 1024)
+        try:
+            thread = threading.Thread(target=work)
+            thread.start()
+            thread.join()
+        finally:
+            threading.stack_size(old)
+        self.assertEqual(outcome, [depth, "n%d" % (depth - 2), depth - 1.0, depth + 1.0,
+                                   "Proxy error(System.ArgumentException): A node cannot be "
+                                   "added under itself or one of its descendants. "
+                                   "(Parameter 'node')"])
 
 
 def mesh_of(*points):

@@ -29,10 +29,17 @@
 //   a file or stream into the scene: its properties are replaced by the
 //   saved ones, and every object below it is a new one. Scene.FromFile and
 //   the Scene constructor given a file name read the file into a new scene
-//   as Open does. A file that was damaged is refused with ImportException
-//   after work linear in its size (read_graph): a value that does not read,
-//   an element count beyond the object's own properties, objects that refer
-//   to each other in a cycle, a scene's root node that is not a node.
+//   as Open does. The reader builds only what the API could have built: a
+//   file that was damaged is refused with ImportException after work linear
+//   in its size, before any object is made (read_graph): a value that does
+//   not read, a property named twice, a count that does not name its
+//   elements (a null element is written as a null), objects that refer to
+//   each other in a cycle, an object in two roles or of a type its role does
+//   not take (a node's children or entities that are not a collection of
+//   nodes or entities held by that node alone, a node among the children of
+//   two nodes, a collection's element not of its element type), a scene's
+//   root node that is not a node. The links a node keeps are then restored
+//   as the API's calls make them (tbsg::restore_links).
 // - FileFormat.CreateLoadOptions and CreateSaveOptions answer a new object
 //   of the option class of the format (ObjLoadOptions for the Wavefront
 //   format's field, ...) holding the format as "FileFormat", the base class
@@ -53,6 +60,7 @@
 // - RvmFormat.LoadAttributes reads lines "<node name> <key> <value>" (texts
 //   as above) and sets the text <prefix><key> as the property of each node
 //   of that name in the scene.
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -65,6 +73,7 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core.hpp"
@@ -175,6 +184,16 @@ std::string write_graph(void* root, const std::string& saved_with) {
             escape_to(line, testbed::utf8_to_utf16(name));
             props += line + " " + value + "\n";
         }
+        // A collection's null elements are not in its bag: each is written
+        // as a null, so the file names every element its count counts.
+        if (tb_prop_kind(self, "#count") == TB_VAL_INT) {
+            const int64_t elements = tb_prop_int(self, "#count");
+            for (int64_t i = 0; i < elements; ++i) {
+                const std::string name = "#" + std::to_string(i);
+                if (tb_prop_kind(self, name.c_str()) == TB_VAL_ABSENT)
+                    props += std::to_string(at) + " n " + name + " -\n";
+            }
+        }
     }
     for (void* h : objects) tb_handle_free(h);
     return out + props + "end\n";
@@ -252,18 +271,42 @@ bool value_reads(char kind, const std::string& value, std::size_t objects, int64
     return end != text && !*end && errno == 0;
 }
 
-// The element counts the stand-ins walk (a collection's "#count", an
-// animation node's "ChannelsCount", an item store's "Item.Count"): each
-// element is a property of its own, so an object written whole holds no
-// more elements than properties.
-bool is_count(const std::string& name) {
-    return name == "#count" || name == "ChannelsCount" || name == "Item.Count";
+// The element counts the stand-ins walk (a collection's "#count" of its
+// elements "#<i>", a bind point's "ChannelsCount" of "Channel.<i>", an item
+// store's "Item.Count" of "Item.<i>"): each element is a property of its own,
+// so an object written whole holds no more elements than properties, and
+// names each of its elements below its count (a collection's null element as
+// a null). A collection's properties "#..." are its count and its elements
+// alone.
+struct Counted {
+    const char* count;
+    const char* prefix;
+    bool whole;  // every property of the prefix is one of the elements counted
+};
+const Counted kCounted[] = {{"#count", "#", true}, {"ChannelsCount", "Channel.", false},
+                            {"Item.Count", "Item.", false}};
+constexpr std::size_t kFamilies = sizeof kCounted / sizeof kCounted[0];
+
+// The index `name` gives after `prefix` (decimal digits as written, "0" or
+// without a leading zero), or -1 for another name.
+int64_t element_at(const std::string& name, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    if (name.compare(0, n, prefix) != 0 || name.size() == n || name.size() - n > 18) return -1;
+    if (name[n] == '0' && name.size() > n + 1) return -1;
+    int64_t at = 0;
+    for (std::size_t i = n; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return -1;
+        at = at * 10 + (name[i] - '0');
+    }
+    return at;
 }
 
-// Whether the objects a graph names refer to each other in a cycle (an
-// object its own child, grandchild, ...), which no graph written whole
-// holds: a scene graph refuses one, and a cycle would never be freed.
-bool has_cycle(const std::vector<std::vector<std::size_t>>& refers) {
+// Objects ordered so that each comes after every object it refers to; false
+// when the objects refer to each other in a cycle (an object its own child,
+// grandchild, ...), which no graph written whole holds: a scene graph refuses
+// one, and a cycle would never be freed.
+bool referred_first(const std::vector<std::vector<std::size_t>>& refers,
+                    std::vector<std::size_t>* order) {
     enum : char { kUnseen, kOpen, kDone };
     std::vector<char> state(refers.size(), kUnseen);
     std::vector<std::pair<std::size_t, std::size_t>> path;  // object, next reference
@@ -275,40 +318,125 @@ bool has_cycle(const std::vector<std::vector<std::size_t>>& refers) {
             auto& top = path.back();
             if (top.second == refers[top.first].size()) {
                 state[top.first] = kDone;
+                order->push_back(top.first);
                 path.pop_back();
                 continue;
             }
             const std::size_t next = refers[top.first][top.second++];
-            if (state[next] == kOpen) return true;
+            if (state[next] == kOpen) return false;
             if (state[next] == kUnseen) {
                 state[next] = kOpen;
                 path.emplace_back(next, 0);
             }
         }
     }
-    return false;
+    return true;
 }
 
-// Whether a parsed graph can be read as a whole: every value reads, every
-// count is one of the object's own elements, the objects refer to each
-// other without a cycle, and a scene (the object read into, of the type
-// saved) has a node as its root node where one is named. The work is linear
-// in the size of the text.
+// The element type of a generic collection's type ("...`1[T]"), when the
+// type table knows it and it is not every object's; empty otherwise.
+std::string element_type(const std::string& type) {
+    const std::size_t open = type.find("`1[");
+    if (open == std::string::npos || type.back() != ']') return {};
+    std::string element = type.substr(open + 3, type.size() - open - 4);
+    return element != "System.Object" && tb_type_known(element.c_str()) ? element : std::string();
+}
+
+// Whether each object plays one role of one kind: a link of the scene graph
+// (tbsg::links) holds an object of its type, an owned one held by that link
+// alone, a node among the children of one node; a collection's elements are
+// of its element type.
+bool roles_hold(const std::vector<std::string>& types, const std::vector<SavedProp>& props) {
+    const std::vector<tbsg::Link>& links = tbsg::links();
+    std::vector<const tbsg::Link*> held_by(types.size(), nullptr);
+    std::vector<std::string> elements(types.size());
+    for (std::size_t i = 0; i < types.size(); ++i) elements[i] = element_type(types[i]);
+    for (const SavedProp& prop : props) {
+        for (const tbsg::Link& link : links) {
+            const bool named = link.prefix ? prop.name.compare(0, link.name.size(), link.name) == 0
+                                           : prop.name == link.name;
+            if (!named || !tb_type_is_assignable(link.owner.c_str(), types[prop.object].c_str()))
+                continue;
+            if (prop.kind == 'n') continue;  // a null kept
+            if (prop.kind != 'o') return false;
+            const std::size_t target = std::stoul(prop.value);
+            if (!link.owned) {
+                if (!tb_type_is_assignable(link.held.c_str(), types[target].c_str())) return false;
+                continue;
+            }
+            if (types[target] != link.held || held_by[target]) return false;
+            held_by[target] = &link;
+        }
+        if (prop.kind == 'o' && !elements[prop.object].empty() && element_at(prop.name, "#") >= 0 &&
+            !tb_type_is_assignable(elements[prop.object].c_str(),
+                                   types[std::stoul(prop.value)].c_str()))
+            return false;
+    }
+    // A node is among the children of one node (maybe more than once there,
+    // as a list write may leave it).
+    const std::size_t none = types.size();
+    std::vector<std::size_t> parent_list(types.size(), none);
+    for (const SavedProp& prop : props) {
+        if (prop.kind != 'o' || !held_by[prop.object] || !held_by[prop.object]->parent ||
+            element_at(prop.name, "#") < 0)
+            continue;
+        std::size_t& list = parent_list[std::stoul(prop.value)];
+        if (list != none && list != prop.object) return false;
+        list = prop.object;
+    }
+    return true;
+}
+
+// Whether a parsed graph can be read as a whole: every value reads, each
+// property is named once, every count names its elements and no more, the
+// objects refer to each other without a cycle, each object plays one role
+// (roles_hold), and a scene (the object read into, of the type saved) has a
+// node as its root node where one is named. The work is linear in the size
+// of the text; `order` lists the objects, each after those it refers to.
 bool graph_reads(const std::vector<std::string>& types, const std::vector<SavedProp>& props,
-                 void* into) {
+                 void* into, std::vector<std::size_t>* order) {
     std::vector<int64_t> owned(types.size(), 0);
     for (const SavedProp& prop : props) ++owned[prop.object];
     std::vector<std::vector<std::size_t>> refers(types.size());
+    std::vector<std::array<int64_t, kFamilies>> counts(types.size());
+    for (auto& each : counts) each.fill(-1);
+    std::unordered_set<std::string> names;
     for (const SavedProp& prop : props) {
         int64_t number = 0;
         if (!value_reads(prop.kind, prop.value, types.size(), &number)) return false;
-        if (is_count(prop.name) && (prop.kind != 'i' || number < 0 || number > owned[prop.object]))
-            return false;
+        if (!names.insert(std::to_string(prop.object) + " " + prop.name).second) return false;
+        for (std::size_t f = 0; f < kFamilies; ++f) {
+            if (prop.name != kCounted[f].count) continue;
+            if (prop.kind != 'i' || number < 0 || number > owned[prop.object]) return false;
+            counts[prop.object][f] = number;
+        }
         if (prop.kind == 'o') refers[prop.object].push_back(static_cast<std::size_t>(number));
     }
-    if (has_cycle(refers)) return false;
+    // Every element below its count once (the names are unique), none beyond.
+    std::vector<std::array<int64_t, kFamilies>> named(types.size());
+    for (auto& each : named) each.fill(0);
+    for (const SavedProp& prop : props) {
+        for (std::size_t f = 0; f < kFamilies; ++f) {
+            const Counted& family = kCounted[f];
+            if (prop.name == family.count) continue;
+            const int64_t at = element_at(prop.name, family.prefix);
+            const int64_t count = counts[prop.object][f];
+            if (at >= 0 && at < count) {
+                ++named[prop.object][f];
+                if (family.whole && !std::strchr("ons", prop.kind)) return false;
+            } else if (family.whole &&
+                       prop.name.compare(0, std::strlen(family.prefix), family.prefix) == 0) {
+                return false;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < types.size(); ++i)
+        for (std::size_t f = 0; f < kFamilies; ++f)
+            if (counts[i][f] >= 0 && named[i][f] != counts[i][f]) return false;
+    if (!referred_first(refers, order)) return false;
     const char* into_type = into ? tb_handle_type_name(into) : nullptr;
     if (into_type && types[0] != into_type) return false;
+    if (!roles_hold(types, props)) return false;
     if (!tb_type_is_assignable(kScene, types[0].c_str())) return true;
     for (const SavedProp& prop : props) {
         if (prop.object != 0 || prop.name != "RootNode") continue;
@@ -326,7 +454,8 @@ bool graph_reads(const std::vector<std::string>& types, const std::vector<SavedP
 void* read_graph(const std::string& text, void* into) {
     std::vector<std::string> types;
     std::vector<SavedProp> props;
-    const bool whole = parse_graph(text, &types, &props) && graph_reads(types, props, into);
+    std::vector<std::size_t> order;
+    const bool whole = parse_graph(text, &types, &props) && graph_reads(types, props, into, &order);
     if (!whole) {
         tbm::raise("Korvex.Kubrix.ImportException", "The data is not a file of this library.");
         return nullptr;
@@ -360,8 +489,8 @@ void* read_graph(const std::string& text, void* into) {
     }
     // A node read with its entities and children is one of the entities'
     // holders and the children's parent; a bind point owns the sequences of
-    // its channels.
-    for (void* object : objects) tbsg::restore_links(object);
+    // its channels. Each object is restored after those it refers to.
+    for (std::size_t at : order) tbsg::restore_links(objects[at]);
     for (std::size_t i = 1; i < objects.size(); ++i) tb_handle_free(objects[i]);
     return objects[0];
 }

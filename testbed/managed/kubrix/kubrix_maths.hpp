@@ -72,8 +72,10 @@ M4 euler_rotation(V3 radians);
 // value (its members' managed values).
 M4 ordered_rotation(V3 radians, int order);
 V3 transform_point(V3 p, const M4& m);
-// A node's world matrix (kubrix_transforms.cpp).
+// A node's world matrix, and its own matrix, which its parent's world
+// matrix follows in its world matrix (kubrix_transforms.cpp).
 M4 world_matrix(void* node);
+M4 node_matrix(void* node);
 // A new BoundingBox around `points`, the null box for none
 // (kubrix_utilities.cpp).
 void* new_bounding_box(const std::vector<V3>& points);

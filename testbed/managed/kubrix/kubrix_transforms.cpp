@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "core.hpp"
@@ -433,10 +434,9 @@ M4 local_matrix(void* node, bool geometric) {
 // back to a node already met ends there).
 M4 node_world_matrix(void* node, bool geometric) {
     M4 m = local_matrix(node, geometric);
-    std::vector<int64_t> met{tb_handle_object_id(node)};
+    std::unordered_set<int64_t> met{tb_handle_object_id(node)};
     void* parent = tbsg::parent(node);
-    while (parent && std::find(met.begin(), met.end(), tb_handle_object_id(parent)) == met.end()) {
-        met.push_back(tb_handle_object_id(parent));
+    while (parent && met.insert(tb_handle_object_id(parent)).second) {
         m = tbk::mul(m, local_matrix(parent, false));
         void* next = tbsg::parent(parent);
         tb_handle_free(parent);
@@ -506,3 +506,5 @@ TB_BINDING_OVERRIDE(kGlobal, {
 }  // namespace
 
 tbk::M4 tbk::world_matrix(void* node) { return node_world_matrix(node, false); }
+
+tbk::M4 tbk::node_matrix(void* node) { return local_matrix(node, false); }

@@ -54,6 +54,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core.hpp"
@@ -250,9 +251,12 @@ void append_child(void* self, void* child) {
     link(child, self);
 }
 
-// The nodes holding an entity, as weak references (attached to the entity).
+// The nodes holding an entity, as weak references (attached to the entity),
+// and their object ids (never reused), so a node is found among them at
+// once.
 struct Holders {
     std::vector<void*> nodes;
+    std::unordered_set<int64_t> ids;
     ~Holders() {
         for (void* weak : nodes) tb_weak_free(weak);
     }
@@ -267,26 +271,17 @@ Holders* holders_of(void* entity, bool create) {
     return holders;
 }
 
-// The index of `node` among the entity's holders, or -1.
-int64_t holder_index(const Holders& holders, void* node) {
-    for (std::size_t i = 0; i < holders.nodes.size(); ++i) {
-        void* held = tb_weak_handle(holders.nodes[i]);
-        const bool same = held && tb_handle_same_object(held, node);
-        if (held) tb_handle_free(held);
-        if (same) return static_cast<int64_t>(i);
-    }
-    return -1;
-}
-
 void hold(void* node, void* entity) {
     if (!entity || !tb_handle_is_live(entity)) return;
     Holders* holders = holders_of(entity, true);
-    if (holder_index(*holders, node) < 0) holders->nodes.push_back(tb_weak_new(node));
+    if (holders->ids.insert(tb_handle_object_id(node)).second)
+        holders->nodes.push_back(tb_weak_new(node));
 }
 
 const char kEntities[] = "4F4F4155";
 Own entities(void* node) { return kept(node, "Entities", kEntities); }
-Own materials(void* node) { return kept(node, "Materials", "C7CA00E0"); }
+const char kMaterials[] = "C7CA00E0";
+Own materials(void* node) { return kept(node, "Materials", kMaterials); }
 void put_material(void* node, void* material) { append_object(materials(node), material); }
 
 // The first object of a kept collection (a new handle), or null.
@@ -512,15 +507,28 @@ void* call_000_GetBoundingBox_entity(void* self) {
     return tbk::new_bounding_box(tbmesh::entity_points(self));
 }
 
-void node_points(void* node, std::vector<int64_t>* met, std::vector<tbk::V3>* points) {
-    const int64_t id = tb_handle_object_id(node);
-    if (std::find(met->begin(), met->end(), id) != met->end()) return;
-    met->push_back(id);
-    const tbk::M4 world = tbk::world_matrix(node);
-    for (const Own& entity : objects_of(entities(node)))
-        for (const tbk::V3& p : tbmesh::entity_points(entity.get()))
-            points->push_back(tbk::transform_point(p, world));
-    for (const Own& child : objects_of(children(node))) node_points(child.get(), met, points);
+// The points of the node's entities and of its descendants', walked with a
+// list of nodes still to see, each with its world matrix (its own matrix
+// followed by its parent's world matrix), so a deep chain of nodes needs no
+// deep stack and no walk up to the root from each node.
+std::vector<tbk::V3> node_points(void* node) {
+    std::vector<tbk::V3> points;
+    std::unordered_set<int64_t> met;
+    std::vector<std::pair<Own, tbk::M4>> todo;
+    todo.emplace_back(tbg::own(tb_handle_dup(node)), tbk::world_matrix(node));
+    while (!todo.empty()) {
+        const Own at = std::move(todo.back().first);
+        const tbk::M4 world = todo.back().second;
+        todo.pop_back();
+        if (!met.insert(tb_handle_object_id(at.get())).second) continue;
+        for (const Own& entity : objects_of(entities(at.get())))
+            for (const tbk::V3& p : tbmesh::entity_points(entity.get()))
+                points.push_back(tbk::transform_point(p, world));
+        const std::vector<Own> below = objects_of(children(at.get()));
+        for (auto child = below.rbegin(); child != below.rend(); ++child)
+            todo.emplace_back(*child, tbk::mul(tbk::node_matrix(child->get()), world));
+    }
+    return points;
 }
 
 void* call_000_GetBoundingBox_node(void* self) {
@@ -528,10 +536,7 @@ void* call_000_GetBoundingBox_node(void* self) {
     if (!tbs::entered(call, kNodeType, "call_000_GetBoundingBox", self)) return nullptr;
     if (tb_scripted_result(kNodeType, "GetBoundingBox"))
         return tbs::result_object(kNodeType, "GetBoundingBox", kBoxType);
-    std::vector<int64_t> met;
-    std::vector<tbk::V3> points;
-    node_points(self, &met, &points);
-    return tbk::new_bounding_box(points);
+    return tbk::new_bounding_box(node_points(self));
 }
 
 TB_BINDING_OVERRIDE(kEntityType, {
@@ -571,6 +576,7 @@ TB_BINDING_OVERRIDE(kSequenceType, {{kGetBindPoint, tbm::entry<&get_BindPoint>()
 const char kSceneType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_Scene_B2322C55";
 const char kClipType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_EC695E95";
 const char kClip[] = "Korvex.Kubrix.Animation.AnimationClip";
+const char kSceneManaged[] = "Korvex.Kubrix.Scene";
 const char kAnimationNode[] = "Korvex.Kubrix.Animation.AnimationNode";
 const char kSequence[] = "Korvex.Kubrix.Animation.KeyframeSequence";
 
@@ -581,7 +587,8 @@ void* named_object(const char* type, const void* name) {
     return made;
 }
 
-Own clips(void* self) { return kept(self, "AnimationClips", "EC695E95"); }
+const char kClips[] = "EC695E95";
+Own clips(void* self) { return kept(self, "AnimationClips", kClips); }
 
 void* call_000_CreateAnimationClip(void* self, const void* a0) {
     tbm::Call call(kSceneType, "call_000_CreateAnimationClip", self, tbs::StrArg{a0});
@@ -607,11 +614,13 @@ TB_BINDING_OVERRIDE(kSceneType, {
     {kGetAnimationClip, tbm::entry<&find_named<kSceneType, kGetAnimationClip, clips>>()},
 });
 
+const char kAnimationNodes[] = "FACCC928";
+
 void* call_000_CreateAnimationNode(void* self, const void* a0) {
     tbm::Call call(kClipType, "call_000_CreateAnimationNode", self, tbs::StrArg{a0});
     if (!tbs::entered(call, kClipType, "call_000_CreateAnimationNode", self)) return nullptr;
     void* node = named_object(kAnimationNode, a0);
-    append_object(kept(self, "Animations", "FACCC928"), node);
+    append_object(kept(self, "Animations", kAnimationNodes), node);
     return node;
 }
 
@@ -825,7 +834,8 @@ const char kDeclarationType[] =
 
 const tbs::ElementStore kChannelSequences("Korvex.Kubrix.Animation.AnimationChannel",
                                           "KeyframeSequences", "29AF0C10");
-const tbs::ElementStore kSequenceFrames(kSequence, "KeyFrames", "5ED1D8D0");
+const char kFrames[] = "5ED1D8D0";
+const tbs::ElementStore kSequenceFrames(kSequence, "KeyFrames", kFrames);
 
 void call_000_AddKeyframeSequence(void* self, void* a0) {
     tbm::Call call(kChannelType, "call_000_AddKeyframeSequence", self, a0);
@@ -1057,7 +1067,8 @@ TB_BINDING_OVERRIDE(kBindPointType, {
 const char kAnimationNodeType[] =
     "WrpNs_Korvex.WrpNs_Kubrix.WrpNs_Animation.WrpCs_Animatio_FACCC928";
 
-Own bind_points(void* self) { return kept(self, "BindPoints", "E9794787"); }
+const char kBindPoints[] = "E9794787";
+Own bind_points(void* self) { return kept(self, "BindPoints", kBindPoints); }
 
 bool binds(void* point, void* target, const std::optional<std::u16string>& property) {
     const Own bound = tbg::own(tbs::get_object(point, "Target"));
@@ -1150,6 +1161,25 @@ std::u16string node_text(void* self) {
 TB_TO_STRING(kNode, &node_text);
 
 }  // namespace
+
+const std::vector<tbsg::Link>& tbsg::links() {
+    const auto list = [](const char* m8) {
+        return std::string(tbg::find_list_row(m8, tbs::kIList)->list_type);
+    };
+    static const std::vector<Link> table = {
+        {kSceneManaged, "RootNode", false, kNode, false, false},
+        {kNode, "ChildNodes", false, list(kNodes), true, true},
+        {kNode, "Entities", false, list(kEntities), true, false},
+        {kNode, "Materials", false, list(kMaterials), true, false},
+        {kSceneManaged, "AnimationClips", false, list(kClips), true, false},
+        {kClip, "Animations", false, list(kAnimationNodes), true, false},
+        {kAnimationNode, "BindPoints", false, list(kBindPoints), true, false},
+        {kBindPointManaged, "Channel.", true, kChannel, true, false},
+        {kChannel, "KeyframeSequences", false, list(kSequences), true, false},
+        {kSequence, "KeyFrames", false, list(kFrames), true, false},
+    };
+    return table;
+}
 
 void tbsg::restore_links(void* object) {
     if (tb_type_is_assignable(kBindPointManaged, tb_handle_type_name(object))) {
