@@ -382,14 +382,18 @@ class HostileCalls(unittest.TestCase):
 # the cases whose outcome was neither their own (without the failure) nor
 # MemoryError, or that left handles behind.
 ALLOCATION_FAILURES = r'''
-import decimal, gc, json, _testcapi
+import datetime, decimal, gc, json, _testcapi
+import korvex.kubrix as k
 import korvex.tessaline as t
 from korvex_testbed import control
 
 C = control()
 g, pen = t.Graphics.from_image(t.Bitmap(8, 8)), t.Pen(t.Color.red)
 three, red, matrix = decimal.Decimal(3), t.Color.red, t.drawing2d.Matrix()
+node, day = k.Node("n"), datetime.date(2000, 2, 29)
 CASES = {"a Decimal converted": lambda: t.Bitmap(three, 4),
+         "variants: a str, a float, a date": lambda: [
+             node.set_property(*p) for p in (("q", "abc\u00e9"), ("f", 1.5), ("d", day))],
          "every form refused": lambda: g.draw_line(pen, "a", 2, 3, 4),
          "a managed exception": lambda: t.Bitmap("missing.png"),
          "a wrapper made": lambda: t.Pen(red),
