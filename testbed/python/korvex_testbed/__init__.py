@@ -570,8 +570,7 @@ class StreamStateChecks(object):
                  ({"readable": 1}, ("TypeError", "can't build bool from 'int'"),
                   ["closed", "readable"]),
                  ({"readable": KeyError("gone")}, ("KeyError", "'gone'"), ["closed", "readable"]),
-                 ({"seek": OSError("no seek")},
-                  ("TypeError", "While calculating the length of the stream, an error occurred."),
+                 ({"seek": OSError("no seek")}, ("OSError", "no seek"),
                   ["closed", "readable", "closed", "seekable", "closed", "seekable", "seek"])]
         for name, data, read, _ in self.readers():
             for answers, error, asked in cases:
