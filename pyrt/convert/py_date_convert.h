@@ -18,7 +18,8 @@ class DateTimeArgBuilder;
 
 // The datetime module's C interface (its PyDateTime_CAPI), taken from the
 // capsule "datetime.datetime_CAPI" on first need and kept for the process
-// (the module is never unloaded): no later conversion imports it again.
+// (the module is never unloaded; each module's copy of the runtime keeps its
+// own): no later conversion imports it again.
 // NULL with the import's error set while it cannot be taken. <datetime.h>
 // gives each unit its own PyDateTimeAPI: a unit sets it from this before it
 // uses the interface.
