@@ -38,6 +38,27 @@ PyObject* format_with_traceback(PyObject* type, PyObject* value, PyObject* tb) {
     return text;
 }
 
+// The text of a pending error. An error that the runtime raised over the one
+// that made it (a callback's TypeError, with no frame of its own and that
+// error as its cause) gives its own line, then its cause as any error is
+// formatted: the text ends in the error that was raised, as it does for an
+// error raised by Python code. NULL as format_with_traceback() gives it.
+PyObject* format_error(PyObject* type, PyObject* value, PyObject* tb) {
+    PyObject* text = format_with_traceback(type, value, tb);
+    PyObject* cause = text != nullptr && tb == nullptr ? PyException_GetCause(value) : nullptr;
+    if (cause == nullptr)
+        return text;
+    PyObject* cause_tb = PyException_GetTraceback(cause);
+    PyObject* cause_text = format_with_traceback(
+        reinterpret_cast<PyObject*>(Py_TYPE(cause)), cause, cause_tb);
+    Py_XDECREF(cause_tb);
+    Py_DECREF(cause);
+    PyObject* whole = cause_text != nullptr ? PyUnicode_Concat(text, cause_text) : nullptr;
+    Py_DECREF(text);
+    Py_XDECREF(cause_text);
+    return whole;
+}
+
 // "<name>: <str(value)>", or "<name>:" without a value; NULL with an error
 // set when either part cannot be made.
 PyObject* fallback_text(PyObject* type, PyObject* value) {
@@ -104,7 +125,7 @@ int fn_catch_and_clear_py_error(PyObject** text_out, PyStringArg* arg_out) {
     PyObject* saved_value = nullptr;
     PyObject* saved_tb = nullptr;
     if (value != nullptr) {
-        text = format_with_traceback(type, value, tb);
+        text = format_error(type, value, tb);
         if (text == nullptr && PyErr_Occurred()) {
             PyErr_Fetch(&saved_type, &saved_value, &saved_tb);
         }

@@ -5,6 +5,7 @@
 #include "base/py_host_slots.h"
 #include "base/py_import.h"
 #include "base/py_intern_id.h"
+#include "convert/py_date_convert.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out) {
         }
     }
 
-    PyDateTimeAPI =
-        static_cast<PyDateTime_CAPI*>(PyCapsule_Import(PyDateTime_CAPSULE_NAME, 0));
+    PyDateTimeAPI = static_cast<PyDateTime_CAPI*>(PyShDateTime_Api());
     if (PyDateTimeAPI == nullptr)
         return 0;
     if (PyDelta_Check(obj)) {

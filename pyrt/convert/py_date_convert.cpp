@@ -10,15 +10,30 @@
 
 namespace {
 
+// Taken once: an import on every conversion would cost its time, and under an
+// allocation failure CPython's capsule import replaces the MemoryError by an
+// ImportError of its own.
+PyDateTime_CAPI* g_datetime_api = nullptr;
+
+}  // namespace
+
+void* PyShDateTime_Api() {
+    if (g_datetime_api == nullptr)
+        g_datetime_api =
+            static_cast<PyDateTime_CAPI*>(PyCapsule_Import(PyDateTime_CAPSULE_NAME, 0));
+    return g_datetime_api;
+}
+
+namespace {
+
 constexpr int32_t kKindUnspecified = 0;
 constexpr int32_t kKindUtc = 1;
 constexpr int32_t kKindLocal = 2;
 
-// Every conversion imports the datetime C interface again (the module stays
-// imported after the first time); false with the import error set.
+// This unit's interface pointer, from the one kept; false with the import
+// error set.
 bool import_datetime_api() {
-    PyDateTimeAPI =
-        static_cast<PyDateTime_CAPI*>(PyCapsule_Import(PyDateTime_CAPSULE_NAME, 0));
+    PyDateTimeAPI = static_cast<PyDateTime_CAPI*>(PyShDateTime_Api());
     return PyDateTimeAPI != nullptr;
 }
 

@@ -16,6 +16,15 @@
 
 class DateTimeArgBuilder;
 
+// The datetime module's C interface (its PyDateTime_CAPI), taken from the
+// capsule "datetime.datetime_CAPI" on first need and kept for the process
+// (the module is never unloaded; each module's copy of the runtime keeps its
+// own): no later conversion imports it again.
+// NULL with the import's error set while it cannot be taken. <datetime.h>
+// gives each unit its own PyDateTimeAPI: a unit sets it from this before it
+// uses the interface.
+void* PyShDateTime_Api();
+
 // "O&" converters of generated wrappers: 1, or 0 with a Python error set.
 // A datetime (naive: kind 0 as it stands; aware: kind 1, moved to UTC), a
 // date (its midnight, kind 0) or a time (on 0001-01-01; aware: kind 1, the

@@ -15,7 +15,7 @@ that the call ends with that very exception.
 
     ./kx py tests/fuzz/korvex_fuzz.py [--seed N] [--calls N | --seconds S]
             [--subset REGEX] [--faults] [--queries] [--call K] [--list]
-    ./kx py tests/fuzz/korvex_fuzz.py --leak N [--leak-seconds S]
+    ./kx py tests/fuzz/korvex_fuzz.py --leak N
 
 Call K of a run depends only on the seed, K, the subset and --faults, so a
 failure prints one command line that replays that call alone. The calls run
@@ -30,12 +30,13 @@ more (--queries runs that pass alone). The worker caps its address space, so
 a hostile repetition ends in MemoryError.
 --leak N repeats a table of representative calls N times and fails when the
 process's memory, the live-handle count or the interpreter's allocated-block
-count keeps growing, or when the rounds run over their time bound
-(--leak-seconds). Works on CPython 3.6 and later, standard library only
+count keeps growing, or when its late rounds take more than three times the
+CPU time of its first ones. Works on CPython 3.6 and later, standard library only
 (plus the testbed's own helpers).
 """
 
 import argparse
+import array
 import atexit
 import collections
 import datetime
@@ -2137,78 +2138,105 @@ def rss_bytes():
         return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
-# The leak loop's time bound, per round (warm-up rounds included). A normal
-# round takes about 2 ms (CPython 3.10, optimised build) and about 9 ms under
-# the sanitizers; the bounds leave more than ten times that for a loaded
-# two-core machine running other tests beside it, while a fault that makes
-# every round slower (a list that a broken deletion never empties, a table
-# that keeps growing) fails in about two minutes instead of running until the
-# test's own timeout.
-LEAK_ROUND_SECONDS = 0.025
-LEAK_ROUND_SECONDS_SANITIZED = 0.1
+# The leak loop judges growth, never time: a fault that makes every round
+# slower (a list that a broken deletion never empties, a table that keeps
+# growing) shows as late rounds slower than early ones of the same run. Each
+# round is timed in the process's CPU time, which other work on the machine
+# hardly changes; the rounds, warm-up included, are taken in chunks, a chunk's
+# figure is its median round (a burst of other work spoils some rounds, not
+# half of them), and the run fails when the lower figure of the last two
+# chunks is more than LEAK_SLOWDOWN times the first chunk's. A normal run's
+# figures stay within some 1.3 times of its first (3 to 5 ms a round,
+# CPython 3.10, optimised build, on a machine with a busy process for each
+# core), while a round that takes 3 us more each round than the one before
+# ends four times slower. A row that never returns is left to the test's own
+# timeout.
 LEAK_WARM_ROUNDS = 2000
+LEAK_CHUNK_ROUNDS = 250
+LEAK_SLOWDOWN = 3.0
+# A run still under way after this many seconds prints every thread's stack
+# (the row under way is on it) and goes on: a hang's stacks are in the output
+# before the test's timeout ends it.
+LEAK_STACKS_AFTER = 600
 
 
-class LeakClock(object):
-    """The time each row of the leak loop took, against the bound."""
+def median(values):
+    ordered = sorted(values)
+    return ordered[len(ordered) // 2]
 
-    def __init__(self, names, bound):
-        self.names, self.bound = names, bound
-        self.spent = [0.0] * len(names)
-        self.calls = [0] * len(names)
-        self.start = time.monotonic()
 
-    def add(self, row, seconds):
-        self.spent[row] += seconds
-        self.calls[row] += 1
+class LeakChunks(object):
+    """The CPU time of each round and of each row, by chunk of rounds, in
+    arrays made before the first round: recording a round allocates nothing
+    that the interpreter's block count would see."""
 
-    def over(self):
-        return time.monotonic() - self.start > self.bound
+    def __init__(self, names, rounds):
+        self.names, self.done = names, 0
+        self.count = rounds // LEAK_CHUNK_ROUNDS  # whole chunks
+        self.rounds = array.array("d", bytes(8 * LEAK_CHUNK_ROUNDS * self.count))
+        self.rows = array.array("d", bytes(8 * len(names) * self.count))
 
-    def report(self, row, rounds):
-        """The failure text: the row that crossed the bound and the rows that
-        took the most time."""
-        lines = ["FAIL the leak loop ran over its time bound: %.1f s after %d rounds "
-                 "(bound %.1f s; --leak-seconds sets it)" % (
-                     time.monotonic() - self.start, rounds, self.bound),
-                 "  the bound passed during row %r" % self.names[row],
-                 "  slowest rows (total, mean per call):"]
-        order = sorted(range(len(self.names)), key=lambda i: -self.spent[i])
-        for i in order[:5]:
-            lines.append("    %8.2f s %9.3f ms  %s" % (
-                self.spent[i], 1000.0 * self.spent[i] / max(self.calls[i], 1), self.names[i]))
+    def add_round(self, row_seconds):
+        chunk = self.done // LEAK_CHUNK_ROUNDS
+        if chunk < self.count:
+            self.rounds[self.done] = sum(row_seconds)
+            base = chunk * len(self.names)
+            for row, seconds in enumerate(row_seconds):
+                self.rows[base + row] += seconds
+        self.done += 1
+
+    def chunk(self, i):
+        """(median round in CPU seconds, CPU seconds of each row) of chunk i."""
+        rows = len(self.names)
+        return (median(self.rounds[i * LEAK_CHUNK_ROUNDS:(i + 1) * LEAK_CHUNK_ROUNDS]),
+                self.rows[i * rows:(i + 1) * rows])
+
+    def slowdown(self):
+        """The first chunk and the lower of the last two, as chunk() gives them."""
+        return self.chunk(0), min(self.chunk(self.count - 2), self.chunk(self.count - 1),
+                                  key=lambda chunk: chunk[0])
+
+    def figures(self):
+        return [self.chunk(i)[0] for i in range(self.count)]
+
+    def report(self, first, last):
+        """The failure text: both figures and the rows that grew the most
+        from the first chunk to the last."""
+        lines = ["FAIL the leak loop's late rounds take %.1f times the CPU time of its first "
+                 "(%.3f ms against %.3f ms a round, medians of chunks of %d rounds; "
+                 "limit %g times)" % (last[0] / first[0], 1000.0 * last[0], 1000.0 * first[0],
+                                      LEAK_CHUNK_ROUNDS, LEAK_SLOWDOWN),
+                 "  rows that grew the most (CPU time a call, first chunk -> last):"]
+        grown = sorted(range(len(self.names)), key=lambda i: first[1][i] - last[1][i])
+        for i in grown[:5]:
+            lines.append("    %9.3f ms -> %9.3f ms  %s" % (
+                1000.0 * first[1][i] / LEAK_CHUNK_ROUNDS,
+                1000.0 * last[1][i] / LEAK_CHUNK_ROUNDS, self.names[i]))
         return "\n".join(lines)
 
 
-def leak_loop(iterations, bound=None):
+def leak_loop(iterations):
     import korvex_testbed
     rows = leak_rows()
     control = korvex_testbed.control()
-    if bound is None:
-        sanitized = "asan" in os.environ.get("LD_PRELOAD", "")
-        bound = (LEAK_WARM_ROUNDS + iterations) * (
-            LEAK_ROUND_SECONDS_SANITIZED if sanitized else LEAK_ROUND_SECONDS)
-    clock = LeakClock([name for name, _ in rows], bound)
-    # A row that never returns cannot be timed from here: past the bound and
-    # a margin, the fault handler prints every thread's stack (the row's
-    # function is on it) and ends the process.
-    hang = bound * 1.5 + 60
-    print("leak loop: %d rounds (and %d to warm up), bound %.0f s; a row that does not "
-          "return is ended with every thread's stack after %.0f s" % (
-              iterations, LEAK_WARM_ROUNDS, bound, hang), flush=True)
-    faulthandler.dump_traceback_later(hang, exit=True)
+    chunks = LeakChunks([name for name, _ in rows], LEAK_WARM_ROUNDS + iterations)
+    print("leak loop: %d rounds (and %d to warm up); a run still under way after %d s "
+          "prints every thread's stack" % (iterations, LEAK_WARM_ROUNDS, LEAK_STACKS_AFTER),
+          flush=True)
+    faulthandler.dump_traceback_later(LEAK_STACKS_AFTER, exit=False)
+    clock = time.process_time
 
-    def round_(done):
-        for row, (_, function) in enumerate(rows):
-            began = time.monotonic()
+    def round_():
+        spent = []
+        for _, function in rows:
+            began = clock()
             try:
                 function()
             except ALLOWED:
                 pass
-            clock.add(row, time.monotonic() - began)
-            if clock.over():
-                raise LeakTimeout(clock.report(row, done))
+            spent.append(clock() - began)
         control.tb_call_log_clear()
+        chunks.add_round(spent)
 
     def snapshot():
         gc.collect()
@@ -2217,15 +2245,12 @@ def leak_loop(iterations, bound=None):
     try:
         # The warm-up lets the stand-in runtime's quarantine of released
         # handle records fill (some 1500 rounds) and the allocators settle.
-        for done in range(LEAK_WARM_ROUNDS):
-            round_(done)
+        for _ in range(LEAK_WARM_ROUNDS):
+            round_()
         start = snapshot()
-        for done in range(iterations):
-            round_(LEAK_WARM_ROUNDS + done)
+        for _ in range(iterations):
+            round_()
         end = snapshot()
-    except LeakTimeout as timeout:
-        print(timeout, flush=True)
-        return 1
     finally:
         faulthandler.cancel_dump_traceback_later()
     # Bounds: some memory for the allocators' own growth, no handle, and a
@@ -2237,14 +2262,15 @@ def leak_loop(iterations, bound=None):
         grew = b - a
         print("%-24s %12d -> %12d  (%+d, limit %+d)" % (name, a, b, grew, limit))
         failed |= grew > limit
-    print("%d rounds of %d calls in %.1f s (bound %.1f s): %s" % (
-        iterations, len(rows), time.monotonic() - clock.start, bound,
-        "FAIL" if failed else "ok"))
+    first, last = chunks.slowdown()
+    print("%-24s %9.3f ms -> %9.3f ms  (%.2f times, limit %g)" % (
+        "CPU time a round", 1000.0 * first[0], 1000.0 * last[0], last[0] / first[0],
+        LEAK_SLOWDOWN))
+    if last[0] > LEAK_SLOWDOWN * first[0]:
+        print(chunks.report(first, last))
+        failed = True
+    print("%d rounds of %d calls: %s" % (iterations, len(rows), "FAIL" if failed else "ok"))
     return 1 if failed else 0
-
-
-class LeakTimeout(Exception):
-    pass
 
 
 # ---------------------------------------------------------------------------
@@ -2266,10 +2292,6 @@ def parse(argv):
     parser.add_argument("--list", action="store_true", help="list the members and exit")
     parser.add_argument("--leak", type=int, default=None, metavar="N",
                         help="run the leak loop N rounds instead")
-    parser.add_argument("--leak-seconds", type=float, default=None, metavar="S",
-                        help="the leak loop's time bound (default: %g s a round, warm-up "
-                             "included; %g s under the sanitizers)" % (
-                                 LEAK_ROUND_SECONDS, LEAK_ROUND_SECONDS_SANITIZED))
     parser.add_argument("--worker-fd", type=int, default=None, help=argparse.SUPPRESS)
     return parser.parse_args(argv)
 
@@ -2278,7 +2300,7 @@ def main(argv=None):
     argv = list(sys.argv[1:] if argv is None else argv)
     args = parse(argv)
     if args.leak is not None:
-        return leak_loop(args.leak, args.leak_seconds)
+        return leak_loop(args.leak)
     if args.list:
         fuzzer = Fuzzer(0, args.subset)
         for member in fuzzer.members:

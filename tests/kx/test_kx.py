@@ -37,7 +37,7 @@ class KxTest(unittest.TestCase):
     def kx(self, *args, **env):
         run = subprocess.run([KX] + list(args), env=dict(self.env, **env), cwd=ROOT,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             universal_newlines=True, timeout=60)
+                             universal_newlines=True)
         return run.returncode, run.stdout, run.stderr
 
     def calls(self):

@@ -50,7 +50,7 @@ SIZED = re.compile(r"^(?P<name>korvex\.\w+) +(?P<figure>\d+  \S+\.so|n/a: .+)$")
 class BenchSmokeTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.result = korvex_testbed.run_fresh(CODE, timeout=300)
+        cls.result = korvex_testbed.run_fresh(CODE)
         cls.lines = cls.result.stdout.splitlines()
 
     def test_runs_clean(self):
@@ -92,7 +92,7 @@ class BenchSmokeTest(unittest.TestCase):
                  "a sanitizer build does not run under valgrind")
 class BenchInstructionsSmokeTest(unittest.TestCase):
     def test_every_case_has_a_row(self):
-        result = korvex_testbed.run_fresh(INSTRUCTIONS_CODE, timeout=600)
+        result = korvex_testbed.run_fresh(INSTRUCTIONS_CODE)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         lines = result.stdout.splitlines()
         rows = [m for m in map(COUNTED_INSTRUCTIONS.match, lines) if m]

@@ -15,7 +15,6 @@ import decimal
 import gc
 import sys
 import threading
-import time
 import unittest
 import weakref
 
@@ -323,26 +322,30 @@ class WithinOneCallTest(LeakFree):
 
 
 class OverlappingCallsTest(LeakFree):
-    THREADS, SECONDS = 4, 3.0
+    THREADS, CALLS = 4, 1500
 
     def test_waiting_handles_stay_bounded(self):
         # Every call re-initialises its pen while its arguments convert (the
         # old handle waits for the calls under way), and with a switch
         # interval of 1 us the calls of the threads always overlap. A handle
-        # waits at most for the longest call, so the handles alive at once
-        # are bounded by the calls made while the longest call ran (four
-        # times over: the calls do not come at an even rate), whatever the
-        # run's length; had they waited for every thread to be idle, they
-        # would grow with it (some 4,700 in 3 s here, against a bound near
-        # 2,000).
+        # waits at most for the calls under way when it was given up, so the
+        # handles alive at any moment were given up by the calls made since
+        # the oldest call under way began: checked by count at every 16th
+        # call of each thread (two handles a call, as a call may give up more
+        # than one), whatever the run's length. Had they waited for every
+        # thread to be idle, they would grow with the run.
         logging = ctl.tb_call_logging()
         ctl.tb_set_call_logging(0)
         interval = sys.getswitchinterval()
         base = ctl.tb_live_handles()
-        stop = threading.Event()
-        stats = {"peak": 0, "longest": 0.0, "calls": 0}
+        # An item for each call started; each thread's call under way (the
+        # count of calls started when it began); the worst moment each thread
+        # saw, (handles alive beyond the bound, handles alive, calls made
+        # since the oldest call under way began). list.append, len() and an
+        # item's assignment are atomic.
+        started, running, worst = [], [None] * self.THREADS, []
 
-        def work():
+        def work(index):
             graphics = t.Graphics.from_image(t.Bitmap(8, 8))
             pen = t.Pen(t.Color.red)
 
@@ -351,32 +354,32 @@ class OverlappingCallsTest(LeakFree):
                     pen.__init__(t.Color.blue)
                     return decimal.Decimal.as_tuple(self)
 
-            x, calls, clock = Reinitialises(1), 0, time.perf_counter
-            while not stop.is_set():
-                start = clock()
+            x, seen = Reinitialises(1), None
+            for calls in range(1, self.CALLS + 1):
+                started.append(None)
+                running[index] = len(started)
                 graphics.draw_line(pen, x, 2, 3, 4)
-                stats["longest"] = max(stats["longest"], clock() - start)
-                calls += 1
+                running[index] = None
                 if calls % 16 == 0:
-                    stats["peak"] = max(stats["peak"], ctl.tb_live_handles() - base)
-            stats["calls"] += calls
+                    oldest = min([first for first in running if first is not None],
+                                 default=len(started))
+                    alive = ctl.tb_live_handles() - base
+                    since = len(started) - oldest + self.THREADS
+                    seen = max(seen or (), (alive - 2 * since, alive, since))
+            worst.append(seen)
 
         sys.setswitchinterval(1e-6)
         try:
-            threads = [threading.Thread(target=work) for _ in range(self.THREADS)]
+            threads = [threading.Thread(target=work, args=(i,)) for i in range(self.THREADS)]
             for thread in threads:
                 thread.start()
-            time.sleep(self.SECONDS)
-            stop.set()
             for thread in threads:
                 thread.join()
         finally:
             sys.setswitchinterval(interval)
             ctl.tb_set_call_logging(logging)
-        rate = stats["calls"] / self.SECONDS
-        bound = 4 * rate * stats["longest"] + 16 * self.THREADS
-        self.assertGreater(stats["calls"], 0)
-        self.assertLess(stats["peak"], bound, stats)
+        self.assertEqual(len(worst), self.THREADS)  # no thread ended early
+        self.assertLess(max(worst)[0], 16 * self.THREADS, max(worst))
         gc.collect()
         self.assertEqual(ctl.tb_live_handles(), base)
 

@@ -19,7 +19,7 @@ PIXEL = re.compile(r"^    \((\d+), (\d+)\) [^:]+: argb\((\d+), (\d+), (\d+), (\d
 
 def run_demo(*args):
     result = subprocess.run([sys.executable, DEMO] + list(args), stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, universal_newlines=True, timeout=120)
+                            stderr=subprocess.PIPE, universal_newlines=True)
     assert result.returncode == 0, result.stderr
     assert result.stderr == "", result.stderr
     return result.stdout

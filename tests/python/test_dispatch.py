@@ -421,7 +421,7 @@ class EveryQueryingMemberTest(unittest.TestCase):
     process of its own as the fuzzer's worker runs it)."""
 
     def test_a_failed_first_query_ends_every_call(self):
-        covered, overloaded, failures = korvex_testbed.run_fresh_json(QUERY_PASS, timeout=1500)
+        covered, overloaded, failures = korvex_testbed.run_fresh_json(QUERY_PASS)
         self.assertEqual(failures, [])
         for name in ("Region.xor", "Region.complement", "Region.intersect", "Region.exclude",
                      "drawing2d.PathGradientBrush", "Font", "Bitmap", "TextureBrush", "Pen",

@@ -53,9 +53,9 @@ class NestedCall(DictsClear):
 # The body of a row that constructs an Icon from the keyword dict d: the
 # stream an object of the hostile class put in place of %s (claiming
 # io.RawIOBase), the width and the height values that must arrive as given;
-# ICON_REFUSED, what it gives. type.__call__ hands the constructor the
-# caller's own dict on every CPython (a call of the type itself gets its
-# values on an array that holds them from 3.9 on).
+# icon_refused(), what it gives (the stream has no `closed`). type.__call__
+# hands the constructor the caller's own dict on every CPython (a call of the
+# type itself gets its values on an array that holds them from 3.9 on).
 ICON_BY_KEYWORDS = r'''
         def run():
             d = {"stream": %s(io.RawIOBase), "width": int("1000"),
@@ -66,17 +66,21 @@ ICON_BY_KEYWORDS = r'''
             except RuntimeError as error:  # the stream cannot be asked its state
                 return [carried_error(error), log("ctor_003_Icon")]
 '''
-ICON_REFUSED = (RESULT, [["TypeError", "An error occurred while checking if the stream is closed"],
-                         ["variant(2), 1000, 1001"]])
+
+
+def icon_refused(hostile):
+    return (RESULT, [["AttributeError", "'%s' object has no attribute 'closed'" % hostile],
+                     ["variant(2), 1000, 1001"]])
+
 
 ROWS = [
     # -- keyword values: held by the call while its arguments convert
     ("keyword values freed by the first argument's conversion (keyword dict)", CLEARS_DICTS,
-     ICON_BY_KEYWORDS % "DictsClear", ICON_REFUSED),
+     ICON_BY_KEYWORDS % "DictsClear", icon_refused("DictsClear")),
     # A call made inside the conversion holds and releases its own keyword
     # values: the outer call's stay held until it is over.
     ("keyword values of a call made inside a conversion released, the outer call's kept",
-     CLEARS_DICTS + NESTED_CALL, ICON_BY_KEYWORDS % "NestedCall", ICON_REFUSED),
+     CLEARS_DICTS + NESTED_CALL, ICON_BY_KEYWORDS % "NestedCall", icon_refused("NestedCall")),
     # A collection between reading the dict's size and reading its items
     # (the names tuple is made in between) empties it: the call is refused
     # as one with an empty dict is.
@@ -382,14 +386,18 @@ class HostileCalls(unittest.TestCase):
 # the cases whose outcome was neither their own (without the failure) nor
 # MemoryError, or that left handles behind.
 ALLOCATION_FAILURES = r'''
-import decimal, gc, json, _testcapi
+import datetime, decimal, gc, json, _testcapi
+import korvex.kubrix as k
 import korvex.tessaline as t
 from korvex_testbed import control
 
 C = control()
 g, pen = t.Graphics.from_image(t.Bitmap(8, 8)), t.Pen(t.Color.red)
 three, red, matrix = decimal.Decimal(3), t.Color.red, t.drawing2d.Matrix()
+node, day = k.Node("n"), datetime.date(2000, 2, 29)
 CASES = {"a Decimal converted": lambda: t.Bitmap(three, 4),
+         "variants: a str, a float, a date": lambda: [
+             node.set_property(*p) for p in (("q", "abc\u00e9"), ("f", 1.5), ("d", day))],
          "every form refused": lambda: g.draw_line(pen, "a", 2, 3, 4),
          "a managed exception": lambda: t.Bitmap("missing.png"),
          "a wrapper made": lambda: t.Pen(red),

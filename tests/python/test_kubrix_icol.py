@@ -289,8 +289,7 @@ class ExtendTest(LeakFree):
         # read before the first is added, as a list extended by itself.
         for declined in (False, True):
             with self.subTest(declined=declined):
-                count, error = korvex_testbed.run_fresh_json(SELF_EXTENSION % (HERE, declined),
-                                                             timeout=60)
+                count, error = korvex_testbed.run_fresh_json(SELF_EXTENSION % (HERE, declined))
                 self.assertEqual((count, error), (4, None))
 
     def test_in_place_forms_give_the_collection_itself(self):

@@ -626,8 +626,7 @@ class QuickCallsTest(unittest.TestCase):
                   "print(root.create_child_node('a').name, root.get_child('a').name,\n"
                   "      root.get_child(0).name, root.get_child('b'))\n")
         run = subprocess.run([sys.executable, "-c", script], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, universal_newlines=True,
-                             timeout=60)
+                             stderr=subprocess.PIPE, universal_newlines=True)
         self.assertEqual((run.returncode, run.stderr), (0, ""))
         self.assertEqual(run.stdout, "a a a None\n")
 

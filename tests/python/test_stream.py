@@ -391,8 +391,8 @@ class FileObjectTest(HandleCase):
     def test_a_failing_file_object_gives_the_error_managed_code_collects(self):
         length = entry_point(SI_STREAM, "Length", ctypes.c_int64, ctypes.c_void_p)
         # (the file object's method that raises, the operation on the
-        # managed stream over it, the error carried: the method's own, or
-        # the raw IO callback's error chained to it)
+        # managed stream over it, the error carried: the method's own, also
+        # where the raw IO callback raised its own error over it)
         gone = (KeyError, "'gone'")
         rows = [("readable", lambda s: s.readable(), gone),
                 ("writable", lambda s: s.writable(), gone),
@@ -403,8 +403,7 @@ class FileObjectTest(HandleCase):
                 ("readinto", lambda s: s.readinto(bytearray(2)), gone),
                 ("seek", lambda s: s.seek(1), gone),
                 ("write", lambda s: s.write(b"x"), gone),
-                ("seek", lambda s: length(handle_of_stream(s)),
-                 (TypeError, "While calculating the length of the stream, an error occurred."))]
+                ("seek", lambda s: length(handle_of_stream(s)), gone)]
         for method, operation, (error, message) in rows:
             with self.subTest(method, operation=operation):
                 file_object = RawIo(DATA)
@@ -421,6 +420,46 @@ class FileObjectTest(HandleCase):
                 stream.close()
                 del stream
                 self.assertEqual(sys.getrefcount(file_object), before)
+
+    def test_a_failing_length_or_state_query_carries_the_error_raised(self):
+        # The raw IO callbacks raise a TypeError of their own over what the
+        # file's seek() or `closed` raised; the text managed code collects
+        # keeps that TypeError's line and ends in the error raised.
+        length = entry_point(SI_STREAM, "Length", ctypes.c_int64, ctypes.c_void_p)
+        of_length = "TypeError: While calculating the length of the stream, an error occurred.\n"
+        of_state = "TypeError: An error occurred while checking if the stream is closed\n"
+        # (the file's member that raises, the operation, the callback's own
+        # line, or None where it raises none)
+        queries = [("seek", lambda s: length(handle_of_stream(s)), of_length),
+                   ("tell", lambda s: s.tell(), None),
+                   ("closed", lambda s: length(handle_of_stream(s)), of_state),
+                   ("closed", lambda s: s.readable(), of_state)]
+        errors = [(ValueError, ("bad offset",)), (OSError, (5, "disk gone")),
+                  (KeyboardInterrupt, ())]
+        for member, operation, own_line in queries:
+            for kind, arguments in errors:
+                error = kind(*arguments)
+                with self.subTest(member, operation=operation, error=kind.__name__):
+                    def fail(*args):
+                        raise kind(*arguments)
+
+                    file_object = type("Failing", (RawIo,), {
+                        member: property(fail) if member == "closed" else fail})(DATA)
+                    before = sys.getrefcount(file_object)
+                    stream = wrap(managed_over(file_object))
+                    with korvex_testbed.raises_callback_error(self, kind, str(error)) as caught:
+                        operation(stream)
+                    text = str(caught.exception)
+                    if own_line is None:
+                        self.assertNotIn("TypeError", text)
+                    else:
+                        self.assertIn(own_line, text)
+                        self.assertLess(text.index(own_line), text.index("in fail\n"))
+                    del caught, text
+                    type(file_object).closed = RawIo.closed
+                    stream.close()
+                    del stream
+                    self.assertEqual(sys.getrefcount(file_object), before)
 
     def test_length(self):
         length = entry_point(SI_STREAM, "Length", ctypes.c_int64, ctypes.c_void_p)

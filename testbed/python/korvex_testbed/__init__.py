@@ -286,12 +286,13 @@ def assembly_control(runtime_control, assembly, header_name):
 # Fresh interpreters
 # ---------------------------------------------------------------------------
 
-def run_fresh(code, env=None, python=None, timeout=120):
+def run_fresh(code, env=None, python=None):
     """Runs ``python -c code`` (default: this interpreter) in a fresh process.
 
     The environment is this process's, updated by ``env``; a value of None
     removes that variable. Returns the subprocess.CompletedProcess with
-    stdout and stderr as text.
+    stdout and stderr as text. It runs as long as it takes: a hang is ended
+    by the test's own timeout.
     """
     environment = dict(os.environ)
     for key, value in (env or {}).items():
@@ -301,7 +302,7 @@ def run_fresh(code, env=None, python=None, timeout=120):
             environment[key] = str(value)
     return subprocess.run([python or sys.executable, "-c", code], env=environment,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          universal_newlines=True, timeout=timeout)
+                          universal_newlines=True)
 
 
 # Gives back a reference that a callback handed out to the caller.
@@ -409,11 +410,11 @@ def error_chain(error):
     return out
 
 
-def run_fresh_json(code, env=None, python=None, timeout=120):
+def run_fresh_json(code, env=None, python=None):
     """Runs a snippet as run_fresh() does; the snippet prints one JSON value
     as its last line of output, which is returned parsed. A failed run or an
     unreadable last line raises AssertionError with the outputs."""
-    result = run_fresh(code, env=env, python=python, timeout=timeout)
+    result = run_fresh(code, env=env, python=python)
     lines = [line for line in result.stdout.splitlines() if line.strip()]
     if result.returncode != 0 or not lines:
         raise AssertionError("snippet failed (exit status %s)\n--- stdout\n%s--- stderr\n%s"
@@ -433,7 +434,7 @@ def run_bench(script, *args):
     path = os.path.join(root, "bench", script)
     code = ("import runpy, sys; sys.argv = %r; runpy.run_path(%r, run_name='__main__')"
             % ([path] + [str(a) for a in args], path))
-    return run_fresh(code, timeout=300)
+    return run_fresh(code)
 
 
 # ---------------------------------------------------------------------------
@@ -570,8 +571,7 @@ class StreamStateChecks(object):
                  ({"readable": 1}, ("TypeError", "can't build bool from 'int'"),
                   ["closed", "readable"]),
                  ({"readable": KeyError("gone")}, ("KeyError", "'gone'"), ["closed", "readable"]),
-                 ({"seek": OSError("no seek")},
-                  ("TypeError", "While calculating the length of the stream, an error occurred."),
+                 ({"seek": OSError("no seek")}, ("OSError", "no seek"),
                   ["closed", "readable", "closed", "seekable", "closed", "seekable", "seek"])]
         for name, data, read, _ in self.readers():
             for answers, error, asked in cases:
