@@ -10,17 +10,31 @@
 
 namespace {
 
-// Taken once: an import on every conversion would cost its time, and under an
-// allocation failure CPython's capsule import replaces the MemoryError by an
-// ImportError of its own.
+// Taken once: an import on every conversion would cost its time.
 PyDateTime_CAPI* g_datetime_api = nullptr;
+
+// The capsule "datetime.datetime_CAPI" read from its module, as
+// PyCapsule_Import reads it, but keeping the import's own error: CPython's
+// capsule import replaces any error of the module's import (a MemoryError
+// among them) by an ImportError of its own.
+PyDateTime_CAPI* take_datetime_api() {
+    PyObject* module = PyImport_ImportModule("datetime");
+    if (module == nullptr)
+        return nullptr;
+    PyObject* capsule = PyObject_GetAttrString(module, "datetime_CAPI");
+    Py_DECREF(module);
+    if (capsule == nullptr)
+        return nullptr;
+    void* api = PyCapsule_GetPointer(capsule, PyDateTime_CAPSULE_NAME);
+    Py_DECREF(capsule);  // the module keeps it, and the module is never unloaded
+    return static_cast<PyDateTime_CAPI*>(api);
+}
 
 }  // namespace
 
 void* PyShDateTime_Api() {
     if (g_datetime_api == nullptr)
-        g_datetime_api =
-            static_cast<PyDateTime_CAPI*>(PyCapsule_Import(PyDateTime_CAPSULE_NAME, 0));
+        g_datetime_api = take_datetime_api();
     return g_datetime_api;
 }
 

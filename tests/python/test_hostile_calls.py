@@ -10,6 +10,7 @@ else keeps them alive, and Python's own allocator is off (PYTHONMALLOC), so
 that a freed object is freed memory the sanitizers see.
 """
 
+import sys
 import io
 import unittest
 
@@ -434,6 +435,35 @@ print(json.dumps(wrong[:5]))
 '''
 
 
+# The first date that a fresh process converts, with the n-th allocation
+# failing for every n until one call gets through: the conversion takes the
+# datetime module's interface then, and its import's MemoryError must stay
+# one (a UUID converted first imports what the kinds tried before a date
+# need, so no earlier import's failure is swallowed on the way). The
+# outcomes other than a call or MemoryError.
+FIRST_DATE = r'''
+import datetime, json, _testcapi, uuid
+import korvex.kubrix as k
+
+node, day, wrong = k.Node("n"), datetime.date(2000, 2, 29), []
+node.set_property("u", uuid.UUID(int=1))  # the kinds tried before the dates, imported
+for n in range(200):
+    _testcapi.set_nomemory(n, n + 1)
+    try:
+        node.set_property("d", day)
+        got = "called"
+    except BaseException as error:
+        got = [type(error).__name__, str(error)]
+    finally:
+        _testcapi.remove_mem_hooks()
+    if got == "called":
+        break
+    if got != ["MemoryError", ""]:
+        wrong.append([n, got])
+print(json.dumps([got] + wrong[:5]))
+'''
+
+
 class AllocationFailures(unittest.TestCase):
     """An allocation that fails anywhere in a call gives its caller
     MemoryError, never a refusal or a managed exception's text that the
@@ -447,6 +477,8 @@ class AllocationFailures(unittest.TestCase):
         if not hasattr(_testcapi, "set_nomemory"):
             self.skipTest("no _testcapi.set_nomemory")
         self.assertEqual(korvex_testbed.run_fresh_json(ALLOCATION_FAILURES), [])
+        if sys.version_info >= (3, 8):  # before, CPython's own imports turn it into ImportError
+            self.assertEqual(korvex_testbed.run_fresh_json(FIRST_DATE), ["called"])
 
 
 class ReinitialisedWhileCalled(LeakFree):
