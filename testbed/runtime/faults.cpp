@@ -1,6 +1,6 @@
 // Injected faults: the Nth managed call from the moment the fault is armed
-// fails, either with a managed exception or with the entry point's failure
-// result and no exception. The count runs over every entry point of every
+// fails, either with a managed exception (before its work, or once its work
+// is done) or with the entry point's failure result and no exception. The count runs over every entry point of every
 // interop assembly (those that release handles or arguments excepted), so a
 // test or the fuzzer can make any call of a product operation fail.
 //
@@ -44,7 +44,8 @@ extern "C" {
 TB_API void tb_fault_arm(int64_t nth, int mode) {
     Faults& f = faults();
     std::lock_guard<std::mutex> lock(f.mu);
-    const bool valid = nth > 0 && (mode == TB_FAULT_THROW || mode == TB_FAULT_STATUS || mode == TB_FAULT_ALLOC);
+    const bool valid = nth > 0 && (mode == TB_FAULT_THROW || mode == TB_FAULT_STATUS ||
+                                    mode == TB_FAULT_ALLOC || mode == TB_FAULT_THROW_AFTER);
     f.countdown = valid ? nth : 0;
     f.mode = valid ? mode : 0;
 }

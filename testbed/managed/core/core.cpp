@@ -310,6 +310,12 @@ Call*& Call::current() {
 Call::~Call() {
     current() = m_outer;
     --depth();
+    if (m_throw_after.empty()) return;
+    try {
+        raise("Korvex.Testbed.InjectedFault", "injected into " + m_throw_after);
+    } catch (...) {
+        // No memory left for the texts: the call ends as if it had not thrown.
+    }
 }
 
 std::string Call::text() const {

@@ -314,7 +314,10 @@ public:
                 m_args = args(arguments...);
                 m_id = tbrt_call_log_append(assembly_name(), type, method, text().c_str());
             }
-            m_threw = report_scripted_throw(type, method, fault);
+            if (fault == TB_FAULT_THROW_AFTER)
+                m_throw_after = method;  // reported by the destructor, the work done
+            else
+                m_threw = report_scripted_throw(type, method, fault);
         } catch (...) {
             current() = m_outer;
             --depth();
@@ -357,6 +360,8 @@ private:
     int64_t m_id = -1;
     std::string m_args;
     std::vector<Pending> m_pending;
+    // The method an injected TB_FAULT_THROW_AFTER names; empty otherwise.
+    std::string m_throw_after;
 };
 
 }  // namespace tbm
