@@ -10,6 +10,7 @@ else keeps them alive, and Python's own allocator is off (PYTHONMALLOC), so
 that a freed object is freed memory the sanitizers see.
 """
 
+import ctypes
 import io
 import sys
 import unittest
@@ -263,20 +264,6 @@ TARGET_ROWS = [
             return while_reinitialised(f, lambda f: f.__init__("Arial", 10.0),
                                        lambda: f.get_height(MarkedInt(96)), "call_001_GetHeight")
     ''', (RESULT, [True])),
-    # The same by keywords: one name is the wrapper parameter of the first
-    # form and the text of the second.
-    ("a later form by keywords, after a form whose test ran Python code", MARK_REINITS, r'''
-        import korvex.kubrix as k
-
-        class MarkedStr(str, metaclass=Marked):
-            pass
-
-        def run():
-            o = k.A3DObject("a")
-            return while_reinitialised(o, lambda o: o.__init__("b"),
-                                       lambda: o.remove_property(property=MarkedStr("p")),
-                                       "call_001_RemoveProperty")
-    ''', (RESULT, [True])),
     # A target whose type's entry points nothing has bound yet (a font read
     # from another type): its first call takes the whole dispatch.
     ("a unit's first call, a later form the quick way", MARK_REINITS, r'''
@@ -495,6 +482,32 @@ class ReinitialisedWhileCalled(LeakFree):
                 stream.target = metafile
                 call(metafile)
                 old, live_during_call = stream.seen
+                self.assertEqual((live_during_call, ctl.tb_handle_is_live(old)), (1, 0))
+
+    def test_old_handle_lives_through_managed_code_that_calls_back(self):
+        # The managed call runs Python code (a hook of the stand-ins) that
+        # re-initialises the wrapper whose handle the call was given, as
+        # target or as argument.
+        ctl = control()
+        rows = [("positional", lambda b: b.get_pixel(1, 1)),
+                ("by keywords", lambda b: b.get_pixel(x=1, y=1)),
+                ("a static method's argument", lambda b: t.Graphics.from_image(b))]
+        for name, call in rows:
+            with self.subTest(name):
+                wrapper, seen = t.Bitmap(4, 4), []
+
+                def reinitialise():
+                    old = wrapper_handle(wrapper)
+                    wrapper.__init__(2, 2)
+                    seen.append((old, ctl.tb_handle_is_live(old)))
+
+                hook = ctypes.CFUNCTYPE(None)(reinitialise)
+                ctl.tb_call_hook_arm(1, ctypes.cast(hook, ctypes.c_void_p))
+                try:
+                    call(wrapper)
+                finally:
+                    ctl.tb_call_hook_arm(0, None)
+                [(old, live_during_call)] = seen
                 self.assertEqual((live_during_call, ctl.tb_handle_is_live(old)), (1, 0))
 
 

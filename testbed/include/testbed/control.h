@@ -193,6 +193,12 @@ TB_API void tb_throw_clear(void);
 TB_API void tb_fault_arm(int64_t nth, int mode);
 TB_API int64_t tb_fault_pending(void); /* calls left until the fault; 0: none armed */
 TB_API int64_t tb_fault_fired(void);   /* faults injected so far */
+/* The nth managed call from now (counted as faults are) runs hook, a
+ * `void (*)(void)`, once it has begun (its arguments logged) and before its
+ * work, as managed code that calls back into Python while it runs does
+ * (reading a file object it was given, raising an event). nth 0 or a NULL
+ * hook disarms. */
+TB_API void tb_call_hook_arm(int64_t nth, void* hook);
 
 /* Scripted answers of the object services, by the object's run-time type
  * name. tb_script_clear drops the scripted answers and results of one type (NULL: of all). */

@@ -414,6 +414,11 @@ int Call::take_fault(const char* method) {
     return fault;
 }
 
+void Call::run_call_hook(const char* method) {
+    if (!may_fail(method)) return;
+    if (void* hook = tbrt_take_call_hook()) reinterpret_cast<void (*)()>(hook)();
+}
+
 bool Call::report_scripted_throw(const char* type, const char* method, int fault) {
     if (fault != 0) {
         if (fault == TB_FAULT_THROW)

@@ -323,6 +323,7 @@ public:
             --depth();
             throw;
         }
+        run_call_hook(method);
     }
     ~Call();
     Call(const Call&) = delete;
@@ -353,6 +354,8 @@ private:
     // that failed.
     static int take_fault(const char* method);
     static bool report_scripted_throw(const char* type, const char* method, int fault);
+    // Runs the hook armed for this call (tb_call_hook_arm), if any.
+    static void run_call_hook(const char* method);
     std::string text() const;
     Call* m_outer;
     bool m_threw = false;
