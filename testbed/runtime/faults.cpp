@@ -1,8 +1,9 @@
 // Injected faults: the Nth managed call from the moment the fault is armed
 // fails, either with a managed exception (before its work, or once its work
-// is done) or with the entry point's failure result and no exception. The count runs over every entry point of every
-// interop assembly (those that release handles or arguments excepted), so a
-// test or the fuzzer can make any call of a product operation fail.
+// is done) or with the entry point's failure result and no exception. The
+// count runs over every entry point of every interop assembly (those that
+// release handles or arguments excepted), so a test or the fuzzer can make
+// any call of a product operation fail.
 //
 // KORVEX_TESTBED_FAULT=<nth>[,status] arms the fault when the runtime is
 // loaded, for faults during start-up; tb_fault_arm arms it at run time.
