@@ -208,6 +208,34 @@ class GivenUpInScopesTest(LeakFree):
         seen.append(self.live(first, early, late))
         self.assertEqual(seen, [[1, 1, 0], [1, 0, 0], [0, 0, 0]])
 
+    def test_handles_of_later_calls_wait_side_by_side(self):
+        # X is under way throughout; A waits for Y only and B for Z only,
+        # both at once. Y ends first: A goes and B stays, until Z ends;
+        # each is given back once.
+        first, a, b = (ctl.tb_object_new(WIDGET, 0) for _ in range(3))
+        double_frees = ctl.tb_double_frees()
+        seen = []
+
+        def x_body():
+            probe.scope_retire(first)
+            calls = []
+            for handle in (a, b):
+                came, entered, go = probe.scope_since(), threading.Event(), threading.Event()
+                thread = in_scope_thread(lambda entered=entered, go=go: (entered.set(), go.wait()))
+                entered.wait()
+                probe.scope_retire(handle, came)
+                calls.append((thread, go))
+            seen.append(self.live(first, a, b))
+            for thread, go in calls:
+                go.set()
+                thread.join()
+                seen.append(self.live(first, a, b))
+
+        probe.in_scope(x_body)
+        seen.append(self.live(first, a, b))
+        self.assertEqual(seen, [[1, 1, 1], [1, 0, 1], [1, 0, 0], [0, 0, 0]])
+        self.assertEqual(ctl.tb_double_frees(), double_frees)
+
     def test_threads_beyond_the_kept_records_hold_at_once(self):
         # Twelve threads hold at once, more than the records kept for idle
         # threads: the records of those that end go, and the holds after

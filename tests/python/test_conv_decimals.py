@@ -450,6 +450,40 @@ class ResultTest(unittest.TestCase):
         finally:
             sys.modules["decimal"] = saved
 
+    def test_error_reading_the_decimal_type(self):
+        # An error that ends a call (MemoryError, an interrupt) raised while
+        # the type is read from its module stays that error; any other
+        # reads as the module's fault, an ImportError.
+        class Module(object):
+            def __init__(self, error):
+                self.error = error
+
+            @property
+            def Decimal(self):
+                raise self.error
+
+            DecimalTuple = Decimal
+
+        saved = sys.modules.get("decimal")
+        rows = [(MemoryError(), MemoryError), (KeyboardInterrupt(), KeyboardInterrupt),
+                (AttributeError("Decimal"), ImportError)]
+        for error, expected in rows:
+            with self.subTest(error=type(error).__name__):
+                record = Record(15, 0, 0, 0x00010000)
+                sys.modules["decimal"] = Module(error)
+                try:
+                    calls = [lambda: WRITE_DECIMAL(ctypes.addressof(record)),
+                             lambda: probe.decimal_words("any", Decimal(1))]
+                    raised = []
+                    for call in calls:
+                        try:
+                            call()
+                        except BaseException as caught:  # noqa: B902  (the error is the result)
+                            raised.append(type(caught))
+                finally:
+                    sys.modules["decimal"] = saved
+                self.assertEqual(raised, [expected, expected])
+
 
 class RoundTripTest(ConversionCase):
     def test_decimals_come_back_equal(self):

@@ -10,8 +10,9 @@ else keeps them alive, and Python's own allocator is off (PYTHONMALLOC), so
 that a freed object is freed memory the sanitizers see.
 """
 
-import sys
+import ctypes
 import io
+import sys
 import unittest
 
 import korvex.tessaline as t
@@ -267,6 +268,14 @@ TARGET_ROWS = [
             return while_reinitialised(f, lambda f: f.__init__("Arial", 10.0),
                                        lambda: f.get_height(MarkedInt(96)), "call_001_GetHeight")
     ''', (RESULT, [True])),
+    # A target whose type's entry points nothing has bound yet (a font read
+    # from another type): its first call takes the whole dispatch.
+    ("a unit's first call, a later form the quick way", MARK_REINITS, r'''
+        def run():
+            f = t.SystemFonts.default_font
+            return while_reinitialised(f, lambda f: f.__init__("Arial", 10.0),
+                                       lambda: f.get_height(MarkedInt(96)), "call_001_GetHeight")
+    ''', (RESULT, [True])),
     ("a method with base forms", MARK_REINITS, r'''
         def run():
             b = t.Bitmap(4, 4)
@@ -513,6 +522,87 @@ class ReinitialisedWhileCalled(LeakFree):
                 call(metafile)
                 old, live_during_call = stream.seen
                 self.assertEqual((live_during_call, ctl.tb_handle_is_live(old)), (1, 0))
+
+    def test_old_handle_lives_through_managed_code_that_calls_back(self):
+        # The managed call runs Python code (a hook of the stand-ins) that
+        # re-initialises the wrapper whose handle the call was given, as
+        # target or as argument.
+        ctl = control()
+        rows = [("positional", lambda b: b.get_pixel(1, 1)),
+                ("by keywords", lambda b: b.get_pixel(x=1, y=1)),
+                ("a static method's argument", lambda b: t.Graphics.from_image(b))]
+        for name, call in rows:
+            with self.subTest(name):
+                wrapper, seen = t.Bitmap(4, 4), []
+
+                def reinitialise():
+                    old = wrapper_handle(wrapper)
+                    wrapper.__init__(2, 2)
+                    seen.append((old, ctl.tb_handle_is_live(old)))
+
+                hook = ctypes.CFUNCTYPE(None)(reinitialise)
+                ctl.tb_call_hook_arm(1, ctypes.cast(hook, ctypes.c_void_p))
+                try:
+                    call(wrapper)
+                finally:
+                    ctl.tb_call_hook_arm(0, None)
+                [(old, live_during_call)] = seen
+                self.assertEqual((live_during_call, ctl.tb_handle_is_live(old)), (1, 0))
+
+
+# The first n for which a keyword construction of a Pen, with the n-th
+# allocation failing, reaches a managed constructor (every call before it
+# raised MemoryError), the first time (the form's keyword names not bound
+# yet: binding them allocates) and again (they are bound); the handles left.
+FIRST_KEYWORD_CONSTRUCTION = r'''
+import gc, json, _testcapi
+import korvex.tessaline as t
+from korvex_testbed import control
+
+C = control()
+C.tb_set_call_logging(1)
+red = t.Color.red
+t.Pen(red)  # the type's entry points bound, by a call without keywords
+
+def first_reaching():
+    for n in range(200):
+        C.tb_call_log_clear()
+        _testcapi.set_nomemory(n, n + 1)
+        try:
+            t.Pen(color=red)
+        except MemoryError:
+            pass
+        finally:
+            _testcapi.remove_mem_hooks()
+        methods = [C.tb_call_log_entry(i).split("\t")[2] for i in range(C.tb_call_log_count())]
+        if any(m.startswith("ctor_") for m in methods):
+            return n
+    return None
+
+live = C.tb_live_handles()
+first, again = first_reaching(), first_reaching()
+gc.collect()
+print(json.dumps([first, again, C.tb_live_handles() - live]))
+'''
+
+
+class FirstKeywordConstruction(unittest.TestCase):
+    """A first keyword construction whose keyword names cannot be bound
+    (their allocation fails) ends with MemoryError, calling no managed
+    constructor: the constructor is reached only once the names are bound,
+    one allocation later than on the calls after it."""
+
+    def test_no_constructor_runs_after_the_binding_failed(self):
+        if sys.version_info < (3, 9):
+            self.skipTest("a type's call gives its keywords in a dict before CPython 3.9")
+        try:
+            from _testcapi import set_nomemory  # noqa: F401  (CPython 3.8 on)
+        except ImportError:
+            self.skipTest("no _testcapi.set_nomemory")
+        first, again, left = korvex_testbed.run_fresh_json(FIRST_KEYWORD_CONSTRUCTION)
+        self.assertIsNotNone(again)
+        self.assertGreater(first, again)
+        self.assertEqual(left, 0)
 
 
 if __name__ == "__main__":

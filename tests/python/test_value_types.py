@@ -17,6 +17,7 @@ from argument_refusals import missing
 ASSEMBLY = "WrpInterop.Korvex.Tessaline"
 NS = "WrpNs_System.WrpNs_Drawing."
 COLOR = NS + "WrpCs_Color_ADFCB9C9"
+TB_FAULT_THROW_AFTER = 4  # testbed/control.h
 
 ctl = None
 
@@ -307,6 +308,30 @@ class ManagedMembersTest(LeakFree):
         self.assertEqual(fields(r), (1, 2, 3, 4))
         self.assertRaises(TypeError, r.offset, "x")
         self.assertEqual(fields(r), (1, 2, 3, 4))
+
+    def test_in_place_operation_that_throws_after_its_work_leaves_the_value(self):
+        # The managed struct changed its copy and then threw: the value keeps
+        # what it had. The same call afterwards changes it.
+        rows = [
+            (t.Point(1, 2), lambda v: v.offset(3, 4), "call_000_Offset", (4, 6)),
+            (t.Rectangle(1, 2, 3, 4), lambda v: v.inflate(width=1, height=1), "call_000_Inflate", (0, 1, 5, 6)),
+            (t.RectangleF(0, 0, 1, 1), lambda v: v.offset(t.PointF(0.5, 0.5)), "call_000_Offset",
+             (0.5, 0.5, 1.0, 1.0)),
+        ]
+        for value, operation, method, changed in rows:
+            with self.subTest(method=method, value=fields(value)):
+                before = fields(value)
+                ctl.tb_fault_arm(1, TB_FAULT_THROW_AFTER)
+                try:
+                    with self.assertRaises(RuntimeError) as caught:
+                        operation(value)
+                finally:
+                    ctl.tb_fault_arm(0, 0)
+                self.assertEqual(str(caught.exception),
+                                 "Proxy error(Korvex.Testbed.InjectedFault): injected into " + method)
+                self.assertEqual(fields(value), before)
+                operation(value)
+                self.assertEqual(fields(value), changed)
 
     def test_static_forms_leave_the_argument(self):
         r = t.Rectangle(1, 2, 3, 4)

@@ -180,15 +180,25 @@ TB_API void tb_throw_clear(void);
  * "Korvex.Testbed.InjectedFault", TB_FAULT_STATUS makes the entry point
  * answer its failure result without reporting one, TB_FAULT_ALLOC makes an
  * allocation of the call's model fail (std::bad_alloc), which the entry
- * point's boundary reports as OutOfMemoryException. nth 0 (or an unknown
- * mode) disarms. The environment knob KORVEX_TESTBED_FAULT=<nth>[,status]
+ * point's boundary reports as OutOfMemoryException, and TB_FAULT_THROW_AFTER
+ * lets the call do its work (change its target, or its struct's copy, and
+ * make its result) and then report "Korvex.Testbed.InjectedFault", as a
+ * managed method that throws half-way does. nth 0 (or an unknown mode)
+ * disarms. The environment knob KORVEX_TESTBED_FAULT=<nth>[,status]
  * arms it when the runtime is loaded. */
 #define TB_FAULT_THROW  1
 #define TB_FAULT_STATUS 2
 #define TB_FAULT_ALLOC  3
+#define TB_FAULT_THROW_AFTER 4
 TB_API void tb_fault_arm(int64_t nth, int mode);
 TB_API int64_t tb_fault_pending(void); /* calls left until the fault; 0: none armed */
 TB_API int64_t tb_fault_fired(void);   /* faults injected so far */
+/* The nth managed call from now (counted as faults are) runs hook, a
+ * `void (*)(void)`, once it has begun (its arguments logged) and before its
+ * work, as managed code that calls back into Python while it runs does
+ * (reading a file object it was given, raising an event). nth 0 or a NULL
+ * hook disarms. */
+TB_API void tb_call_hook_arm(int64_t nth, void* hook);
 
 /* Scripted answers of the object services, by the object's run-time type
  * name. tb_script_clear drops the scripted answers and results of one type (NULL: of all). */

@@ -59,6 +59,9 @@ TB_API void* tbrt_attached_named(void* handle, const char* name);
 /* TB_FAULT_* when this managed call is the one an armed fault hits (the
  * fault is consumed), else 0. */
 TB_API int tbrt_take_fault(void);
+/* The hook armed by tb_call_hook_arm when this managed call is the one it
+ * waits for (the hook is consumed), else NULL. */
+TB_API void* tbrt_take_call_hook(void);
 /* Counts an out record or by-reference output that reached managed code
  * without being zeroed first. */
 TB_API void tbrt_note_unzeroed_out(void);

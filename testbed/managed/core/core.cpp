@@ -310,6 +310,12 @@ Call*& Call::current() {
 Call::~Call() {
     current() = m_outer;
     --depth();
+    if (m_throw_after.empty()) return;
+    try {
+        raise("Korvex.Testbed.InjectedFault", "injected into " + m_throw_after);
+    } catch (...) {
+        // No memory left for the texts: the call ends as if it had not thrown.
+    }
 }
 
 std::string Call::text() const {
@@ -406,6 +412,11 @@ int Call::take_fault(const char* method) {
     const int fault = may_fail(method) ? tbrt_take_fault() : 0;
     if (fault == TB_FAULT_ALLOC) throw std::bad_alloc();
     return fault;
+}
+
+void Call::run_call_hook(const char* method) {
+    if (!may_fail(method)) return;
+    if (void* hook = tbrt_take_call_hook()) reinterpret_cast<void (*)()>(hook)();
 }
 
 bool Call::report_scripted_throw(const char* type, const char* method, int fault) {

@@ -314,12 +314,16 @@ public:
                 m_args = args(arguments...);
                 m_id = tbrt_call_log_append(assembly_name(), type, method, text().c_str());
             }
-            m_threw = report_scripted_throw(type, method, fault);
+            if (fault == TB_FAULT_THROW_AFTER)
+                m_throw_after = method;  // reported by the destructor, the work done
+            else
+                m_threw = report_scripted_throw(type, method, fault);
         } catch (...) {
             current() = m_outer;
             --depth();
             throw;
         }
+        run_call_hook(method);
     }
     ~Call();
     Call(const Call&) = delete;
@@ -350,6 +354,8 @@ private:
     // that failed.
     static int take_fault(const char* method);
     static bool report_scripted_throw(const char* type, const char* method, int fault);
+    // Runs the hook armed for this call (tb_call_hook_arm), if any.
+    static void run_call_hook(const char* method);
     std::string text() const;
     Call* m_outer;
     bool m_threw = false;
@@ -357,6 +363,8 @@ private:
     int64_t m_id = -1;
     std::string m_args;
     std::vector<Pending> m_pending;
+    // The method an injected TB_FAULT_THROW_AFTER names; empty otherwise.
+    std::string m_throw_after;
 };
 
 }  // namespace tbm
