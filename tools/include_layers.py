@@ -29,7 +29,8 @@ files; so does a folder of pyrt/ that has no place in the order.
 --pairs prints, for every two folders that include each other, the number
 of includes each way.
 
-Exit status: 0 when every include follows the order, 1 otherwise.
+Exit status: 0 when every include and every declaration follows the
+order, 1 otherwise.
 """
 
 import collections
