@@ -41,8 +41,10 @@ inline void PyShClrHandle_Release(void* handle, int32_t is_struct) {
 // below the wrappers (convert/): the wrappers' own rule,
 // fn_is_clr_wrapper_instance (objects/py_clr_object.h), which sets this
 // slot when the runtime is loaded, before anything converts. 1 with
-// is_struct set, else 0 with is_struct untouched; never raises.
-extern int (*PyShClrWrapper_IsInstance)(PyObject* obj, int32_t* is_struct);
+// is_struct set, else 0 with is_struct untouched; never raises. Hidden, as
+// every name of the runtime is, so that a call reads the slot directly.
+extern __attribute__((visibility("hidden"))) int (*PyShClrWrapper_IsInstance)(PyObject* obj,
+                                                                              int32_t* is_struct);
 
 // A failure status that came without a Python error becomes RuntimeError
 // naming the managed entry point; returns NULL for convenience.
