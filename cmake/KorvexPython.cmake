@@ -50,19 +50,41 @@ foreach(_ver IN LISTS KORVEX_PYTHON_VERSIONS)
   message(STATUS "CPython ${_ver}: ${_exe}")
 endforeach()
 
+# korvex_root_source(<variable> <package>): the source that names the
+# package of a module linking the runtime (korvex_root_module,
+# pyrt/base/py_module_config.h), written into the build folder from
+# pyrt/base/py_module_root.cpp.in; its path goes into <variable>.
+function(korvex_root_source var package)
+  set(KORVEX_ROOT_MODULE ${package})
+  set(_out ${CMAKE_BINARY_DIR}/root/${package}.cpp)
+  configure_file(${CMAKE_SOURCE_DIR}/pyrt/base/py_module_root.cpp.in ${_out} @ONLY)
+  set(${var} ${_out} PARENT_SCOPE)
+endfunction()
+
 # korvex_add_extension(<name> [RUNTIME] [SUBPACKAGE <dir>] SOURCES ...
 #                      [LIBRARIES ...] [INCLUDES ...] [DEFINITIONS ...])
 # Creates the targets <name>_py<tag>, one per CPython, each producing
 # py<X.Y>/korvex[/<dir>]/<name><EXT_SUFFIX> and listed in the global property
 # KORVEX_PACKAGE_py<tag> (what the package folder of that CPython holds).
 # With RUNTIME the module links that CPython's Python runtime
-# (korvex_pyrt_py<tag>).
+# (korvex_pyrt_py<tag>), which takes the module's package name from the
+# module's source of korvex_root_source.
 function(korvex_add_extension name)
   cmake_parse_arguments(A "RUNTIME" "SUBPACKAGE" "SOURCES;LIBRARIES;INCLUDES;DEFINITIONS" ${ARGN})
   set(_all "")
+  set(_sources ${A_SOURCES})
+  if(A_RUNTIME)
+    set(_package korvex)
+    if(A_SUBPACKAGE)
+      string(REPLACE "/" "." _sub "${A_SUBPACKAGE}")
+      set(_package ${_package}.${_sub})
+    endif()
+    korvex_root_source(_root ${_package}.${name})
+    list(APPEND _sources ${_root})
+  endif()
   foreach(_tag IN LISTS KORVEX_PYTHON_TAGS)
     set(_t ${name}_py${_tag})
-    add_library(${_t} MODULE ${A_SOURCES})
+    add_library(${_t} MODULE ${_sources})
     target_include_directories(${_t} PRIVATE ${KORVEX_PYTHON_INCLUDE_${_tag}} ${A_INCLUDES})
     target_compile_definitions(${_t} PRIVATE ${A_DEFINITIONS})
     target_link_libraries(${_t} PRIVATE ${A_LIBRARIES})

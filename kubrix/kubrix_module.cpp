@@ -5,8 +5,6 @@
 #include "kubrix_module.h"
 #include "start/py_module_start.h"
 
-extern "C" const char korvex_root_module[] = "korvex.kubrix";
-
 namespace {
 
 const PyShModuleStart k_start = {

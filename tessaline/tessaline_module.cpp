@@ -5,8 +5,6 @@
 #include "start/py_module_start.h"
 #include "tessaline_module.h"
 
-extern "C" const char korvex_root_module[] = "korvex.tessaline";
-
 namespace {
 
 const PyShModuleStart k_start = {

@@ -1,6 +1,7 @@
-"""Check that the hand-written include lines follow the runtime's layer
-order: a source may include a header of its own folder or of a folder
-below it, never one above.
+"""Check that the hand-written sources follow the runtime's layer order: a
+source may include a header of its own folder or of a folder below it,
+never one above, and a folder declares no function or object that only a
+folder above it defines.
 
     python3 tools/include_layers.py [ROOT] [--pairs]
 
@@ -14,19 +15,30 @@ headers (build/gen) and system headers are not read; a bare name that
 names no file of the tree is taken for a generated header, but only the
 module folders may include one.
 
-An include that runs up the order fails the check, naming both files; so
-does a folder of pyrt/ that has no place in the order.
+The declarations and definitions of functions and objects at namespace
+scope (outside anonymous namespaces; not static) are read as well, with the
+parser of tools/unity_names.py, from the same folders and the host layer: a
+name declared in a folder and defined in folders above it only is a tie up
+the order, as an include up it is (a name is its namespaces and its
+identifier: overloads count as one name, and members of classes are not
+read). A source the parser cannot read fails the check.
+
+An include or a tie that runs up the order fails the check, naming both
+files; so does a folder of pyrt/ that has no place in the order.
 
 --pairs prints, for every two folders that include each other, the number
 of includes each way.
 
-Exit status: 0 when every include follows the order, 1 otherwise.
+Exit status: 0 when every include and every declaration follows the
+order, 1 otherwise.
 """
 
 import collections
 import os
 import re
 import sys
+
+import unity_names
 
 # Bottom first: each folder may include the folders before it.
 LAYERS = [
@@ -125,6 +137,52 @@ def faults(root):
         if level(target) is None or level(target) > level(own):
             found.append("%s:%d: includes %s, and %s/ stands above %s/"
                          % (source, number, header, target, own))
+    return found + ties(root)
+
+
+def declarations(root):
+    """({name: [(source, line)]} declared, the same defined, the faults of
+    the sources that cannot be read) over the folders read and the host
+    layer; a name is "namespace::identifier"."""
+    declared = collections.defaultdict(list)
+    defined = collections.defaultdict(list)
+    unread = []
+    for folder in folders(root) + [HOST]:
+        if not os.path.isdir(os.path.join(root, folder)):
+            continue
+        for name in sorted(os.listdir(os.path.join(root, folder))):
+            if not SOURCE.match(name):
+                continue
+            source = folder + "/" + name
+            with open(os.path.join(root, source), encoding="utf-8") as f:
+                text = f.read()
+            try:
+                parser = unity_names.Parser(unity_names.tokens(text))
+                parser.parse()
+            except unity_names.ParseError as error:
+                unread.append("%s: cannot be read for its declarations (%s)" % (source, error))
+                continue
+            for namespaces, ident, line, _, defines in parser.linked:
+                key = "::".join(namespaces + (ident,))
+                (defined if defines else declared)[key].append((source, line))
+    return declared, defined, unread
+
+
+def ties(root):
+    """The text of every name declared in a folder and defined only in
+    folders above it, and of every source that cannot be read."""
+    declared, defined, found = declarations(root)
+    for name, places in sorted(declared.items()):
+        levels = sorted((level(folder_of(s)), s, n) for s, n in defined.get(name, [])
+                        if level(folder_of(s)) is not None)
+        for source, number in places:
+            own = level(folder_of(source))
+            if own is None or not levels or levels[0][0] <= own:
+                continue
+            _, definer, line = levels[0]
+            found.append("%s:%d: declares %s, which %s:%d defines, and %s/ stands above %s/"
+                         % (source, number, name, definer, line, folder_of(definer),
+                            folder_of(source)))
     return found
 
 
@@ -152,7 +210,7 @@ def main(argv):
     for text in found:
         print(text)
     if found:
-        print("%d includes against the layer order" % len(found))
+        print("%d includes and ties against the layer order" % len(found))
         return 1
     return 0
 

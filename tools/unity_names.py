@@ -118,6 +118,9 @@ class Parser:
     def __init__(self, toks):
         self.toks = toks
         self.names = []  # (namespaces, name, line)
+        # (namespaces, name, line, is a function, is a definition) of the
+        # names with linkage (tools/include_layers.py reads them).
+        self.linked = []
 
     def tok(self, i):
         return self.toks[i][0] if i < len(self.toks) else None
@@ -227,7 +230,8 @@ class Parser:
                 self.names.append((namespaces, self.tok(i + 1), self.line(i + 1)))
             return self.skip_statement(i)
         items = []
-        saw_params = saw_equal = mem_init = False
+        saw_params = saw_equal = mem_init = body = False
+        operator = False  # between `operator` and its parameters (`operator=`)
         while True:
             t = self.tok(i)
             if t is None:
@@ -243,6 +247,7 @@ class Parser:
                 if saw_params and not saw_equal and not (
                         mem_init and (is_name(last) or last == ("<>",))):
                     i = self.skip_group(i)  # a function body ends the definition
+                    body = True
                     break
                 if not saw_params and not saw_equal and self.class_head(items):
                     items.append((("body", i), here))
@@ -256,6 +261,7 @@ class Parser:
                     items.append((("attr",), here))
                 else:
                     saw_params = saw_params or (not saw_equal and last != "operator")
+                    operator = operator and last == "operator"
                     items.append((("()", [u for u, _ in self.toks[i + 1:end - 1]]), here))
                 i = end
                 continue
@@ -269,7 +275,9 @@ class Parser:
                     items.append((("<>",), here))
                     i = end
                     continue
-            if t == "=":
+            if t == "operator":
+                operator = True
+            elif t == "=" and not operator:
                 saw_equal = True
             elif t == ":" and saw_params and not saw_equal:
                 mem_init = True
@@ -278,6 +286,9 @@ class Parser:
         if count:
             for name, line in self.declared(items, anon):
                 self.names.append((namespaces, name, line))
+            if not anon:
+                for name, line, function, defines in self.with_linkage(items, body):
+                    self.linked.append((namespaces, name, line, function, defines))
         return i
 
     @staticmethod
@@ -348,6 +359,39 @@ class Parser:
             if local or (not function and "inline" not in specifiers and "extern" not in specifiers
                          and self.const_object(first or [], before, n == 0)):
                 out.append((name, line))
+        return out
+
+    def with_linkage(self, items, body):
+        """[(name, line, is a function, is a definition)] of the functions
+        and objects a declaration outside an anonymous namespace names, but
+        for the static ones: a function is defined by its body (`body`), an
+        object unless it is extern without an initializer. A const object
+        counts, as its linkage is that of an extern declaration it may
+        follow."""
+        toks = [t for t, _ in items]
+        if any(isinstance(t, tuple) and t[0] == "body" for t in toks):
+            return []  # a class or enum definition, or an object of one
+        for k, t in enumerate(toks):
+            if t == ":" and any(isinstance(u, tuple) and u[0] == "()" for u in toks[:k]):
+                items, toks = items[:k], toks[:k]  # a constructor's member initializers
+                break
+        ends = [k for k, t in enumerate(toks)
+                if t == "=" or (isinstance(t, tuple) and t[0] in ("()", "[]", "{}"))]
+        specifiers = toks[:ends[0]] if ends else toks
+        if "typedef" in specifiers or "static" in specifiers or "friend" in specifiers:
+            return []
+        out = []
+        for n, seg in enumerate(self.split(items)):
+            found = self.declarator(seg, n == 0)
+            if found is None:
+                continue
+            name, line, function, _ = found
+            if function:
+                defines = body
+            else:
+                rest = [t for t, _ in seg]
+                defines = "extern" not in specifiers or "=" in rest or ("{}",) in rest
+            out.append((name, line, function, defines))
         return out
 
     def enumerators(self, i):

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "exchange_host.h"
 #include "host_environment.h"
 
 bool wrpPye_tybm_bind_slots(const char* assembly, const char* managed_class,
@@ -28,6 +29,21 @@ bool wrpPye_tybm_bind_slots(const char* assembly, const char* managed_class,
     }
     return true;
 }
+
+void PyShClrHandle_ReleaseNotNull(void* handle, int32_t is_struct) {
+    PyObject *held_type, *held_value, *held_tb;
+    PyErr_Fetch(&held_type, &held_value, &held_tb);
+    const ExchangeHost* host = ExchangeHost::get_instance();
+    if (is_struct)
+        host->free_struct(handle);
+    else
+        host->free_instance(handle);
+    if (PyErr_Occurred())
+        PyErr_WriteUnraisable(nullptr);
+    PyErr_Restore(held_type, held_value, held_tb);
+}
+
+int (*PyShClrWrapper_IsInstance)(PyObject* obj, int32_t* is_struct) = nullptr;
 
 PyObject* wrpPye_tybm_status_error(const char* entry_point, int64_t status) {
     if (!PyErr_Occurred())

@@ -24,18 +24,27 @@ inline void* wrpPye_tybm_handle(PyObject* self) {
     return reinterpret_cast<PyClrObject*>(self)->handle;
 }
 
-// Gives a handle back to the exchange service (FreeInstance; is_struct
-// selects the struct form). A Python error pending on entry stays the
-// pending one; a failure of the release itself goes to the unraisable hook.
-// Defined with the wrappers (objects/py_clr_object.cpp).
-void PyShClrHandle_Release(void* handle, int32_t is_struct);
+// Gives a handle that is not null back to the exchange service
+// (FreeInstance; is_struct selects the struct form). A Python error pending
+// on entry stays the pending one; a failure of the release itself goes to
+// the unraisable hook.
+void PyShClrHandle_ReleaseNotNull(void* handle, int32_t is_struct);
 
-// Any wrapper whose handle may be read: one of this deliverable's, or one of
-// the other deliverable's, known by its `_korvex_clr_host` mark and its
-// wrapper layout (fn_is_instance_has_host_markattr). 1 with is_struct set,
-// else 0 with is_struct untouched. Never raises. Defined with the wrappers
-// (objects/py_clr_object.cpp).
-int fn_is_clr_wrapper_instance(PyObject* obj, int32_t* is_struct);
+// The same for any handle: a null one gives nothing back. Inline, so that
+// the test is the caller's own and one that tested already tests no more.
+inline void PyShClrHandle_Release(void* handle, int32_t is_struct) {
+    if (handle != nullptr)
+        PyShClrHandle_ReleaseNotNull(handle, is_struct);
+}
+
+// Whether obj is a wrapper whose handle may be read, for the conversions
+// below the wrappers (convert/): the wrappers' own rule,
+// fn_is_clr_wrapper_instance (objects/py_clr_object.h), which sets this
+// slot when the runtime is loaded, before anything converts. 1 with
+// is_struct set, else 0 with is_struct untouched; never raises. Hidden, as
+// every name of the runtime is, so that a call reads the slot directly.
+extern __attribute__((visibility("hidden"))) int (*PyShClrWrapper_IsInstance)(PyObject* obj,
+                                                                              int32_t* is_struct);
 
 // A failure status that came without a Python error becomes RuntimeError
 // naming the managed entry point; returns NULL for convenience.

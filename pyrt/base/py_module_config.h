@@ -1,7 +1,7 @@
 // Names that differ between the deliverables. The runtime is compiled once per
-// CPython and linked into each deliverable (and the test probe), which names
-// its package by defining korvex_root_module once, e.g.
-//   extern "C" const char korvex_root_module[] = "korvex.tessaline";
+// CPython and linked into each deliverable (and the test probe); the build
+// gives each of them its package's korvex_root_module, written from
+// base/py_module_root.cpp.in.
 #pragma once
 
 // The package of the deliverable this copy of the runtime is linked into.

@@ -92,7 +92,7 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out) {
     }
 
     int32_t is_struct = 0;
-    if (fn_is_clr_wrapper_instance(obj, &is_struct)) {
+    if (PyShClrWrapper_IsInstance(obj, &is_struct)) {
         void* handle = reinterpret_cast<PyClrObject*>(obj)->handle;
         if (handle != nullptr) {
             out->kind = is_struct + 1;
@@ -106,7 +106,7 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out) {
 
 int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void** handle) {
     int32_t is_struct = 0;
-    if (!fn_is_clr_wrapper_instance(obj, &is_struct) || is_struct != 0)
+    if (!PyShClrWrapper_IsInstance(obj, &is_struct) || is_struct != 0)
         return 0;
     *handle = reinterpret_cast<PyClrObject*>(obj)->handle;
     return 1;
@@ -114,7 +114,7 @@ int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void** handle) {
 
 int fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* obj, VariantArg* out) {
     int32_t is_struct = 0;
-    if (!fn_is_clr_wrapper_instance(obj, &is_struct))
+    if (!PyShClrWrapper_IsInstance(obj, &is_struct))
         return 0;
     out->kind = is_struct;
     out->value = reinterpret_cast<PyClrObject*>(obj)->handle;
@@ -131,7 +131,7 @@ int fn_conv_py_obj_to_clr_gen_handle(PyObject* obj, VariantArg* out) {
 
 int fn_py_unknown_to_clr_unknown(PyObject* obj, void** handle) {
     int32_t is_struct = 0;
-    *handle = fn_is_clr_wrapper_instance(obj, &is_struct)
+    *handle = PyShClrWrapper_IsInstance(obj, &is_struct)
                   ? reinterpret_cast<PyClrObject*>(obj)->handle
                   : nullptr;
     return 1;

@@ -50,7 +50,7 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out);
 
 // Handle probes: 0 without an error when obj is not a wrapper (of a class
 // or interface only, for the first). The wrapper rule is
-// fn_is_clr_wrapper_instance's.
+// fn_is_clr_wrapper_instance's, asked through PyShClrWrapper_IsInstance.
 int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void** handle);
 int fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* obj, VariantArg* out);
 // None gives a null value (kind as the caller zeroed it); else as above.

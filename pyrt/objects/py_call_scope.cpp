@@ -347,7 +347,7 @@ void PyShCallScope_Hold(PyObject* obj) {
 }
 
 void PyShCallScope_RetireLater(void* handle, int32_t is_struct, uint64_t since) {
-    g_shared->retire(handle, is_struct, since, &PyShClrHandle_Release);
+    g_shared->retire(handle, is_struct, since, &PyShClrHandle_ReleaseNotNull);
 }
 
 int PyShCallScope_Join() {

@@ -45,6 +45,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/py_host_slots.h"
+
 class PyShCallScope {
 public:
     PyShCallScope() : m_generation(s_state->generation), m_first(s_state->next_number) {
@@ -106,16 +108,16 @@ inline uint64_t PyShCallScope_Since() {
 
 // Gives a handle back at once when no scope open now opened at or after
 // `since` (a count of PyShCallScope_Since), else once all of them have
-// closed; `since` 0 waits for every scope open now. Inline: every wrapper
-// that goes gives its handle up here.
+// closed; `since` 0 waits for every scope open now. A null handle gives
+// nothing back (RetireLater takes none). Inline: every wrapper that goes
+// gives its handle up here.
 void PyShCallScope_RetireLater(void* handle, int32_t is_struct, uint64_t since);
-void PyShClrHandle_Release(void* handle, int32_t is_struct);
 inline void PyShCallScope_Retire(void* handle, int32_t is_struct, uint64_t since) {
     if (handle == nullptr)
         return;
     const PyShCallScope::State& state = *PyShCallScope::s_state;
     if ((state.open == 0 && state.waiting == 0) || state.opened == since)
-        PyShClrHandle_Release(handle, is_struct);
+        PyShClrHandle_ReleaseNotNull(handle, is_struct);
     else
         PyShCallScope_RetireLater(handle, is_struct, since);
 }

@@ -153,21 +153,6 @@ PyObject* returned_python_object(void* value) {
 
 }  // namespace
 
-void PyShClrHandle_Release(void* handle, int32_t is_struct) {
-    if (handle == nullptr)
-        return;
-    PyObject *held_type, *held_value, *held_tb;
-    PyErr_Fetch(&held_type, &held_value, &held_tb);
-    const ExchangeHost* host = ExchangeHost::get_instance();
-    if (is_struct)
-        host->free_struct(handle);
-    else
-        host->free_instance(handle);
-    if (PyErr_Occurred())
-        PyErr_WriteUnraisable(nullptr);
-    PyErr_Restore(held_type, held_value, held_tb);
-}
-
 void PyShObjectOut_Release(void* record) {
     auto* out = static_cast<PyObjectOutArg*>(record);
     PyShClrHandle_Release(out->handle, 0);
@@ -313,3 +298,11 @@ int fn_is_clr_wrapper_instance(PyObject* obj, int32_t* is_struct) {
     return fn_is_this_module_clr_instance(obj, is_struct) ||
            fn_is_instance_has_host_markattr(obj, is_struct);
 }
+
+namespace {
+
+// The conversions below the wrappers ask this rule through their slot
+// (base/py_host_slots.h), set before anything can convert.
+const bool k_wrapper_rule_set = (PyShClrWrapper_IsInstance = &fn_is_clr_wrapper_instance, true);
+
+}  // namespace

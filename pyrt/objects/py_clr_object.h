@@ -144,9 +144,16 @@ int wrapClrObject_tp_init_fault(PyObject* self, PyObject* args, PyObject* kwargs
 // converted or called, the wrapper left as it was. 0, or -1 with TypeError.
 int wrapClrObject_init_own_type(PyObject* self, PyTypeObject* own);
 
-// Recognition (fn_is_clr_wrapper_instance, which every conversion of a
-// wrapper asks: base/py_host_slots.h). fn_is_this_module_clr_instance: 1 when obj's type deallocates
-// with this deliverable's wrapClrObject_tp_dealloc (is_struct 0) or
+// Recognition. fn_is_clr_wrapper_instance, which every conversion of a
+// wrapper asks (those below the wrappers through its slot,
+// PyShClrWrapper_IsInstance of base/py_host_slots.h): any wrapper whose
+// handle may be read, one of this deliverable's, or one of the other
+// deliverable's, known by its `_korvex_clr_host` mark and its wrapper layout
+// (fn_is_instance_has_host_markattr). 1 with is_struct set, else 0 with
+// is_struct untouched. Never raises.
+int fn_is_clr_wrapper_instance(PyObject* obj, int32_t* is_struct);
+// fn_is_this_module_clr_instance: 1 when obj's type deallocates with this
+// deliverable's wrapClrObject_tp_dealloc (is_struct 0) or
 // wrapClrStruct_tp_dealloc (is_struct 1); otherwise 0, is_struct untouched.
 int fn_is_this_module_clr_instance(PyObject* obj, int32_t* is_struct);
 int fn_is_this_module_clr_object(PyObject* obj);

@@ -2,8 +2,6 @@
 
 #include "base/py_module_config.h"
 
-extern "C" const char korvex_root_module[] = "_korvex_rtprobe";
-
 static PyModuleDef probe_module = {
     PyModuleDef_HEAD_INIT,
     korvex_root_module,

@@ -24,9 +24,10 @@ namespace {
 namespace unit_%(n)s { int shared = 1; }
 int count_%(n)s() { static int shared = 0; return ++shared; }
 }  // namespace
-struct Holder_%(n)s { static int shared; int member(); };
+struct Holder_%(n)s { static int shared; int member(); Holder_%(n)s& operator=(int); };
 int Holder_%(n)s::shared = 0;
 int Holder_%(n)s::member() { return shared; }
+Holder_%(n)s& Holder_%(n)s::operator=(int) { static int shared = 0; ++shared; return *this; }
 """
 
 
@@ -68,7 +69,7 @@ class UnityNamesTest(unittest.TestCase):
         lines = [line for line in out.splitlines() if "'helper'" in line]
         self.assertEqual(len(lines), 1, out)
         for piece in ("batch ", "unity_0_cxx.cxx: the file-local name 'helper' is declared in both ",
-                      "a.cpp:13 and ", "b.cpp:12"):
+                      "a.cpp:14 and ", "b.cpp:13"):
             self.assertIn(piece, lines[0])
 
 

@@ -9,6 +9,9 @@ return them.
 Every unit is a thin instantiation of generic/pygn_ilist.h.
 """
 
+from .ctext import Unit
+from .generic_units import HEADER, kind_record, kind_units, sequence_type_lines
+
 # The entry points of the collection helper: the collection's own, then the
 # type helpers where the row has an ICol type.
 ICOL_ENTRIES = 8
@@ -80,7 +83,6 @@ def header_lines(catalogue, row):
 def units(catalogue, row, includes):
     """The collection host unit, and the IList's or ICol's host and
     conversion units."""
-    from .ctext import Unit
     n = names(row)
     col_host = Unit("pygn_icol_%s_host.cpp" % row.m8)
     col_host.add(*includes)
@@ -101,7 +103,6 @@ def _type_units(includes, row, stem, kind, host_template, template, depends_on):
     """The units of one wrapper type: its host unit (where the host is its
     own), and its conversion unit with the type, the kind record, the
     result conversion, the converter and the validity."""
-    from .generic import kind_record, kind_units, sequence_type_lines
     n = names(row)
     m = row.m8
     wrapper = "%sWrapper" % kind
@@ -137,7 +138,6 @@ def kind_spec(catalogue, row, kind):
     ('generic.IList_<M8>', 'generic.ICol_<M8>'): taken through the IList's
     converter, where it has one, as a VariantArg; returned as the record the
     managed side fills."""
-    from .generic import HEADER
     n = names(row)
     stem = kind.lower()
     spec = {"native": "const VariantArg*", "tag": "pysh::ref<VariantArg>", "prep": "Zero",

@@ -8,6 +8,8 @@ and the testbed's managed List helper.
 Every unit is a thin instantiation of generic/pygn_list.h.
 """
 
+from .generic_units import HEADER, kind_record, kind_units, sequence_type_lines
+
 
 def names(row):
     """The row's names (Row.names) with those of its list."""
@@ -43,7 +45,6 @@ def header_lines(catalogue, row):
 
 def units(catalogue, row, includes):
     """The host and conversion units of the list."""
-    from .generic import kind_record, kind_units, sequence_type_lines
     n = names(row)
     m = row.m8
     host, u = kind_units(includes, "list", "PyShGnListHost", row, n["kind"])
@@ -80,7 +81,6 @@ def kind_spec(catalogue, row):
     """The value kind of members that take or return the list
     ('generic.List_<M8>'): taken through the list's converter, where it has
     one, as a VariantArg; returned as the record the managed side fills."""
-    from .generic import HEADER
     n = names(row)
     spec = {"native": "const VariantArg*", "tag": "pysh::ref<VariantArg>", "prep": "Zero",
             "tb": "list", "list": row.m8, "header": HEADER, "needs": [],

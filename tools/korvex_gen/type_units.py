@@ -13,7 +13,7 @@ from .ctext import (Unit, c_string, fast_forward, fn_cast, header, helper_slots,
 from .kinds import (needed_headers, param_accepts, param_convert, param_fields, param_may_convert,
                     param_prep, param_quick, param_tag, result_of)
 from .variants import handle_converters, variant_converters, variant_helpers
-from .generic import HEADER as GENERIC_HEADER
+from .generic_units import HEADER as GENERIC_HEADER
 
 
 def overload_record(cls, overload, instance, params_name, keywords, sized=None):
