@@ -15,13 +15,14 @@
 namespace pysh::detail {
 
 // --------------------------------------------------------------------------
-// The quick way of the whole dispatch. A call whose arguments all have a
-// quick kind (PyShQuick) is bound as a trial binds it, and each form's quick
-// call (PyShOverload::quick, py_gen_thunks.h) takes and tests its arguments
-// as a trial would, without trial slots, converter calls for numbers or a
-// list of failures. Whatever it is not sure of goes the general way, which
-// starts again from the first form: until it calls, the quick way runs no
-// Python code and leaves nothing that anything could see.
+// The whole dispatch: the quick way, then the general way. A call whose
+// arguments all have a quick kind (PyShQuick) is bound as a trial binds it,
+// and each form's quick call (PyShOverload::quick, py_gen_thunks.h) takes
+// and tests its arguments as a trial would, without trial slots, converter
+// calls for numbers or a list of failures. Whatever it is not sure of goes
+// the general way, which starts again from the first form: until it calls,
+// the quick way runs no Python code and leaves nothing that anything could
+// see.
 
 namespace {
 
@@ -61,6 +62,10 @@ bool quick_then_general(const PyShMethod& method, void* self, const PyShArgs* ar
     }
     return general_way(method, entries, self, args, result, chosen);
 }
+
+// --------------------------------------------------------------------------
+// The steps the method roads share: the tuple form's arguments, the call on
+// a target read already, the general way in a frame of its own, the target
 
 // The tuple form of a call, or NULL for a method without parameters.
 const PyShArgs* tuple_args(PyShArgs& storage, PyObject* args, PyObject* kwds) {

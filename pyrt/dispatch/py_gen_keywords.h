@@ -2,8 +2,9 @@
 // sources only: the keyword values CPython lends from a dict, held for a
 // whole dispatch (LentKeywords), and the binding of a call's arguments to a
 // form's parameters (bind), with the interned names it compares
-// (dispatch/py_gen_keywords.cpp). The quick way's binding of a keyword call
-// is PyShBind_Vector (dispatch/py_gen_walk.h), defined there too.
+// (dispatch/py_gen_keywords.cpp). The quick way's binding of a keyword call,
+// PyShBind_Vector, is declared in dispatch/py_gen_walk.h and defined in
+// dispatch/py_gen_keywords.cpp too.
 #pragma once
 
 #include <Python.h>
