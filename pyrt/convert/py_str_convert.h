@@ -18,8 +18,10 @@ int fn_conv_py_string_to_clr_string(PyObject* object, PyStringArg* arg);
 int fn_conv_py_string_to_clr_string_value(PyObject* object, PyStringArg* arg);
 // The value step without its errors: true with `arg` filled for a ready str
 // whose length the managed side takes; false (nothing set) for any other,
-// which the value step refuses with its error.
-inline bool PyShString_FillArg(PyObject* object, PyStringArg* arg) {
+// which the value step refuses with its error. In line wherever it is
+// called: the quick way's first look has asked whether the str is ready,
+// and the compiler then leaves that test out.
+__attribute__((always_inline)) inline bool PyShString_FillArg(PyObject* object, PyStringArg* arg) {
     if (PyUnicode_READY(object) < 0) {
         PyErr_Clear();
         return false;

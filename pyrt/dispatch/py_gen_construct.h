@@ -1,8 +1,10 @@
 // Class construction, in line in the generated types' calls: a new wrapper
 // holding the handle a constructor returned (PyShClass_Adopt), and a
 // generated type's PyShConstructFn over its N constructors
-// (PyShClass_Construct), which tries the quick way first. The keyword walk
-// shared by every type is in dispatch/py_gen_dispatch.cpp.
+// (PyShClass_Construct), which tries the quick way first (the walk and its
+// steps are dispatch/py_gen_walk.h's). The construction of a keyword call,
+// shared by every type, and the general construction are in
+// dispatch/py_gen_construct.cpp.
 //
 // Included by dispatch/py_gen_dispatch.h at its end, after the dispatcher's
 // declarations that it uses: include that header, not this one.
@@ -43,7 +45,7 @@ PyObject* PyShClass_ConstructGeneral(const PyShMethod& ctors, PyTypeObject* type
 // validity checked first, then each form bound and tried the quick way
 // (from CPython 3.8 on, where the caller holds the keyword values), then the
 // general way decides. Keyword calls are the rarer ones, and a form's quick
-// call is out of line on them anyway (PyShQuick_CallShared).
+// call is out of line on them anyway (PyShQuick_Keywords).
 PyObject* PyShClass_ConstructKeywords(const PyShMethod& ctors, PyTypeObject* type, bool is_struct,
                                       PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 // A generated type's PyShConstructFn over its N constructors
@@ -56,23 +58,6 @@ PyObject* PyShClass_ConstructKeywords(const PyShMethod& ctors, PyTypeObject* typ
 // line. A form it leaves undecided, like a call no form takes and a call
 // before the unit's slots are bound, goes to the general construction
 // (PyShClass_ConstructGeneral), whose quick way looks further.
-template <const PyShClassSpec& S, const PyShMethod& C, std::size_t... I>
-__attribute__((always_inline)) inline PyObject* PyShClass_PositionalForms(
-    PyTypeObject* cls, PyObject* const* args, Py_ssize_t nargs, std::index_sequence<I...>) {
-    void* const* const entries = PyShMethod_BoundSlots(C);
-    if (entries != nullptr) {
-        // What the managed call lends stays alive until it is over. The
-        // object is made before the scope closes, on the path of the form
-        // that was called: nothing of the walk is carried past the close.
-        PyShCallScope scope;
-        PyShArgSlot result;
-        bool called = false;
-        if ((PyShQuick_Try(C.overloads[I], entries, nullptr, args, nargs, result, called) || ...) &&
-            called)
-            return PyShClass_Adopt(cls, S.is_struct, result);
-    }
-    return PyShClass_ConstructGeneral(C, cls, args, nargs, nullptr);
-}
 template <const PyShClassSpec& S, const PyShMethod& C, std::size_t N>
 __attribute__((noinline)) PyObject* PyShClass_PositionalOf(PyTypeObject* cls,
                                                            PyObject* const* args,
@@ -81,8 +66,29 @@ __attribute__((noinline)) PyObject* PyShClass_PositionalOf(PyTypeObject* cls,
         return nullptr;
     if (C.inherited != nullptr)
         return PyShClass_ConstructGeneral(C, cls, args, nargs, nullptr);
-    return PyShClass_PositionalForms<S, C>(cls, args, nargs, std::make_index_sequence<N>());
+    void* const* const entries = PyShMethod_BoundSlots(C);
+    if (entries != nullptr) {
+        // What the managed call lends stays alive until it is over. The
+        // object is made before the scope closes, on the path of the form
+        // that was called: nothing of the walk is carried past the close.
+        PyShCallScope scope;
+        PyShArgSlot result;
+        bool called = false;
+        PyShForms_Walk<N>(C, entries,
+                          [&](const PyShOverload& form, void* const* form_entries)
+                              __attribute__((always_inline)) {
+                                  const PyShQuickOutcome step = PyShQuick_Positional(
+                                      form, form_entries, nullptr, args, nargs, result);
+                                  if (step == PyShQuickOutcome::Called)
+                                      called = true;
+                                  return step != PyShQuickOutcome::Refused;
+                              });
+        if (called)
+            return PyShClass_Adopt(cls, S.is_struct, result);
+    }
+    return PyShClass_ConstructGeneral(C, cls, args, nargs, nullptr);
 }
+
 // The type's call itself, without a frame of its own. The caller owns the
 // argument array, keyword values included, for the whole call: nothing
 // Python code reaches can drop them.

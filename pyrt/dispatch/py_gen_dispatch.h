@@ -6,9 +6,18 @@
 // property its getter and setter records, per class a spec (type, validity,
 // host slots, refusal text). The functions below walk those tables; the
 // generated functions are one-line forwards to them, or to the in-line
-// quick way (dispatch/py_gen_quick.h) and construction
-// (dispatch/py_gen_construct.h), which this header includes at its end: the
+// roads of methods (dispatch/py_gen_quick.h) and construction
+// (dispatch/py_gen_construct.h) over the one walk of a member's forms
+// (dispatch/py_gen_walk.h), which this header includes at its end: the
 // generated units include this header alone.
+//
+// The runtime's part is split by road: the method roads (the vector and
+// tuple forms, the unbound road, the base forms) and the argument tests
+// (dispatch/py_gen_dispatch.cpp); the trials, their messages, the general
+// way and the results (dispatch/py_gen_trials.cpp); keywords and binding
+// (dispatch/py_gen_keywords.cpp); construction
+// (dispatch/py_gen_construct.cpp); properties and static fields
+// (dispatch/py_gen_properties.cpp).
 #pragma once
 
 #include <Python.h>
@@ -201,6 +210,9 @@ inline bool PyShHostState_Query(const PyHostState& state, std::string& text) {
     return state.not_valid;
 }
 
-// The quick way and construction, in line in the generated units.
+// The walk over a member's forms and the quick way's steps, and the
+// generated methods' and types' roads over them, in line in the generated
+// units.
+#include "dispatch/py_gen_walk.h"
 #include "dispatch/py_gen_quick.h"
 #include "dispatch/py_gen_construct.h"
