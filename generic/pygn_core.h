@@ -480,32 +480,25 @@ struct PyShGnThunks {
         PyObject* item = checked(&out, PyThreadState_Get());
         return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItem");
     }
-    // The unchecked read through the helper's entry point "SqGetItemNoCheck"
-    // (`entry`, the table's `nocheck_entry`): the element comes back as a
-    // value (numbers, handles, objects) or is written into the caller's
-    // record (value records, interfaces). The element, or NULL.
-    __attribute__((always_inline)) static PyObject* nocheck_at(void* entry, void* h, int32_t i,
-                                                               const PyThreadState* tstate) {
-        Out out{};
-        if constexpr (F::kNocheckFills)
-            reinterpret_cast<void (*)(void*, int32_t, Out*)>(entry)(h, i, &out);
-        else
-            out = reinterpret_cast<Out (*)(void*, int32_t)>(entry)(h, i);
-        return checked(&out, tstate);
-    }
-    static PyObject* read_nocheck(void* entry, void* h, int32_t i) {
-        return nocheck_at(entry, h, i, PyThreadState_Get());
-    }
-    // The table's `read_run`: nocheck_at for each element of the run, the
-    // thread's state asked once; each read takes self's handle as it is
-    // then (Python code that an element's conversion ran may have
-    // re-initialised self).
+    // The unchecked reads of a run through the helper's entry point
+    // "SqGetItemNoCheck" (`entry`, the table's `nocheck_entry`; its
+    // `read_run`), the thread's state asked once: each element comes back
+    // as a value (numbers, handles, objects) or is written into the
+    // caller's record (value records, interfaces). Each read takes self's
+    // handle as it is then: Python code that an element's conversion ran
+    // may have re-initialised self.
     static int read_run(void* entry, PyObject* self, Py_ssize_t start, Py_ssize_t step,
                         Py_ssize_t k, PyObject** slots) {
         const PyThreadState* tstate = PyThreadState_Get();
         for (Py_ssize_t j = 0; j < k; ++j, start += step) {
-            PyObject* item = nocheck_at(entry, wrpPye_tybm_handle(self),
-                                        static_cast<int32_t>(start), tstate);
+            void* h = wrpPye_tybm_handle(self);
+            const int32_t i = static_cast<int32_t>(start);
+            Out out{};
+            if constexpr (F::kNocheckFills)
+                reinterpret_cast<void (*)(void*, int32_t, Out*)>(entry)(h, i, &out);
+            else
+                out = reinterpret_cast<Out (*)(void*, int32_t)>(entry)(h, i);
+            PyObject* item = checked(&out, tstate);
             if (item == nullptr) {
                 wrpPye_tybm_no_item("SqGetItemNoCheck");
                 return -1;
@@ -518,7 +511,6 @@ struct PyShGnThunks {
     static void read_entries(PyShPhListApi& t) {
         t.read_item = read_item;
         t.item_entry = host().entry_point(Host::Entry::SqGetItem);
-        t.read_nocheck = read_nocheck;
         t.read_run = read_run;
         t.nocheck_entry = host().entry_point(Host::Entry::SqGetItemNoCheck);
     }

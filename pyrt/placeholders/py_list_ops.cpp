@@ -160,35 +160,51 @@ __attribute__((always_inline)) inline Py_ssize_t length_of(const PyShPhListApi& 
     return api.length(self);
 }
 
-// The unchecked element read of a table, looked up once for a run of
-// reads: the typed table's element thunk, or the untyped entry point.
+// The unchecked element reads of a table, looked up once: the typed
+// table's run thunk, or a run over the untyped entry point.
 class NocheckReader {
 public:
     explicit NocheckReader(const PyShPhListApi& api)
-        : m_read(api.read_nocheck != nullptr ? api.read_nocheck : read_object),
-          m_entry(api.read_nocheck != nullptr ? api.nocheck_entry
-                                               : reinterpret_cast<void*>(api.sq_getitem_nocheck)) {
-    }
+        : m_run(api.read_run != nullptr ? api.read_run : read_objects),
+          m_entry(api.read_run != nullptr ? api.nocheck_entry
+                                          : reinterpret_cast<void*>(api.sq_getitem_nocheck)) {}
 
     // Element `index` (known to be in range) as a new reference, or NULL
     // with an error set. The handle is self's as it is now: Python code
     // that ran since the last read may have re-initialised self.
     PyObject* at(PyObject* self, Py_ssize_t index) const {
-        PyObject* item = m_read(m_entry, wrpPye_tybm_handle(self), static_cast<int32_t>(index));
-        return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItemNoCheck");
+        PyObject* item = nullptr;
+        return m_run(m_entry, self, index, 1, 1, &item) == 0 ? item : nullptr;
+    }
+    // The k elements at start, start + step, ... into `slots`, as the
+    // table's `read_run`: 0, or -1 with an error set.
+    int run(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t k,
+            PyObject** slots) const {
+        return m_run(m_entry, self, start, step, k, slots);
     }
 
 private:
-    static PyObject* read_object(void* entry, void* handle, int32_t index) {
-        PyObject* item = reinterpret_cast<PyObject* (*)(void*, int32_t)>(entry)(handle, index);
-        if (PyErr_Occurred()) {
-            Py_XDECREF(item);
-            return nullptr;
+    static int read_objects(void* entry, PyObject* self, Py_ssize_t start, Py_ssize_t step,
+                            Py_ssize_t k, PyObject** slots) {
+        auto read = reinterpret_cast<PyObject* (*)(void*, int32_t)>(entry);
+        const PyThreadState* tstate = PyThreadState_Get();
+        for (Py_ssize_t j = 0; j < k; ++j, start += step) {
+            PyObject* item = read(wrpPye_tybm_handle(self), static_cast<int32_t>(start));
+            if (wrpPye_tybm_failed_on(tstate)) {
+                Py_XDECREF(item);
+                return -1;
+            }
+            if (item == nullptr) {
+                wrpPye_tybm_no_item("SqGetItemNoCheck");
+                return -1;
+            }
+            slots[j] = item;
         }
-        return item;
+        return 0;
     }
 
-    PyObject* (*m_read)(void* entry, void* handle, int32_t index);
+    int (*m_run)(void* entry, PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t k,
+                 PyObject** slots);
     void* m_entry;
 };
 
@@ -273,17 +289,7 @@ int fill_list(const PyShPhListApi& api, PyObject* self, PyObject* list, Py_ssize
     target->ob_item = slots;
     target->allocated = k;
     target->ob_base.ob_size = k;
-    if (api.read_run != nullptr)
-        return api.read_run(api.nocheck_entry, self, start, step, k, slots);
-    const NocheckReader reader(api);
-    Py_ssize_t index = start;
-    for (Py_ssize_t j = 0; j < k; ++j, index += step) {
-        PyObject* item = reader.at(self, index);
-        if (item == nullptr)
-            return -1;
-        slots[j] = item;
-    }
-    return 0;
+    return NocheckReader(api).run(self, start, step, k, slots);
 }
 
 // A new list of the elements of the slice `key` of self. The list is made

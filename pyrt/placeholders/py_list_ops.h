@@ -48,15 +48,13 @@ struct PyShPhListApi {
     void* item_entry;
     // The unchecked read of the element at an index known to be in range:
     // the untyped kinds' entry point "SqGetItemNoCheck" (the element, or
-    // NULL on failure). A typed table instead gives `read_nocheck`, its
-    // element thunk, which calls that entry point as `nocheck_entry` and
-    // hands back an item only with no error pending (else NULL), and
-    // `read_run`, the same read of k elements at start, start + step, ...
-    // (inside the list as its length last described it) into `slots`,
-    // each through self's handle as it is then: 0, or -1 with an error set
-    // (the slots read until then filled, the others untouched).
+    // NULL on failure). A typed table instead gives `read_run`, its element
+    // thunk, which calls that entry point as `nocheck_entry` for the k
+    // elements at start, start + step, ... (inside the list as its length
+    // last described it), each through self's handle as it is then, and
+    // puts each into `slots` only with no error pending: 0, or -1 with an
+    // error set (the slots read until then filled, the others untouched).
     PyObject* (*sq_getitem_nocheck)(void* handle, int32_t index);
-    PyObject* (*read_nocheck)(void* entry, void* handle, int32_t index);
     int (*read_run)(void* entry, PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t k,
                     PyObject** slots);
     void* nocheck_entry;
