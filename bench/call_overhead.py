@@ -38,6 +38,13 @@ Beside the floors, a peer: the fair floor's members bound with pybind11
 is installed), calling the same entry points; its column shows its time and
 the ratio generated / pybind11.
 
+The float array's reads are rows twice: through the method a.__getitem__
+(a slot wrapper of the generated and the fair type, an ordinary method of
+the peer's) and through the subscript slot, as Python code's a[i] runs
+(operator.getitem in the instruction mode's C loop). The subscript slices
+a[:] of 1,000 items and a[i:j] of 500 differ by 500 items alone: their
+difference over 500 is the cost of one item of a slice.
+
 With --instructions the script instead runs itself under callgrind and
 prints the instructions per call of every side (generated, fair floor,
 plain floor, pybind11), each used in a C loop of the probe after a warm-up

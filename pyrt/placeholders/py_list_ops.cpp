@@ -154,7 +154,8 @@ int same_object(PyObject* self, const VariantArg& source) {
 
 // self's element count, as the table's length slot gives it: -1 with an
 // error set. In line: an index read asks it before its element.
-__attribute__((always_inline)) inline Py_ssize_t length_of(const PyShPhListApi& api, PyObject* self) {
+__attribute__((always_inline)) inline Py_ssize_t length_of(const PyShPhListApi& api,
+                                                           PyObject* self) {
     if (api.sq_length != nullptr)
         return wrpPye_tybm_length_result(api.sq_length(wrpPye_tybm_handle(self)));
     return api.length(self);
