@@ -38,6 +38,13 @@ Beside the floors, a peer: the fair floor's members bound with pybind11
 is installed), calling the same entry points; its column shows its time and
 the ratio generated / pybind11.
 
+The float array's reads are rows twice: through the method a.__getitem__
+(a slot wrapper of the generated and the fair type, an ordinary method of
+the peer's) and through the subscript slot, as Python code's a[i] runs
+(operator.getitem in the instruction mode's C loop). The subscript slices
+a[:] of 1,000 items and a[i:j] of 500 differ by 500 items alone: their
+difference over 500 is the cost of one item of a slice.
+
 With --instructions the script instead runs itself under callgrind and
 prints the instructions per call of every side (generated, fair floor,
 plain floor, pybind11), each used in a C loop of the probe after a warm-up
@@ -60,6 +67,7 @@ import collections
 import functools
 import gc
 import importlib.util
+import operator
 import os
 import re
 import shutil
@@ -247,26 +255,51 @@ def a_float_array():
     return pen.dash_pattern
 
 
-def case_array_item():
-    array = a_float_array()
-    probe.bench_bind("arr_item", ASSEMBLY, FLOAT_ARRAY, "SqGetItem", type(array), None)
-    probe.bench_bind("arr_len", ASSEMBLY, FLOAT_ARRAY, "SqLength", type(array), None)
-    fair = probe.bench_fair_array(array)
-    return Setup({"a": array, "floor": probe.floor_arr_item, "fair": fair}, "a[500]",
-                 "floor(a, 500)", (array.__getitem__, (500,)), (probe.floor_arr_item, (array, 500)),
-                 "fair[500]", (fair.__getitem__, (500,)))
+def case_array_item(subscript):
+    """a[500] through the type's subscript slot (operator.getitem, as the
+    interpreter's subscript runs it), or, without `subscript`, through the
+    method a.__getitem__: a slot wrapper of the generated and the fair type,
+    an ordinary method of the peer's."""
+    def setup():
+        array = a_float_array()
+        probe.bench_bind("arr_item", ASSEMBLY, FLOAT_ARRAY, "SqGetItem", type(array), None)
+        probe.bench_bind("arr_len", ASSEMBLY, FLOAT_ARRAY, "SqLength", type(array), None)
+        fair = probe.bench_fair_array(array)
+        names = {"a": array, "floor": probe.floor_arr_item, "fair": fair}
+        if subscript:
+            return Setup(names, "a[500]", "floor(a, 500)", (operator.getitem, (array, 500)),
+                         (probe.floor_arr_item, (array, 500)), "fair[500]",
+                         (operator.getitem, (fair, 500)))
+        return Setup(names, "a.__getitem__(500)", "floor(a, 500)", (array.__getitem__, (500,)),
+                     (probe.floor_arr_item, (array, 500)), "fair.__getitem__(500)",
+                     (fair.__getitem__, (500,)))
+    return setup
 
 
-def case_array_slice():
-    array = a_float_array()
-    probe.bench_bind("arr_slice", ASSEMBLY, FLOAT_ARRAY, "SqGetItemNoCheck", type(array), None)
-    probe.bench_bind("arr_item", ASSEMBLY, FLOAT_ARRAY, "SqGetItem", type(array), None)
-    probe.bench_bind("arr_len", ASSEMBLY, FLOAT_ARRAY, "SqLength", type(array), None)
-    fair = probe.bench_fair_array(array)
-    return Setup({"a": array, "floor": probe.floor_arr_slice, "fair": fair}, "a[:]",
-                 "floor(a, 1000)", (array.__getitem__, (slice(None),)),
-                 (probe.floor_arr_slice, (array, 1000)), "fair[:]",
-                 (fair.__getitem__, (slice(None),)))
+def case_array_slice(subscript, start=None, stop=None):
+    """a[start:stop] of the 1,000 floats, through the subscript slot or the
+    method a.__getitem__, as case_array_item; the plain floor reads as many
+    items from the first."""
+    def setup():
+        array = a_float_array()
+        probe.bench_bind("arr_slice", ASSEMBLY, FLOAT_ARRAY, "SqGetItemNoCheck", type(array),
+                         None)
+        probe.bench_bind("arr_item", ASSEMBLY, FLOAT_ARRAY, "SqGetItem", type(array), None)
+        probe.bench_bind("arr_len", ASSEMBLY, FLOAT_ARRAY, "SqLength", type(array), None)
+        fair = probe.bench_fair_array(array)
+        key = slice(start, stop)
+        text = "%s:%s" % ("" if start is None else start, "" if stop is None else stop)
+        names = {"a": array, "floor": probe.floor_arr_slice, "fair": fair}
+        floor = "floor(a, %d)" % len(THOUSAND[key])
+        floor_target = (probe.floor_arr_slice, (array, len(THOUSAND[key])))
+        if subscript:
+            return Setup(names, "a[%s]" % text, floor, (operator.getitem, (array, key)),
+                         floor_target, "fair[%s]" % text, (operator.getitem, (fair, key)))
+        return Setup(names, "a.__getitem__(slice(%s, %s))" % (start, stop), floor,
+                     (array.__getitem__, (key,)), floor_target,
+                     "fair.__getitem__(slice(%s, %s))" % (start, stop),
+                     (fair.__getitem__, (key,)))
+    return setup
 
 
 def case_array_argument():
@@ -427,9 +460,13 @@ CASES = [
     ("ctor by type, later overload  Pen(brush)", case_constructor_by_type),
     ("value-type field read  Point.x", case_value_field),
     ("static field           Brushes.red", case_static_field),
-    ("array item             a[i] (float)", case_array_item),
-    ("array slice            a[:] (1000 floats)", case_array_slice),
+    ("array item, method     a.__getitem__(i)", case_array_item(subscript=False)),
+    ("array slice, method    a.__getitem__(:) 1000", case_array_slice(subscript=False)),
     ("array argument         pen.dash_pattern = 1000", case_array_argument),
+    ("array item, subscript  a[i] (float)", case_array_item(subscript=True)),
+    ("array slice, subscript a[i:j] (500 floats)",
+     case_array_slice(subscript=True, start=250, stop=750)),
+    ("array slice, subscript a[:] (1000 floats)", case_array_slice(subscript=True)),
     ("3D property get        Node.visible", case_node_property),
     ("3D later overload, str Node.get_child('x')", case_node_later_overload),
     ("3D ctor + dealloc      Node()", case_node_constructor),
@@ -917,8 +954,8 @@ def with_peer(setup):
         return mapped.get(id(value)) or peer_of(value)
 
     target = setup.fair_target
-    if isinstance(target[1], tuple) and target[0] is setattr:
-        target = (setattr, (counterpart(target[1][0]),) + target[1][1:])
+    if isinstance(target[1], tuple) and target[0] in (setattr, operator.getitem):
+        target = (target[0], (counterpart(target[1][0]),) + target[1][1:])
     else:
         target = (counterpart(target[0]),) + target[1:]
     return setup._replace(names=names, peer=statement, peer_target=target)

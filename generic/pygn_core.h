@@ -449,11 +449,17 @@ struct PyShGnThunks {
     }
     // The element of a read that set no error, as a new reference, else
     // NULL: an element whose conversion leaves an error pending is
-    // released (a number's object is made without leaving one).
-    static PyObject* checked(Out* out) {
-        PyObject* item = result(out);
+    // released (a number's object is made without leaving one). The errors
+    // are those of `tstate`, the running thread's state.
+    __attribute__((always_inline)) static PyObject* checked(Out* out,
+                                                            const PyThreadState* tstate) {
+        if (wrpPye_tybm_failed_on(tstate)) {
+            F::discard(out);
+            return nullptr;
+        }
+        PyObject* item = F::to_py(out);
         if constexpr (!std::is_arithmetic<Out>::value) {
-            if (item != nullptr && PyErr_Occurred()) {
+            if (item != nullptr && wrpPye_tybm_failed_on(tstate)) {
                 Py_DECREF(item);
                 return nullptr;
             }
@@ -461,37 +467,51 @@ struct PyShGnThunks {
         return item;
     }
     // The checked read through the helper's entry point "SqGetItem"
-    // (`entry`, the table's `item_entry`): 0 with *item the element (NULL
-    // when it failed), else the status (2: index out of range) with nothing
-    // kept.
-    static int32_t read_item(void* entry, void* h, int32_t i, PyObject** item) {
+    // (`entry`, the table's `item_entry`): the element, else NULL with an
+    // error set (for a status other than 0, the status's).
+    static PyObject* read_item(void* entry, void* h, int32_t i) {
         Out out{};
         const int32_t status =
             reinterpret_cast<int32_t (*)(void*, int32_t, Out*)>(entry)(h, i, &out);
         if (status != 0) {
             F::discard(&out);
-            return status;
+            return wrpPye_tybm_item_failed(status);
         }
-        *item = checked(&out);
-        return 0;
+        PyObject* item = checked(&out, PyThreadState_Get());
+        return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItem");
     }
-    // The unchecked read through the helper's entry point "SqGetItemNoCheck"
-    // (`entry`, the table's `nocheck_entry`): the element comes back as a
-    // value (numbers, handles, objects) or is written into the caller's
-    // record (value records, interfaces). The element, or NULL.
-    static PyObject* read_nocheck(void* entry, void* h, int32_t i) {
-        Out out{};
-        if constexpr (F::kNocheckFills)
-            reinterpret_cast<void (*)(void*, int32_t, Out*)>(entry)(h, i, &out);
-        else
-            out = reinterpret_cast<Out (*)(void*, int32_t)>(entry)(h, i);
-        return checked(&out);
+    // The unchecked reads of a run through the helper's entry point
+    // "SqGetItemNoCheck" (`entry`, the table's `nocheck_entry`; its
+    // `read_run`), the thread's state asked once: each element comes back
+    // as a value (numbers, handles, objects) or is written into the
+    // caller's record (value records, interfaces). Each read takes self's
+    // handle as it is then: Python code that an element's conversion ran
+    // may have re-initialised self.
+    static int read_run(void* entry, PyObject* self, Py_ssize_t start, Py_ssize_t step,
+                        Py_ssize_t k, PyObject** slots) {
+        const PyThreadState* tstate = PyThreadState_Get();
+        for (Py_ssize_t j = 0; j < k; ++j, start += step) {
+            void* h = wrpPye_tybm_handle(self);
+            const int32_t i = static_cast<int32_t>(start);
+            Out out{};
+            if constexpr (F::kNocheckFills)
+                reinterpret_cast<void (*)(void*, int32_t, Out*)>(entry)(h, i, &out);
+            else
+                out = reinterpret_cast<Out (*)(void*, int32_t)>(entry)(h, i);
+            PyObject* item = checked(&out, tstate);
+            if (item == nullptr) {
+                wrpPye_tybm_no_item("SqGetItemNoCheck");
+                return -1;
+            }
+            slots[j] = item;
+        }
+        return 0;
     }
     // Puts the element reads into a table.
     static void read_entries(PyShPhListApi& t) {
         t.read_item = read_item;
         t.item_entry = host().entry_point(Host::Entry::SqGetItem);
-        t.read_nocheck = read_nocheck;
+        t.read_run = read_run;
         t.nocheck_entry = host().entry_point(Host::Entry::SqGetItemNoCheck);
     }
     static int32_t sq_setitem(void* h, int32_t i, PyShElem* e) {

@@ -153,42 +153,59 @@ int same_object(PyObject* self, const VariantArg& source) {
 }
 
 // self's element count, as the table's length slot gives it: -1 with an
-// error set.
-Py_ssize_t length_of(const PyShPhListApi& api, PyObject* self) {
+// error set. In line: an index read asks it before its element.
+__attribute__((always_inline)) inline Py_ssize_t length_of(const PyShPhListApi& api,
+                                                           PyObject* self) {
     if (api.sq_length != nullptr)
         return wrpPye_tybm_length_result(api.sq_length(wrpPye_tybm_handle(self)));
     return api.length(self);
 }
 
-// The unchecked element read of a table, looked up once for a run of
-// reads: the typed table's element thunk, or the untyped entry point.
+// The unchecked element reads of a table, looked up once: the typed
+// table's run thunk, or a run over the untyped entry point.
 class NocheckReader {
 public:
     explicit NocheckReader(const PyShPhListApi& api)
-        : m_read(api.read_nocheck != nullptr ? api.read_nocheck : read_object),
-          m_entry(api.read_nocheck != nullptr ? api.nocheck_entry
-                                               : reinterpret_cast<void*>(api.sq_getitem_nocheck)) {
-    }
+        : m_run(api.read_run != nullptr ? api.read_run : read_objects),
+          m_entry(api.read_run != nullptr ? api.nocheck_entry
+                                          : reinterpret_cast<void*>(api.sq_getitem_nocheck)) {}
 
     // Element `index` (known to be in range) as a new reference, or NULL
     // with an error set. The handle is self's as it is now: Python code
     // that ran since the last read may have re-initialised self.
     PyObject* at(PyObject* self, Py_ssize_t index) const {
-        PyObject* item = m_read(m_entry, wrpPye_tybm_handle(self), static_cast<int32_t>(index));
-        return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItemNoCheck");
+        PyObject* item = nullptr;
+        return m_run(m_entry, self, index, 1, 1, &item) == 0 ? item : nullptr;
+    }
+    // The k elements at start, start + step, ... into `slots`, as the
+    // table's `read_run`: 0, or -1 with an error set.
+    int run(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t k,
+            PyObject** slots) const {
+        return m_run(m_entry, self, start, step, k, slots);
     }
 
 private:
-    static PyObject* read_object(void* entry, void* handle, int32_t index) {
-        PyObject* item = reinterpret_cast<PyObject* (*)(void*, int32_t)>(entry)(handle, index);
-        if (PyErr_Occurred()) {
-            Py_XDECREF(item);
-            return nullptr;
+    static int read_objects(void* entry, PyObject* self, Py_ssize_t start, Py_ssize_t step,
+                            Py_ssize_t k, PyObject** slots) {
+        auto read = reinterpret_cast<PyObject* (*)(void*, int32_t)>(entry);
+        const PyThreadState* tstate = PyThreadState_Get();
+        for (Py_ssize_t j = 0; j < k; ++j, start += step) {
+            PyObject* item = read(wrpPye_tybm_handle(self), static_cast<int32_t>(start));
+            if (wrpPye_tybm_failed_on(tstate)) {
+                Py_XDECREF(item);
+                return -1;
+            }
+            if (item == nullptr) {
+                wrpPye_tybm_no_item("SqGetItemNoCheck");
+                return -1;
+            }
+            slots[j] = item;
         }
-        return item;
+        return 0;
     }
 
-    PyObject* (*m_read)(void* entry, void* handle, int32_t index);
+    int (*m_run)(void* entry, PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t k,
+                 PyObject** slots);
     void* m_entry;
 };
 
@@ -273,15 +290,7 @@ int fill_list(const PyShPhListApi& api, PyObject* self, PyObject* list, Py_ssize
     target->ob_item = slots;
     target->allocated = k;
     target->ob_base.ob_size = k;
-    const NocheckReader reader(api);
-    Py_ssize_t index = start;
-    for (Py_ssize_t j = 0; j < k; ++j, index += step) {
-        PyObject* item = reader.at(self, index);
-        if (item == nullptr)
-            return -1;
-        slots[j] = item;
-    }
-    return 0;
+    return NocheckReader(api).run(self, start, step, k, slots);
 }
 
 // A new list of the elements of the slice `key` of self. The list is made
@@ -313,11 +322,27 @@ __attribute__((noinline)) PyObject* read_slice(const PyShPhListApi& api, PyObjec
 // set, the item that came with it released.
 PyObject* item_failed(int32_t status, PyObject* item) {
     Py_XDECREF(item);
-    if (status == 2) {
+    return wrpPye_tybm_item_failed(status);
+}
+
+// The element at `index` through the checked entry point: a new
+// reference, or NULL with an error set. In line: the item slot and an
+// index key's subscript read it.
+__attribute__((always_inline)) inline PyObject* item_at(const PyShPhListApi& api, PyObject* self,
+                                                        Py_ssize_t index) {
+    if (!fits_int32(index)) {
         PyErr_SetString(PyExc_IndexError, k_index_error);
         return nullptr;
     }
-    return wrpPye_tybm_status_error("SqGetItem", status);
+    void* handle = wrpPye_tybm_handle(self);
+    const int32_t index32 = static_cast<int32_t>(index);
+    if (api.read_item != nullptr)
+        return api.read_item(api.item_entry, handle, index32);
+    PyObject* item = nullptr;
+    const int32_t status = api.sq_getitem(handle, index32, &item);
+    if (status == 0)
+        return wrpPye_tybm_take_result("SqGetItem", item);
+    return item_failed(status, item);
 }
 
 int key_type_error(PyObject* key) {
@@ -579,6 +604,14 @@ int wrpPye_tybm_list_fallback(PyObject* obj, VariantArg* out) {
     return 0;
 }
 
+PyObject* wrpPye_tybm_item_failed(int32_t status) {
+    if (status == 2) {
+        PyErr_SetString(PyExc_IndexError, k_index_error);
+        return nullptr;
+    }
+    return wrpPye_tybm_status_error("SqGetItem", status);
+}
+
 Py_ssize_t wrpPye_tybm_length_result(int32_t count) {
     if (wrpPye_tybm_failed())
         return -1;
@@ -593,24 +626,7 @@ Py_ssize_t wrpPye_tybm_length_result(int32_t count) {
 // Sequence slots
 
 PyObject* wrpPye_tybm_list_item(const PyShPhListApi& api, PyObject* self, Py_ssize_t index) {
-    if (!fits_int32(index)) {
-        PyErr_SetString(PyExc_IndexError, k_index_error);
-        return nullptr;
-    }
-    PyObject* item = nullptr;
-    void* handle = wrpPye_tybm_handle(self);
-    const int32_t index32 = static_cast<int32_t>(index);
-    int32_t status = 0;
-    if (api.read_item != nullptr) {
-        status = api.read_item(api.item_entry, handle, index32, &item);
-        if (status == 0)
-            return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItem");
-    } else {
-        status = api.sq_getitem(handle, index32, &item);
-        if (status == 0)
-            return wrpPye_tybm_take_result("SqGetItem", item);
-    }
-    return item_failed(status, item);
+    return item_at(api, self, index);
 }
 
 int wrpPye_tybm_list_ass_item(const PyShPhListApi& api, PyObject* self, Py_ssize_t index,
@@ -682,9 +698,12 @@ PyObject* wrpPye_tybm_list_inplace_repeat(const PyShPhListApi& api, PyObject* se
 PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key) {
     if (is_index_key(key)) {
         Py_ssize_t index = 0;
-        if (integer_key(key, &index) < 0 || from_end(api, self, &index) < 0)
+        if (integer_key(key, &index) < 0)
             return nullptr;
-        return wrpPye_tybm_list_item(api, self, index);
+        const Py_ssize_t n = length_of(api, self);
+        if (n < 0)
+            return nullptr;
+        return item_at(api, self, index < 0 ? index + n : index);
     }
     if (!PySlice_Check(key)) {
         key_type_error(key);

@@ -40,18 +40,23 @@ struct PyShPhListApi {
     // The checked element read: the untyped kinds' entry point "SqGetItem"
     // (0 with the element in *item, 2 index out of range, else failure). A
     // typed table instead gives `read_item`, its element thunk, which calls
-    // that entry point as `item_entry` and, with status 0, hands back an
-    // item only with no error pending (else NULL).
+    // that entry point as `item_entry` and gives the element with status 0
+    // and no error pending, else NULL with an error set (the status's, by
+    // wrpPye_tybm_item_failed).
     int32_t (*sq_getitem)(void* handle, int32_t index, PyObject** item);
-    int32_t (*read_item)(void* entry, void* handle, int32_t index, PyObject** item);
+    PyObject* (*read_item)(void* entry, void* handle, int32_t index);
     void* item_entry;
     // The unchecked read of the element at an index known to be in range:
     // the untyped kinds' entry point "SqGetItemNoCheck" (the element, or
-    // NULL on failure). A typed table instead gives `read_nocheck`, its
-    // element thunk, which calls that entry point as `nocheck_entry` and
-    // hands back an item only with no error pending (else NULL).
+    // NULL on failure). A typed table instead gives `read_run`, its element
+    // thunk, which calls that entry point as `nocheck_entry` for the k
+    // elements at start, start + step, ... (inside the list as its length
+    // last described it), each through self's handle as it is then, and
+    // puts each into `slots` only with no error pending: 0, or -1 with an
+    // error set (the slots read until then filled, the others untouched).
     PyObject* (*sq_getitem_nocheck)(void* handle, int32_t index);
-    PyObject* (*read_nocheck)(void* entry, void* handle, int32_t index);
+    int (*read_run)(void* entry, PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t k,
+                    PyObject** slots);
     void* nocheck_entry;
     int32_t (*sq_setitem)(void* handle, int32_t index, PyShElem* value);
     void (*sq_setitem_nocheck)(void* handle, int32_t index, PyShElem* value);
@@ -90,6 +95,11 @@ int wrpPye_tybm_list_fallback(PyObject* obj, VariantArg* out);
 // A count that a managed SqLength returned: the count, or -1 with an error
 // set (a negative count without an error raises RuntimeError).
 Py_ssize_t wrpPye_tybm_length_result(int32_t count);
+
+// A checked element read ("SqGetItem") that gave the status `status` (not
+// 0): NULL, with IndexError "list index out of range" for 2, else the
+// status's error (wrpPye_tybm_status_error).
+PyObject* wrpPye_tybm_item_failed(int32_t status);
 
 PyObject* wrpPye_tybm_list_item(const PyShPhListApi& api, PyObject* self, Py_ssize_t index);
 int wrpPye_tybm_list_ass_item(const PyShPhListApi& api, PyObject* self, Py_ssize_t index,
@@ -187,12 +197,25 @@ PyShPhListApi wrpPye_tybm_list_helper_api(void* const* slots, lenfunc length);
 // methods).
 template <class K>
 struct PyShListSlots {
+    // `K::api()` as the read slots take it: kept after their first call,
+    // so an item read makes no call for it (the GIL is held between the
+    // test and the store).
+    static const PyShPhListApi& read_api() {
+        const PyShPhListApi* api = s_read_api;
+        return __builtin_expect(api != nullptr, 1) ? *api : first_read_api();
+    }
+    __attribute__((noinline, cold)) static const PyShPhListApi& first_read_api() {
+        s_read_api = &K::api();
+        return *s_read_api;
+    }
+    static inline const PyShPhListApi* s_read_api = nullptr;
+
     static PyObject* length_get(PyObject* self, void*) {
         const Py_ssize_t n = K::length(self);
         return n < 0 ? nullptr : PyLong_FromSsize_t(n);
     }
     static PyObject* sq_item(PyObject* self, Py_ssize_t i) {
-        return wrpPye_tybm_list_item(K::api(), self, i);
+        return wrpPye_tybm_list_item(read_api(), self, i);
     }
     static int sq_ass_item(PyObject* self, Py_ssize_t i, PyObject* v) {
         return wrpPye_tybm_list_ass_item(K::api(), self, i, v);
@@ -213,7 +236,7 @@ struct PyShListSlots {
         return wrpPye_tybm_list_inplace_repeat(K::api(), self, n);
     }
     static PyObject* mp_subscript(PyObject* self, PyObject* key) {
-        return wrpPye_tybm_list_subscript(K::api(), self, key);
+        return wrpPye_tybm_list_subscript(read_api(), self, key);
     }
     static int mp_ass_subscript(PyObject* self, PyObject* key, PyObject* v) {
         return wrpPye_tybm_list_ass_subscript(K::api(), self, key, v);

@@ -382,6 +382,17 @@ PyTypeObject wrpPye_tybm_make_type(const PyShPhTypeSpec& spec);
 // true when one is pending.
 inline bool wrpPye_tybm_failed() { return PyErr_Occurred() != nullptr; }
 
+// The same test on the running thread's state, which a run of managed
+// calls asks once (a thread keeps its state through the managed code and
+// the callbacks it runs): no call per test.
+__attribute__((always_inline)) inline bool wrpPye_tybm_failed_on(const PyThreadState* tstate) {
+#if PY_VERSION_HEX < 0x030C0000
+    return tstate->curexc_type != nullptr;
+#else
+    return tstate->current_exception != nullptr;
+#endif
+}
+
 // A read of `entry_point` that gave no item: NULL, with RuntimeError
 // "<entry point> returned no item" raised unless an error is pending.
 PyObject* wrpPye_tybm_no_item(const char* entry_point);

@@ -42,6 +42,7 @@
 #include "base/py_records.h"
 #include "convert/py_long_convert.h"
 #include "objects/py_gen_type.h"
+#include "placeholders/py_placeholder.h"
 #include "probe_bench.h"
 
 namespace {
@@ -424,7 +425,8 @@ PyObject* fair_array_item(void* handle, Py_ssize_t index) {
 }
 
 // a[start:stop:step]: a new list of the items, read through the unchecked
-// entry point once the bounds are fitted to the length.
+// entry point once the bounds are fitted to the length, each read's error
+// looked up on the thread's state, asked once (as the generated slices do).
 PyObject* fair_array_slice(void* handle, PyObject* key) {
     void* entry = bench_entry_of(kArrSlice);
     Py_ssize_t start, stop, step;
@@ -438,9 +440,10 @@ PyObject* fair_array_slice(void* handle, PyObject* key) {
     if (list == nullptr)
         return nullptr;
     auto read = reinterpret_cast<float (*)(void*, int32_t)>(entry);
+    const PyThreadState* tstate = PyThreadState_Get();
     for (Py_ssize_t i = 0; i < n; ++i) {
         const float value = read(handle, static_cast<int32_t>(start + i * step));
-        PyObject* item = PyErr_Occurred() ? nullptr : PyFloat_FromDouble(value);
+        PyObject* item = wrpPye_tybm_failed_on(tstate) ? nullptr : PyFloat_FromDouble(value);
         if (item == nullptr) {
             Py_DECREF(list);
             return nullptr;

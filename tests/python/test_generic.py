@@ -254,6 +254,22 @@ class ListBehaviourTest(LeakFree):
                 a[1:1] = []
                 self.assertEqual(a[:], model)
 
+    def test_a_failed_element_read_fails_the_slice(self):
+        # The managed call after the length (the first element read) and
+        # the last one fail in turn: the slice raises and keeps nothing.
+        for m8, a, model in self.cases():
+            for key in (slice(None), slice(None, None, -2)):
+                for nth in (2, len(model[key]) + 1):
+                    with self.subTest(m8, key=key, nth=nth):
+                        CONTROL.tb_fault_arm(nth, 1)
+                        try:
+                            with self.assertRaises(RuntimeError):
+                                a[key]
+                            self.assertEqual(CONTROL.tb_fault_pending(), 0)
+                        finally:
+                            CONTROL.tb_fault_arm(0, 0)
+                        self.assertEqual(a[key], model[key])
+
     def test_sort_as_a_list_sorts(self):
         a = managed_array("FCB07591", [3.0, 1.0, 2.0])
         a.sort()
