@@ -100,6 +100,15 @@ PyObject* PyShImport_ImportType(const char* module, PyObject* name) {
     return type;
 }
 
+PyObject* PyShImport_ModuleAttr(const char* module, const char* name) {
+    PyObject* imported = PyImport_ImportModule(module);
+    if (imported == nullptr)
+        return nullptr;
+    PyObject* attr = PyObject_GetAttrString(imported, name);
+    Py_DECREF(imported);
+    return attr;
+}
+
 int PyShImport_IsInstance(PyObject* obj, const char* module, PyObject* name) {
     PyObject* type = PyShImport_ImportType(module, name);
     if (type == nullptr) {

@@ -14,6 +14,10 @@ PyObject* PyShImport_ImportRefModule(const char* importing, const char* dependen
 // ImportError chained to the cause.
 PyObject* PyShImport_ImportType(const char* module, PyObject* name);
 
+// The same for a module of the standard library that the runtime itself
+// uses: NULL with the import's or the lookup's own error, unchained.
+PyObject* PyShImport_ModuleAttr(const char* module, const char* name);
+
 // 1 when obj is an instance of module.name, 0 when not, -1 with an error set
 // when the type cannot be imported or the test fails. The type is looked up
 // on every use.

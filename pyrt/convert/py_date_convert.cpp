@@ -18,11 +18,7 @@ PyDateTime_CAPI* g_datetime_api = nullptr;
 // capsule import replaces any error of the module's import (a MemoryError
 // among them) by an ImportError of its own.
 PyDateTime_CAPI* take_datetime_api() {
-    PyObject* module = PyImport_ImportModule("datetime");
-    if (module == nullptr)
-        return nullptr;
-    PyObject* capsule = PyObject_GetAttrString(module, "datetime_CAPI");
-    Py_DECREF(module);
+    PyObject* capsule = PyShImport_ModuleAttr("datetime", "datetime_CAPI");
     if (capsule == nullptr)
         return nullptr;
     void* api = PyCapsule_GetPointer(capsule, PyDateTime_CAPSULE_NAME);

@@ -377,11 +377,7 @@ PyObject* readall_(PyObject* self, PyObject*) {
 // raises it (io.TextIOWrapper and others expect it). It is a ValueError; a
 // plain ValueError stands in when what io holds under that name is none.
 PyObject* fileno_(PyObject*, PyObject*) {
-    PyObject* io = PyImport_ImportModule("io");
-    if (io == nullptr)
-        return nullptr;
-    PyObject* unsupported = PyObject_GetAttrString(io, "UnsupportedOperation");
-    Py_DECREF(io);
+    PyObject* unsupported = PyShImport_ModuleAttr("io", "UnsupportedOperation");
     if (unsupported == nullptr)
         return nullptr;
     const bool usable =
