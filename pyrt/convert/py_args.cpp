@@ -53,7 +53,8 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out) {
         }
     }
 
-    PyDateTimeAPI = static_cast<PyDateTime_CAPI*>(PyShDateTime_Api());
+    if (PyDateTimeAPI == nullptr)
+        PyDateTimeAPI = static_cast<PyDateTime_CAPI*>(PyShDateTime_Api());
     if (PyDateTimeAPI == nullptr)
         return 0;
     if (PyDelta_Check(obj)) {

@@ -10,9 +10,6 @@
 
 namespace {
 
-// Taken once: an import on every conversion would cost its time.
-PyDateTime_CAPI* g_datetime_api = nullptr;
-
 // The capsule "datetime.datetime_CAPI" read from its module, as
 // PyCapsule_Import reads it, but keeping the import's own error: CPython's
 // capsule import replaces any error of the module's import (a MemoryError
@@ -28,10 +25,12 @@ PyDateTime_CAPI* take_datetime_api() {
 
 }  // namespace
 
+// Taken once, into this unit's PyDateTimeAPI: an import on every
+// conversion would cost its time.
 void* PyShDateTime_Api() {
-    if (g_datetime_api == nullptr)
-        g_datetime_api = take_datetime_api();
-    return g_datetime_api;
+    if (PyDateTimeAPI == nullptr)
+        PyDateTimeAPI = take_datetime_api();
+    return PyDateTimeAPI;
 }
 
 namespace {
@@ -40,11 +39,10 @@ constexpr int32_t kKindUnspecified = 0;
 constexpr int32_t kKindUtc = 1;
 constexpr int32_t kKindLocal = 2;
 
-// This unit's interface pointer, from the one kept; false with the import
-// error set.
+// This unit's interface pointer, taken on first need; false with the
+// import error set.
 bool import_datetime_api() {
-    PyDateTimeAPI = static_cast<PyDateTime_CAPI*>(PyShDateTime_Api());
-    return PyDateTimeAPI != nullptr;
+    return PyDateTimeAPI != nullptr || PyShDateTime_Api() != nullptr;
 }
 
 // Fields of the interface's objects; the time of a date stays midnight and

@@ -21,8 +21,8 @@ class DateTimeArgBuilder;
 // (the module is never unloaded; each module's copy of the runtime keeps its
 // own): no later conversion imports it again.
 // NULL with the import's error set while it cannot be taken. <datetime.h>
-// gives each unit its own PyDateTimeAPI: a unit sets it from this before it
-// uses the interface.
+// gives each unit its own PyDateTimeAPI: a unit whose own is still NULL sets
+// it from this before it uses the interface.
 void* PyShDateTime_Api();
 
 // "O&" converters of generated wrappers: 1, or 0 with a Python error set.

@@ -374,7 +374,8 @@ inline int integer_key(PyObject* key, Py_ssize_t* index) {
 
 // A negative index counted from the end of self: the length is asked after
 // the key and the value were converted. 0, or -1 with an error set.
-int from_end(const PyShPhListApi& api, PyObject* self, Py_ssize_t* index) {
+__attribute__((always_inline)) inline int from_end(const PyShPhListApi& api, PyObject* self,
+                                                   Py_ssize_t* index) {
     const Py_ssize_t n = length_of(api, self);
     if (n < 0)
         return -1;
@@ -698,12 +699,9 @@ PyObject* wrpPye_tybm_list_inplace_repeat(const PyShPhListApi& api, PyObject* se
 PyObject* wrpPye_tybm_list_subscript(const PyShPhListApi& api, PyObject* self, PyObject* key) {
     if (is_index_key(key)) {
         Py_ssize_t index = 0;
-        if (integer_key(key, &index) < 0)
+        if (integer_key(key, &index) < 0 || from_end(api, self, &index) < 0)
             return nullptr;
-        const Py_ssize_t n = length_of(api, self);
-        if (n < 0)
-            return nullptr;
-        return item_at(api, self, index < 0 ? index + n : index);
+        return item_at(api, self, index);
     }
     if (!PySlice_Check(key)) {
         key_type_error(key);
