@@ -132,15 +132,6 @@ bool raise_refusal(const PyShOverload& overload, const ParserArgs& parser_args) 
 // --------------------------------------------------------------------------
 // One trial: a form's call with converted arguments
 
-void invoke(const PyShOverload& overload, void* const* entries, void* self, PyShArgSlot* args,
-            PyShArgSlot& result) {
-    // A value result is returned into one word; a record result is filled
-    // through a pointer by the managed side, and its thunk zeroes the record
-    // first (a refused sized byte[] the whole slot).
-    result.i64 = 0;
-    overload.thunk(entries[overload.slot], self, args, &result);
-}
-
 Trial try_overload(const PyShOverload& overload, void* const* entries, void* self,
                    const PyShArgs* args, PyShArgSlot& result) {
     if (overload.argc > k_max_params)
