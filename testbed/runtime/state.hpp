@@ -45,7 +45,9 @@ struct Object {
 
     Object() = default;
     Object(const Object&) = default;
+    Object(Object&&) = default;
     Object& operator=(const Object&) = default;
+    Object& operator=(Object&&) = default;
     // Frees the objects only this one refers to one after another, so a long
     // chain of them (a deep scene graph) needs no deep stack.
     ~Object();

@@ -135,8 +135,11 @@ void keep(void* self, const Picture& p) {
     tbs::put(self, "Height", static_cast<int64_t>(p.height));
     tbs::put(self, "PixelFormat", static_cast<int64_t>(p.format));
     const std::lock_guard<std::mutex> hold(store_lock());
+    Store* store = store_of(self);
     if (p.pixels.empty())
         tbrt_attach_named(self, kStoreName, nullptr, nullptr);  // none kept: all transparent black
+    else if (store != nullptr && store->count == p.pixels.size())
+        std::memcpy(store->words, p.pixels.data(), p.pixels.size() * 4);  // a drawing: same size
     else
         new_store(self, p.pixels.size(), p.pixels.data(), p.pixels.size());
 }

@@ -908,7 +908,7 @@ constexpr int64_t kDetectedBytes = 4096;
 
 void* call_000_Detect(const void* stream, const void* name) {
     tbm::Call call(kFormatType, "call_000_Detect", tbs::VarArg{stream}, tbs::StrArg{name});
-    if (call.threw()) return nullptr;
+    if (!tbs::entered(call, kFormatType, "call_000_Detect")) return nullptr;
     if (tb_scripted_result(kFormatType, "Detect"))
         return tbs::result_object(kFormatType, "Detect", kPlainFormat);
     std::string data;
@@ -917,7 +917,7 @@ void* call_000_Detect(const void* stream, const void* name) {
 
 void* call_001_Detect(const void* name) {
     tbm::Call call(kFormatType, "call_001_Detect", tbs::StrArg{name});
-    if (call.threw()) return nullptr;
+    if (!tbs::entered(call, kFormatType, "call_001_Detect")) return nullptr;
     if (tb_scripted_result(kFormatType, "Detect"))
         return tbs::result_object(kFormatType, "Detect", kPlainFormat);
     std::string data;

@@ -49,7 +49,7 @@ template <const char* Type, const char* Result, void* (*Make)(int), int Number>
 void* predefined() {
     static const std::string method = std::string("getsa_") + tbcolor::name(Number);
     tbm::Call call(Type, method.c_str());
-    if (call.threw() && !tbs::despite_throw(Type, method.c_str())) return nullptr;
+    if (!tbs::entered(call, Type, method.c_str())) return nullptr;
     if (tb_scripted_result(Type, method.c_str()) != nullptr) return tbs::result_object(Type, method.c_str(), Result);
     return Make(Number);
 }
@@ -91,7 +91,7 @@ template <int Index>
 void* system_icon() {
     const char* method = kIcons[Index].getter;
     tbm::Call call(kSystemIconsType, method);
-    if (call.threw() && !tbs::despite_throw(kSystemIconsType, method)) return nullptr;
+    if (!tbs::entered(call, kSystemIconsType, method)) return nullptr;
     if (tb_scripted_result(kSystemIconsType, method) != nullptr)
         return tbs::result_object(kSystemIconsType, method, kIcon);
     tbimg::Picture picture;
