@@ -1,11 +1,12 @@
 """Shared fixture of the tests of the drawing module: its binding classes'
 namespace, the built-in helpers of a class's and of an enumeration's
 binding class, wrappers made through a class's capsule, the check of a
-disposed object's members, the TypeError lists of refused calls, and the
-brief run of a benchmark."""
+disposed object's members, the TypeError lists of refused calls, the
+brief run of a benchmark, and a small white canvas to draw on."""
 
 import ctypes
 
+import korvex.tessaline as t
 import korvex_testbed
 from korvex_testbed import disposed_error
 
@@ -69,3 +70,11 @@ def bench_rows_run(test, name, rows):
     test.assertEqual(len([line for line in lines if "ns " in line]), rows, result.stdout)
     test.assertIn("live managed handles after the run: +0", lines)
     return lines
+
+
+def canvas(width=8, height=6):
+    """A white bitmap and a Graphics drawing on it."""
+    bitmap = t.Bitmap(width, height)
+    g = t.Graphics.from_image(bitmap)
+    g.clear(t.Color.white)
+    return bitmap, g

@@ -11,6 +11,7 @@ import uuid
 
 import korvex.tessaline as t
 import korvex_testbed
+from drawing_fixture import canvas
 from korvex_testbed import LeakFree, disposed_error, png_pixels
 
 d2 = t.drawing2d
@@ -29,13 +30,6 @@ def art(bitmap):
     any other colour."""
     return ["".join(ART.get(argb(bitmap, x, y), "?") for x in range(bitmap.width))
             for y in range(bitmap.height)]
-
-
-def canvas(width=8, height=6):
-    bitmap = t.Bitmap(width, height)
-    g = t.Graphics.from_image(bitmap)
-    g.clear(t.Color.white)
-    return bitmap, g
 
 
 # A 3 x 2 block at (2, 1), drawn by every form.

@@ -12,9 +12,9 @@ import unittest
 
 import korvex.tessaline as t
 import korvex_testbed
-from korvex_testbed import LeakFree, calls, disposed_error
+from korvex_testbed import LeakFree, calls, disposed_error, null_error
 
-from drawing_fixture import NS
+from drawing_fixture import NS, canvas
 
 GRAPHICS = NS + "WrpCs_Graphics_8D427901"
 D = decimal.Decimal
@@ -171,21 +171,9 @@ def tool_members():
     return members
 
 
-def null_error(parameter):
-    return ("Proxy error(System.ArgumentNullException): Value cannot be null. "
-            "(Parameter '%s')" % parameter)
-
-
 def entries():
     """The Graphics entry points called, type helpers left out."""
     return [m for m, _ in calls(GRAPHICS) if not m.startswith("btp_")]
-
-
-def canvas():
-    bitmap = t.Bitmap(8, 6)
-    g = t.Graphics.from_image(bitmap)
-    g.clear(t.Color.white)
-    return bitmap, g
 
 
 def pixels(bitmap):

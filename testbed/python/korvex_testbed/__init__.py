@@ -480,6 +480,13 @@ class LeakFree(unittest.TestCase):
         self.assertEqual(ctl.tb_unzeroed_outs(), self.unzeroed, "out values not zeroed")
 
 
+def null_error(parameter):
+    """The RuntimeError text of a null argument refused (its
+    ArgumentNullException naming the parameter)."""
+    return ("Proxy error(System.ArgumentNullException): Value cannot be null. "
+            "(Parameter '%s')" % parameter)
+
+
 def disposed_error(managed_type):
     """The RuntimeError text of a member called on a disposed managed object
     of the managed type (its ObjectDisposedException)."""
