@@ -90,12 +90,22 @@ PyObject* PyShClass_ConstructKeywords(const PyShMethod& ctors, PyTypeObject* typ
         // in PyShClass_PositionalOf).
         PyShCallScope scope;
         PyShArgSlot result;
-        const PyShOverload* chosen = nullptr;
-        const PyShQuickOutcome quick =
-            pysh::detail::quick_vector(ctors, entries, nullptr, vector, result, chosen);
-        if (quick == PyShQuickOutcome::Ended)
+        bool called = false;
+        bool ended = false;
+        // Called for constructors that inherit no set (PyShClass_Construct).
+        PyShForms_Walk<0, false>(ctors, entries, [&](const PyShOverload& form,
+                                                     void* const* form_entries) {
+            const PyShQuickOutcome step =
+                PyShQuick_Keywords(form, form_entries, nullptr, vector, result);
+            if (step == PyShQuickOutcome::Refused)
+                return false;
+            called = step == PyShQuickOutcome::Called;
+            ended = step == PyShQuickOutcome::Ended;
+            return true;
+        });
+        if (ended)
             return nullptr;
-        if (quick == PyShQuickOutcome::Called)
+        if (called)
             return PyShClass_Adopt(type, is_struct, result);
     }
     return PyShClass_ConstructGeneral(ctors, type, args, nargs, kwnames);

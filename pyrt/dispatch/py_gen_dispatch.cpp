@@ -24,6 +24,32 @@ namespace pysh::detail {
 // the quick way runs no Python code and leaves nothing that anything could
 // see.
 
+namespace {
+
+// The quick way of a vector call whose keyword values (if any) the caller's
+// frame holds, by the positional or the keywords road, over every form of
+// `method` and of the methods it inherits, as the general way tries them:
+// Called (`chosen` the form), Ended, or Refused or Unsure (the general way
+// decides, from the first form again).
+inline PyShQuickOutcome quick_vector(const PyShMethod& method, void* const* entries, void* self,
+                                     const PyShArgs& args, PyShArgSlot& result,
+                                     const PyShOverload*& chosen) {
+    const bool positional = args.kwnames == nullptr || PyTuple_GET_SIZE(args.kwnames) == 0;
+    if (!positional && k_vector_keywords_borrowed)
+        return PyShQuickOutcome::Unsure;
+    PyShQuickOutcome quick = PyShQuickOutcome::Refused;
+    PyShForms_Walk(method, entries, [&](const PyShOverload& form, void* const* form_entries) {
+        chosen = &form;
+        quick = positional ? PyShQuick_Positional(form, form_entries, self, args.items,
+                                                  args.nargs, result)
+                           : PyShQuick_Keywords(form, form_entries, self, args, result);
+        return quick != PyShQuickOutcome::Refused;
+    });
+    return quick;
+}
+
+}  // namespace
+
 bool quick_then_general(const PyShMethod& method, void* self, const PyShArgs* args,
                         PyShArgSlot& result, const PyShOverload*& chosen) {
     void* const* entries = method.slots();
