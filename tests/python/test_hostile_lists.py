@@ -268,29 +268,40 @@ def variants(values):
     node = k.Node("n")
     node.set_property("p", values)
     return node.get_property("p")
-TARGETS = [("IList of variants", variants, VARIANTS, RESIZED),
-           ("List of objects", lambda values: managed_list("F372CE9B", values), VARIANTS,
-            RESIZED),
-           ("array of Guids", lambda values: managed_array("59F49626", values),
+def both(make):
+    """A target that is read and changed through one wrapper."""
+    return lambda values: (make(values),) * 2
+def collection(values):
+    """An ICol read (by its enumeration) of an IList that is changed."""
+    x = variants(values)
+    return k._marlux._interop._IColWrapper._cast_to(x).value, x
+READS = {"slice": lambda x: x[:], "reversed": lambda x: x[::-1],
+         "stepped": lambda x: x[1::2], "copy": lambda x: x.copy(),
+         "concat": lambda x: x + [], "repeat": lambda x: x * 2,
+         "self concat": lambda x: x + x}
+ENUMERATED = ["copy", "concat", "repeat", "self concat"]
+TARGETS = [("IList of variants", both(variants), VARIANTS, RESIZED, list(READS)),
+           ("List of objects", both(lambda values: managed_list("F372CE9B", values)),
+            VARIANTS, RESIZED, list(READS)),
+           ("ICol of variants", collection, VARIANTS, RESIZED, ENUMERATED),
+           ("array of Guids", both(lambda values: managed_array("59F49626", values)),
             [uuid.UUID(int=i) for i in range(1, 5)],
-            [("ends swapped", lambda x: x.__setitem__(slice(None, None, 3), x[::-3]))])]
-READS = [("slice", lambda x: x[:]), ("reversed", lambda x: x[::-1]),
-         ("stepped", lambda x: x[1::2]), ("copy", lambda x: x.copy()),
-         ("concat", lambda x: x + []), ("repeat", lambda x: x * 2),
-         ("self concat", lambda x: x + x)]
+            [("ends swapped", lambda x: x.__setitem__(slice(None, None, 3), x[::-3]))],
+            list(READS))]
 def run():
     wrong, seen = [], set()
-    for target, make, values, changes in TARGETS:
-        for read, operation in READS:
+    for target, make, values, changes, reads in TARGETS:
+        for read in reads:
+            operation = READS[read]
             for change, apply in changes:
                 after = list(values)
                 apply(after)
                 fits = {"before": operation(list(values)), "after": operation(after)}
                 for allocations in range(1, 40):
-                    x = make(list(values))
+                    view, x = make(list(values))
                     try:
-                        got = list(while_a_cycle_empties(x, lambda: operation(x), allocations,
-                                                         apply))
+                        got = list(while_a_cycle_empties(x, lambda: operation(view),
+                                                         allocations, apply))
                     except Exception as error:
                         got = type(error).__name__
                     matched = [name for name, value in fits.items() if value == got]
