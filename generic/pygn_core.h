@@ -480,32 +480,83 @@ struct PyShGnThunks {
         PyObject* item = checked(&out, PyThreadState_Get());
         return item != nullptr ? item : wrpPye_tybm_no_item("SqGetItem");
     }
+    // One unchecked read through the helper's entry point
+    // "SqGetItemNoCheck" (`entry`) into *out, with self's handle as it is
+    // now.
+    __attribute__((always_inline)) static void read_nocheck(void* entry, PyObject* self,
+                                                            Py_ssize_t index, Out* out) {
+        void* h = wrpPye_tybm_handle(self);
+        const int32_t i = static_cast<int32_t>(index);
+        if constexpr (F::kNocheckFills)
+            reinterpret_cast<void (*)(void*, int32_t, Out*)>(entry)(h, i, out);
+        else
+            *out = reinterpret_cast<Out (*)(void*, int32_t)>(entry)(h, i);
+    }
+    // A number's object is made by no Python code: its reads are converted
+    // as they come.
+    static constexpr bool kConvertsInLine = std::is_arithmetic<Out>::value;
     // The unchecked reads of a run through the helper's entry point
     // "SqGetItemNoCheck" (`entry`, the table's `nocheck_entry`; its
-    // `read_run`), the thread's state asked once: each element comes back
-    // as a value (numbers, handles, objects) or is written into the
-    // caller's record (value records, interfaces). Each read takes self's
-    // handle as it is then: Python code that an element's conversion ran
-    // may have re-initialised self.
+    // `read_run`), the thread's state asked once. Every element of the run
+    // is taken before any is converted, as a list copies its references
+    // before anything can run Python code: a conversion's Python code (a
+    // wrapper's making that starts a collection, a Guid's class) then
+    // finds the elements already taken, never a list it changed half-way.
+    // An element that comes back as a value (numbers, handles, objects) or
+    // is written into a record (value records, interfaces) is converted
+    // after the last read; the taken elements that a failure leaves
+    // unconverted are given back.
     static int read_run(void* entry, PyObject* self, Py_ssize_t start, Py_ssize_t step,
                         Py_ssize_t k, PyObject** slots) {
         const PyThreadState* tstate = PyThreadState_Get();
-        for (Py_ssize_t j = 0; j < k; ++j, start += step) {
-            void* h = wrpPye_tybm_handle(self);
-            const int32_t i = static_cast<int32_t>(start);
-            Out out{};
-            if constexpr (F::kNocheckFills)
-                reinterpret_cast<void (*)(void*, int32_t, Out*)>(entry)(h, i, &out);
-            else
-                out = reinterpret_cast<Out (*)(void*, int32_t)>(entry)(h, i);
-            PyObject* item = checked(&out, tstate);
-            if (item == nullptr) {
-                wrpPye_tybm_no_item("SqGetItemNoCheck");
+        if constexpr (kConvertsInLine) {
+            for (Py_ssize_t j = 0; j < k; ++j, start += step) {
+                Out out{};
+                read_nocheck(entry, self, start, &out);
+                PyObject* item = checked(&out, tstate);
+                if (item == nullptr) {
+                    wrpPye_tybm_no_item("SqGetItemNoCheck");
+                    return -1;
+                }
+                slots[j] = item;
+            }
+            return 0;
+        } else {
+            if (k == 0)
+                return 0;
+            Out* taken = static_cast<Out*>(PyMem_Calloc(static_cast<std::size_t>(k), sizeof(Out)));
+            if (taken == nullptr) {
+                PyErr_NoMemory();
                 return -1;
             }
-            slots[j] = item;
+            Py_ssize_t read = 0;
+            for (; read < k; ++read, start += step) {
+                read_nocheck(entry, self, start, &taken[read]);
+                if (wrpPye_tybm_failed_on(tstate)) {
+                    ++read;  // the failed read's element is given back too
+                    break;
+                }
+            }
+            Py_ssize_t j = 0;
+            if (read == k) {
+                for (; j < k; ++j) {
+                    PyObject* item = checked(&taken[j], tstate);
+                    if (item == nullptr)
+                        break;
+                    slots[j] = item;
+                }
+            }
+            const int result = j == k ? 0 : -1;
+            if (result < 0) {
+                if (!PyErr_Occurred())
+                    wrpPye_tybm_no_item("SqGetItemNoCheck");
+                // checked() gave back the element it failed on.
+                for (Py_ssize_t rest = read == k ? j + 1 : 0; rest < read; ++rest)
+                    F::discard(&taken[rest]);
+            }
+            PyMem_Free(taken);
+            return result;
         }
-        return 0;
     }
     // Puts the element reads into a table.
     static void read_entries(PyShPhListApi& t) {
@@ -513,6 +564,7 @@ struct PyShGnThunks {
         t.item_entry = host().entry_point(Host::Entry::SqGetItem);
         t.read_run = read_run;
         t.nocheck_entry = host().entry_point(Host::Entry::SqGetItemNoCheck);
+        t.builds_objects = std::is_same<Out, PyObject*>::value;
     }
     static int32_t sq_setitem(void* h, int32_t i, PyShElem* e) {
         return host().sq_ssitem(h, i, F::arg(e));

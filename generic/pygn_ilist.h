@@ -267,7 +267,7 @@ struct PyShGnICol : PyShGnCol<Row>, PyShListSlots<PyShGnICol<Row>> {
     }
 
     static PyObject* concat(PyObject* self, PyObject* other) {
-        return wrpPye_tybm_concat(self, length, other, wrpPye_tybm_enumerate_into);
+        return wrpPye_tybm_concat(self, length, other, wrpPye_tybm_enumerate_into, nullptr, true);
     }
     static PyObject* repeat(PyObject* self, Py_ssize_t count) {
         return wrpPye_tybm_enumerated_repeat(self, length, count);

@@ -5,6 +5,7 @@
 #include "base/py_module_config.h"
 #include "convert/py_args.h"
 #include "objects/py_call_scope.h"
+#include "placeholders/py_collector_hold.h"
 #include "placeholders/py_icol_host.h"
 #include "placeholders/py_iterable_conv.h"
 #include "placeholders/py_list_ops.h"
@@ -28,7 +29,18 @@ const char k_not_iterable[] = "argument must be iterable or sequence";
 
 PyShPhItems::~PyShPhItems() {
     for (PyObject* item : m_items)
-        Py_DECREF(item);
+        Py_XDECREF(item);
+}
+
+PyObject** PyShPhItems::extend(Py_ssize_t n) {
+    const std::size_t at = m_items.size();
+    try {
+        m_items.resize(at + static_cast<std::size_t>(n), nullptr);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    return m_items.data() + at;
 }
 
 int PyShPhItems::take(PyObject* item) {
@@ -154,12 +166,18 @@ PyObject* repeat_of(PyObject* self, Py_ssize_t n, Py_ssize_t count, PyShPhFillFn
 }  // namespace
 
 PyObject* wrpPye_tybm_repeat(PyObject* self, lenfunc length, Py_ssize_t count, PyShPhFillFn fill,
-                             const void* context) {
+                             const void* context, bool hold) {
+    const PyShCollectorHold reads(hold);
+    if (!reads.ok())
+        return nullptr;
     const Py_ssize_t n = length(self);
     return n < 0 ? nullptr : repeat_of(self, n, count, fill, context);
 }
 
 PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, lenfunc length, Py_ssize_t count) {
+    const PyShCollectorHold reads;
+    if (!reads.ok())
+        return nullptr;
     const Py_ssize_t n = length(self);
     if (n < 0)
         return nullptr;
@@ -175,6 +193,9 @@ PyObject* wrpPye_tybm_read_whole(PyObject* other) {
     if (PyList_CheckExact(other) || PyTuple_CheckExact(other))
         return PyShlSequence_Snapshot(other);
     if (PySequence_Check(other) && Py_TYPE(other)->tp_as_sequence->sq_length != nullptr) {
+        const PyShCollectorHold reads(wrpPye_tybm_is_managed(other));
+        if (!reads.ok())
+            return nullptr;
         const Py_ssize_t size = PySequence_Size(other);
         if (size < 0)
             return nullptr;
@@ -195,6 +216,9 @@ PyObject* wrpPye_tybm_read_whole(PyObject* other) {
         PyErr_SetString(PyExc_ValueError, k_not_iterable);
         return nullptr;
     }
+    const PyShCollectorHold reads(wrpPye_tybm_is_managed(other));
+    if (!reads.ok())
+        return nullptr;
     PyObject* iterator = PyObject_GetIter(other);
     if (iterator == nullptr) {
         if (!PyErr_Occurred())
@@ -209,14 +233,18 @@ PyObject* wrpPye_tybm_read_whole(PyObject* other) {
 }
 
 PyObject* wrpPye_tybm_concat(PyObject* self, lenfunc length, PyObject* other, PyShPhFillFn fill,
-                             const void* context) {
+                             const void* context, bool hold) {
+    const PyShCollectorHold operand(hold && wrpPye_tybm_is_managed(other));
+    if (!operand.ok())
+        return nullptr;
     PyObject* items = wrpPye_tybm_read_whole(other);
     if (items == nullptr)
         return nullptr;
     // `items` is this function's own: a collection that the result's
     // allocation runs cannot change it.
     PyObject* list = nullptr;
-    const Py_ssize_t n = length(self);
+    const PyShCollectorHold reads(hold);
+    const Py_ssize_t n = reads.ok() ? length(self) : -1;
     PyShPhItems own;
     if (n >= 0 && fill(self, &own, n, true, context) == 0)
         list = own.to_list(1, items);
@@ -267,7 +295,7 @@ PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value) {
 
 PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t count) {
     return wrpPye_tybm_repeat(self, wrpPye_bltp_icol_sq_length, count,
-                              wrpPye_tybm_enumerate_into);
+                              wrpPye_tybm_enumerate_into, nullptr, true);
 }
 
 PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*) {
@@ -276,5 +304,5 @@ PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*) {
 
 PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other) {
     return wrpPye_tybm_concat(self, wrpPye_bltp_icol_sq_length, other,
-                              wrpPye_tybm_enumerate_into);
+                              wrpPye_tybm_enumerate_into, nullptr, true);
 }

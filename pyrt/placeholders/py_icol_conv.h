@@ -60,6 +60,10 @@ public:
 
     // Takes over `item` (a new reference); 0, or -1 with MemoryError.
     int take(PyObject* item);
+    // n empty places after the items, for the caller to fill with new
+    // references (those left empty stay null and are skipped); NULL with
+    // MemoryError.
+    PyObject** extend(Py_ssize_t n);
     // A new list of the items `copies` times over (copies > 0), then the
     // items of `tail` (a list or tuple, or NULL); NULL with an error set.
     PyObject* to_list(Py_ssize_t copies, PyObject* tail) const;
@@ -79,19 +83,25 @@ using PyShPhFillFn = int (*)(PyObject* self, PyShPhItems* items, Py_ssize_t n, b
 // by index up to its length, an iterable through its iteration. NULL with
 // an error set (ValueError "argument must be iterable or sequence" for an
 // object that cannot be iterated at all; an error of the reading stands).
+// A wrapper (a managed list read element by element) is read under a
+// PyShCollectorHold.
 PyObject* wrpPye_tybm_read_whole(PyObject* other);
 
 // A new list: self's elements, then the items of `other` (list, tuple,
 // sized sequence or iterable); NULL with an error set. `other` is read whole
 // before self's `length` is asked, so Python code that runs while it is read
 // (its `__len__`, `__getitem__`, iteration) cannot change what that length
-// promises `fill`.
+// promises `fill`. With `hold` (self's element reads build objects that the
+// collector tracks) the length and the reads run under a
+// PyShCollectorHold; an operand that is a wrapper (self again: `x + x`)
+// is read under the same hold, so the result shows one list, as it was.
 PyObject* wrpPye_tybm_concat(PyObject* self, lenfunc length, PyObject* other, PyShPhFillFn fill,
-                             const void* context = nullptr);
+                             const void* context, bool hold);
 // A new list: self's elements (its `length`) repeated count times (none for
-// a count of 0 or less); NULL with an error set.
+// a count of 0 or less); NULL with an error set. With `hold`, the length
+// and the reads run under a PyShCollectorHold.
 PyObject* wrpPye_tybm_repeat(PyObject* self, lenfunc length, Py_ssize_t count, PyShPhFillFn fill,
-                             const void* context = nullptr);
+                             const void* context, bool hold);
 
 // A PyShPhFillFn that walks self's own enumeration (its iteration slot),
 // which must yield exactly n items: ValueError "argument must be iterable or
@@ -100,5 +110,7 @@ int wrpPye_tybm_enumerate_into(PyObject* self, PyShPhItems* items, Py_ssize_t n,
                                const void* context);
 // self's n enumerated elements (n its `length`) repeated count times, as a
 // new list; the enumeration is walked and checked against n also for a
-// count of 0 or less, or when n is 0. NULL with an error set.
+// count of 0 or less, or when n is 0. NULL with an error set. An
+// enumeration builds each element as it steps: the length and the walk run
+// under a PyShCollectorHold.
 PyObject* wrpPye_tybm_enumerated_repeat(PyObject* self, lenfunc length, Py_ssize_t count);

@@ -11,6 +11,7 @@
 #include "objects/py_call_scope.h"
 #include "objects/py_clr_object.h"
 #include "objects/py_markattrs.h"
+#include "placeholders/py_collector_hold.h"
 #include "placeholders/py_icol_conv.h"
 #include "placeholders/py_placeholder.h"
 
@@ -29,6 +30,12 @@ int32_t saturate(Py_ssize_t value) {
 }
 
 bool fixed_size(const PyShPhListApi& api) { return api.remove_at == nullptr; }
+
+// Whether the managed side builds the Python object of each element it
+// reads (the untyped kinds, and the typed tables that say so).
+bool builds_objects(const PyShPhListApi& api) {
+    return api.read_run == nullptr || api.builds_objects;
+}
 
 // Converts `value` into `elem`, the exchange form of the table's element
 // type; 1, or 0 with an error set.
@@ -137,6 +144,15 @@ bool managed_source(PyObject* obj, VariantArg* out) {
     return true;
 }
 
+}  // namespace
+
+bool wrpPye_tybm_is_managed(PyObject* obj) {
+    VariantArg source{};
+    return managed_source(obj, &source);
+}
+
+namespace {
+
 // Whether the wrapper `source` stands for self's own managed object: self
 // itself, or another wrapper of the same object (managed Equals, which a list
 // leaves to identity). 1 or 0, or -1 with an error set.
@@ -170,13 +186,6 @@ public:
           m_entry(api.read_run != nullptr ? api.nocheck_entry
                                           : reinterpret_cast<void*>(api.sq_getitem_nocheck)) {}
 
-    // Element `index` (known to be in range) as a new reference, or NULL
-    // with an error set. The handle is self's as it is now: Python code
-    // that ran since the last read may have re-initialised self.
-    PyObject* at(PyObject* self, Py_ssize_t index) const {
-        PyObject* item = nullptr;
-        return m_run(m_entry, self, index, 1, 1, &item) == 0 ? item : nullptr;
-    }
     // The k elements at start, start + step, ... into `slots`, as the
     // table's `read_run`: 0, or -1 with an error set.
     int run(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t k,
@@ -185,6 +194,8 @@ public:
     }
 
 private:
+    // The untyped reads: the managed side builds each element's object in
+    // its read, so the callers run these under a PyShCollectorHold.
     static int read_objects(void* entry, PyObject* self, Py_ssize_t start, Py_ssize_t step,
                             Py_ssize_t k, PyObject** slots) {
         auto read = reinterpret_cast<PyObject* (*)(void*, int32_t)>(entry);
@@ -209,28 +220,17 @@ private:
     void* m_entry;
 };
 
-// Takes the elements at start, start + step, ... (k of them, inside the
-// list as its length last described it) into `items`, or releases each
-// when `items` is null; 0, or -1 with an error set.
-int read_by_index(const PyShPhListApi& api, PyObject* self, PyShPhItems* items, Py_ssize_t start,
-                  Py_ssize_t step, Py_ssize_t k) {
-    const NocheckReader reader(api);
-    for (Py_ssize_t j = 0; j < k; ++j) {
-        PyObject* item = reader.at(self, start + j * step);
-        if (item == nullptr)
-            return -1;
-        if (items == nullptr)
-            Py_DECREF(item);
-        else if (items->take(item) < 0)
-            return -1;
-    }
-    return 0;
-}
-
+// Takes self's first n elements (inside the list as its length last
+// described it) into `items`, in one run of reads, or releases each when
+// `keep` is false; 0, or -1 with an error set.
 int fill_by_index(PyObject* self, PyShPhItems* items, Py_ssize_t n, bool keep,
                   const void* context) {
+    if (n == 0)
+        return 0;
     const PyShPhListApi& api = *static_cast<const PyShPhListApi*>(context);
-    return read_by_index(api, self, keep ? items : nullptr, 0, 1, n);
+    PyShPhItems dropped;
+    PyObject** slots = (keep ? items : &dropped)->extend(n);
+    return slots != nullptr ? NocheckReader(api).run(self, 0, 1, n, slots) : -1;
 }
 
 // Appends one value; 0, or -1 with an error set.
@@ -308,8 +308,9 @@ __attribute__((noinline)) PyObject* read_slice(const PyShPhListApi& api, PyObjec
     if (list == nullptr)
         return nullptr;
     PyObject_GC_UnTrack(list);
+    const PyShCollectorHold reads(builds_objects(api));
     Py_ssize_t start = 0;
-    const Py_ssize_t k = bounds.adjust(api, self, &start);
+    const Py_ssize_t k = reads.ok() ? bounds.adjust(api, self, &start) : -1;
     if (k < 0 || fill_list(api, self, list, start, bounds.step, k) < 0) {
         Py_DECREF(list);
         return nullptr;
@@ -462,7 +463,9 @@ int assign_managed(const PyShPhListApi& api, PyObject* self, const SliceBounds& 
         return -1;
     PyObject* copy = nullptr;
     if (same == 1) {
-        copy = PySequence_List(value);
+        // Self's items, read as they are now (its enumeration builds them).
+        const PyShCollectorHold reads;
+        copy = reads.ok() ? PySequence_List(value) : nullptr;
         if (copy == nullptr)
             return -1;
         source = VariantArg{2, copy};
@@ -651,11 +654,11 @@ int wrpPye_tybm_list_contains(const PyShPhListApi& api, PyObject* self, PyObject
 }
 
 PyObject* wrpPye_tybm_list_repeat(const PyShPhListApi& api, PyObject* self, Py_ssize_t count) {
-    return wrpPye_tybm_repeat(self, api.length, count, fill_by_index, &api);
+    return wrpPye_tybm_repeat(self, api.length, count, fill_by_index, &api, builds_objects(api));
 }
 
 PyObject* wrpPye_tybm_list_concat(const PyShPhListApi& api, PyObject* self, PyObject* other) {
-    return wrpPye_tybm_concat(self, api.length, other, fill_by_index, &api);
+    return wrpPye_tybm_concat(self, api.length, other, fill_by_index, &api, builds_objects(api));
 }
 
 PyObject* wrpPye_tybm_list_inplace_concat(const PyShPhListApi& api, PyObject* self,

@@ -85,12 +85,22 @@ struct PyShPhListApi {
     bool remove_range_from_lowest;
     // Element conversion; zero for the untyped kinds.
     PyShElemConv elem;
+    // Whether the managed side builds each element's Python object in the
+    // element read itself (the untyped kinds, where `read_run` is null, and
+    // typed tables of str, bytes or object elements): such reads of several
+    // elements run under a PyShCollectorHold, as nothing else keeps the
+    // conversion of one from running Python code before the next is read.
+    bool builds_objects;
 };
 
 // The converters' step for plain Python objects: a list (or subclass) is
 // used through the list callbacks (kind 2), any other sized sequence through
 // the sequence callbacks (kind 3); 1 when taken, 0 when not.
 int wrpPye_tybm_list_fallback(PyObject* obj, VariantArg* out);
+
+// Whether `obj` is a wrapper whose handle the managed side may be handed
+// (one of this module's wrapper types, or a type with the host mark).
+bool wrpPye_tybm_is_managed(PyObject* obj);
 
 // A count that a managed SqLength returned: the count, or -1 with an error
 // set (a negative count without an error raises RuntimeError).

@@ -44,22 +44,23 @@ class ClassClears(Hostile):
 
 
 class CycleClears(Hostile):
-    """Dropped into a reference cycle: the collector's __del__ empties
-    `target`."""
+    """Dropped into a reference cycle: the collector's __del__ runs
+    `change(target)` (empties it)."""
 
-    def __init__(self, target):
-        self.target, self.me = target, self
+    def __init__(self, target, change=lambda target: target.clear()):
+        self.target, self.change, self.me = target, change, self
 
     def __del__(self):
-        self.target.clear()
+        self.change(self.target)
 
 
-def while_a_cycle_empties(target, operation, allocations=1):
+def while_a_cycle_empties(target, operation, allocations=1,
+                          change=lambda target: target.clear()):
     """operation() with the collector running at every `allocations`-th
     allocation of a tracked object and a dropped cycle whose __del__ empties
-    `target`."""
+    `target` (or runs `change(target)`)."""
     gc.collect()
-    CycleClears(target)
+    CycleClears(target, change)
     threshold = gc.get_threshold()
     gc.set_threshold(allocations)
     try:

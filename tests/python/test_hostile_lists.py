@@ -248,6 +248,94 @@ def run():
     return {name: sorted(names) for name, names in found.items()}
 '''
 
+# Reads of lists whose elements' conversions make objects that the
+# collector tracks (a Decimal's digits, a date's arguments, a UUID, whose
+# class runs Python code too): a collection can start between two element
+# reads, and a collected cycle's __del__ empties the list, inserts at its
+# front or deletes its first element (an array's first and last elements
+# are swapped), the collector stepping as above. Each result is the read of
+# the list before the change or after it, never a mix and never an error:
+# the outcome names the rows that were neither.
+CHANGED_WHILE_READ = r'''
+import datetime
+import korvex.kubrix as k
+from drawing_generic_fixture import managed_array
+from kubrix_generic_fixture import managed_list
+VARIANTS = [b"ab", decimal.Decimal("1.5"), datetime.datetime(2020, 1, 2), b"cd"]
+RESIZED = [("emptied", lambda x: x.clear()), ("inserted", lambda x: x.insert(0, 7)),
+           ("deleted", lambda x: x.__delitem__(0))]
+def variants(values):
+    node = k.Node("n")
+    node.set_property("p", values)
+    return node.get_property("p")
+def both(make):
+    """A target that is read and changed through one wrapper."""
+    return lambda values: (make(values),) * 2
+def collection(values):
+    """An ICol read (by its enumeration) of an IList that is changed."""
+    x = variants(values)
+    return k._marlux._interop._IColWrapper._cast_to(x).value, x
+READS = {"slice": lambda x: x[:], "reversed": lambda x: x[::-1],
+         "stepped": lambda x: x[1::2], "copy": lambda x: x.copy(),
+         "concat": lambda x: x + [], "repeat": lambda x: x * 2,
+         "self concat": lambda x: x + x}
+ENUMERATED = ["copy", "concat", "repeat", "self concat"]
+TARGETS = [("IList of variants", both(variants), VARIANTS, RESIZED, list(READS)),
+           ("List of objects", both(lambda values: managed_list("F372CE9B", values)),
+            VARIANTS, RESIZED, list(READS)),
+           ("ICol of variants", collection, VARIANTS, RESIZED, ENUMERATED),
+           ("array of Guids", both(lambda values: managed_array("59F49626", values)),
+            [uuid.UUID(int=i) for i in range(1, 5)],
+            [("ends swapped", lambda x: x.__setitem__(slice(None, None, 3), x[::-3]))],
+            list(READS))]
+def run():
+    wrong, seen = [], set()
+    for target, make, values, changes, reads in TARGETS:
+        for read in reads:
+            operation = READS[read]
+            for change, apply in changes:
+                after = list(values)
+                apply(after)
+                fits = {"before": operation(list(values)), "after": operation(after)}
+                for allocations in range(1, 40):
+                    view, x = make(list(values))
+                    try:
+                        got = list(while_a_cycle_empties(x, lambda: operation(view),
+                                                         allocations, apply))
+                    except Exception as error:
+                        got = type(error).__name__
+                    matched = [name for name, value in fits.items() if value == got]
+                    seen.update(matched)
+                    if not matched:
+                        wrong.append("%s, %s, %s at %d: %r" % (target, read, change,
+                                                               allocations, got))
+    return [sorted(seen), wrong[:5], len(wrong)]
+'''
+
+# A slice of a list of variants whose element read makes its element (a
+# node's wrapper, with a handle of its own) and then throws, as a managed
+# read that fails half-way does: the slice raises the managed error and
+# keeps neither that element nor those read before it (the runner counts
+# the live handles). Each managed call of the read in turn is the one that
+# throws.
+ELEMENT_WITH_AN_ERROR = r'''
+import korvex.kubrix as k
+THROW_AFTER = 4  # TB_FAULT_THROW_AFTER, testbed/control.h
+def run():
+    node = k.Node("n")
+    node.set_property("p", [k.Node("a"), k.Node("b"), k.Node("c")])
+    x = node.get_property("p")
+    outcomes = set()
+    for nth in range(1, 12):
+        C.tb_fault_arm(nth, THROW_AFTER)
+        try:
+            outcomes.add("".join(n.name for n in x[:]))
+        except RuntimeError as error:
+            outcomes.add("InjectedFault" if "InjectedFault" in str(error) else str(error))
+        C.tb_fault_arm(0, 0)
+    return sorted(outcomes)
+'''
+
 # pop() of a list whose element class cannot be built: the element stays.
 UNBUILDABLE_POP = r'''
 import json
@@ -279,6 +367,14 @@ class GuaranteesTest(LeakFree):
         self.assertEqual(outcome, ["result", {"slice": ["", "012"], "reversed": ["", "210"],
                                               "copy": ["", "012"], "concat": ["", "012"],
                                               "repeat": ["", "012012"]}])
+
+    def test_reads_see_the_list_before_or_after_a_change(self):
+        outcome = run_row(self, "", CHANGED_WHILE_READ)
+        self.assertEqual(outcome, ["result", [["after", "before"], [], 0]])
+
+    def test_an_element_read_with_an_error_is_not_kept(self):
+        self.assertEqual(run_row(self, "", ELEMENT_WITH_AN_ERROR),
+                         ["result", ["InjectedFault", "abc"]])
 
     def test_pop_of_an_element_that_cannot_be_built(self):
         for removed, expected in ((None, [None, 0]), (NODE_CTOR, ["TypeError", 1])):
