@@ -15,7 +15,8 @@ class BindingFailureTest(unittest.TestCase):
         pen = NS + "WrpCs_Pen_337548DB"
         failure = [["TypeError", text(pen, "get_PenType")]]
         rows = ["t.Pen._type_of()", "t.Pen._is_assignable(1)", "t.Pens.red",
-                "t.Pen.__new__(t.Pen)", "t.Pen._type_of()"]
+                "t.Pen.__new__(t.Pen)", "t.Pen(color=t.Color.red)", "t.Pen(t.Color.red)",
+                "t.Pen._type_of()"]
         results = run(pen + "::get_PenType", rows)
         self.assertEqual(results, [failure] * len(rows))
 

@@ -528,16 +528,20 @@ class ReinitialisedWhileCalled(LeakFree):
         # re-initialises the wrapper whose handle the call was given, as
         # target or as argument.
         ctl = control()
-        rows = [("positional", lambda b: b.get_pixel(1, 1)),
-                ("by keywords", lambda b: b.get_pixel(x=1, y=1)),
-                ("a static method's argument", lambda b: t.Graphics.from_image(b))]
-        for name, call in rows:
+        bitmap = (lambda: t.Bitmap(4, 4), lambda b: b.__init__(2, 2))
+        brush = (lambda: t.SolidBrush(t.Color.red), lambda b: b.__init__(t.Color.blue))
+        # (the wrapper made and re-initialised, the call given it)
+        rows = [("positional", bitmap, lambda b: b.get_pixel(1, 1)),
+                ("by keywords", bitmap, lambda b: b.get_pixel(x=1, y=1)),
+                ("a static method's argument", bitmap, lambda b: t.Graphics.from_image(b)),
+                ("a keyword construction's argument", brush, lambda b: t.Pen(brush=b))]
+        for name, (make, remake), call in rows:
             with self.subTest(name):
-                wrapper, seen = t.Bitmap(4, 4), []
+                wrapper, seen = make(), []
 
                 def reinitialise():
                     old = wrapper_handle(wrapper)
-                    wrapper.__init__(2, 2)
+                    remake(wrapper)
                     seen.append((old, ctl.tb_handle_is_live(old)))
 
                 hook = ctypes.CFUNCTYPE(None)(reinitialise)
@@ -550,11 +554,13 @@ class ReinitialisedWhileCalled(LeakFree):
                 self.assertEqual((live_during_call, ctl.tb_handle_is_live(old)), (1, 0))
 
 
-# The first n for which a keyword construction of a Pen, with the n-th
-# allocation failing, reaches a managed constructor (every call before it
-# raised MemoryError), the first time (the form's keyword names not bound
-# yet: binding them allocates) and again (they are bound); the handles left.
-FIRST_KEYWORD_CONSTRUCTION = r'''
+# The first n for which a keyword call (CALL), with the n-th allocation
+# failing, reaches a managed entry point whose name starts with REACHES
+# (every call before it raised MemoryError), the first time (the form's
+# keyword names not bound yet: binding them allocates) and again (they are
+# bound); the handles left. SETUP binds the entry points by a call without
+# keywords.
+FIRST_KEYWORD_CALL = r'''
 import gc, json, _testcapi
 import korvex.tessaline as t
 from korvex_testbed import control
@@ -562,20 +568,20 @@ from korvex_testbed import control
 C = control()
 C.tb_set_call_logging(1)
 red = t.Color.red
-t.Pen(red)  # the type's entry points bound, by a call without keywords
+%(setup)s
 
 def first_reaching():
     for n in range(200):
         C.tb_call_log_clear()
         _testcapi.set_nomemory(n, n + 1)
         try:
-            t.Pen(color=red)
+            %(call)s
         except MemoryError:
             pass
         finally:
             _testcapi.remove_mem_hooks()
         methods = [C.tb_call_log_entry(i).split("\t")[2] for i in range(C.tb_call_log_count())]
-        if any(m.startswith("ctor_") for m in methods):
+        if any(m.startswith(%(reaches)r) for m in methods):
             return n
     return None
 
@@ -586,23 +592,33 @@ print(json.dumps([first, again, C.tb_live_handles() - live]))
 '''
 
 
-class FirstKeywordConstruction(unittest.TestCase):
-    """A first keyword construction whose keyword names cannot be bound
-    (their allocation fails) ends with MemoryError, calling no managed
-    constructor: the constructor is reached only once the names are bound,
-    one allocation later than on the calls after it."""
+class FirstKeywordCall(unittest.TestCase):
+    """A first keyword call whose keyword names cannot be bound (their
+    allocation fails) ends with MemoryError, calling no managed entry point:
+    the entry point is reached only once the names are bound, one allocation
+    later than on the calls after it."""
 
-    def test_no_constructor_runs_after_the_binding_failed(self):
-        if sys.version_info < (3, 9):
-            self.skipTest("a type's call gives its keywords in a dict before CPython 3.9")
+    def test_no_entry_point_runs_after_the_binding_failed(self):
         try:
-            from _testcapi import set_nomemory  # noqa: F401  (CPython 3.8 on)
+            from _testcapi import set_nomemory  # noqa: F401
         except ImportError:
             self.skipTest("no _testcapi.set_nomemory")
-        first, again, left = korvex_testbed.run_fresh_json(FIRST_KEYWORD_CONSTRUCTION)
-        self.assertIsNotNone(again)
-        self.assertGreater(first, again)
-        self.assertEqual(left, 0)
+        # (the call, the calls without keywords before it, the entry points
+        # it reaches, whether it runs here: a type's call gives its keywords
+        # in a dict before CPython 3.9)
+        rows = [("a construction", "t.Pen(color=red)", "t.Pen(red)", "ctor_",
+                 sys.version_info >= (3, 9)),
+                ("a method", "pen.set_line_cap(start_cap=0, end_cap=1, dash_cap=2)",
+                 "pen = t.Pen(red); pen.set_line_cap(0, 1, 2)", "call_", True)]
+        for name, call, setup, reaches, applies in rows:
+            with self.subTest(name):
+                if not applies:
+                    continue
+                first, again, left = korvex_testbed.run_fresh_json(
+                    FIRST_KEYWORD_CALL % {"call": call, "setup": setup, "reaches": reaches})
+                self.assertIsNotNone(again)
+                self.assertGreater(first, again)
+                self.assertEqual(left, 0)
 
 
 if __name__ == "__main__":

@@ -165,6 +165,22 @@ class Str(str):
         return "hooked"
 
 
+class StandsFor(str):
+    """A keyword whose text is not `name` but which a dict finds under it
+    (its hash and its equality are the name's)."""
+
+    def __new__(cls, name):
+        key = str.__new__(cls, name + "_alias")
+        key.name = name
+        return key
+
+    def __hash__(self):
+        return hash(self.name)
+
+    def __eq__(self, other):
+        return other == self.name
+
+
 FLT_MAX = struct.unpack("<f", b"\xff\xff\x7f\x7f")[0]
 # Half an ulp of a Single above the largest one: from here up a double is
 # rounded to an infinity.
@@ -743,6 +759,10 @@ class QuickCallsTest(unittest.TestCase):
              {runtime_name("dash", "_cap"): 3, start: 1, runtime_name("end", "_cap"): 2}, caps),
             ("unknown", pen.set_line_cap, (1, 2), {"dash": 3},
              Raises(TypeError, missing("dash_cap", 3))),
+            # The names before it are the form's own, in its order: every
+            # name is compared, not the first alone.
+            ("unknown, after names in order", pen.set_line_cap, (),
+             {"start_cap": 1, "end_cap": 2, "dash": 3}, Raises(TypeError, missing("dash_cap", 3))),
             ("unknown, one too many", pen.set_line_cap, (1, 2, 3), {"dash": 4},
              Raises(TypeError, too_many(3, 4))),
             ("repeats a positional one", pen.set_line_cap, (1, 2), {"start_cap": 3},
@@ -776,6 +796,11 @@ class QuickCallsTest(unittest.TestCase):
              refusals(too_many(1, 2), given_twice("angle", 1, "order", 2))),
             ("an unknown keyword", pen.rotate_transform, (1.5,), {"ordre": 2},
              refusals(too_many(1, 2), missing("order", 2))),
+            # CPython's parser finds the key under the name it stands for;
+            # the binding, by its text, does not: the first form's line says
+            # why it was refused all the same.
+            ("a key that stands for a name", pen.rotate_transform, (), {StandsFor("angle"): 1.5},
+             refusals("the arguments do not fit this form", missing("order", 2))),
             ("a wrong value for the second form", pen.rotate_transform, (),
              {"angle": 1.5, "order": 2 ** 31},
              refusals(too_many(1, 2, True), TOO_BIG[1])),

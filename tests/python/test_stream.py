@@ -424,7 +424,8 @@ class FileObjectTest(HandleCase):
     def test_a_failing_length_or_state_query_carries_the_error_raised(self):
         # The raw IO callbacks raise a TypeError of their own over what the
         # file's seek() or `closed` raised; the text managed code collects
-        # keeps that TypeError's line and ends in the error raised.
+        # keeps that TypeError's line and ends in the error raised, one
+        # raised from another too (whose text formats its cause first).
         length = entry_point(SI_STREAM, "Length", ctypes.c_int64, ctypes.c_void_p)
         of_length = "TypeError: While calculating the length of the stream, an error occurred.\n"
         of_state = "TypeError: An error occurred while checking if the stream is closed\n"
@@ -434,14 +435,18 @@ class FileObjectTest(HandleCase):
                    ("tell", lambda s: s.tell(), None),
                    ("closed", lambda s: length(handle_of_stream(s)), of_state),
                    ("closed", lambda s: s.readable(), of_state)]
-        errors = [(ValueError, ("bad offset",)), (OSError, (5, "disk gone")),
-                  (KeyboardInterrupt, ())]
+        # (the error raised, its arguments, the error it is raised from)
+        errors = [(ValueError, ("bad offset",), None), (OSError, (5, "disk gone"), None),
+                  (KeyboardInterrupt, (), None), (ValueError, ("bad offset",), LookupError)]
         for member, operation, own_line in queries:
-            for kind, arguments in errors:
+            for kind, arguments, cause in errors:
                 error = kind(*arguments)
-                with self.subTest(member, operation=operation, error=kind.__name__):
+                with self.subTest(member, operation=operation, error=kind.__name__,
+                                  cause=cause and cause.__name__):
                     def fail(*args):
-                        raise kind(*arguments)
+                        if cause is None:
+                            raise kind(*arguments)
+                        raise kind(*arguments) from cause("no offset")
 
                     file_object = type("Failing", (RawIo,), {
                         member: property(fail) if member == "closed" else fail})(DATA)
