@@ -1,9 +1,11 @@
-"""The project driver's command line: help that builds nothing, the jobs
-limit, the supported CPython versions and the sanitizer build's generator.
-Each run gets a cmake, ctest and ninja of its own on PATH that only record
-how they were called, so nothing is configured or built."""
+"""The project driver's command line: help that builds nothing and names
+every option, options refused before anything builds, the jobs limit, the
+supported CPython versions and the sanitizer build's generator. Each run gets
+a cmake, ctest, ninja and apt-get of its own on PATH that only record how
+they were called, so nothing is configured, built or installed."""
 
 import os
+import re
 import stat
 import subprocess
 import tempfile
@@ -13,6 +15,39 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 KX = os.path.join(ROOT, "kx")
 VERSIONS = "3.6, 3.7, 3.8, 3.9, 3.10"
 RECORDER = '#!/bin/sh\necho "$(basename "$0") $*" >> "$KX_TEST_LOG"\n'
+# Every option each command takes, as its --help must name it (the options
+# of every command besides).
+EVERY_COMMAND = ("-j N", "--jobs N", "-h", "--help")
+OPTIONS = {
+    "build": (),
+    "test": (),
+    "demo": ("--py X.Y", "--out DIR"),
+    "py": ("--py X.Y", "SCRIPT", "-c CODE", "-m MODULE"),
+    "bench": ("--py X.Y", "--calls CALLS", "--runs RUNS", "--imports IMPORTS", "--instructions"),
+    "sanitize": ("--py X.Y", "-R REGEX", "--tests-regex REGEX", "-E REGEX", "-L REGEX",
+                 "-LE REGEX", "-I SPEC", "-U", "--rerun-failed", "--repeat MODE:N",
+                 "--stop-on-failure", "-N", "-V", "-VV", "-Q"),
+    "fuzz": ("--py X.Y", "--seed SEED", "--calls CALLS", "--seconds SECONDS", "--subset SUBSET",
+             "--faults", "--call CALL", "--queries", "--start START",
+             "--max-failures MAX_FAILURES", "--list", "--leak N"),
+}
+# Command lines refused before anything is configured or built, and what the
+# refusal names.
+REFUSED = (
+    (("build", "--bogus"), "unknown option '--bogus'"),
+    (("build", "everything"), "unexpected argument 'everything'"),
+    (("test", "-R", "kx"), "unknown option '-R'"),
+    (("demo", "--bogus"), "unknown option '--bogus'"),
+    (("demo", "--py", "3.9", "--out", "x", "--bogus"), "unknown option '--bogus'"),
+    (("demo", "--out"), "--out takes a value (DIR)"),
+    (("py", "--bogus", "-c", "pass"), "unknown option '--bogus'"),
+    (("bench", "--bogus"), "unrecognized arguments: --bogus"),
+    (("bench", "--runs", "3", "--calls", "many"), "argument --calls: invalid int value: 'many'"),
+    (("sanitize", "--bogus"), "unknown option '--bogus'"),
+    (("sanitize", "-R"), "-R takes a value (REGEX)"),
+    (("fuzz", "--bogus"), "unrecognized arguments: --bogus"),
+    (("fuzz", "--seed", "7", "--py", "3.9", "--bogus", "1"), "unrecognized arguments: --bogus 1"),
+)
 
 
 class KxTest(unittest.TestCase):
@@ -21,7 +56,7 @@ class KxTest(unittest.TestCase):
         self.addCleanup(self.dir.cleanup)
         tools = os.path.join(self.dir.name, "bin")
         os.mkdir(tools)
-        for tool in ("cmake", "ctest", "ninja"):
+        for tool in ("cmake", "ctest", "ninja", "apt-get"):
             path = os.path.join(tools, tool)
             with open(path, "w") as f:
                 f.write(RECORDER)
@@ -69,7 +104,7 @@ class KxTest(unittest.TestCase):
                "test": ("usage: ./kx test\n", "ctest", "--jobs N"),
                "py": ("SCRIPT|-c CODE", "--py X.Y"),
                "bench": ("--py X.Y", "--instructions", "--calls", "--runs", "--imports"),
-               "sanitize": ("[CTEST ARGS...]", "--py X.Y", "KX_SANITIZE_DIR"),
+               "sanitize": ("[CTEST OPTIONS...]", "--py X.Y", "KX_SANITIZE_DIR"),
                "fuzz": ("--py X.Y", "--seconds", "--faults", "--seed", "--leak", "--subset")}
         for command, words in own.items():
             with self.subTest(own=command):
@@ -84,6 +119,49 @@ class KxTest(unittest.TestCase):
         self.assertTrue(out.startswith("usage: ./kx demo [--py X.Y] [--out DIR]"), out)
         self.assertIn("--out DIR", out)
         self.assertEqual(self.calls(), [])
+
+    def test_help_names_every_option(self):
+        for command, options in OPTIONS.items():
+            code, out, err = self.kx(command, "--help")
+            self.assertEqual((code, err), (0, ""))
+            for option in options + EVERY_COMMAND:
+                with self.subTest(command=command, option=option):
+                    self.assertRegex(out, r"(^|[\s,|\[])%s($|[\s,\]])" % re.escape(option))
+
+    def test_options_refused_before_building(self):
+        for args, message in REFUSED:
+            with self.subTest(args=args):
+                open(self.log, "w").close()
+                code, out, err = self.kx(*args)
+                self.assertEqual((code, out), (2, ""))
+                self.assertIn("kx %s: %s\n" % (args[0], message), err)
+                self.assertIn("\nusage: ./kx %s " % args[0] if OPTIONS[args[0]]
+                              else "\nusage: ./kx %s\n" % args[0], err)
+                self.assertEqual(self.calls(), [])
+                self.assertFalse(os.path.exists(self.build))
+                self.assertFalse(os.path.exists(self.sanitize))
+
+    def test_options_reach_what_runs(self):
+        # Options anywhere among kx's own; each command's own ones in their
+        # order to what it runs, and everything after py's code to Python.
+        out_dir = os.path.join(self.dir.name, "out")
+        os.makedirs(self.sanitize)
+        show = "import sys; print(sys.argv[1:])"
+        rows = ((("demo", "--out", out_dir, "-j", "2", "--py", "3.10"), "--target korvex_py310"),
+                (("py", "--py=3.10", "-j2", "-c", show, "--bogus", "-j", "3"),
+                 "['--bogus', '-j', '3']"),
+                (("bench", "--calls", "5", "--py", "3.10", "--instructions"),
+                 "--target korvex_py310 korvex_probe_py310"),
+                (("fuzz", "--list", "-j", "2", "--seed=7"), "cmake --build %s -j 2" % self.build),
+                (("sanitize", "--tests-regex", "kx", "-j", "2", "-LE", "slow", "-VV"),
+                 "--timeout 1800 --tests-regex kx -LE slow -VV"))
+        for args, shown in rows:
+            with self.subTest(args=args):
+                open(self.log, "w").close()
+                code, out, err = self.kx(*args)
+                self.assertNotIn("usage:", err)
+                self.assertIn(shown, out + "\n".join(self.calls()))
+        self.assertTrue(os.path.isdir(out_dir))
 
     def test_unsupported_versions(self):
         for args in (("py", "--py", "3.11", "-c", "pass"), ("demo", "--py", "3.5"),
