@@ -1,8 +1,9 @@
 """Answers a real drawing library always gives, through public calls: arrays
 (empty ones where nothing is listed) for every read-only array member, the
-elements a matrix holds, a path's points, types and bounds, and a region's
-bounds."""
+elements a matrix holds, a path's points, types and bounds, a region's
+bounds, and what a region answers as visible."""
 
+import decimal
 import unittest
 
 import korvex.tessaline as t
@@ -162,6 +163,90 @@ class RegionTest(LeakFree):
                 self.assertEqual(rect(r.clone().get_bounds(None)), bounds)
         self.assertEqual(rect(t.Region(path).get_bounds(None)), (1, 1, 3, 4))
         self.assertEqual(rect(t.Region(t.Rectangle(0, 0, 0, 5)).get_bounds(None)), (0, 0, 0, 0))
+
+
+D = decimal.Decimal
+
+
+def surface(change=None, size=10):
+    """A Graphics of a new bitmap of size x size, changed by `change`."""
+    g = t.Graphics.from_image(t.Bitmap(size, size))
+    if change:
+        change(g)
+    return g
+
+
+def square(change=None):
+    """Region(Rectangle(0, 0, 5, 5)), changed by `change`."""
+    r = t.Region(t.Rectangle(0, 0, 5, 5))
+    if change:
+        change(r)
+    return r
+
+
+class VisibilityTest(LeakFree):
+    """Each row: what is asked, of what, and the answer. A rectangle holds
+    x from its left edge up to its right one, that edge excluded, and so
+    down to its bottom one."""
+
+    def test_regions_answer_from_their_shape(self):
+        g = surface()
+        rows = [
+            ("inside", square, lambda r: r.is_visible(1, 2), True),
+            ("its top left corner", square, lambda r: r.is_visible(0.0, 0.0), True),
+            ("right edge", square, lambda r: r.is_visible(5, 2), False),
+            ("bottom edge", square, lambda r: r.is_visible(2, 5), False),
+            ("by the right edge", square, lambda r: r.is_visible(4.99, 4.99), True),
+            ("PointF", square, lambda r: r.is_visible(t.PointF(1, 2)), True),
+            ("PointF, left of it", square, lambda r: r.is_visible(t.PointF(-0.01, 2)), False),
+            ("Point", square, lambda r: r.is_visible(t.Point(4, 4)), True),
+            ("Point, the far corner", square, lambda r: r.is_visible(t.Point(5, 5)), False),
+            ("floats and a Graphics", square, lambda r: r.is_visible(1, 2, g), True),
+            ("ints and a Graphics", square, lambda r: r.is_visible(D(4), D(4), g), True),
+            ("ints and a Graphics, edge", square, lambda r: r.is_visible(D(5), D(4), g), False),
+            ("PointF and a Graphics", square, lambda r: r.is_visible(t.PointF(5, 1), g), False),
+            ("Point and a Graphics", square, lambda r: r.is_visible(t.Point(1, 2), g), True),
+            ("float rectangle", square, lambda r: r.is_visible(4, 4, 2, 2), True),
+            ("float rectangle from the edge", square, lambda r: r.is_visible(5, 0, 1, 1), False),
+            ("RectangleF up to the corner", square,
+             lambda r: r.is_visible(t.RectangleF(-1, -1, 1, 1)), False),
+            ("RectangleF over the corner", square,
+             lambda r: r.is_visible(t.RectangleF(-1, -1, 1.5, 1.5)), True),
+            ("float rectangle and a Graphics", square,
+             lambda r: r.is_visible(4.5, 0, 1, 1, g), True),
+            ("RectangleF and a Graphics", square,
+             lambda r: r.is_visible(t.RectangleF(0, 5, 1, 1), g), False),
+            ("int rectangle", square, lambda r: r.is_visible(D(4), D(4), D(1), D(1)), True),
+            ("int rectangle from the edge", square,
+             lambda r: r.is_visible(D(0), D(5), D(1), D(1)), False),
+            ("Rectangle", square, lambda r: r.is_visible(t.Rectangle(2, 2, 1, 1)), True),
+            ("Rectangle of no height", square, lambda r: r.is_visible(t.Rectangle(2, 2, 1, 0)), False),
+            ("int rectangle and a Graphics", square,
+             lambda r: r.is_visible(D(-1), D(-1), D(2), D(2), g), True),
+            ("Rectangle and a Graphics", square,
+             lambda r: r.is_visible(t.Rectangle(5, 5, 1, 1), g), False),
+            ("infinite", t.Region, lambda r: r.is_visible(-1e6, 1e6), True),
+            ("infinite, a rectangle", t.Region, lambda r: r.is_visible(t.Rectangle(-9, -9, 1, 1)), True),
+            ("empty", lambda: square(lambda r: r.make_empty()), lambda r: r.is_visible(1, 1), False),
+            ("empty, a rectangle", lambda: square(lambda r: r.make_empty()),
+             lambda r: r.is_visible(0, 0, 5, 5), False),
+            ("made empty by an intersection", lambda: square(lambda r: r.intersect(
+                t.Rectangle(6, 6, 1, 1))), lambda r: r.is_visible(0, 0), False),
+            ("intersected", lambda: square(lambda r: r.intersect(t.Rectangle(3, 3, 5, 5))),
+             lambda r: (r.is_visible(2, 2), r.is_visible(3, 3)), (False, True)),
+            ("translated", lambda: square(lambda r: r.translate(1, 1)),
+             lambda r: (r.is_visible(0, 0), r.is_visible(5, 5)), (False, True)),
+            ("infinite made by a union", lambda: square(lambda r: r.union(t.Region())),
+             lambda r: r.is_visible(100, 100), True),
+            ("all excluded", lambda: square(lambda r: r.exclude(t.Region())),
+             lambda r: r.is_visible(1, 1), False),
+        ]
+        self.run_rows(rows)
+
+    def run_rows(self, rows):
+        for name, make, ask, answer in rows:
+            with self.subTest(name):
+                self.assertEqual(ask(make()), answer)
 
 
 if __name__ == "__main__":
