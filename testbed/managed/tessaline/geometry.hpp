@@ -2,7 +2,8 @@
 // with the surfaces that draw it (graphics.cpp, fonts.cpp): the value
 // records read from their arguments, the affine matrix a Matrix object (or
 // a Graphics' world transform) keeps in its property bag, the figures of a
-// path, a region's shape and the flattened curves.
+// path, a region's shape (which a Graphics keeps its clip as too) and the
+// flattened curves.
 #ifndef KORVEX_TESTBED_MANAGED_GEOMETRY_HPP
 #define KORVEX_TESTBED_MANAGED_GEOMETRY_HPP
 
