@@ -306,6 +306,11 @@ class VisibilityTest(LeakFree):
             ("image disposed", disposed_image, lambda g: g.is_visible(t.Rectangle(0, 0, 5, 5)), False),
         ]
         self.run_rows(rows)
+        g = surface()
+        with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(System\.ArgumentException\): "
+                                                  r"Parameter is not valid\.$"):
+            g.set_clip(t.Rectangle(0, 0, 5, 5), 6)  # no such combine mode
+        self.assertEqual(rect(g.clip_bounds), HUGE)
 
     def test_regions_answer_from_their_shape(self):
         g = surface()
