@@ -1,8 +1,10 @@
 """Answers a real drawing library always gives, through public calls: arrays
 (empty ones where nothing is listed) for every read-only array member, the
-elements a matrix holds, a path's points, types and bounds, and a region's
-bounds."""
+elements a matrix holds, a path's points, types and bounds, a region's
+bounds, and what a surface (within its clip) and a region answer as
+visible."""
 
+import decimal
 import unittest
 
 import korvex.tessaline as t
@@ -162,6 +164,212 @@ class RegionTest(LeakFree):
                 self.assertEqual(rect(r.clone().get_bounds(None)), bounds)
         self.assertEqual(rect(t.Region(path).get_bounds(None)), (1, 1, 3, 4))
         self.assertEqual(rect(t.Region(t.Rectangle(0, 0, 0, 5)).get_bounds(None)), (0, 0, 0, 0))
+
+
+D = decimal.Decimal
+CM = d2.CombineMode
+# A power of two past the int range: its multiples, scaled by 1 / S, are
+# whole numbers again.
+S = 2.0 ** 31
+
+
+def surface(change=None, size=10):
+    """A Graphics of a new bitmap of size x size, changed by `change`."""
+    g = t.Graphics.from_image(t.Bitmap(size, size))
+    if change:
+        change(g)
+    return g
+
+
+def clipped(g):
+    g.set_clip(t.Rectangle(0, 0, 5, 5))
+
+
+def region_clipped(g):
+    g.clip = t.Region(t.Rectangle(2, 2, 3, 3))
+
+
+def unimaged():
+    """The Graphics of a buffer: a Graphics with no image."""
+    return t.BufferedGraphicsContext().allocate(None, t.Rectangle(0, 0, 10, 10)).graphics
+
+
+def disposed_image():
+    image = t.Bitmap(10, 10)
+    g = t.Graphics.from_image(image)
+    with image:
+        pass
+    return g
+
+
+def square(change=None):
+    """Region(Rectangle(0, 0, 5, 5)), changed by `change`."""
+    r = t.Region(t.Rectangle(0, 0, 5, 5))
+    if change:
+        change(r)
+    return r
+
+
+class VisibilityTest(LeakFree):
+    """Each row: what is asked, of what, and the answer. A rectangle holds
+    x from its left edge up to its right one, that edge excluded, and so
+    down to its bottom one."""
+
+    def test_graphics_answer_from_their_surface_and_clip(self):
+        scaled = lambda g: g.scale_transform(1 / S, 1 / S)
+        rows = [
+            # No clip: the bitmap's 10 x 10 pixels.
+            ("ints inside", surface, lambda g: g.is_visible(1, 2), True),
+            ("floats, truncated to (1, 2)", surface, lambda g: g.is_visible(1.7, 2.2), True),
+            ("floats, truncated to (0, 0)", surface, lambda g: g.is_visible(-0.5, 0.5), True),
+            ("right edge", surface, lambda g: g.is_visible(10, 0), False),
+            ("left of it", surface, lambda g: g.is_visible(-1, 0), False),
+            ("Point, bottom right pixel", surface, lambda g: g.is_visible(t.Point(9, 9)), True),
+            ("Point, bottom edge", surface, lambda g: g.is_visible(t.Point(0, 10)), False),
+            ("PointF inside", surface, lambda g: g.is_visible(t.PointF(9.9, 0.5)), True),
+            ("PointF, right edge", surface, lambda g: g.is_visible(t.PointF(10, 0.5)), False),
+            ("int rectangle inside", surface, lambda g: g.is_visible(9, 9, 5, 5), True),
+            ("int rectangle from the edge", surface, lambda g: g.is_visible(10, 0, 5, 5), False),
+            ("int rectangle up to the corner", surface, lambda g: g.is_visible(-5, -5, 5, 5), False),
+            ("Rectangle over the corner", surface, lambda g: g.is_visible(t.Rectangle(-5, -5, 6, 6)),
+             True),
+            ("Rectangle of no width", surface, lambda g: g.is_visible(t.Rectangle(1, 1, 0, 5)), False),
+            ("RectangleF inside", surface, lambda g: g.is_visible(t.RectangleF(9.5, 9.5, 1, 1)), True),
+            ("RectangleF beyond", surface, lambda g: g.is_visible(t.RectangleF(10, 10, 1, 1)), False),
+            # The float forms take values past the int range: a scale of
+            # 1 / S brings them onto the bitmap, through the transform.
+            ("float point, scaled to (3, 3)", lambda: surface(scaled),
+             lambda g: g.is_visible(3.0 * S, 3.0 * S), True),
+            ("float point, scaled to (10, 0)", lambda: surface(scaled),
+             lambda g: g.is_visible(10.0 * S, 0.0), False),
+            ("float rectangle, scaled", lambda: surface(scaled),
+             lambda g: g.is_visible(3.0 * S, 3.0 * S, 3.0 * S, 3.0 * S), True),
+            ("float rectangle, scaled from the edge", lambda: surface(scaled),
+             lambda g: g.is_visible(10.0 * S, 0.0, 3.0 * S, 3.0 * S), False),
+            ("translated onto (9, 0)", lambda: surface(lambda g: g.translate_transform(5, 0)),
+             lambda g: g.is_visible(4, 0), True),
+            ("translated onto (10, 0)", lambda: surface(lambda g: g.translate_transform(5, 0)),
+             lambda g: g.is_visible(5, 0), False),
+            ("visible clip bounds", surface, lambda g: rect(g.visible_clip_bounds), (0, 0, 10, 10)),
+            ("clip bounds, infinite", surface, lambda g: rect(g.clip_bounds), HUGE),
+            ("clip, infinite", surface, lambda g: g.clip.is_infinite(None), True),
+            # A clip set by a rectangle: Rectangle(0, 0, 5, 5).
+            ("clip: inside", lambda: surface(clipped), lambda g: g.is_visible(4, 4), True),
+            ("clip: right edge", lambda: surface(clipped), lambda g: g.is_visible(5, 0), False),
+            ("clip: bottom edge", lambda: surface(clipped), lambda g: g.is_visible(t.Point(0, 5)),
+             False),
+            ("clip: PointF inside", lambda: surface(clipped),
+             lambda g: g.is_visible(t.PointF(4.9, 4.9)), True),
+            ("clip: rectangle over it", lambda: surface(clipped),
+             lambda g: g.is_visible(t.Rectangle(4, 4, 2, 2)), True),
+            ("clip: rectangle from its edge", lambda: surface(clipped),
+             lambda g: g.is_visible(t.RectangleF(5, 0, 2, 2)), False),
+            ("clip: visible bounds", lambda: surface(clipped),
+             lambda g: rect(g.visible_clip_bounds), (0, 0, 5, 5)),
+            ("clip: bounds", lambda: surface(clipped), lambda g: rect(g.clip_bounds), (0, 0, 5, 5)),
+            ("clip: read back", lambda: surface(clipped),
+             lambda g: rect(g.clip.get_bounds(None)), (0, 0, 5, 5)),
+            ("clip past the surface", lambda: surface(lambda g: g.set_clip(t.RectangleF(5, 5, 20, 20))),
+             lambda g: (g.is_visible(12, 12), rect(g.visible_clip_bounds)), (False, (5, 5, 5, 5))),
+            ("clip intersected", lambda: surface(lambda g: (clipped(g), g.intersect_clip(
+                t.Rectangle(3, 1, 9, 9)))), lambda g: (g.is_visible(2, 2), g.is_visible(3, 1),
+                                                      rect(g.clip_bounds)), (False, True, (3, 1, 2, 4))),
+            ("clip combined by its mode", lambda: surface(lambda g: (clipped(g), g.set_clip(
+                t.Rectangle(3, 3, 5, 5), CM.INTERSECT))), lambda g: rect(g.clip_bounds), (3, 3, 2, 2)),
+            ("clip excluding everything", lambda: surface(lambda g: g.exclude_clip(t.Region())),
+             lambda g: (g.is_visible(0, 0), rect(g.visible_clip_bounds)), (False, (0, 0, 0, 0))),
+            ("clip translated", lambda: surface(lambda g: (clipped(g), g.translate_clip(1, 1))),
+             lambda g: (g.is_visible(0, 0), g.is_visible(5, 5)), (False, True)),
+            ("clip reset", lambda: surface(lambda g: (clipped(g), g.reset_clip())),
+             lambda g: (g.is_visible(7, 7), rect(g.visible_clip_bounds)), (True, (0, 0, 10, 10))),
+            ("clip kept on the device", lambda: surface(lambda g: (
+                g.translate_transform(2, 0), clipped(g), g.reset_transform())),
+             lambda g: (g.is_visible(1, 0), g.is_visible(2, 0), rect(g.clip_bounds)),
+             (False, True, (2, 0, 5, 5))),
+            # A clip set by a region: Region(Rectangle(2, 2, 3, 3)).
+            ("region clip: its corner", lambda: surface(region_clipped),
+             lambda g: g.is_visible(2, 2), True),
+            ("region clip: left of it", lambda: surface(region_clipped),
+             lambda g: g.is_visible(1, 2), False),
+            ("region clip: right edge", lambda: surface(region_clipped),
+             lambda g: g.is_visible(t.PointF(5, 3)), False),
+            ("region clip: visible bounds", lambda: surface(region_clipped),
+             lambda g: rect(g.visible_clip_bounds), (2, 2, 3, 3)),
+            ("region clip by set_clip", lambda: surface(lambda g: g.set_clip(
+                t.Region(t.Rectangle(6, 6, 2, 2)), CM.REPLACE)),
+             lambda g: (g.is_visible(6, 6), g.is_visible(5, 6)), (True, False)),
+            ("clip of another Graphics", lambda: surface(lambda g: g.set_clip(surface(clipped))),
+             lambda g: (g.is_visible(4, 4), g.is_visible(5, 4)), (True, False)),
+            # No surface to show anything on.
+            ("no image", unimaged, lambda g: (g.is_visible(0, 0), rect(g.visible_clip_bounds)),
+             (False, (0, 0, 0, 0))),
+            ("image disposed", disposed_image, lambda g: g.is_visible(t.Rectangle(0, 0, 5, 5)), False),
+        ]
+        self.run_rows(rows)
+        g = surface()
+        with self.assertRaisesRegex(RuntimeError, r"^Proxy error\(System\.ArgumentException\): "
+                                                  r"Parameter is not valid\.$"):
+            g.set_clip(t.Rectangle(0, 0, 5, 5), 6)  # no such combine mode
+        self.assertEqual(rect(g.clip_bounds), HUGE)
+
+    def test_regions_answer_from_their_shape(self):
+        g = surface()
+        rows = [
+            ("inside", square, lambda r: r.is_visible(1, 2), True),
+            ("its top left corner", square, lambda r: r.is_visible(0.0, 0.0), True),
+            ("right edge", square, lambda r: r.is_visible(5, 2), False),
+            ("bottom edge", square, lambda r: r.is_visible(2, 5), False),
+            ("by the right edge", square, lambda r: r.is_visible(4.99, 4.99), True),
+            ("PointF", square, lambda r: r.is_visible(t.PointF(1, 2)), True),
+            ("PointF, left of it", square, lambda r: r.is_visible(t.PointF(-0.01, 2)), False),
+            ("Point", square, lambda r: r.is_visible(t.Point(4, 4)), True),
+            ("Point, the far corner", square, lambda r: r.is_visible(t.Point(5, 5)), False),
+            ("floats and a Graphics", square, lambda r: r.is_visible(1, 2, g), True),
+            ("ints and a Graphics", square, lambda r: r.is_visible(D(4), D(4), g), True),
+            ("ints and a Graphics, edge", square, lambda r: r.is_visible(D(5), D(4), g), False),
+            ("PointF and a Graphics", square, lambda r: r.is_visible(t.PointF(5, 1), g), False),
+            ("Point and a Graphics", square, lambda r: r.is_visible(t.Point(1, 2), g), True),
+            ("float rectangle", square, lambda r: r.is_visible(4, 4, 2, 2), True),
+            ("float rectangle from the edge", square, lambda r: r.is_visible(5, 0, 1, 1), False),
+            ("RectangleF up to the corner", square,
+             lambda r: r.is_visible(t.RectangleF(-1, -1, 1, 1)), False),
+            ("RectangleF over the corner", square,
+             lambda r: r.is_visible(t.RectangleF(-1, -1, 1.5, 1.5)), True),
+            ("float rectangle and a Graphics", square,
+             lambda r: r.is_visible(4.5, 0, 1, 1, g), True),
+            ("RectangleF and a Graphics", square,
+             lambda r: r.is_visible(t.RectangleF(0, 5, 1, 1), g), False),
+            ("int rectangle", square, lambda r: r.is_visible(D(4), D(4), D(1), D(1)), True),
+            ("int rectangle from the edge", square,
+             lambda r: r.is_visible(D(0), D(5), D(1), D(1)), False),
+            ("Rectangle", square, lambda r: r.is_visible(t.Rectangle(2, 2, 1, 1)), True),
+            ("Rectangle of no height", square, lambda r: r.is_visible(t.Rectangle(2, 2, 1, 0)), False),
+            ("int rectangle and a Graphics", square,
+             lambda r: r.is_visible(D(-1), D(-1), D(2), D(2), g), True),
+            ("Rectangle and a Graphics", square,
+             lambda r: r.is_visible(t.Rectangle(5, 5, 1, 1), g), False),
+            ("infinite", t.Region, lambda r: r.is_visible(-1e6, 1e6), True),
+            ("infinite, a rectangle", t.Region, lambda r: r.is_visible(t.Rectangle(-9, -9, 1, 1)), True),
+            ("empty", lambda: square(lambda r: r.make_empty()), lambda r: r.is_visible(1, 1), False),
+            ("empty, a rectangle", lambda: square(lambda r: r.make_empty()),
+             lambda r: r.is_visible(0, 0, 5, 5), False),
+            ("made empty by an intersection", lambda: square(lambda r: r.intersect(
+                t.Rectangle(6, 6, 1, 1))), lambda r: r.is_visible(0, 0), False),
+            ("intersected", lambda: square(lambda r: r.intersect(t.Rectangle(3, 3, 5, 5))),
+             lambda r: (r.is_visible(2, 2), r.is_visible(3, 3)), (False, True)),
+            ("translated", lambda: square(lambda r: r.translate(1, 1)),
+             lambda r: (r.is_visible(0, 0), r.is_visible(5, 5)), (False, True)),
+            ("infinite made by a union", lambda: square(lambda r: r.union(t.Region())),
+             lambda r: r.is_visible(100, 100), True),
+            ("all excluded", lambda: square(lambda r: r.exclude(t.Region())),
+             lambda r: r.is_visible(1, 1), False),
+        ]
+        self.run_rows(rows)
+
+    def run_rows(self, rows):
+        for name, make, ask, answer in rows:
+            with self.subTest(name):
+                self.assertEqual(ask(make()), answer)
 
 
 if __name__ == "__main__":

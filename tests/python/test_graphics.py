@@ -791,7 +791,7 @@ class PropertiesTest(LeakFree):
         self.assertEqual((type(g.dpi_x), type(g.dpi_y)), (float, float))
         self.assertIs(g.is_clip_empty, False)
         self.assertIs(g.is_visible_clip_empty, False)
-        self.assertIsNone(g.clip)
+        self.assertIs(g.clip.is_infinite(None), True)
         region, matrix = t.Region(), t.drawing2d.Matrix()
         g.clip, g.transform = region, matrix
         self.assertEqual((type(g.clip), type(g.transform)), (t.Region, t.drawing2d.Matrix))

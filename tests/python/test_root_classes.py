@@ -363,7 +363,9 @@ class RegionTest(LeakFree):
                     self.assertEqual(args_of(REGION, entry),
                                      handle_text(handle_of(r)) + ", " + args)
                 if "IsVisible" in entry:
-                    self.assertIs(result, False)
+                    # A region that keeps nothing is infinite: it holds
+                    # every point.
+                    self.assertIs(result, True)
         ctl.tb_call_log_clear()
         self.assertEqual(messages(self, lambda: r.translate(True, 1), 2)[0],
                          "can't build 'Single' from 'bool'")

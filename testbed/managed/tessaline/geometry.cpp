@@ -16,8 +16,10 @@
 // - a region keeps its bounds: infinite when made, empty, or a rectangle
 //   that the set operations, translation and transformation move; an
 //   infinite region's bounds are the library's huge square around the
-//   origin, an empty region's are zero. Scripted results of IsEmpty and
-//   IsInfinite are answered instead of the kept state.
+//   origin, an empty region's are zero. `IsVisible` answers whether the
+//   point or rectangle meets that shape (an infinite region holds every
+//   point, an empty one none). Scripted results of IsEmpty, IsInfinite
+//   and IsVisible are answered instead of the kept state.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -901,22 +903,32 @@ const char kRegion[] = "System.Drawing.Region";
 // The bounds a real infinite region reports: a square of 2^23 around the origin.
 constexpr double kInfiniteHalf = 4194304.0;
 
+}  // namespace
+
+namespace tbgeo {
+
 // A region's kept state: "Extent" (absent: infinite; 1: empty; 2: the
-// rectangle "Bounds.X", "Bounds.Y", "Bounds.Width", "Bounds.Height").
-enum Extent { kInfinite = 0, kEmpty = 1, kRect = 2 };
-
-struct Area {
-    Extent extent = kInfinite;
-    RectF rect{0, 0, 0, 0};
-};
-
+// rectangle "Bounds.X", "Bounds.Y", "Bounds.Width", "Bounds.Height"), each
+// name after the object's prefix.
 const char* const kBoundNames[4] = {"Bounds.X", "Bounds.Y", "Bounds.Width", "Bounds.Height"};
 
-Area load_area(void* region) {
+bool Area::contains(PointF p) const {
+    if (extent != kRect) return extent == kInfinite;
+    return rect.x <= p.x && p.x < rect.x + rect.width && rect.y <= p.y && p.y < rect.y + rect.height;
+}
+
+bool Area::meets(const RectF& r) const {
+    if (!(r.width > 0 && r.height > 0) || extent == kEmpty) return false;
+    if (extent == kInfinite) return true;
+    return std::max(r.x, rect.x) < std::min(r.x + r.width, rect.x + rect.width) &&
+           std::max(r.y, rect.y) < std::min(r.y + r.height, rect.y + rect.height);
+}
+
+Area load_area(void* object, const std::string& prefix) {
     Area a;
-    a.extent = static_cast<Extent>(tbs::get_int(region, "Extent"));
+    a.extent = static_cast<Extent>(tbs::get_int(object, (prefix + "Extent").c_str()));
     double* fields[4] = {&a.rect.x, &a.rect.y, &a.rect.width, &a.rect.height};
-    for (int i = 0; i < 4; ++i) *fields[i] = tbs::get_double(region, kBoundNames[i]);
+    for (int i = 0; i < 4; ++i) *fields[i] = tbs::get_double(object, (prefix + kBoundNames[i]).c_str());
     return a;
 }
 
@@ -927,10 +939,11 @@ Area area_of_rect(const RectF& r) {
     return a;
 }
 
-void keep_area(void* region, const Area& a) {
-    tbs::put(region, "Extent", static_cast<int64_t>(a.extent));
+void keep_area(void* object, const Area& a, const std::string& prefix) {
+    tbs::put(object, (prefix + "Extent").c_str(), static_cast<int64_t>(a.extent));
     const double values[4] = {a.rect.x, a.rect.y, a.rect.width, a.rect.height};
-    for (int i = 0; i < 4; ++i) tbs::put(region, kBoundNames[i], a.extent == kRect ? values[i] : 0.0);
+    for (int i = 0; i < 4; ++i)
+        tbs::put(object, (prefix + kBoundNames[i]).c_str(), a.extent == kRect ? values[i] : 0.0);
 }
 
 RectF area_bounds(const Area& a) {
@@ -947,8 +960,6 @@ RectF unite(const RectF& a, const RectF& b) {
 // The set operations on bounds: a union (and an exclusive or) covers both,
 // an intersection their overlap; excluding keeps the region's bounds, a
 // complement the other's.
-enum Operation { kIntersect, kUnion, kXor, kExclude, kComplement };
-
 Area combine_areas(const Area& self, const Area& other, Operation op) {
     switch (op) {
         case kIntersect:
@@ -975,6 +986,13 @@ Area combine_areas(const Area& self, const Area& other, Operation op) {
     return self;
 }
 
+Area mapped(const Area& a, const Affine& t) {
+    if (a.extent != kRect) return a;
+    const RectF& r = a.rect;
+    return area_of_rect(bounds_of({t.apply({r.x, r.y}), t.apply({r.x + r.width, r.y}),
+                                   t.apply({r.x, r.y + r.height}), t.apply({r.x + r.width, r.y + r.height})}));
+}
+
 Area area_of_path(void* path) {
     if (!path || !tb_handle_is_live(path)) return Area{kEmpty, {0, 0, 0, 0}};
     const std::vector<PointF>& points = path_of(path).points;
@@ -987,6 +1005,10 @@ void* region_new(const Area& a) {
     keep_area(self, a);
     return self;
 }
+
+}  // namespace tbgeo
+
+namespace {
 
 void* region_ctor_000() {
     tbm::Call call(kRegionType, "ctor_000_Region");
@@ -1107,6 +1129,98 @@ void region_GetBounds(void* self, void* a0, void* out) {
     if (live(call, self)) write_rect(out, area_bounds(load_area(self)));
 }
 
+// Whether a point or a rectangle meets the region's shape (scripted
+// results answered instead). The Graphics some forms take changes
+// nothing: the region and what is tested are both in world coordinates.
+bool point_visible(tbm::Call& call, void* self, PointF p) {
+    if (!live(call, self)) return false;
+    return tbs::result_int(kRegionType, "IsVisible", load_area(self).contains(p)) != 0;
+}
+
+bool rect_visible(tbm::Call& call, void* self, const RectF& r) {
+    if (!live(call, self)) return false;
+    return tbs::result_int(kRegionType, "IsVisible", load_area(self).meets(r)) != 0;
+}
+
+bool region_IsVisible0(void* self, float a0, float a1) {
+    tbm::Call call(kRegionType, "call_000_IsVisible", self, static_cast<double>(a0), static_cast<double>(a1));
+    return point_visible(call, self, {a0, a1});
+}
+
+bool region_IsVisible1(void* self, const void* a0) {
+    tbm::Call call(kRegionType, "call_001_IsVisible", self, tbs::RecArg{"ShlPointFObject", a0});
+    return point_visible(call, self, point_of(a0, false));
+}
+
+bool region_IsVisible2(void* self, float a0, float a1, void* a2) {
+    tbm::Call call(kRegionType, "call_002_IsVisible", self, static_cast<double>(a0), static_cast<double>(a1), a2);
+    return point_visible(call, self, {a0, a1});
+}
+
+bool region_IsVisible3(void* self, const void* a0, void* a1) {
+    tbm::Call call(kRegionType, "call_003_IsVisible", self, tbs::RecArg{"ShlPointFObject", a0}, a1);
+    return point_visible(call, self, point_of(a0, false));
+}
+
+bool region_IsVisible4(void* self, float a0, float a1, float a2, float a3) {
+    tbm::Call call(kRegionType, "call_004_IsVisible", self, static_cast<double>(a0), static_cast<double>(a1),
+                   static_cast<double>(a2), static_cast<double>(a3));
+    return rect_visible(call, self, {a0, a1, a2, a3});
+}
+
+bool region_IsVisible5(void* self, const void* a0) {
+    tbm::Call call(kRegionType, "call_005_IsVisible", self, tbs::RecArg{"ShlRectangleFObject", a0});
+    return rect_visible(call, self, rect_of(a0, false));
+}
+
+bool region_IsVisible6(void* self, float a0, float a1, float a2, float a3, void* a4) {
+    tbm::Call call(kRegionType, "call_006_IsVisible", self, static_cast<double>(a0), static_cast<double>(a1),
+                   static_cast<double>(a2), static_cast<double>(a3), a4);
+    return rect_visible(call, self, {a0, a1, a2, a3});
+}
+
+bool region_IsVisible7(void* self, const void* a0, void* a1) {
+    tbm::Call call(kRegionType, "call_007_IsVisible", self, tbs::RecArg{"ShlRectangleFObject", a0}, a1);
+    return rect_visible(call, self, rect_of(a0, false));
+}
+
+bool region_IsVisible8(void* self, int32_t a0, int32_t a1, void* a2) {
+    tbm::Call call(kRegionType, "call_008_IsVisible", self, static_cast<int64_t>(a0), static_cast<int64_t>(a1), a2);
+    return point_visible(call, self, {double(a0), double(a1)});
+}
+
+bool region_IsVisible9(void* self, const void* a0) {
+    tbm::Call call(kRegionType, "call_009_IsVisible", self, tbs::RecArg{"ShlPointObject", a0});
+    return point_visible(call, self, point_of(a0, true));
+}
+
+bool region_IsVisible10(void* self, const void* a0, void* a1) {
+    tbm::Call call(kRegionType, "call_010_IsVisible", self, tbs::RecArg{"ShlPointObject", a0}, a1);
+    return point_visible(call, self, point_of(a0, true));
+}
+
+bool region_IsVisible11(void* self, int32_t a0, int32_t a1, int32_t a2, int32_t a3) {
+    tbm::Call call(kRegionType, "call_011_IsVisible", self, static_cast<int64_t>(a0), static_cast<int64_t>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3));
+    return rect_visible(call, self, {double(a0), double(a1), double(a2), double(a3)});
+}
+
+bool region_IsVisible12(void* self, const void* a0) {
+    tbm::Call call(kRegionType, "call_012_IsVisible", self, tbs::RecArg{"ShlRectangleObject", a0});
+    return rect_visible(call, self, rect_of(a0, true));
+}
+
+bool region_IsVisible13(void* self, int32_t a0, int32_t a1, int32_t a2, int32_t a3, void* a4) {
+    tbm::Call call(kRegionType, "call_013_IsVisible", self, static_cast<int64_t>(a0), static_cast<int64_t>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3), a4);
+    return rect_visible(call, self, {double(a0), double(a1), double(a2), double(a3)});
+}
+
+bool region_IsVisible14(void* self, const void* a0, void* a1) {
+    tbm::Call call(kRegionType, "call_014_IsVisible", self, tbs::RecArg{"ShlRectangleObject", a0}, a1);
+    return rect_visible(call, self, rect_of(a0, true));
+}
+
 void* region_Clone(void* self) {
     tbm::Call call(kRegionType, "call_000_Clone", self);
     if ((call.threw() && !tbs::despite_throw(kRegionType, "call_000_Clone")) || !tbm::require_live(self))
@@ -1140,6 +1254,21 @@ TB_BINDING_OVERRIDE(kRegionType, {
     {"call_000_IsEmpty", tbm::entry<&region_IsEmpty>()},
     {"call_000_IsInfinite", tbm::entry<&region_IsInfinite>()},
     {"call_000_GetBounds", tbm::entry<&region_GetBounds>()},
+    {"call_000_IsVisible", tbm::entry<&region_IsVisible0>()},
+    {"call_001_IsVisible", tbm::entry<&region_IsVisible1>()},
+    {"call_002_IsVisible", tbm::entry<&region_IsVisible2>()},
+    {"call_003_IsVisible", tbm::entry<&region_IsVisible3>()},
+    {"call_004_IsVisible", tbm::entry<&region_IsVisible4>()},
+    {"call_005_IsVisible", tbm::entry<&region_IsVisible5>()},
+    {"call_006_IsVisible", tbm::entry<&region_IsVisible6>()},
+    {"call_007_IsVisible", tbm::entry<&region_IsVisible7>()},
+    {"call_008_IsVisible", tbm::entry<&region_IsVisible8>()},
+    {"call_009_IsVisible", tbm::entry<&region_IsVisible9>()},
+    {"call_010_IsVisible", tbm::entry<&region_IsVisible10>()},
+    {"call_011_IsVisible", tbm::entry<&region_IsVisible11>()},
+    {"call_012_IsVisible", tbm::entry<&region_IsVisible12>()},
+    {"call_013_IsVisible", tbm::entry<&region_IsVisible13>()},
+    {"call_014_IsVisible", tbm::entry<&region_IsVisible14>()},
     {"call_000_Clone", tbm::entry<&region_Clone>()},
 });
 

@@ -2,7 +2,8 @@
 // with the surfaces that draw it (graphics.cpp, fonts.cpp): the value
 // records read from their arguments, the affine matrix a Matrix object (or
 // a Graphics' world transform) keeps in its property bag, the figures of a
-// path, a region's extent and the flattened curves.
+// path, a region's shape (which a Graphics keeps its clip as too) and the
+// flattened curves.
 #ifndef KORVEX_TESTBED_MANAGED_GEOMETRY_HPP
 #define KORVEX_TESTBED_MANAGED_GEOMETRY_HPP
 
@@ -85,8 +86,44 @@ struct Figure {
     bool closed = false;
 };
 std::vector<Figure> figures(void* path);
-// The bounds of a region: its rectangle, zero for an empty region, the
+// The shape of a region as the stand-ins keep it: everything (infinite),
+// nothing (empty) or one rectangle. The set operations keep the rectangle
+// around their result, so the shape of a union of rectangles apart, or of
+// a rectangle with a hole excluded, is that rectangle. A rectangle holds
+// the points from its left edge up to its right one, that edge excluded
+// (left <= x < right), and so from its top to its bottom.
+enum Extent { kInfinite = 0, kEmpty = 1, kRect = 2 };
+
+struct Area {
+    Extent extent = kInfinite;
+    RectF rect{0, 0, 0, 0};
+
+    bool contains(PointF p) const;
+    // Whether the rectangle shares some of its surface with the shape (none
+    // for a rectangle of no width or height).
+    bool meets(const RectF& r) const;
+};
+
+// The set operations on shapes, in the order of the Region members.
+enum Operation { kIntersect, kUnion, kXor, kExclude, kComplement };
+
+Area area_of_rect(const RectF& r);
+// The shape of a path: the rectangle around its points (empty for none).
+Area area_of_path(void* path);
+Area combine_areas(const Area& self, const Area& other, Operation op);
+// The shape mapped by a transformation: a rectangle becomes the one around
+// its mapped corners.
+Area mapped(const Area& a, const Affine& t);
+// The bounds of a shape: its rectangle, zero for an empty one, the
 // library's huge square for an infinite one.
+RectF area_bounds(const Area& a);
+// The shape an object keeps in its property bag under `prefix` (a region:
+// none; infinite where nothing is kept), keeping one, and a new Region of
+// a shape.
+Area load_area(void* object, const std::string& prefix = std::string());
+void keep_area(void* object, const Area& a, const std::string& prefix = std::string());
+void* region_new(const Area& a);
+// The bounds of a region.
 RectF region_bounds(void* region);
 
 // Curves as the points of the lines that stand for them: an ellipse in a

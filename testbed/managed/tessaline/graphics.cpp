@@ -1,6 +1,7 @@
 // Graphics of the drawing interop assembly: a Graphics made from an image
-// draws on its pixels (raster.hpp), keeps its world transform, and answers
-// what the library's surface always answers (96 dpi, page scale 1). Pens
+// draws on its pixels (raster.hpp), keeps its world transform and its clip,
+// answers what is visible from its surface and its clip, and answers what
+// the library's surface always answers (96 dpi, page scale 1). Pens
 // and brushes keep what they are made of, so that they give their colours.
 #include <algorithm>
 #include <cmath>
@@ -1153,6 +1154,253 @@ void call_000_ResetTransform(void* self) {
     if (ready(call, self)) tbgeo::keep_matrix(self, Affine());
 }
 
+// ---------------------------------------------------------------------------
+// The clip and what is visible. The clip is kept as a region's shape
+// (tbgeo::Area) under "Clip.", in device coordinates as the library keeps
+// it: a clip given in world coordinates is mapped by the world transform of
+// the time, and read back (`Clip`, `ClipBounds`) through the current one;
+// infinite until set. The visible clip is the clip within the surface, the
+// image's pixels from (0, 0) to (width, height); a Graphics with no image,
+// or whose image was disposed, shows nothing. A point is visible when its
+// device point lies in the visible clip, a rectangle when the rectangle
+// around its mapped corners shares some of its surface with it (a
+// rectangle holds a point from its left edge up to its right one, that
+// edge excluded). A null argument leaves the clip as it was. The clip
+// changes what is visible only: drawing is not clipped.
+
+const char kClip[] = "Clip.";
+
+tbgeo::Area clip_of(void* self) { return tbgeo::load_area(self, kClip); }
+void keep_clip(void* self, const tbgeo::Area& a) { tbgeo::keep_area(self, a, kClip); }
+
+// The inverse of the world transform (the identity for one that has none).
+Affine back_of(const Affine& world) { return world.determinant() != 0 ? world.inverted() : Affine(); }
+
+// A shape given in world coordinates, in device ones.
+tbgeo::Area on_device(void* self, const tbgeo::Area& world) {
+    return tbgeo::mapped(world, tbgeo::load_matrix(self));
+}
+
+// Combines the clip with a shape in device coordinates by a CombineMode
+// (Replace, Intersect, Union, Xor, Exclude, Complement); another mode is
+// the native layer's ArgumentException.
+void combine_clip(void* self, const tbgeo::Area& device, int32_t mode) {
+    if (mode < 0 || mode > 5) {
+        tbimg::invalid_parameter();
+        return;
+    }
+    keep_clip(self, mode == 0 ? device
+                              : tbgeo::combine_areas(clip_of(self), device, static_cast<tbgeo::Operation>(mode - 1)));
+}
+
+void clip_rect(void* self, const RectF& r, int32_t mode) {
+    combine_clip(self, on_device(self, tbgeo::area_of_rect(r)), mode);
+}
+
+// A Graphics, path or region argument: its clip or shape, when it is there.
+void clip_graphics(void* self, void* other, int32_t mode) {
+    if (other && tbm::require_live(other)) combine_clip(self, clip_of(other), mode);
+}
+
+void clip_path(void* self, void* path, int32_t mode) {
+    if (path && tbm::require_live(path)) combine_clip(self, on_device(self, tbgeo::area_of_path(path)), mode);
+}
+
+void clip_region(void* self, void* region, int32_t mode) {
+    if (region && tbm::require_live(region)) combine_clip(self, on_device(self, tbgeo::load_area(region)), mode);
+}
+
+constexpr int32_t kReplace = 0, kIntersectMode = 1, kExcludeMode = 4;
+
+void call_000_SetClip(void* self, void* a0) {
+    tbm::Call call(kGraphicsType, "call_000_SetClip", self, a0);
+    if (ready(call, self)) clip_graphics(self, a0, kReplace);
+}
+
+void call_001_SetClip(void* self, void* a0, int32_t a1) {
+    tbm::Call call(kGraphicsType, "call_001_SetClip", self, a0, static_cast<int64_t>(a1));
+    if (ready(call, self)) clip_graphics(self, a0, a1);
+}
+
+void call_002_SetClip(void* self, const void* a0) {
+    tbm::Call call(kGraphicsType, "call_002_SetClip", self, tbs::RecArg{"ShlRectangleObject", a0});
+    if (ready(call, self)) clip_rect(self, rect_of(a0, true), kReplace);
+}
+
+void call_003_SetClip(void* self, const void* a0, int32_t a1) {
+    tbm::Call call(kGraphicsType, "call_003_SetClip", self, tbs::RecArg{"ShlRectangleObject", a0},
+                   static_cast<int64_t>(a1));
+    if (ready(call, self)) clip_rect(self, rect_of(a0, true), a1);
+}
+
+void call_004_SetClip(void* self, const void* a0) {
+    tbm::Call call(kGraphicsType, "call_004_SetClip", self, tbs::RecArg{"ShlRectangleFObject", a0});
+    if (ready(call, self)) clip_rect(self, rect_of(a0, false), kReplace);
+}
+
+void call_005_SetClip(void* self, const void* a0, int32_t a1) {
+    tbm::Call call(kGraphicsType, "call_005_SetClip", self, tbs::RecArg{"ShlRectangleFObject", a0},
+                   static_cast<int64_t>(a1));
+    if (ready(call, self)) clip_rect(self, rect_of(a0, false), a1);
+}
+
+void call_006_SetClip(void* self, void* a0) {
+    tbm::Call call(kGraphicsType, "call_006_SetClip", self, a0);
+    if (ready(call, self)) clip_path(self, a0, kReplace);
+}
+
+void call_007_SetClip(void* self, void* a0, int32_t a1) {
+    tbm::Call call(kGraphicsType, "call_007_SetClip", self, a0, static_cast<int64_t>(a1));
+    if (ready(call, self)) clip_path(self, a0, a1);
+}
+
+void call_008_SetClip(void* self, void* a0, int32_t a1) {
+    tbm::Call call(kGraphicsType, "call_008_SetClip", self, a0, static_cast<int64_t>(a1));
+    if (ready(call, self)) clip_region(self, a0, a1);
+}
+
+void call_000_IntersectClip(void* self, const void* a0) {
+    tbm::Call call(kGraphicsType, "call_000_IntersectClip", self, tbs::RecArg{"ShlRectangleObject", a0});
+    if (ready(call, self)) clip_rect(self, rect_of(a0, true), kIntersectMode);
+}
+
+void call_001_IntersectClip(void* self, const void* a0) {
+    tbm::Call call(kGraphicsType, "call_001_IntersectClip", self, tbs::RecArg{"ShlRectangleFObject", a0});
+    if (ready(call, self)) clip_rect(self, rect_of(a0, false), kIntersectMode);
+}
+
+void call_002_IntersectClip(void* self, void* a0) {
+    tbm::Call call(kGraphicsType, "call_002_IntersectClip", self, a0);
+    if (ready(call, self)) clip_region(self, a0, kIntersectMode);
+}
+
+void call_000_ExcludeClip(void* self, const void* a0) {
+    tbm::Call call(kGraphicsType, "call_000_ExcludeClip", self, tbs::RecArg{"ShlRectangleObject", a0});
+    if (ready(call, self)) clip_rect(self, rect_of(a0, true), kExcludeMode);
+}
+
+void call_001_ExcludeClip(void* self, void* a0) {
+    tbm::Call call(kGraphicsType, "call_001_ExcludeClip", self, a0);
+    if (ready(call, self)) clip_region(self, a0, kExcludeMode);
+}
+
+// The clip moved by an offset in world units.
+void translate_clip(void* self, double dx, double dy) {
+    tbgeo::Area a = clip_of(self);
+    if (a.extent != tbgeo::kRect) return;
+    const Affine world = tbgeo::load_matrix(self);
+    a.rect.x += world.m[0] * dx + world.m[2] * dy;
+    a.rect.y += world.m[1] * dx + world.m[3] * dy;
+    keep_clip(self, a);
+}
+
+void call_000_TranslateClip(void* self, float a0, float a1) {
+    tbm::Call call(kGraphicsType, "call_000_TranslateClip", self, double(a0), double(a1));
+    if (ready(call, self)) translate_clip(self, a0, a1);
+}
+
+void call_001_TranslateClip(void* self, int32_t a0, int32_t a1) {
+    tbm::Call call(kGraphicsType, "call_001_TranslateClip", self, static_cast<int64_t>(a0), static_cast<int64_t>(a1));
+    if (ready(call, self)) translate_clip(self, a0, a1);
+}
+
+void call_000_ResetClip(void* self) {
+    tbm::Call call(kGraphicsType, "call_000_ResetClip", self);
+    if (ready(call, self)) keep_clip(self, tbgeo::Area());
+}
+
+// The clip in world coordinates: a new Region on each read.
+void* get_Clip(void* self) {
+    tbm::Call call(kGraphicsType, "get_Clip", self);
+    if ((call.threw() && !tbs::despite_throw(kGraphicsType, "get_Clip")) || !tbm::require_live(self))
+        return nullptr;
+    return tbgeo::region_new(tbgeo::mapped(clip_of(self), back_of(tbgeo::load_matrix(self))));
+}
+
+void set_Clip(void* self, void* a0) {
+    tbm::Call call(kGraphicsType, "set_Clip", self, a0);
+    if (ready(call, self)) clip_region(self, a0, kReplace);
+}
+
+void write_bounds(void* out, const tbgeo::Area& device, void* self) {
+    const RectF r = tbgeo::area_bounds(tbgeo::mapped(device, back_of(tbgeo::load_matrix(self))));
+    std::memcpy(out, &r, sizeof r);
+}
+
+void get_ClipBounds(void* self, void* out) {
+    tbm::Call call(kGraphicsType, "get_ClipBounds", self, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(RectF));
+    if (ready(call, self)) write_bounds(out, clip_of(self), self);
+}
+
+// The clip within the surface, in device coordinates.
+tbgeo::Area visible_clip(void* self) {
+    void* image = tb_prop_object(self, "Image");
+    const bool there = image && !tb_handle_is_disposed(image);
+    const tbgeo::Area surface = tbgeo::area_of_rect(there ? whole(image) : RectF{0, 0, 0, 0});
+    if (image) tb_handle_free(image);
+    return tbgeo::combine_areas(clip_of(self), surface, tbgeo::kIntersect);
+}
+
+void get_VisibleClipBounds(void* self, void* out) {
+    tbm::Call call(kGraphicsType, "get_VisibleClipBounds", self, tbm::Ptr{out});
+    tbs::expect_zeroed(out, sizeof(RectF));
+    if (ready(call, self)) write_bounds(out, visible_clip(self), self);
+}
+
+bool point_visible(const tbm::Call& call, void* self, PointF p) {
+    if (!ready(call, self)) return false;
+    const bool seen = visible_clip(self).contains(tbgeo::load_matrix(self).apply(p));
+    return tbs::result_int(kGraphicsType, "IsVisible", seen) != 0;
+}
+
+bool rect_visible(const tbm::Call& call, void* self, const RectF& r) {
+    if (!ready(call, self)) return false;
+    const bool seen = visible_clip(self).meets(tbgeo::area_bounds(on_device(self, tbgeo::area_of_rect(r))));
+    return tbs::result_int(kGraphicsType, "IsVisible", seen) != 0;
+}
+
+bool call_000_IsVisible(void* self, int32_t a0, int32_t a1) {
+    tbm::Call call(kGraphicsType, "call_000_IsVisible", self, static_cast<int64_t>(a0), static_cast<int64_t>(a1));
+    return point_visible(call, self, {double(a0), double(a1)});
+}
+
+bool call_001_IsVisible(void* self, const void* a0) {
+    tbm::Call call(kGraphicsType, "call_001_IsVisible", self, tbs::RecArg{"ShlPointObject", a0});
+    return point_visible(call, self, point_of(a0, true));
+}
+
+bool call_002_IsVisible(void* self, float a0, float a1) {
+    tbm::Call call(kGraphicsType, "call_002_IsVisible", self, double(a0), double(a1));
+    return point_visible(call, self, {a0, a1});
+}
+
+bool call_003_IsVisible(void* self, const void* a0) {
+    tbm::Call call(kGraphicsType, "call_003_IsVisible", self, tbs::RecArg{"ShlPointFObject", a0});
+    return point_visible(call, self, point_of(a0, false));
+}
+
+bool call_004_IsVisible(void* self, int32_t a0, int32_t a1, int32_t a2, int32_t a3) {
+    tbm::Call call(kGraphicsType, "call_004_IsVisible", self, static_cast<int64_t>(a0), static_cast<int64_t>(a1),
+                   static_cast<int64_t>(a2), static_cast<int64_t>(a3));
+    return rect_visible(call, self, {double(a0), double(a1), double(a2), double(a3)});
+}
+
+bool call_005_IsVisible(void* self, const void* a0) {
+    tbm::Call call(kGraphicsType, "call_005_IsVisible", self, tbs::RecArg{"ShlRectangleObject", a0});
+    return rect_visible(call, self, rect_of(a0, true));
+}
+
+bool call_006_IsVisible(void* self, float a0, float a1, float a2, float a3) {
+    tbm::Call call(kGraphicsType, "call_006_IsVisible", self, double(a0), double(a1), double(a2), double(a3));
+    return rect_visible(call, self, {a0, a1, a2, a3});
+}
+
+bool call_007_IsVisible(void* self, const void* a0) {
+    tbm::Call call(kGraphicsType, "call_007_IsVisible", self, tbs::RecArg{"ShlRectangleFObject", a0});
+    return rect_visible(call, self, rect_of(a0, false));
+}
+
 TB_BINDING_OVERRIDE(kGraphicsType, {
     {"call_000_DrawLine", tbm::entry<&call_000_DrawLine>()},
     {"call_001_DrawLine", tbm::entry<&call_001_DrawLine>()},
@@ -1230,6 +1478,35 @@ TB_BINDING_OVERRIDE(kGraphicsType, {
     {"call_000_MultiplyTransform", tbm::entry<&call_000_MultiplyTransform>()},
     {"call_001_MultiplyTransform", tbm::entry<&call_001_MultiplyTransform>()},
     {"call_000_ResetTransform", tbm::entry<&call_000_ResetTransform>()},
+    {"call_000_SetClip", tbm::entry<&call_000_SetClip>()},
+    {"call_001_SetClip", tbm::entry<&call_001_SetClip>()},
+    {"call_002_SetClip", tbm::entry<&call_002_SetClip>()},
+    {"call_003_SetClip", tbm::entry<&call_003_SetClip>()},
+    {"call_004_SetClip", tbm::entry<&call_004_SetClip>()},
+    {"call_005_SetClip", tbm::entry<&call_005_SetClip>()},
+    {"call_006_SetClip", tbm::entry<&call_006_SetClip>()},
+    {"call_007_SetClip", tbm::entry<&call_007_SetClip>()},
+    {"call_008_SetClip", tbm::entry<&call_008_SetClip>()},
+    {"call_000_IntersectClip", tbm::entry<&call_000_IntersectClip>()},
+    {"call_001_IntersectClip", tbm::entry<&call_001_IntersectClip>()},
+    {"call_002_IntersectClip", tbm::entry<&call_002_IntersectClip>()},
+    {"call_000_ExcludeClip", tbm::entry<&call_000_ExcludeClip>()},
+    {"call_001_ExcludeClip", tbm::entry<&call_001_ExcludeClip>()},
+    {"call_000_TranslateClip", tbm::entry<&call_000_TranslateClip>()},
+    {"call_001_TranslateClip", tbm::entry<&call_001_TranslateClip>()},
+    {"call_000_ResetClip", tbm::entry<&call_000_ResetClip>()},
+    {"get_Clip", tbm::entry<&get_Clip>()},
+    {"set_Clip", tbm::entry<&set_Clip>()},
+    {"get_ClipBounds", tbm::entry<&get_ClipBounds>()},
+    {"get_VisibleClipBounds", tbm::entry<&get_VisibleClipBounds>()},
+    {"call_000_IsVisible", tbm::entry<&call_000_IsVisible>()},
+    {"call_001_IsVisible", tbm::entry<&call_001_IsVisible>()},
+    {"call_002_IsVisible", tbm::entry<&call_002_IsVisible>()},
+    {"call_003_IsVisible", tbm::entry<&call_003_IsVisible>()},
+    {"call_004_IsVisible", tbm::entry<&call_004_IsVisible>()},
+    {"call_005_IsVisible", tbm::entry<&call_005_IsVisible>()},
+    {"call_006_IsVisible", tbm::entry<&call_006_IsVisible>()},
+    {"call_007_IsVisible", tbm::entry<&call_007_IsVisible>()},
 });
 
 // ---------------------------------------------------------------------------

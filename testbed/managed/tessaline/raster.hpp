@@ -11,8 +11,9 @@
 // at a whole coordinate draws the row (column) from that coordinate on. Shapes are given in world coordinates
 // and mapped by the Graphics' world transform (kept in its own property
 // bag as a matrix keeps its elements, tbgeo::load_matrix); the page unit
-// and page scale are the display's (1 pixel, scale 1) and the clip is the
-// whole picture. Colours are composited over the pixels (source over,
+// and page scale are the display's (1 pixel, scale 1) and drawing covers
+// the whole picture (the clip a Graphics keeps answers what is visible,
+// graphics.cpp, and clips no drawing). Colours are composited over the pixels (source over,
 // straight alpha) unless the compositing mode is SourceCopy.
 //
 // Brushes give their colours at each pixel's centre: a SolidBrush its colour; a
