@@ -252,7 +252,8 @@ class PropertyTest(LeakFree):
         pen = t.Pens.red
         self.assertTrue(pen == pen)
         self.assertFalse(pen != pen)
-        self.assertNotEqual(t.Pens.red, t.Pens.red)  # two managed objects
+        self.assertEqual(t.Pens.red, t.Pens.red)  # two handles of one managed object
+        self.assertNotEqual(t.Pen(t.Color.red), t.Pen(t.Color.red))  # two managed objects
         self.assertIs(pen.__eq__(1), NotImplemented)
         with self.assertRaises(TypeError):
             pen < pen
