@@ -126,7 +126,7 @@ Setup.__new__.__defaults__ = (None, None, None, None)
 
 
 def a_pen():
-    return t.Pens.blue
+    return t.Pen(t.Color.blue)  # its own: a predefined pen refuses a change
 
 
 def a_brush():

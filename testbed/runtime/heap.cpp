@@ -333,6 +333,27 @@ TB_API int tb_handle_is_disposed(void* handle) {
     return r && r->obj->disposed ? 1 : 0;
 }
 
+TB_API int tbrt_share(void* handle, const char* refusal) {
+    TB_LOCK;
+    HandleRecord* r = live_record(st, handle);
+    if (!r) return 0;
+    r->obj->shared = true;
+    r->obj->refusal = refusal ? refusal : "";
+    return 1;
+}
+
+TB_API int tbrt_shared(void* handle, const char** refusal) {
+    thread_local std::string text;
+    TB_LOCK;
+    HandleRecord* r = live_record(st, handle);
+    if (!r || !r->obj->shared) return 0;
+    if (refusal) {
+        text = r->obj->refusal;
+        *refusal = text.empty() ? nullptr : text.c_str();
+    }
+    return 1;
+}
+
 TB_API int64_t tb_handle_tag(void* handle) {
     TB_LOCK;
     HandleRecord* r = live_record(st, handle);

@@ -38,6 +38,11 @@ struct Object {
     int kind = TB_KIND_OBJECT;
     int64_t id = 0;  // identity, never reused
     bool disposed = false;
+    // An object the library shares with every caller (a predefined pen):
+    // a dispose leaves it alive, and `refusal`, when not empty, is the
+    // message of the ArgumentException a change or a dispose of it raises.
+    bool shared = false;
+    std::string refusal;
     std::map<std::string, Value> props;
     int64_t elements_version = 0;  // tb_elements_version
     std::shared_ptr<void> native;  // an assembly's own state, destroyed with the object

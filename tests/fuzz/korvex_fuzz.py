@@ -1741,12 +1741,13 @@ def supervise(argv, args):
 def leak_rows():
     """Representative calls: (description, function)."""
     import korvex.tessaline as t
+    pen = t.Pen(t.Color.blue)  # a predefined pen refuses a change
     rows = [
         ("constructor", lambda: t.Pen(t.Color.red, 2.0)),
         ("failing constructor", lambda: t.Pen("x")),
         ("failing overload dispatch", lambda: t.Color.from_argb(1, 2)),
         ("static field", lambda: t.Pens.red),
-        ("property round trip", lambda: setattr(t.Pens.blue, "width", 3.5)),
+        ("property round trip", lambda: setattr(pen, "width", 3.5)),
         ("value type method", lambda: t.Rectangle(1, 2, 3, 4).contains(t.Point(2, 3))),
         ("by-reference call", lambda: t.Rectangle(1, 2, 3, 4).offset(1, 1)),
         ("by-reference arrays", _leak_byref_arrays(t)),

@@ -3,7 +3,8 @@ surface they draw on: every member of Graphics that takes a pen, a brush,
 an image or an icon refuses a null or disposed one before it draws, and
 refuses to draw once its image was disposed; the predefined pens, brushes
 and icons of the library are the library's, so a first drawing with them
-draws."""
+draws, and each is one object that every caller shares: a predefined pen or
+brush refuses any change and a dispose, a system icon outlives a dispose."""
 
 import ast
 import decimal
@@ -274,6 +275,76 @@ class DisposedSurfaceTest(LeakFree):
                     draw()
 
 
+REFUSED = "Proxy error(System.ArgumentException): Changes cannot be made to %s because " \
+    "permissions are not valid."
+PEN_REFUSED, BRUSH_REFUSED = REFUSED % "Pen", REFUSED % "Brush"
+SYSTEM = (t.SystemPens, t.SystemBrushes)
+# Members of each holder (the first and the last of Pens and of Brushes among them).
+PENS = [(t.Pens, "transparent"), (t.Pens, "red"), (t.Pens, "yellow_green"),
+        (t.SystemPens, "control_text"), (t.SystemPens, "highlight")]
+BRUSHES = [(t.Brushes, "transparent"), (t.Brushes, "red"), (t.Brushes, "yellow_green"),
+           (t.SystemBrushes, "window"), (t.SystemBrushes, "highlight")]
+ICONS = [(t.SystemIcons, "application"), (t.SystemIcons, "error"), (t.SystemIcons, "shield")]
+
+
+def named(text, change):
+    change.__doc__ = text
+    return change
+
+
+def matrix():
+    return t.drawing2d.Matrix(2, 0, 0, 2, 1, 1)
+
+
+# Every change of a pen, each with the read that shows whether it was made.
+PEN_CHANGES = [
+    (named("width", lambda p: setattr(p, "width", 5)), lambda p: p.width),
+    (named("color", lambda p: setattr(p, "color", t.Color.blue)), lambda p: p.color.to_argb()),
+    (named("brush", lambda p: setattr(p, "brush", t.SolidBrush(t.Color.blue))),
+     lambda p: p.brush is None),
+    (named("dash_style", lambda p: setattr(p, "dash_style", 1)), lambda p: p.dash_style),
+    (named("dash_pattern", lambda p: setattr(p, "dash_pattern", [1.0, 2.0])),
+     lambda p: p.dash_pattern is None),
+    (named("dash_offset", lambda p: setattr(p, "dash_offset", 0.5)), lambda p: p.dash_offset),
+    (named("dash_cap", lambda p: setattr(p, "dash_cap", 2)), lambda p: p.dash_cap),
+    (named("start_cap", lambda p: setattr(p, "start_cap", 2)), lambda p: p.start_cap),
+    (named("end_cap", lambda p: setattr(p, "end_cap", 2)), lambda p: p.end_cap),
+    (named("set_line_cap", lambda p: p.set_line_cap(1, 2, 3)),
+     lambda p: (p.start_cap, p.end_cap, p.dash_cap)),
+    (named("line_join", lambda p: setattr(p, "line_join", 1)), lambda p: p.line_join),
+    (named("miter_limit", lambda p: setattr(p, "miter_limit", 3)), lambda p: p.miter_limit),
+    (named("alignment", lambda p: setattr(p, "alignment", 1)), lambda p: p.alignment),
+    (named("compound_array", lambda p: setattr(p, "compound_array", [0.0, 1.0])),
+     lambda p: p.compound_array is None),
+    (named("transform", lambda p: setattr(p, "transform", matrix())),
+     lambda p: p.transform is None),
+    (named("multiply_transform", lambda p: p.multiply_transform(matrix())),
+     lambda p: p.transform is None),
+    (named("multiply_transform, order", lambda p: p.multiply_transform(matrix(), 1)),
+     lambda p: p.transform is None),
+    (named("reset_transform", lambda p: p.reset_transform()), lambda p: p.transform is None),
+    (named("rotate_transform", lambda p: p.rotate_transform(30)), lambda p: p.transform is None),
+    (named("rotate_transform, order", lambda p: p.rotate_transform(30, 1)),
+     lambda p: p.transform is None),
+    (named("scale_transform", lambda p: p.scale_transform(2, 3)), lambda p: p.transform is None),
+    (named("scale_transform, order", lambda p: p.scale_transform(2, 3, 1)),
+     lambda p: p.transform is None),
+    (named("translate_transform", lambda p: p.translate_transform(1, 2)),
+     lambda p: p.transform is None),
+    (named("translate_transform, order", lambda p: p.translate_transform(1, 2, 1)),
+     lambda p: p.transform is None),
+    (named("custom_start_cap", lambda p: setattr(
+        p, "custom_start_cap", t.drawing2d.AdjustableArrowCap(3, 3))),
+     lambda p: p.custom_start_cap is None),
+    (named("custom_end_cap", lambda p: setattr(
+        p, "custom_end_cap", t.drawing2d.AdjustableArrowCap(3, 3))),
+     lambda p: p.custom_end_cap is None),
+]
+BRUSH_CHANGES = [
+    (named("color", lambda b: setattr(b, "color", t.Color.blue)), lambda b: b.color.to_argb()),
+]
+
+
 def fields(holder):
     """The names of a static holder's fields, in their order."""
     return [name for name, value in vars(holder).items()
@@ -325,13 +396,71 @@ class PredefinedTest(LeakFree):
                 self.assertEqual(getattr(t.SystemColors, name).to_argb() & 0xFFFFFFFF, argb)
                 self.assertTrue(getattr(t.SystemColors, name).is_system_color)
 
-    def test_a_changed_or_disposed_pen_leaves_the_next_read(self):
-        pen = t.Pens.red
+    def test_each_member_is_one_shared_object(self):
+        for holder, name in PENS + BRUSHES + ICONS:
+            with self.subTest(holder=holder.__name__, name=name):
+                first, second = getattr(holder, name), getattr(holder, name)
+                self.assertIsNot(first, second)
+                self.assertEqual(first, second)
+                self.assertEqual(hash(first), hash(second))
+                other = next(n for h, n in PENS + BRUSHES + ICONS if h is holder and n != name)
+                self.assertNotEqual(first, getattr(holder, other))
+        self.assertNotEqual(t.Pen(t.Color.red), t.Pen(t.Color.red))
+
+    def test_a_predefined_pen_or_brush_refuses_every_change(self):
+        rows = [(holder, name, t.Pen, PEN_REFUSED, change, read)
+                for holder, name in PENS for change, read in PEN_CHANGES]
+        rows += [(holder, name, t.SolidBrush, BRUSH_REFUSED, change, read)
+                 for holder, name in BRUSHES for change, read in BRUSH_CHANGES]
+        for holder, name, kind, refusal, change, read in rows:
+            tool = lambda: kind._cast_as(getattr(holder, name)).value
+            before = read(tool())
+            with self.subTest(holder=holder.__name__, name=name, change=change.__doc__):
+                with self.assertRaises(RuntimeError) as caught:
+                    change(tool())
+                self.assertEqual(str(caught.exception), refusal)
+                del caught
+                self.assertEqual(read(tool()), before)
+
+    def test_a_pen_or_brush_of_the_user_changes_freely(self):
+        rows = [(lambda: t.Pen(t.Color.red), change) for change, _ in PEN_CHANGES]
+        rows += [(lambda: t.SolidBrush(t.Color.red), change) for change, _ in BRUSH_CHANGES]
+        for make, change in rows:
+            with self.subTest(change=change.__doc__):
+                change(make())
+        pen = t.Pen(t.Color.red)
         pen.width = 5
-        pen.__exit__(None, None, None)
-        again = t.Pens.red
-        self.assertEqual(again.width, 1.0)
-        self.assertEqual(self.drawn(lambda g: g.draw_line(again, 0, 2, 4, 2)), 0xFFFF0000)
+        self.assertEqual(pen.width, 5.0)
+        brush = t.SolidBrush(t.Color.red)
+        brush.color = t.Color.blue
+        self.assertEqual(brush.color.to_argb(), t.Color.blue.to_argb())
+
+    def test_a_predefined_pen_or_brush_refuses_a_dispose_and_still_draws(self):
+        rows = [(holder, name, PEN_REFUSED, lambda g, x: g.draw_line(x, 0, 2, 4, 2))
+                for holder, name in PENS]
+        rows += [(holder, name, BRUSH_REFUSED, lambda g, x: g.fill_rectangle(x, 0, 0, 5, 5))
+                 for holder, name in BRUSHES]
+        for holder, name, refusal, draw in rows:
+            colour = getattr(t.SystemColors if holder in SYSTEM else t.Color, name)
+            with self.subTest(holder=holder.__name__, name=name):
+                tool = getattr(holder, name)
+                with self.assertRaises(RuntimeError) as caught:
+                    tool.__exit__(None, None, None)
+                self.assertEqual(str(caught.exception), refusal)
+                del caught
+                for drawing_tool in (tool, getattr(holder, name)):
+                    self.assertEqual(self.drawn(lambda g: draw(g, drawing_tool)),
+                                     self.expected(colour))
+
+    def test_a_system_icon_stays_usable_after_a_dispose(self):
+        for holder, name in ICONS:
+            with self.subTest(name=name):
+                icon = getattr(holder, name)
+                self.assertIsNone(icon.__exit__(None, None, None))
+                for again in (icon, getattr(holder, name)):
+                    self.assertEqual((again.width, again.height), (32, 32))
+                    self.assertEqual(again.to_bitmap().get_pixel(16, 16).a, 255)
+                    t.Graphics.from_image(t.Bitmap(40, 40)).draw_icon(again, 1, 1)
 
     def test_system_icons_are_standard_icons(self):
         names = fields(t.SystemIcons)

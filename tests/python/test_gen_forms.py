@@ -89,7 +89,7 @@ class DisposableTest(LeakFree):
 
     def test_an_exception_in_the_block_propagates(self):
         with self.assertRaisesRegex(KeyError, "x"):
-            with t.Brushes.red:
+            with t.SolidBrush(t.Color.red):
                 raise KeyError("x")
         with self.assertRaisesRegex(ValueError, "y"):
             with t.StringFormat():

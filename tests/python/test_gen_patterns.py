@@ -165,7 +165,7 @@ class PenDispatchTest(LeakFree):
     ]
 
     def test_the_first_overload_that_converts_runs(self):
-        pen = t.Pens.red
+        pen = t.Pen(t.Color.red)
         me = handle_text(pen)
         for index, (call, entry, args) in enumerate(self.CALLS):
             with self.subTest(index=index, entry=entry):
@@ -212,7 +212,7 @@ class PenDispatchTest(LeakFree):
 
 class PropertyTest(LeakFree):
     def test_round_trips(self):
-        pen = t.Pens.blue
+        pen = t.Pen(t.Color.blue)
         rows = [("width", 2.5, 2.5), ("start_cap", 2, 2), ("start_cap", 2.7, 2),
                 ("miter_limit", 3, 3.0), ("dash_style", t.FontStyle.BOLD, 1),
                 ("alignment", -5, -5), ("dash_offset", 0.25, 0.25)]
@@ -223,7 +223,7 @@ class PropertyTest(LeakFree):
                 self.assertIs(type(getattr(pen, name)), type(expected))
 
     def test_class_properties_round_trip_as_the_declared_type(self):
-        pen = t.Pens.blue
+        pen = t.Pen(t.Color.blue)
         pen.brush = t.Brushes.green
         brush = pen.brush
         self.assertIs(type(brush), t.Brush)
@@ -252,7 +252,8 @@ class PropertyTest(LeakFree):
         pen = t.Pens.red
         self.assertTrue(pen == pen)
         self.assertFalse(pen != pen)
-        self.assertNotEqual(t.Pens.red, t.Pens.red)  # two managed objects
+        self.assertEqual(t.Pens.red, t.Pens.red)  # two handles of one managed object
+        self.assertNotEqual(t.Pen(t.Color.red), t.Pen(t.Color.red))  # two managed objects
         self.assertIs(pen.__eq__(1), NotImplemented)
         with self.assertRaises(TypeError):
             pen < pen

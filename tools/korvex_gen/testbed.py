@@ -51,6 +51,22 @@ TB_VARIANT_HELPERS = {
                          "}", ""],
 }
 
+# The classes whose objects the library may hand out unchangeable (its
+# predefined pens and brushes, tbrt_share), with their instance methods that
+# only read: each of their other instance methods and each of their setters
+# asks tbm::require_changeable before its work, which refuses such an object
+# and leaves it as it was.
+TB_CHANGE_REFUSED = {"System.Drawing.Pen": ("Clone",), "System.Drawing.SolidBrush": ("Clone",)}
+
+
+def tb_changes(cls, fn):
+    """Whether the instance entry point `fn` of `cls` changes an object that
+    may refuse changes."""
+    reads = TB_CHANGE_REFUSED.get(cls.managed)
+    if reads is None:
+        return False
+    return fn.startswith("set_") or (fn.startswith("call_") and fn[len("call_000_"):] not in reads)
+
 
 def tb_arg_expr(kind, name):
     tb = kind.tb()
@@ -300,7 +316,8 @@ def testbed_unit(module, ns):
                 # back with the exception.
                 threw = "(call.threw() && !tbs::despite_throw(kType, %s))" % c_string(fn)
             if instance:
-                u.add("    if (%s || !tbm::require_live(self)) %s" % (threw, fallback))
+                changeable = " || !tbm::require_changeable(self)" if tb_changes(cls, fn) else ""
+                u.add("    if (%s || !tbm::require_live(self)%s) %s" % (threw, changeable, fallback))
             else:
                 u.add("    if (%s) %s" % (threw, fallback))
             if tb_seeds(overload.result):

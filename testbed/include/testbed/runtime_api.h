@@ -56,6 +56,15 @@ TB_API void* tbrt_attached(void* handle);
  * the object keeps. */
 TB_API int tbrt_attach_named(void* handle, const char* name, void* data, void (*destroy)(void*));
 TB_API void* tbrt_attached_named(void* handle, const char* name);
+/* An object the library shares with every caller (its predefined pens,
+ * brushes and icons): tbrt_share marks the object behind a live handle so
+ * (0 when the handle is not alive), `refusal` (NULL: none) being the
+ * message of the ArgumentException that a change or a dispose of it
+ * raises. tbrt_shared answers 1 for such an object, with *refusal (when
+ * `refusal` is not NULL) its message or NULL, valid until the next call on
+ * the thread; 0 for any other handle. */
+TB_API int tbrt_share(void* handle, const char* refusal);
+TB_API int tbrt_shared(void* handle, const char** refusal);
 /* TB_FAULT_* when this managed call is the one an armed fault hits (the
  * fault is consumed), else 0. */
 TB_API int tbrt_take_fault(void);

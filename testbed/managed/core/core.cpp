@@ -219,6 +219,13 @@ bool require_live(void* handle) {
     return false;
 }
 
+bool require_changeable(void* handle) {
+    const char* refusal = nullptr;
+    if (!tbrt_shared(handle, &refusal) || !refusal) return true;
+    raise("System.ArgumentException", refusal);
+    return false;
+}
+
 void escaped() noexcept {
     try {
         try {

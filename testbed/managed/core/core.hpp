@@ -227,6 +227,11 @@ bool require_live(void* handle);
 // only: the members of System.Object (ToString, Equals, GetHashCode,
 // GetType) and Dispose itself still answer on a disposed object.
 bool require_handle(void* handle);
+// False after raising the ArgumentException of an object the library shares
+// and refuses to change (a predefined pen or brush, tbrt_share): every member
+// that would change an object of a class the library hands out so, and
+// Dispose, call it before their work, so the object stays as it was.
+bool require_changeable(void* handle);
 
 // Builders of the native side; NULL when the builder was not handed over
 // (or failed).

@@ -196,10 +196,12 @@ int32_t get_type(const char* method, void* handle, void** out) {
 int32_t GetObjType(void* handle, void** out) { return get_type("GetObjType", handle, out); }
 int32_t GetStcType(void* handle, void** out) { return get_type("GetStcType", handle, out); }
 
+// IDisposable.Dispose: an object the library shares (tbrt_share) is never
+// disposed by a caller; one that refuses changes refuses the dispose too.
 void Dispose(void* handle) {
     tbm::Call call(kObject, "Dispose", handle);
-    if (call.threw() || !tbm::require_handle(handle)) return;
-    tb_handle_dispose(handle);
+    if (call.threw() || !tbm::require_handle(handle) || !tbm::require_changeable(handle)) return;
+    if (!tbrt_shared(handle, nullptr)) tb_handle_dispose(handle);
 }
 
 TB_BINDING_CLASS(kObject, {

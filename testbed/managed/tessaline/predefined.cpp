@@ -3,9 +3,12 @@
 // in that known colour, Brushes.<colour> a SolidBrush of it, SystemPens and
 // SystemBrushes the same in the system colours that SystemColors answers
 // (known_colors.hpp), and SystemIcons the system's icons at the size of a
-// standard icon, 32 x 32. Each read gives a new object, so that a pen one
-// caller changes or disposes is no other caller's; a scripted result
-// (tb_script_result) replaces it, as for any class result.
+// standard icon, 32 x 32. Each member is one object for the life of the
+// process, made on its first read, and every read answers a new handle to
+// it; the library shares it with every caller (tbrt_share), so a predefined
+// pen or brush refuses a change or a dispose with ArgumentException and
+// stays as it was, and a system icon stays usable whoever disposes it. A
+// scripted result (tb_script_result) replaces it, as for any class result.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -28,42 +31,62 @@ const char kPen[] = "System.Drawing.Pen";
 const char kSolidBrush[] = "System.Drawing.SolidBrush";
 const char kIcon[] = "System.Drawing.Icon";
 
-void* pen_of(int number) {
-    const tbrec::Color colour = tbcolor::known(number);
-    void* self = tb_object_new(kPen, 0);
-    tbs::put_record(self, "Color", &colour, sizeof colour);
-    tbs::put(self, "Width", 1.0);
+// What a change or a dispose of a predefined pen or brush raises, in the
+// library's words.
+const char kPenRefusal[] = "Changes cannot be made to Pen because permissions are not valid.";
+const char kBrushRefusal[] = "Changes cannot be made to Brush because permissions are not valid.";
+
+// The one object of the predefined member `method` of `type`: made of
+// `result` and given its state by `make` on the first read, then shared
+// with `refusal` (NULL: its changes are not refused); a new handle to it on
+// each read. A scripted result replaces it.
+template <typename Make>
+void* shared(const char* type, const char* method, const char* result, const char* refusal,
+             Make make) {
+    if (tb_scripted_result(type, method) != nullptr) return tbs::result_object(type, method, result);
+    void* self = tbs::static_field(type, method, result);
+    if (self && !tbrt_shared(self, nullptr)) {
+        make(self);
+        tbrt_share(self, refusal);
+    }
     return self;
 }
 
-void* brush_of(int number) {
-    const tbrec::Color colour = tbcolor::known(number);
-    void* self = tb_object_new(kSolidBrush, 0);
-    tbs::put_record(self, "Color", &colour, sizeof colour);
-    return self;
+void* pen_of(const char* type, const char* method, int number) {
+    return shared(type, method, kPen, kPenRefusal, [number](void* self) {
+        const tbrec::Color colour = tbcolor::known(number);
+        tbs::put_record(self, "Color", &colour, sizeof colour);
+        tbs::put(self, "Width", 1.0);
+    });
+}
+
+void* brush_of(const char* type, const char* method, int number) {
+    return shared(type, method, kSolidBrush, kBrushRefusal, [number](void* self) {
+        const tbrec::Color colour = tbcolor::known(number);
+        tbs::put_record(self, "Color", &colour, sizeof colour);
+    });
 }
 
 // The getter "getsa_<colour name>" of the holder `Type`, answering
-// Make(Number).
-template <const char* Type, const char* Result, void* (*Make)(int), int Number>
+// Make(Type, getter, Number).
+template <const char* Type, void* (*Make)(const char*, const char*, int), int Number>
 void* predefined() {
     static const std::string method = std::string("getsa_") + tbcolor::name(Number);
     tbm::Call call(Type, method.c_str());
     if (!tbs::entered(call, Type, method.c_str())) return nullptr;
-    if (tb_scripted_result(Type, method.c_str()) != nullptr) return tbs::result_object(Type, method.c_str(), Result);
-    return Make(Number);
+    return Make(Type, method.c_str(), Number);
 }
 
-template <const char* Type, const char* Result, void* (*Make)(int), int... I>
+template <const char* Type, void* (*Make)(const char*, const char*, int), int... I>
 std::vector<tbm::Method> named(std::integer_sequence<int, I...>) {
     static const std::string names[] = {(std::string("getsa_") + tbcolor::name(tbcolor::kFirstNamed + I))...};
-    return {{names[I].c_str(), tbm::entry<&predefined<Type, Result, Make, tbcolor::kFirstNamed + I>>()}...};
+    return {{names[I].c_str(), tbm::entry<&predefined<Type, Make, tbcolor::kFirstNamed + I>>()}...};
 }
 
-template <const char* Type, const char* Result, void* (*Make)(int), int... I>
+template <const char* Type, void* (*Make)(const char*, const char*, int), int... I>
 std::vector<tbm::Method> system(std::integer_sequence<int, I...>) {
     static const std::string names[] = {(std::string("getsa_") + tbcolor::name(tbcolor::system_number(I)))...};
-    return {{names[I].c_str(), tbm::entry<&predefined<Type, Result, Make, tbcolor::system_number(I)>>()}...};
+    return {{names[I].c_str(), tbm::entry<&predefined<Type, Make, tbcolor::system_number(I)>>()}...};
 }
 
 const auto kNamedRange = std::make_integer_sequence<int, tbcolor::kNamedCount>();
@@ -87,27 +110,27 @@ const SystemIcon kIcons[] = {
     {"getsa_Shield", 0xFF0078D7u},
 };
 
+// A system icon refuses no change (it has none to make), and a caller's
+// dispose leaves it as it is.
 template <int Index>
 void* system_icon() {
     const char* method = kIcons[Index].getter;
     tbm::Call call(kSystemIconsType, method);
     if (!tbs::entered(call, kSystemIconsType, method)) return nullptr;
-    if (tb_scripted_result(kSystemIconsType, method) != nullptr)
-        return tbs::result_object(kSystemIconsType, method, kIcon);
-    tbimg::Picture picture;
-    picture.width = picture.height = kIconSize;
-    picture.format = tbimg::kFormat32bppArgb;
-    picture.pixels.assign(static_cast<size_t>(kIconSize) * kIconSize, 0);
-    const double centre = kIconSize / 2.0, radius = centre - 1;
-    for (int32_t y = 0; y < kIconSize; ++y)
-        for (int32_t x = 0; x < kIconSize; ++x) {
-            const double dx = x + 0.5 - centre, dy = y + 0.5 - centre;
-            if (dx * dx + dy * dy <= radius * radius)
-                picture.pixels[static_cast<size_t>(y) * kIconSize + x] = kIcons[Index].argb;
-        }
-    void* self = tb_object_new(kIcon, 0);
-    tbimg::keep(self, picture);
-    return self;
+    return shared(kSystemIconsType, method, kIcon, nullptr, [](void* self) {
+        tbimg::Picture picture;
+        picture.width = picture.height = kIconSize;
+        picture.format = tbimg::kFormat32bppArgb;
+        picture.pixels.assign(static_cast<size_t>(kIconSize) * kIconSize, 0);
+        const double centre = kIconSize / 2.0, radius = centre - 1;
+        for (int32_t y = 0; y < kIconSize; ++y)
+            for (int32_t x = 0; x < kIconSize; ++x) {
+                const double dx = x + 0.5 - centre, dy = y + 0.5 - centre;
+                if (dx * dx + dy * dy <= radius * radius)
+                    picture.pixels[static_cast<size_t>(y) * kIconSize + x] = kIcons[Index].argb;
+            }
+        tbimg::keep(self, picture);
+    });
 }
 
 template <int... I>
@@ -115,10 +138,10 @@ std::vector<tbm::Method> icons(std::integer_sequence<int, I...>) {
     return {{kIcons[I].getter, tbm::entry<&system_icon<I>>()}...};
 }
 
-const std::vector<tbm::Method> kPens = named<kPensType, kPen, &pen_of>(kNamedRange);
-const std::vector<tbm::Method> kBrushes = named<kBrushesType, kSolidBrush, &brush_of>(kNamedRange);
-const std::vector<tbm::Method> kSystemPens = system<kSystemPensType, kPen, &pen_of>(kSystemRange);
-const std::vector<tbm::Method> kSystemBrushes = system<kSystemBrushesType, kSolidBrush, &brush_of>(kSystemRange);
+const std::vector<tbm::Method> kPens = named<kPensType, &pen_of>(kNamedRange);
+const std::vector<tbm::Method> kBrushes = named<kBrushesType, &brush_of>(kNamedRange);
+const std::vector<tbm::Method> kSystemPens = system<kSystemPensType, &pen_of>(kSystemRange);
+const std::vector<tbm::Method> kSystemBrushes = system<kSystemBrushesType, &brush_of>(kSystemRange);
 const std::vector<tbm::Method> kSystemIcons = icons(std::make_integer_sequence<int, 10>());
 
 }  // namespace
