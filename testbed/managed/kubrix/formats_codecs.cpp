@@ -148,11 +148,10 @@ std::string write_graph(void* root, const std::string& saved_with) {
     for (std::size_t at = 0; at < objects.size(); ++at) {
         void* self = objects[at];
         out += "object " + std::to_string(at) + " " + tb_handle_type_name(self) + "\n";
-        const int count = tb_prop_count(self);
-        for (int i = 0; i < count; ++i) {
-            const char* listed = tb_prop_name(self, i);
-            if (!listed) continue;
-            const std::string name = listed;
+        std::string name;
+        for (const char* next = tb_prop_name_after(self, nullptr); next;
+             next = tb_prop_name_after(self, name.c_str())) {
+            name = next;
             const char* key = name.c_str();
             std::string line = std::to_string(at) + " ";
             std::string value;
@@ -200,11 +199,12 @@ std::string write_graph(void* root, const std::string& saved_with) {
 }
 
 void clear_props(void* h) {
-    std::vector<std::string> names;
-    for (int i = 0, n = tb_prop_count(h); i < n; ++i) {
-        if (const char* name = tb_prop_name(h, i)) names.emplace_back(name);
+    std::string name;
+    for (const char* next = tb_prop_name_after(h, nullptr); next;
+         next = tb_prop_name_after(h, name.c_str())) {
+        name = next;
+        tb_prop_remove(h, name.c_str());
     }
-    for (const auto& name : names) tb_prop_remove(h, name.c_str());
 }
 
 // One property line of a graph.
