@@ -5,8 +5,10 @@ changed (a fixed seed). Each copy is refused with the format's exception or
 read into a graph the API could have built: a root node, a tree whose walk
 ends, each child's parent the node whose children hold it, and no node that
 takes the root among its children. The rows of hand-made damage are those
-the random copies found hard: a count far beyond the file, a root node that
-is not a node, a node among its own descendants, an object in two roles."""
+the random copies found hard: a count far beyond the file or above the
+elements it names, a root node that is not a node, a node among its own
+descendants, an object in two roles, a property named twice, a format of no
+field, lines after the end; beside them the rows a reader must still take."""
 
 import io
 import os
@@ -114,7 +116,7 @@ class DamagedScenesTest(LeakFree):
                 self.assertIs(type(child), k.Node)
                 self.assertEqual(child.parent_node, node, name)
             for entity in node.entities:
-                self.assertIn(node, list(entity.parent_nodes), name)
+                self.assertEqual(list(entity.parent_nodes).count(node), 1, name)
             todo.extend(children)
         scene.save(io.BytesIO(), k.FileFormat.WAVEFRONT_OBJ)
 
@@ -193,11 +195,16 @@ class DamagedScenesTest(LeakFree):
         root, child = line("0 o RootNode "), line(" o #0 ")
 
         def number(name):
-            # The object a line of the sample names by its text.
-            return line(" s Name " + name).split(" ", 1)[0]
+            # The object a line of the sample names by its whole text (the
+            # animation node "legs" is not the node "leg").
+            return next(l for l in lines if l.endswith(" s Name " + name)).split(" ", 1)[0]
 
         def held(owner, name):
             return line("%s o %s " % (owner, name)).rsplit(" ", 1)[1]
+
+        def of(owner, rest):
+            # The line of that object's property that starts so.
+            return next(l for l in lines if l.startswith("%s %s" % (owner, rest)))
 
         body, leg = number("body"), number("leg")
         body_children, body_entities = held(body, "ChildNodes"), held(body, "Entities")
@@ -235,12 +242,31 @@ class DamagedScenesTest(LeakFree):
              " o #1 " + leg),
             ("an element named twice", leg_in_list, leg_in_list + "\n" + leg_in_list),
             ("an element a number", leg_in_list, body_children + " i #0 1"),
+            ("a count above the elements named", of(body_children, "i #count "),
+             "%s i #count 2" % body_children),
+            ("a node also in the list of another node's children", of(root_children, "i #count "),
+             "%s i #count 2\n%s o #1 %s" % (root_children, root_children, leg)),
+            ("a property named twice", of(body, "s Name "),
+             "%s s Name body\n%s s Name arm" % (body, body)),
+            # The file names a format of the library and ends at its end.
+            ("a format of no field", line("format "), "format Nope"),
+            ("a line after the end", "end", "end\n\nleft over"),
+            ("more on the end line", "end", "end here"),
         ]
-        for row, old, new in rows:
+        # What a file the API could have written holds is read.
+        accepted = [
+            ("blank lines after the end", "end", "end\n\n \t\n"),
+            ("no format named, as files written before it was", line("format "), None),
+            ("an entity twice among a node's entities", of(body_entities, "i #count "),
+             "%s i #count 2\n%s o #1 %s" % (body_entities, body_entities, box)),
+        ]
+        for row, old, new, opens in [r + (False,) for r in rows] + [r + (True,) for r in accepted]:
             with self.subTest(row=row):
-                text = "".join((new if l == old else l) + "\n" for l in lines)
-                self.assertIn(new, text)
-                self.assertFalse(self.open_copy(text.encode("ascii"), False))
+                self.assertIn(old, lines)
+                text = "".join(l + "\n" for l in lines if l != old)
+                if new is not None:
+                    text = "".join((new if l == old else l) + "\n" for l in lines)
+                self.assertEqual(self.open_copy(text.encode("ascii"), False), opens)
 
     def test_renumbered_copies(self):
         # Every copy opens into a graph the API could have built, or is

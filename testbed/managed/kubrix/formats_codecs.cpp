@@ -24,7 +24,8 @@
 // d (number), b (flag), s (text), o (object), n (null). The "format" line
 // names the static field of FileFormat the file was saved in (an entity
 // encoded by a codec: the codec's); a save given no format, and a file
-// written before the line was, has none.
+// written before the line was, has none. Nothing but blank lines follows
+// the "end" line.
 //
 // - Scene.Save writes the scene to a file or, through the product's raw IO
 //   callbacks, to a Python stream (a managed stream as it is); the format or
@@ -38,7 +39,7 @@
 //   as Open does. The reader builds only what the API could have built: a
 //   file that was damaged is refused with ImportException after work linear
 //   in its size, before any object is made (read_graph): a format named
-//   that is none of the fields, a value that does
+//   that is none of the fields, lines after the end, a value that does
 //   not read, a property named twice, a count that does not name its
 //   elements (a null element is written as a null), objects that refer to
 //   each other in a cycle, an object in two roles or of a type its role does
@@ -236,7 +237,7 @@ struct SavedProp {
 
 // Reads the lines of a graph written by write_graph (a file written before
 // the format was named on its second line among them); false for anything
-// else.
+// else, and for anything but blank lines after its end.
 bool parse_graph(const std::string& text, std::vector<std::string>* types,
                  std::vector<SavedProp>* props) {
     std::istringstream in(text);
@@ -251,7 +252,14 @@ bool parse_graph(const std::string& text, std::vector<std::string>* types,
         std::istringstream row(line);
         std::string first, second, third, fourth;
         row >> first >> second >> third >> fourth;
-        if (first == "end") return !types->empty();
+        if (first == "end") {
+            // The end of the file, but for blank lines.
+            if (types->empty() || !second.empty()) return false;
+            while (std::getline(in, line))
+                for (char c : line)
+                    if (!std::isspace(static_cast<unsigned char>(c))) return false;
+            return true;
+        }
         if (first == "saved-with") continue;
         if (first == "object") {
             if (second != std::to_string(types->size()) || third.empty()) return false;
