@@ -8,7 +8,9 @@ takes the root among its children. The rows of hand-made damage are those
 the random copies found hard: a count far beyond the file or above the
 elements it names, a root node that is not a node, a node among its own
 descendants, an object in two roles, a property named twice, a format of no
-field, lines after the end; beside them the rows a reader must still take."""
+field, lines after the end, a line with a field too many or a blank the
+writer never writes; beside them the rows a reader must still take, and texts
+holding blanks that must read back."""
 
 import io
 import os
@@ -182,6 +184,22 @@ class DamagedScenesTest(LeakFree):
         self.assertNotEqual(root.get_property("nan"), root.get_property("nan"))
         del scene, again, root
 
+    def test_blank_texts_read_back(self):
+        # The writer escapes blanks, so texts and names holding spaces, tabs
+        # and newlines, at either end or doubled, read back as they were.
+        texts = ["two  spaces", " \tends\t ", "line\nbreak\r\n", "", " "]
+        scene = k.Scene()
+        for i, text in enumerate(texts):
+            node = scene.root_node.create_child_node(text)
+            node.set_property("text %d\t%s" % (i, text), text)
+        again = k.Scene()
+        again.open(io.BytesIO(saved(scene, k.FileFormat.WAVEFRONT_OBJ)))
+        nodes = list(again.root_node.child_nodes)
+        self.assertEqual([node.name for node in nodes], texts)
+        self.assertEqual([node.get_property("text %d\t%s" % (i, text))
+                          for i, (node, text) in enumerate(zip(nodes, texts))], texts)
+        del scene, again, nodes, node
+
     def test_hand_made_damage(self):
         lines = saved(sample_scene(), k.FileFormat.WAVEFRONT_OBJ).decode("ascii").splitlines()
 
@@ -252,6 +270,18 @@ class DamagedScenesTest(LeakFree):
             ("a format of no field", line("format "), "format Nope"),
             ("a line after the end", "end", "end\n\nleft over"),
             ("more on the end line", "end", "end here"),
+            # Each line has the fields of its kind, one space apart.
+            ("an extra field on an object line", line("object 1 "), line("object 1 ") + " 1"),
+            ("a fifth field on a property line", of(body, "s Name "), of(body, "s Name ") + " arm"),
+            ("an extra field on the saved-with line", line("saved-with "),
+             line("saved-with ") + " x"),
+            ("a doubled separator", of(body, "s Name "), of(body, "s Name ").replace(" ", "  ", 1)),
+            ("a tab for a separator", of(body, "s Name "),
+             of(body, "s Name ").replace(" ", "\t", 1)),
+            ("a blank before a line", root, " " + root),
+            ("a blank after a line", line("object 1 "), line("object 1 ") + " "),
+            ("a line ending in a carriage return", root, root + "\r"),
+            ("a blank after the end", "end", "end "),
         ]
         # What a file the API could have written holds is read.
         accepted = [

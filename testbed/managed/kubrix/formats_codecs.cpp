@@ -21,7 +21,8 @@
 // Texts are written as their UTF-16 code units: printable ASCII as itself,
 // any other unit (and '%') as "%" and four hexadecimal digits. A property
 // line is "<object> <kind> <name> <value>" with the kinds i (integer),
-// d (number), b (flag), s (text), o (object), n (null). The "format" line
+// d (number), b (flag), s (text), o (object), n (null); one space parts
+// two fields of a line, and a field holds no blank. The "format" line
 // names the static field of FileFormat the file was saved in (an entity
 // encoded by a codec: the codec's); a save given no format, and a file
 // written before the line was, has none. Nothing but blank lines follows
@@ -38,10 +39,11 @@
 //   the Scene constructor given a file name read the file into a new scene
 //   as Open does. The reader builds only what the API could have built: a
 //   file that was damaged is refused with ImportException after work linear
-//   in its size, before any object is made (read_graph): a format named
-//   that is none of the fields, lines after the end, a value that does
-//   not read, a property named twice, a count that does not name its
-//   elements (a null element is written as a null), objects that refer to
+//   in its size, before any object is made (read_graph): a line with
+//   other fields or blanks than its kind's, a format named that is none of
+//   the fields, lines after the end, a value that does not read, a
+//   property named twice, a count that does not name its elements (a null
+//   element is written as a null), objects that refer to
 //   each other in a cycle, an object in two roles or of a type its role does
 //   not take (a node's children or entities that are not a collection of
 //   nodes or entities held by that node alone, a node among the children of
@@ -235,48 +237,72 @@ struct SavedProp {
     std::string value;    // the others, as written
 };
 
+// The fields of a line as write_graph writes it: one space between two
+// fields, none at either end, and no blank or control character in a field
+// (a text's are escaped); false for any other line, an empty one among them.
+bool fields_of(const std::string& line, std::vector<std::string>* fields) {
+    fields->clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != ' ') {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            if (c < 0x20 || c == 0x7f) return false;
+            continue;
+        }
+        if (i == start) return false;  // an empty field
+        fields->push_back(line.substr(start, i - start));
+        start = i + 1;
+    }
+    return true;
+}
+
 // Reads the lines of a graph written by write_graph (a file written before
-// the format was named on its second line among them); false for anything
-// else, and for anything but blank lines after its end.
+// the format was named on its second line among them), each line with the
+// fields its kind takes; false for anything else, and for anything but
+// blank lines after its end.
 bool parse_graph(const std::string& text, std::vector<std::string>* types,
                  std::vector<SavedProp>* props) {
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kMagic) return false;
-    const std::string format = "format ";
+    std::vector<std::string> fields;
     for (bool second_line = true; std::getline(in, line); second_line = false) {
-        if (second_line && line.compare(0, format.size(), format) == 0) {
-            if (!format_named(line.substr(format.size()))) return false;
+        if (!fields_of(line, &fields)) return false;
+        const std::string& first = fields[0];
+        if (second_line && first == "format") {
+            if (fields.size() != 2 || !format_named(fields[1])) return false;
             continue;
         }
-        std::istringstream row(line);
-        std::string first, second, third, fourth;
-        row >> first >> second >> third >> fourth;
         if (first == "end") {
             // The end of the file, but for blank lines.
-            if (types->empty() || !second.empty()) return false;
+            if (types->empty() || fields.size() != 1) return false;
             while (std::getline(in, line))
                 for (char c : line)
                     if (!std::isspace(static_cast<unsigned char>(c))) return false;
             return true;
         }
-        if (first == "saved-with") continue;
-        if (first == "object") {
-            if (second != std::to_string(types->size()) || third.empty()) return false;
-            types->push_back(third);
+        if (first == "saved-with") {
+            if (fields.size() != 2) return false;
             continue;
         }
+        if (first == "object") {
+            if (fields.size() != 3 || fields[1] != std::to_string(types->size())) return false;
+            types->push_back(fields[2]);
+            continue;
+        }
+        if (fields.size() != 4) return false;
+        const std::string& second = fields[1];
         SavedProp prop;
         char* end = nullptr;
         prop.object = std::strtoul(first.c_str(), &end, 10);
         std::u16string name;
-        if (first.empty() || *end || prop.object >= types->size() || second.size() != 1 ||
-            !unescape(third, &name) || fourth.empty())
+        if (*end || prop.object >= types->size() || second.size() != 1 ||
+            !unescape(fields[2], &name))
             return false;
         prop.kind = second[0];
         prop.name = testbed::utf16_to_utf8(name);
-        prop.value = fourth;
-        if (prop.kind == 's' && !unescape(fourth, &prop.text)) return false;
+        prop.value = fields[3];
+        if (prop.kind == 's' && !unescape(prop.value, &prop.text)) return false;
         if (std::strchr("ibdsno", prop.kind) == nullptr) return false;
         props->push_back(std::move(prop));
     }
