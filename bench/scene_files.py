@@ -4,11 +4,15 @@ off. The stream form reads and writes through the raw IO callbacks; it
 should cost at most 1.2 times the path form. Opening a chain of 5,000 nodes
 (each the only child of the one before) against opening a wide scene of as
 many nodes (all children of the root): reading is linear in the file, so the
-chain should cost at most 3 times the wide scene. Then the process's memory
+chain should cost at most 3 times the wide scene. Saving a root node with
+4,000 children against saving one with 8 times as many: writing is linear in
+what is written, so the larger should cost at most 12 times the smaller.
+Then the process's memory
 and the live managed handles over 100 rounds of the first two, which should
 stay flat (nothing kept per round beyond the results).
 
-    ./kx py [--py X.Y] bench/scene_files.py [--nodes N] [--chain C] [--runs R] [--rounds M]
+    ./kx py [--py X.Y] bench/scene_files.py [--nodes N] [--chain C] [--children W]
+                                            [--runs R] [--rounds M]
 """
 
 import argparse
@@ -24,6 +28,8 @@ import korvex_testbed
 
 LIMIT = 1.2
 DEEP_LIMIT = 3.0
+WIDE_TIMES = 8
+WIDE_LIMIT = 12.0
 
 
 def build(nodes):
@@ -59,6 +65,11 @@ def opening(scene):
     return lambda _scene, _path: k.Scene().open(io.BytesIO(data))
 
 
+def saving(scene):
+    # A step saving the scene to a new stream.
+    return lambda _scene, _path: scene.save(io.BytesIO(), k.FileFormat.PLY)
+
+
 def by_stream(scene, _path):
     stream = io.BytesIO()
     scene.save(stream, k.FileFormat.PLY)
@@ -89,6 +100,7 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--nodes", type=int, default=1000)
     parser.add_argument("--chain", type=int, default=5000)
+    parser.add_argument("--children", type=int, default=4000)
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--rounds", type=int, default=100)
     args = parser.parse_args(argv)
@@ -110,6 +122,12 @@ def main(argv=None):
         deep = chain_s / wide_s
         print("open of a chain of %d nodes %.1f ms, of a wide scene of as many %.1f ms, ratio %.2f "
               "(limit %.1f)" % (args.chain, chain_s * 1e3, wide_s * 1e3, deep, DEEP_LIMIT))
+        small_s = best(saving(wide(args.children)), None, path, args.runs)
+        large_s = best(saving(wide(args.children * WIDE_TIMES)), None, path, args.runs)
+        wider = large_s / small_s
+        print("save of a root node with %d children %.1f ms, with %d %.1f ms, ratio %.2f "
+              "(limit %.1f)" % (args.children, small_s * 1e3, args.children * WIDE_TIMES,
+                                large_s * 1e3, wider, WIDE_LIMIT))
         gc.collect()
         rows = []
         for round_ in range(1, args.rounds + 1):
@@ -125,7 +143,7 @@ def main(argv=None):
         # a resident-size wobble of a few pages is allowed; handles never grow
         flat = grown_handles == 0 and grown_kib < 2048
         print("memory flat: %s (%+d KiB, %+d handles)" % (flat, grown_kib, grown_handles))
-        return 0 if ratio <= LIMIT and deep <= DEEP_LIMIT and flat else 1
+        return 0 if ratio <= LIMIT and deep <= DEEP_LIMIT and wider <= WIDE_LIMIT and flat else 1
     finally:
         shutil.rmtree(folder)
 

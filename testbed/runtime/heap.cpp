@@ -597,6 +597,15 @@ TB_API const char* tb_prop_name(void* handle, int index) {
     return it->first.c_str();
 }
 
+TB_API const char* tb_prop_name_after(void* handle, const char* name) {
+    TB_LOCK;
+    HandleRecord* r = live_record(st, handle);
+    if (!r) return nullptr;
+    const auto& props = r->obj->props;
+    const auto it = name ? props.upper_bound(name) : props.begin();
+    return it == props.end() ? nullptr : it->first.c_str();
+}
+
 // Type table.
 TB_API int tb_type_register(const char* type, const char* base, const char* interfaces,
                             int kind) {

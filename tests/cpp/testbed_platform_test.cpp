@@ -463,6 +463,37 @@ TEST(TestbedHandles, UnzeroedOutsAreCounted) {
     });
 }
 
+// A walk over an object's properties in name order, one look-up a step,
+// that holds while properties are removed between its steps.
+TEST(TestbedHandles, PropertyWalk) {
+    in_fresh_process("property walk", [] {
+        void* h = tb_object_new("A", 0);
+        for (const char* name : {"b", "#1", "a", "#0", "c"}) tb_prop_set_int(h, name, 1);
+        std::vector<std::string> names;
+        for (const char* at = tb_prop_name_after(h, nullptr); at;
+             at = tb_prop_name_after(h, names.back().c_str()))
+            names.emplace_back(at);
+        EXPECT_EQ(names, (std::vector<std::string>{"#0", "#1", "a", "b", "c"}));
+        EXPECT_STREQ(tb_prop_name_after(h, "#2"), "a");  // after a name it does not hold
+        EXPECT_EQ(tb_prop_name_after(h, "c"), nullptr);
+        // removing each name reached leaves none, each step finding the next
+        std::string at;
+        int removed = 0;
+        for (const char* next = tb_prop_name_after(h, nullptr); next;
+             next = tb_prop_name_after(h, at.c_str())) {
+            at = next;
+            removed += tb_prop_remove(h, at.c_str());
+        }
+        EXPECT_EQ(removed, 5);
+        EXPECT_EQ(tb_prop_count(h), 0);
+        EXPECT_EQ(tb_prop_name_after(h, nullptr), nullptr);
+        tb_handle_free(h);
+        EXPECT_EQ(tb_prop_name_after(h, nullptr), nullptr);  // a handle no longer alive
+        int local = 0;
+        EXPECT_EQ(tb_prop_name_after(&local, nullptr), nullptr);
+    });
+}
+
 TEST(TestbedTypes, AssignabilityAndKeys) {
     in_fresh_process("types", [] {
         tb_type_register("N.IBase", nullptr, nullptr, TB_KIND_INTERFACE);

@@ -5,8 +5,12 @@ changed (a fixed seed). Each copy is refused with the format's exception or
 read into a graph the API could have built: a root node, a tree whose walk
 ends, each child's parent the node whose children hold it, and no node that
 takes the root among its children. The rows of hand-made damage are those
-the random copies found hard: a count far beyond the file, a root node that
-is not a node, a node among its own descendants, an object in two roles."""
+the random copies found hard: a count far beyond the file or above the
+elements it names, a root node that is not a node, a node among its own
+descendants, an object in two roles, a property named twice, a format of no
+field, lines after the end, a line with a field too many or a blank the
+writer never writes; beside them the rows a reader must still take, and texts
+holding blanks that must read back."""
 
 import io
 import os
@@ -114,7 +118,7 @@ class DamagedScenesTest(LeakFree):
                 self.assertIs(type(child), k.Node)
                 self.assertEqual(child.parent_node, node, name)
             for entity in node.entities:
-                self.assertIn(node, list(entity.parent_nodes), name)
+                self.assertEqual(list(entity.parent_nodes).count(node), 1, name)
             todo.extend(children)
         scene.save(io.BytesIO(), k.FileFormat.WAVEFRONT_OBJ)
 
@@ -180,6 +184,22 @@ class DamagedScenesTest(LeakFree):
         self.assertNotEqual(root.get_property("nan"), root.get_property("nan"))
         del scene, again, root
 
+    def test_blank_texts_read_back(self):
+        # The writer escapes blanks, so texts and names holding spaces, tabs
+        # and newlines, at either end or doubled, read back as they were.
+        texts = ["two  spaces", " \tends\t ", "line\nbreak\r\n", "", " "]
+        scene = k.Scene()
+        for i, text in enumerate(texts):
+            node = scene.root_node.create_child_node(text)
+            node.set_property("text %d\t%s" % (i, text), text)
+        again = k.Scene()
+        again.open(io.BytesIO(saved(scene, k.FileFormat.WAVEFRONT_OBJ)))
+        nodes = list(again.root_node.child_nodes)
+        self.assertEqual([node.name for node in nodes], texts)
+        self.assertEqual([node.get_property("text %d\t%s" % (i, text))
+                          for i, (node, text) in enumerate(zip(nodes, texts))], texts)
+        del scene, again, nodes, node
+
     def test_hand_made_damage(self):
         lines = saved(sample_scene(), k.FileFormat.WAVEFRONT_OBJ).decode("ascii").splitlines()
 
@@ -193,11 +213,16 @@ class DamagedScenesTest(LeakFree):
         root, child = line("0 o RootNode "), line(" o #0 ")
 
         def number(name):
-            # The object a line of the sample names by its text.
-            return line(" s Name " + name).split(" ", 1)[0]
+            # The object a line of the sample names by its whole text (the
+            # animation node "legs" is not the node "leg").
+            return next(l for l in lines if l.endswith(" s Name " + name)).split(" ", 1)[0]
 
         def held(owner, name):
             return line("%s o %s " % (owner, name)).rsplit(" ", 1)[1]
+
+        def of(owner, rest):
+            # The line of that object's property that starts so.
+            return next(l for l in lines if l.startswith("%s %s" % (owner, rest)))
 
         body, leg = number("body"), number("leg")
         body_children, body_entities = held(body, "ChildNodes"), held(body, "Entities")
@@ -235,12 +260,43 @@ class DamagedScenesTest(LeakFree):
              " o #1 " + leg),
             ("an element named twice", leg_in_list, leg_in_list + "\n" + leg_in_list),
             ("an element a number", leg_in_list, body_children + " i #0 1"),
+            ("a count above the elements named", of(body_children, "i #count "),
+             "%s i #count 2" % body_children),
+            ("a node also in the list of another node's children", of(root_children, "i #count "),
+             "%s i #count 2\n%s o #1 %s" % (root_children, root_children, leg)),
+            ("a property named twice", of(body, "s Name "),
+             "%s s Name body\n%s s Name arm" % (body, body)),
+            # The file names a format of the library and ends at its end.
+            ("a format of no field", line("format "), "format Nope"),
+            ("a line after the end", "end", "end\n\nleft over"),
+            ("more on the end line", "end", "end here"),
+            # Each line has the fields of its kind, one space apart.
+            ("an extra field on an object line", line("object 1 "), line("object 1 ") + " 1"),
+            ("a fifth field on a property line", of(body, "s Name "), of(body, "s Name ") + " arm"),
+            ("an extra field on the saved-with line", line("saved-with "),
+             line("saved-with ") + " x"),
+            ("a doubled separator", of(body, "s Name "), of(body, "s Name ").replace(" ", "  ", 1)),
+            ("a tab for a separator", of(body, "s Name "),
+             of(body, "s Name ").replace(" ", "\t", 1)),
+            ("a blank before a line", root, " " + root),
+            ("a blank after a line", line("object 1 "), line("object 1 ") + " "),
+            ("a line ending in a carriage return", root, root + "\r"),
+            ("a blank after the end", "end", "end "),
         ]
-        for row, old, new in rows:
+        # What a file the API could have written holds is read.
+        accepted = [
+            ("blank lines after the end", "end", "end\n\n \t\n"),
+            ("no format named, as files written before it was", line("format "), None),
+            ("an entity twice among a node's entities", of(body_entities, "i #count "),
+             "%s i #count 2\n%s o #1 %s" % (body_entities, body_entities, box)),
+        ]
+        for row, old, new, opens in [r + (False,) for r in rows] + [r + (True,) for r in accepted]:
             with self.subTest(row=row):
-                text = "".join((new if l == old else l) + "\n" for l in lines)
-                self.assertIn(new, text)
-                self.assertFalse(self.open_copy(text.encode("ascii"), False))
+                self.assertIn(old, lines)
+                text = "".join(l + "\n" for l in lines if l != old)
+                if new is not None:
+                    text = "".join((new if l == old else l) + "\n" for l in lines)
+                self.assertEqual(self.open_copy(text.encode("ascii"), False), opens)
 
     def test_renumbered_copies(self):
         # Every copy opens into a graph the API could have built, or is

@@ -14,7 +14,7 @@ import unittest
 import korvex.kubrix as k
 import korvex_testbed
 
-from korvex_testbed import LeakFree, calls, handle_text
+from korvex_testbed import LeakFree, calls, handle_text, wrapper_handle
 
 F = k.formats
 FF = k.FileFormat
@@ -236,6 +236,44 @@ class SceneFiles(Files):
                 if name == "stream":
                     fresh.open(stream)
                 self.assertEqual(animation(fresh), expected)
+
+    def test_detect_answers_the_format_saved_in(self):
+        # A scene file names the format it was saved in: detect answers it
+        # under its own extension, another format's and none, from a path
+        # and from a stream (with the name and without).
+        scene, entity = k.Scene(), box()
+        fields = [(name, getattr(FF, name)) for name, value in sorted(vars(FF).items())
+                  if isinstance(value, k._FieldDescrType)]
+        self.assertEqual(len(fields), 48)
+
+        def saved(save):
+            stream = io.BytesIO()
+            save(stream)
+            return stream.getvalue()
+        # (what was saved, the field it was saved in)
+        files = [(saved(lambda s, f=f: scene.save(s, f)), name) for name, f in fields]
+        files += [(saved(lambda s: scene.save(s, FF.FBX7500_BINARY.create_save_options())),
+                   "FBX7500_BINARY"),
+                  (saved(lambda s: scene.save(s, F.PlySaveOptions())), "PLY"),
+                  (saved(lambda s: FF.PLY.encode(entity, s, None)), "PLY"),
+                  (saved(lambda s: FF.DRACO.encode(entity, s, None)), "DRACO")]
+        for data, name in files:
+            field = getattr(FF, name)
+            other = "ply" if field.extension == "x" else "x"
+            for file_name in ("scene." + field.extension, "scene." + other, "scene"):
+                path = self.path(file_name)
+                with open(path, "wb") as f:
+                    f.write(data)
+                detections = [("path", lambda: FF.detect(path)),
+                              ("stream", lambda: FF.detect(io.BytesIO(data), file_name)),
+                              ("stream, no name", lambda: FF.detect(io.BytesIO(data), None))]
+                for how, detect in detections:
+                    with self.subTest(name, file_name=file_name, how=how):
+                        found = detect()
+                        self.assertIs(type(found), FF)
+                        self.assertTrue(ctl.tb_handle_same_object(wrapper_handle(found),
+                                                                  wrapper_handle(field)))
+        del scene, entity, fields, files, field, found
 
     def test_failures_are_the_managed_side_answers(self):
         scene = k.Scene()
@@ -496,17 +534,20 @@ class Codecs(Files):
     def test_a_stream_receives_what_was_written(self):
         entity = box(4.0, 5.0, 6.0)
         encoded = bytes(FF.DRACO.encode(entity, None))
-        for codec, call in ((FF.DRACO, lambda s: FF.DRACO.encode(entity, s, None)),
-                            (FF.PLY, lambda s: FF.PLY.encode(entity, s, None))):
+        # each codec names its own format in what it writes
+        as_ply = encoded.replace(b"\nformat Draco\n", b"\nformat PLY\n")
+        self.assertNotEqual(as_ply, encoded)
+        for codec, call, written in ((FF.DRACO, lambda s: FF.DRACO.encode(entity, s, None), encoded),
+                                     (FF.PLY, lambda s: FF.PLY.encode(entity, s, None), as_ply)):
             with self.subTest(codec=type(codec).__name__):
                 stream = io.BytesIO(b"head:")
                 stream.seek(5)
                 call(stream)
-                self.assertEqual(stream.getvalue(), b"head:" + encoded)
+                self.assertEqual(stream.getvalue(), b"head:" + written)
         path = self.path()
         FF.PLY.encode(entity, path, None)
         with open(path, "rb") as f:
-            self.assertEqual(f.read(), encoded)
+            self.assertEqual(f.read(), as_ply)
             f.seek(0)
             decoded = FF.PLY.decode(f, FF.PLY.create_load_options())
         self.assertEqual(k.entities.Box._cast_to(decoded).value.height, 6.0)

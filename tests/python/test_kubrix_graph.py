@@ -503,14 +503,19 @@ class FileFormatTest(LeakFree):
                          (["can't build Stream from 'int'", "can't build String from 'int'"],))
 
     def test_detect_tells_a_scene_file_and_nothing_else(self):
-        # The stand-ins write every format as their scene file: the name's
-        # extension tells which, else the save options it was saved with.
+        # The stand-ins write every format as their scene file, which names
+        # the format (test_kubrix_formats_codecs). Of a file written before
+        # it did, the name's extension tells which, else the save options it
+        # was saved with.
         def scene_saved(how):
             stream = io.BytesIO()
             k.Scene().save(stream, how)
-            return stream.getvalue()
+            lines = stream.getvalue().split(b"\n")
+            self.assertTrue(lines[1].startswith(b"format "))
+            return b"\n".join(lines[:1] + lines[2:])
         plain = scene_saved(k.FileFormat.WAVEFRONT_OBJ)
         with_options = scene_saved(k.formats.PlySaveOptions())
+        unknown = plain.replace(b"\n", b"\nformat Nope\n", 1)
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
 
@@ -524,7 +529,7 @@ class FileFormatTest(LeakFree):
                 (with_options, None, "PLY"), (with_options, "scene.stl", "STL_BINARY"),
                 (plain, None, None), (plain, "scene.nope", None), (plain, "a.b/scene", None),
                 (b"", "scene.obj", None), (b"x", "a.fbx", None), (plain[:10], "scene.obj", None),
-                (b"\x89PNG\r\n\x1a\n" + bytes(40), "scene.obj", None)]
+                (b"\x89PNG\r\n\x1a\n" + bytes(40), "scene.obj", None), (unknown, "scene.obj", None)]
         for data, name, field in rows:
             detections = [("stream", lambda: k.FileFormat.detect(io.BytesIO(data), name))]
             if name and "/" not in name and "\\" not in name:

@@ -255,7 +255,7 @@ def scene_saved_into_file_system():
     scene.save("crate.obj", options)
     opened = k.Scene()
     opened.open(fs.read_file("crate.obj", None))
-    return (list(fs.file_names), bytes(fs.get_file_content("crate.obj")).split(b"\n")[1],
+    return (list(fs.file_names), bytes(fs.get_file_content("crate.obj")).split(b"\n")[1:3],
             [n.name for n in opened.root_node.child_nodes], os.path.exists("crate.obj"))
 
 
@@ -286,7 +286,8 @@ CASES = [
     (geometry_elements, (True, True, True, True, None, True, None)),
     (element_data, ([(1.0, 2.0, 3.0, 4.0), (5.0, 6.0, 7.0, 8.0)], [1, 0], [0, 1, 2, 7], 0, [])),
     (memory_files, (([], None), ["a.bin", "b.txt"], b"again")),
-    (scene_saved_into_file_system, (["crate.obj"], b"saved-with Korvex.Kubrix.Formats.ObjSaveOptions",
+    (scene_saved_into_file_system, (["crate.obj"], [b"format WavefrontOBJ",
+                                                    b"saved-with Korvex.Kubrix.Formats.ObjSaveOptions"],
                                     ["crate"], False)),
 ]
 

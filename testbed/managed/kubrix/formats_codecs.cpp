@@ -9,6 +9,7 @@
 // file is read into a new graph:
 //
 //     kubrix-testbed-3d 1
+//     format PLY
 //     saved-with Korvex.Kubrix.Formats.PlySaveOptions
 //     object 0 Korvex.Kubrix.Scene
 //     object 1 Korvex.Kubrix.Node
@@ -20,20 +21,29 @@
 // Texts are written as their UTF-16 code units: printable ASCII as itself,
 // any other unit (and '%') as "%" and four hexadecimal digits. A property
 // line is "<object> <kind> <name> <value>" with the kinds i (integer),
-// d (number), b (flag), s (text), o (object), n (null).
+// d (number), b (flag), s (text), o (object), n (null); one space parts
+// two fields of a line, and a field holds no blank. The "format" line
+// names the static field of FileFormat the file was saved in (an entity
+// encoded by a codec: the codec's); a save given no format, and a file
+// written before the line was, has none. Nothing but blank lines follows
+// the "end" line.
 //
 // - Scene.Save writes the scene to a file or, through the product's raw IO
 //   callbacks, to a Python stream (a managed stream as it is); the format or
-//   options given are named on the "saved-with" line; save options holding
-//   a file system write the file into it. Scene.Open reads such
+//   options given are named on the "saved-with" line, and the format they
+//   are (or hold, or the first one whose save options are of their class)
+//   on the "format" line; save options holding a file system write the
+//   file into it. Scene.Open reads such
 //   a file or stream into the scene: its properties are replaced by the
 //   saved ones, and every object below it is a new one. Scene.FromFile and
 //   the Scene constructor given a file name read the file into a new scene
 //   as Open does. The reader builds only what the API could have built: a
 //   file that was damaged is refused with ImportException after work linear
-//   in its size, before any object is made (read_graph): a value that does
-//   not read, a property named twice, a count that does not name its
-//   elements (a null element is written as a null), objects that refer to
+//   in its size, before any object is made (read_graph): a line with
+//   other fields or blanks than its kind's, a format named that is none of
+//   the fields, lines after the end, a value that does not read, a
+//   property named twice, a count that does not name its elements (a null
+//   element is written as a null), objects that refer to
 //   each other in a cycle, an object in two roles or of a type its role does
 //   not take (a node's children or entities that are not a collection of
 //   nodes or entities held by that node alone, a node among the children of
@@ -47,8 +57,9 @@
 //   has its extension ("obj") and its FileFormatType (the object of the
 //   matching FileFormatType field), and each of those its extension;
 //   FileFormat.GetFormatByExtension finds a field by its extension;
-//   FileFormat.Detect reads a file or stream and answers the field of a
-//   scene file (by the name's extension, else its save options), null for
+//   FileFormat.Detect reads a file or stream and answers the field a scene
+//   file names on its "format" line, whatever its name (a file without
+//   one: by the name's extension, else its save options), null for
 //   anything else;
 //   CanExport and CanImport are true for every field (each one saves and
 //   opens a scene in the format above).
@@ -138,9 +149,19 @@ std::u16string prop_text(void* h, const char* name) {
     return units ? std::u16string(reinterpret_cast<const char16_t*>(units), count) : std::u16string();
 }
 
-// The graph below `root` as text.
-std::string write_graph(void* root, const std::string& saved_with) {
-    std::string out = std::string(kMagic) + "\nsaved-with " + saved_with + "\n";
+// The name of the static field of FileFormat that a save was given, or
+// null (below, with the table of the fields).
+const char* saved_format(void* choice);
+// Whether `name` names a static field of FileFormat ("WavefrontOBJ").
+bool format_named(const std::string& name);
+
+// The graph below `root` as text, saved in `format` (a field's name, or
+// null where none is known) with the format or options named
+// `saved_with`.
+std::string write_graph(void* root, const char* format, const std::string& saved_with) {
+    std::string out = std::string(kMagic) + "\n";
+    if (format) out += std::string("format ") + format + "\n";
+    out += "saved-with " + saved_with + "\n";
     std::vector<void*> objects{tb_handle_dup(root)};
     std::unordered_map<int64_t, std::size_t> ids{{tb_handle_object_id(root), 0}};
     std::string props;
@@ -148,11 +169,10 @@ std::string write_graph(void* root, const std::string& saved_with) {
     for (std::size_t at = 0; at < objects.size(); ++at) {
         void* self = objects[at];
         out += "object " + std::to_string(at) + " " + tb_handle_type_name(self) + "\n";
-        const int count = tb_prop_count(self);
-        for (int i = 0; i < count; ++i) {
-            const char* listed = tb_prop_name(self, i);
-            if (!listed) continue;
-            const std::string name = listed;
+        std::string name;
+        for (const char* next = tb_prop_name_after(self, nullptr); next;
+             next = tb_prop_name_after(self, name.c_str())) {
+            name = next;
             const char* key = name.c_str();
             std::string line = std::to_string(at) + " ";
             std::string value;
@@ -200,11 +220,12 @@ std::string write_graph(void* root, const std::string& saved_with) {
 }
 
 void clear_props(void* h) {
-    std::vector<std::string> names;
-    for (int i = 0, n = tb_prop_count(h); i < n; ++i) {
-        if (const char* name = tb_prop_name(h, i)) names.emplace_back(name);
+    std::string name;
+    for (const char* next = tb_prop_name_after(h, nullptr); next;
+         next = tb_prop_name_after(h, name.c_str())) {
+        name = next;
+        tb_prop_remove(h, name.c_str());
     }
-    for (const auto& name : names) tb_prop_remove(h, name.c_str());
 }
 
 // One property line of a graph.
@@ -216,35 +237,72 @@ struct SavedProp {
     std::string value;    // the others, as written
 };
 
-// Reads the lines of a graph written by write_graph; false for anything
-// else.
+// The fields of a line as write_graph writes it: one space between two
+// fields, none at either end, and no blank or control character in a field
+// (a text's are escaped); false for any other line, an empty one among them.
+bool fields_of(const std::string& line, std::vector<std::string>* fields) {
+    fields->clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != ' ') {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            if (c < 0x20 || c == 0x7f) return false;
+            continue;
+        }
+        if (i == start) return false;  // an empty field
+        fields->push_back(line.substr(start, i - start));
+        start = i + 1;
+    }
+    return true;
+}
+
+// Reads the lines of a graph written by write_graph (a file written before
+// the format was named on its second line among them), each line with the
+// fields its kind takes; false for anything else, and for anything but
+// blank lines after its end.
 bool parse_graph(const std::string& text, std::vector<std::string>* types,
                  std::vector<SavedProp>* props) {
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kMagic) return false;
-    while (std::getline(in, line)) {
-        std::istringstream row(line);
-        std::string first, second, third, fourth;
-        row >> first >> second >> third >> fourth;
-        if (first == "end") return !types->empty();
-        if (first == "saved-with") continue;
-        if (first == "object") {
-            if (second != std::to_string(types->size()) || third.empty()) return false;
-            types->push_back(third);
+    std::vector<std::string> fields;
+    for (bool second_line = true; std::getline(in, line); second_line = false) {
+        if (!fields_of(line, &fields)) return false;
+        const std::string& first = fields[0];
+        if (second_line && first == "format") {
+            if (fields.size() != 2 || !format_named(fields[1])) return false;
             continue;
         }
+        if (first == "end") {
+            // The end of the file, but for blank lines.
+            if (types->empty() || fields.size() != 1) return false;
+            while (std::getline(in, line))
+                for (char c : line)
+                    if (!std::isspace(static_cast<unsigned char>(c))) return false;
+            return true;
+        }
+        if (first == "saved-with") {
+            if (fields.size() != 2) return false;
+            continue;
+        }
+        if (first == "object") {
+            if (fields.size() != 3 || fields[1] != std::to_string(types->size())) return false;
+            types->push_back(fields[2]);
+            continue;
+        }
+        if (fields.size() != 4) return false;
+        const std::string& second = fields[1];
         SavedProp prop;
         char* end = nullptr;
         prop.object = std::strtoul(first.c_str(), &end, 10);
         std::u16string name;
-        if (first.empty() || *end || prop.object >= types->size() || second.size() != 1 ||
-            !unescape(third, &name) || fourth.empty())
+        if (*end || prop.object >= types->size() || second.size() != 1 ||
+            !unescape(fields[2], &name))
             return false;
         prop.kind = second[0];
         prop.name = testbed::utf16_to_utf8(name);
-        prop.value = fourth;
-        if (prop.kind == 's' && !unescape(fourth, &prop.text)) return false;
+        prop.value = fields[3];
+        if (prop.kind == 's' && !unescape(prop.value, &prop.text)) return false;
         if (std::strchr("ibdsno", prop.kind) == nullptr) return false;
         props->push_back(std::move(prop));
     }
@@ -605,7 +663,7 @@ void* ctor_003_Scene(const void* a0) {
 }
 
 void save_stream(void* self, const void* stream, void* choice) {
-    tbio::write(stream, write_graph(self, saved_with(choice)));
+    tbio::write(stream, write_graph(self, saved_format(choice), saved_with(choice)));
 }
 
 // Save options with a file system ("FileSystem") write the main file into
@@ -616,11 +674,12 @@ void save_file(void* self, const void* file_name, void* choice) {
                             ? tb_prop_object(choice, "FileSystem")
                             : nullptr;
     if (!file_system) {
-        write_named(file_name, write_graph(self, saved_with(choice)));
+        write_named(file_name, write_graph(self, saved_format(choice), saved_with(choice)));
         return;
     }
     std::string name;
-    if (named(file_name, &name)) tbfs::write_file(file_system, name, write_graph(self, saved_with(choice)));
+    if (named(file_name, &name))
+        tbfs::write_file(file_system, name, write_graph(self, saved_format(choice), saved_with(choice)));
     tb_handle_free(file_system);
 }
 
@@ -786,6 +845,31 @@ const FormatRow* format_row(void* self) {
     return nullptr;
 }
 
+// The row of the static field named `name` ("WavefrontOBJ"), or null.
+const FormatRow* row_of_field(const std::string& name) {
+    const std::size_t lead = std::strlen("getsa_");
+    for (const FormatRow& row : kFormats)
+        if (name == row.field + lead) return &row;
+    return nullptr;
+}
+
+bool format_named(const std::string& name) { return row_of_field(name) != nullptr; }
+
+// The field a save was given: the format itself, else the one that save
+// options hold as their "FileFormat", else the first one whose save options
+// are of their class; null for none of these.
+const char* saved_format(void* choice) {
+    if (!choice || !tb_handle_is_live(choice)) return nullptr;
+    const FormatRow* row = format_row(choice);
+    if (!row && tb_prop_kind(choice, "FileFormat") == TB_VAL_OBJECT)
+        row = format_row(tbg::own(tb_prop_object(choice, "FileFormat")).get());
+    const std::string type = tb_handle_type_name(choice);
+    const std::string options = "Korvex.Kubrix.Formats.";
+    for (auto it = std::begin(kFormats); !row && it != std::end(kFormats); ++it)
+        if (it->save && type == options + it->save) row = it;
+    return row ? row->field + std::strlen("getsa_") : nullptr;
+}
+
 void* new_options(void* self, const char* method, bool load) {
     const char* base = load ? "LoadOptions" : "SaveOptions";
     if (tb_scripted_result(kFormatType, method) != nullptr)
@@ -881,14 +965,22 @@ void* call_000_GetFormatByExtension(const void* name) {
 
 // FileFormat.Detect: the format of a file told by its content, as the
 // library reads a file's first bytes. The stand-ins write every format as
-// their scene file, so a file that is one is of the format that its name's
-// extension names, else of the format whose save options it was saved with
-// (its "saved-with" line); null for any other content, and for a scene file
-// that tells neither.
+// their scene file, which names on its second line the format it was saved
+// in, whatever the file's name. A scene file written before it named its
+// format is of the format that its name's extension names, else of the
+// format whose save options it was saved with (its "saved-with" line).
+// Null for any other content, for a format named that is none of the
+// fields, and for an older scene file that tells neither.
 void* detected(const std::string& data, const std::optional<std::u16string>& name) {
     std::istringstream in(data);
     std::string line;
     if (!std::getline(in, line) || line != kMagic) return nullptr;
+    const bool second = static_cast<bool>(std::getline(in, line));
+    const std::string format = "format ";
+    if (second && line.compare(0, format.size(), format) == 0) {
+        const FormatRow* row = row_of_field(line.substr(format.size()));
+        return row ? format_field(*row) : nullptr;
+    }
     if (name) {
         const std::size_t end = name->find_last_of(u"/\\");
         const std::size_t dot = name->rfind(u'.');
@@ -897,7 +989,7 @@ void* detected(const std::string& data, const std::optional<std::u16string>& nam
                 return format_field(*row);
     }
     const std::string prefix = "saved-with Korvex.Kubrix.Formats.";
-    if (std::getline(in, line) && line.compare(0, prefix.size(), prefix) == 0)
+    if (second && line.compare(0, prefix.size(), prefix) == 0)
         for (const FormatRow& row : kFormats)
             if (row.save && line.substr(prefix.size()) == row.save) return format_field(row);
     return nullptr;
@@ -991,12 +1083,17 @@ void* decode_stream(const void* stream) {
     return read_stream(stream, &text) ? decode_text(text) : nullptr;
 }
 
-void encode_stream(void* entity, const void* stream, void* options) {
-    if (require_entity(entity)) tbio::write(stream, write_graph(entity, saved_with(options)));
+// An entity encoded by a codec is a file of the codec's format.
+const char kDracoFormat[] = "Draco";
+const char kPlyFormat[] = "PLY";
+
+void encode_stream(const char* format, void* entity, const void* stream, void* options) {
+    if (require_entity(entity)) tbio::write(stream, write_graph(entity, format, saved_with(options)));
 }
 
-void encode_file(void* entity, const void* file_name, void* options) {
-    if (require_entity(entity)) write_named(file_name, write_graph(entity, saved_with(options)));
+void encode_file(const char* format, void* entity, const void* file_name, void* options) {
+    if (require_entity(entity))
+        write_named(file_name, write_graph(entity, format, saved_with(options)));
 }
 
 void* draco_000_Decode(void* self, const void* a0) {
@@ -1018,19 +1115,19 @@ void* draco_001_Decode(void* self, const void* a0) {
 void draco_000_Encode(void* self, void* a0, const void* a1, void* a2) {
     tbm::Call call(kDracoType, "call_000_Encode", self, a0, tbs::VarArg{a1}, a2);
     if (call.threw() || !tbm::require_live(self)) return;
-    encode_stream(a0, a1, a2);
+    encode_stream(kDracoFormat, a0, a1, a2);
 }
 
 void draco_001_Encode(void* self, void* a0, const void* a1, void* a2) {
     tbm::Call call(kDracoType, "call_001_Encode", self, a0, tbs::StrArg{a1}, a2);
     if (call.threw() || !tbm::require_live(self)) return;
-    encode_file(a0, a1, a2);
+    encode_file(kDracoFormat, a0, a1, a2);
 }
 
 void* draco_002_Encode(void* self, void* a0, void* a1) {
     tbm::Call call(kDracoType, "call_002_Encode", self, a0, a1);
     if (call.threw() || !tbm::require_live(self) || !require_entity(a0)) return nullptr;
-    const std::string data = write_graph(a0, saved_with(a1));
+    const std::string data = write_graph(a0, kDracoFormat, saved_with(a1));
     auto builder = reinterpret_cast<tbm::BytesBuilder>(tbm::callbacks().py_bytes_builder);
     return builder(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int32_t>(data.size()));
 }
@@ -1046,13 +1143,13 @@ TB_BINDING_OVERRIDE(kDracoType, {
 void ply_000_Encode(void* self, void* a0, const void* a1, void* a2) {
     tbm::Call call(kPlyType, "call_000_Encode", self, a0, tbs::VarArg{a1}, a2);
     if (call.threw() || !tbm::require_live(self)) return;
-    encode_stream(a0, a1, a2);
+    encode_stream(kPlyFormat, a0, a1, a2);
 }
 
 void ply_001_Encode(void* self, void* a0, const void* a1, void* a2) {
     tbm::Call call(kPlyType, "call_001_Encode", self, a0, tbs::StrArg{a1}, a2);
     if (call.threw() || !tbm::require_live(self)) return;
-    encode_file(a0, a1, a2);
+    encode_file(kPlyFormat, a0, a1, a2);
 }
 
 void* ply_000_Decode(void* self, const void* a0, void* a1) {
