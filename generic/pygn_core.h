@@ -529,33 +529,29 @@ struct PyShGnThunks {
                 PyErr_NoMemory();
                 return -1;
             }
-            Py_ssize_t read = 0;
-            for (; read < k; ++read, start += step) {
+            // Elements taken (the failed read's one among them); the first
+            // of them not given to `slots` or back yet.
+            Py_ssize_t read = 0, first_kept = 0;
+            bool failed = false;
+            for (; read < k && !failed; ++read, start += step) {
                 read_nocheck(entry, self, start, &taken[read]);
-                if (wrpPye_tybm_failed_on(tstate)) {
-                    ++read;  // the failed read's element is given back too
-                    break;
+                failed = wrpPye_tybm_failed_on(tstate);
+            }
+            for (; !failed && first_kept < k; ++first_kept) {
+                PyObject* item = checked(&taken[first_kept], tstate);
+                if (item == nullptr) {
+                    failed = true;  // checked() gave that element back
+                } else {
+                    slots[first_kept] = item;
                 }
             }
-            Py_ssize_t j = 0;
-            if (read == k) {
-                for (; j < k; ++j) {
-                    PyObject* item = checked(&taken[j], tstate);
-                    if (item == nullptr)
-                        break;
-                    slots[j] = item;
-                }
-            }
-            const int result = j == k ? 0 : -1;
-            if (result < 0) {
-                if (!PyErr_Occurred())
-                    wrpPye_tybm_no_item("SqGetItemNoCheck");
-                // checked() gave back the element it failed on.
-                for (Py_ssize_t rest = read == k ? j + 1 : 0; rest < read; ++rest)
+            if (failed) {
+                wrpPye_tybm_no_item("SqGetItemNoCheck");
+                for (Py_ssize_t rest = first_kept; rest < read; ++rest)
                     F::discard(&taken[rest]);
             }
             PyMem_Free(taken);
-            return result;
+            return failed ? -1 : 0;
         }
     }
     // Puts the element reads into a table.

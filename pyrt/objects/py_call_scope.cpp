@@ -24,8 +24,9 @@ struct SharedScopes {
     void (*close)(uint64_t first, uint64_t generation);
     void (*hold)(PyObject* obj);
     void (*retire)(void* handle, int32_t is_struct, uint64_t since, ScopeRelease release);
+    PyShCollectorHolds holds;
 };
-constexpr uint32_t k_scopes_version = 3;
+constexpr uint32_t k_scopes_version = 4;
 constexpr char k_scopes_capsule[] = "korvex._call_scopes";
 constexpr char k_scopes_attribute[] = "_call_scopes";
 
@@ -36,7 +37,7 @@ void scope_retire(void* handle, int32_t is_struct, uint64_t since, ScopeRelease 
 // This module's own table, and the one in use (its own until it joins).
 SharedScopes g_own = {
     sizeof(SharedScopes), k_scopes_version, {0, 0, 0, 0, 0, 0, 0}, &scope_close, &scope_hold,
-    &scope_retire};
+    &scope_retire, {0, 0}};
 const SharedScopes* g_shared = &g_own;
 // The counts the functions below work on: only the table's maker runs them.
 State& g_state = g_own.state;
@@ -348,6 +349,10 @@ void PyShCallScope_Hold(PyObject* obj) {
 
 void PyShCallScope_RetireLater(void* handle, int32_t is_struct, uint64_t since) {
     g_shared->retire(handle, is_struct, since, &PyShClrHandle_ReleaseNotNull);
+}
+
+PyShCollectorHolds& PyShCallScope_CollectorHolds() {
+    return const_cast<PyShCollectorHolds&>(g_shared->holds);
 }
 
 int PyShCallScope_Join() {

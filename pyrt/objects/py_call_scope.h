@@ -122,6 +122,16 @@ inline void PyShCallScope_Retire(void* handle, int32_t is_struct, uint64_t since
         PyShCallScope_RetireLater(handle, is_struct, since);
 }
 
+// The collector holds open now (placeholders/py_collector_hold.h), on
+// every thread of both modules: kept with the scopes' counts, which the two
+// modules share, so that a hold of either that closes while another is
+// open leaves the collector off.
+struct PyShCollectorHolds {
+    std::size_t open;  // holds open now
+    int restore;       // whether the first of them turned the collector off
+};
+PyShCollectorHolds& PyShCallScope_CollectorHolds();
+
 // Joins the scopes that another module of the process published under the
 // `korvex` package, or publishes this module's own; called at start-up,
 // before the module's first call. 0, or -1 with an error set.

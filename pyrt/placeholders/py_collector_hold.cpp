@@ -1,5 +1,7 @@
 #include "placeholders/py_collector_hold.h"
 
+#include "objects/py_call_scope.h"
+
 namespace {
 
 #if PY_VERSION_HEX < 0x030A0000
@@ -73,20 +75,34 @@ void collector_on() { PyGC_Enable(); }
 PyShCollectorHold::PyShCollectorHold(bool when) {
     if (!when)
         return;
-    // An error already pending (none, as the reads begin) is kept apart.
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    m_state = collector_off();
-    if (type != nullptr) {
-        if (m_state < 0)
-            PyErr_Clear();
-        PyErr_Restore(type, value, traceback);
+    PyShCollectorHolds& holds = PyShCallScope_CollectorHolds();
+    if (holds.open == 0) {
+        // An error already pending (none, as the reads begin) is kept apart.
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        const int off = collector_off();
+        if (type != nullptr) {
+            if (off < 0)
+                PyErr_Clear();
+            PyErr_Restore(type, value, traceback);
+        }
+        if (off < 0) {
+            m_state = -1;
+            return;
+        }
+        holds.restore = off;
     }
+    ++holds.open;
+    m_state = 1;
 }
 
 PyShCollectorHold::~PyShCollectorHold() {
     if (m_state != 1)
         return;
+    PyShCollectorHolds& holds = PyShCallScope_CollectorHolds();
+    if (--holds.open != 0 || holds.restore == 0)
+        return;
+    holds.restore = 0;
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
     collector_on();

@@ -9,10 +9,16 @@
 // callbacks, which may change the list between two reads. While a hold is
 // open no automatic collection starts, so no Python code but what the
 // conversions run themselves comes between the reads, and the read sees the
-// list as it was. A hold opened while the collector is already off (by the
-// user, or by an outer hold) changes nothing; closing a hold turns the
-// collector on again only where that hold turned it off. Opening and
-// closing keep a pending error as it is.
+// list as it was.
+//
+// Holds are counted across the threads and both modules (the count is kept
+// with the call scopes' shared counts): the first hold to open turns the
+// collector off, when it is on, and the last to close turns it on again
+// only if the first turned it off. So a read whose conversion lets another
+// thread run (a Guid's class is Python code) stays held when that thread's
+// own hold closes. A collector that the user turned off stays off; one
+// that Python code turns off or on while a hold is open is as the last hold
+// leaves it. Opening and closing keep a pending error as it is.
 #pragma once
 
 #include <Python.h>
@@ -30,6 +36,6 @@ public:
     bool ok() const { return m_state >= 0; }
 
 private:
-    // -1 failed, 0 nothing to restore, 1 the collector to turn on again.
+    // -1 failed, 0 no hold, 1 a hold counted.
     int m_state = 0;
 };

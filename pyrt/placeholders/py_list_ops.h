@@ -51,9 +51,11 @@ struct PyShPhListApi {
     // NULL on failure). A typed table instead gives `read_run`, its element
     // thunk, which calls that entry point as `nocheck_entry` for the k
     // elements at start, start + step, ... (inside the list as its length
-    // last described it), each through self's handle as it is then, and
-    // puts each into `slots` only with no error pending: 0, or -1 with an
-    // error set (the slots read until then filled, the others untouched).
+    // last described it), each through self's handle as it is then, takes
+    // them all before it converts any (numbers convert as they are read),
+    // and puts each converted element into `slots`: 0, or -1 with an error
+    // set (the slots of the elements converted until then filled, the
+    // others untouched).
     PyObject* (*sq_getitem_nocheck)(void* handle, int32_t index);
     int (*read_run)(void* entry, PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t k,
                     PyObject** slots);

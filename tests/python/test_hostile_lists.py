@@ -252,10 +252,10 @@ def run():
 # collector tracks (a Decimal's digits, a date's arguments, a UUID, whose
 # class runs Python code too): a collection can start between two element
 # reads, and a collected cycle's __del__ empties the list, inserts at its
-# front or deletes its first element (an array's first and last elements
-# are swapped), the collector stepping as above. Each result is the read of
-# the list before the change or after it, never a mix and never an error:
-# the outcome names the rows that were neither.
+# front or deletes its first element (an array is reversed in place), the
+# collector stepping as above. Each result is the read of the list before
+# the change or after it, never a mix and never an error: the outcome names
+# the rows that were neither.
 CHANGED_WHILE_READ = r'''
 import datetime
 import korvex.kubrix as k
@@ -286,7 +286,7 @@ TARGETS = [("IList of variants", both(variants), VARIANTS, RESIZED, list(READS))
            ("ICol of variants", collection, VARIANTS, RESIZED, ENUMERATED),
            ("array of Guids", both(lambda values: managed_array("59F49626", values)),
             [uuid.UUID(int=i) for i in range(1, 5)],
-            [("ends swapped", lambda x: x.__setitem__(slice(None, None, 3), x[::-3]))],
+            [("reversed", lambda x: x.__setitem__(slice(None), x[::-1]))],
             list(READS))]
 def run():
     wrong, seen = [], set()
@@ -312,28 +312,96 @@ def run():
     return [sorted(seen), wrong[:5], len(wrong)]
 '''
 
-# A slice of a list of variants whose element read makes its element (a
-# node's wrapper, with a handle of its own) and then throws, as a managed
-# read that fails half-way does: the slice raises the managed error and
-# keeps neither that element nor those read before it (the runner counts
-# the live handles). Each managed call of the read in turn is the one that
-# throws.
+# A slice or a copy of a list of nodes whose element read makes its element
+# (a node's handle, or its wrapper) and then throws, as a managed read that
+# fails half-way does: the read raises the managed error and keeps neither
+# that element nor those taken before or after it (the runner counts the
+# live handles). Each managed call of the read in turn is the one that
+# throws, on a list of variants, a typed List of nodes and a List of
+# objects.
 ELEMENT_WITH_AN_ERROR = r'''
 import korvex.kubrix as k
+from kubrix_generic_fixture import managed_list
 THROW_AFTER = 4  # TB_FAULT_THROW_AFTER, testbed/control.h
-def run():
+def variants(nodes):
     node = k.Node("n")
-    node.set_property("p", [k.Node("a"), k.Node("b"), k.Node("c")])
-    x = node.get_property("p")
-    outcomes = set()
-    for nth in range(1, 12):
-        C.tb_fault_arm(nth, THROW_AFTER)
-        try:
-            outcomes.add("".join(n.name for n in x[:]))
-        except RuntimeError as error:
-            outcomes.add("InjectedFault" if "InjectedFault" in str(error) else str(error))
-        C.tb_fault_arm(0, 0)
-    return sorted(outcomes)
+    node.set_property("p", nodes)
+    return node.get_property("p")
+TARGETS = [("IList of variants", variants),
+           ("List of nodes", lambda nodes: managed_list("F44BC945", nodes)),
+           ("List of objects", lambda nodes: managed_list("F372CE9B", nodes))]
+READS = [("slice", lambda x: x[:]), ("copy", lambda x: x.copy())]
+def run():
+    outcomes = {}
+    for target, make in TARGETS:
+        x = make([k.Node("a"), k.Node("b"), k.Node("c")])
+        for read, operation in READS:
+            for nth in range(1, 12):
+                C.tb_fault_arm(nth, THROW_AFTER)
+                try:
+                    outcome = "".join(n.name for n in operation(x))
+                except RuntimeError as error:
+                    outcome = "InjectedFault" if "InjectedFault" in str(error) else str(error)
+                C.tb_fault_arm(0, 0)
+                outcomes.setdefault(target, set()).add(outcome)
+    return {target: sorted(found) for target, found in outcomes.items()}
+'''
+
+# Two threads read lists of variants, each read holding the collector off.
+# A's first element's conversion (a Guid's class, Python code) waits until
+# B's read is under way, and B's waits until A's read is over, after
+# dropping a cycle whose __del__ empties B's list: B's read is still held
+# when A's ends, so the rest of it finds the list as it was (all its
+# elements), not emptied half-way.
+HOLD_OUTLIVES_ANOTHER_THREADS = r'''
+import datetime, threading
+import korvex.kubrix as k
+RealUUID = uuid.UUID
+a_inside, b_inside, a_done = threading.Event(), threading.Event(), threading.Event()
+def variants(values):
+    node = k.Node("n")
+    node.set_property("p", values)
+    return node.get_property("p")
+VALUES = [RealUUID(int=1)] + [decimal.Decimal("1.5"), datetime.datetime(2020, 1, 2)] * 4
+class Meeting(RealUUID):
+    def __init__(self, *args, **kwargs):
+        name = threading.current_thread().name
+        if name == "A" and not a_inside.is_set():
+            a_inside.set()
+            b_inside.wait()
+        elif name == "B" and not b_inside.is_set():
+            CycleClears(xb)
+            b_inside.set()
+            a_done.wait()
+        super().__init__(*args, **kwargs)
+xa, xb = variants([RealUUID(int=7)]), variants(list(VALUES))
+found = {}
+def read_a():
+    found["A"] = len(xa[:])
+    a_done.set()
+def read_b():
+    a_inside.wait()
+    try:
+        found["B"] = len(xb[:])
+    except Exception as error:
+        found["B"] = type(error).__name__
+def run():
+    threads = [threading.Thread(target=read_a, name="A"),
+               threading.Thread(target=read_b, name="B")]
+    gc.collect()
+    uuid.UUID = Meeting
+    threshold = gc.get_threshold()
+    gc.set_threshold(1)
+    try:
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    finally:
+        gc.set_threshold(*threshold)
+        uuid.UUID = RealUUID
+    gc.collect()
+    return [found, len(VALUES), len(xb)]
 '''
 
 # pop() of a list whose element class cannot be built: the element stays.
@@ -372,9 +440,15 @@ class GuaranteesTest(LeakFree):
         outcome = run_row(self, "", CHANGED_WHILE_READ)
         self.assertEqual(outcome, ["result", [["after", "before"], [], 0]])
 
+    def test_a_read_stays_held_when_another_threads_read_ends(self):
+        self.assertEqual(run_row(self, "", HOLD_OUTLIVES_ANOTHER_THREADS),
+                         ["result", [{"A": 1, "B": 9}, 9, 0]])
+
     def test_an_element_read_with_an_error_is_not_kept(self):
+        found = ["InjectedFault", "abc"]
         self.assertEqual(run_row(self, "", ELEMENT_WITH_AN_ERROR),
-                         ["result", ["InjectedFault", "abc"]])
+                         ["result", {"IList of variants": found, "List of nodes": found,
+                                     "List of objects": found}])
 
     def test_pop_of_an_element_that_cannot_be_built(self):
         for removed, expected in ((None, [None, 0]), (NODE_CTOR, ["TypeError", 1])):
