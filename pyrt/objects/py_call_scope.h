@@ -128,7 +128,7 @@ inline void PyShCallScope_Retire(void* handle, int32_t is_struct, uint64_t since
 // open leaves the collector off.
 struct PyShCollectorHolds {
     std::size_t open;  // holds open now
-    int restore;       // whether the first of them turned the collector off
+    int restore;       // whether one of them turned the collector off
 };
 PyShCollectorHolds& PyShCallScope_CollectorHolds();
 

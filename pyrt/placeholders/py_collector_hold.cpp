@@ -90,7 +90,10 @@ PyShCollectorHold::PyShCollectorHold(bool when) {
             m_state = -1;
             return;
         }
-        holds.restore = off;
+        // Only ever set here: the first import of `gc` may have let another
+        // thread's hold open and turn the collector off meanwhile.
+        if (off == 1)
+            holds.restore = 1;
     }
     ++holds.open;
     m_state = 1;
