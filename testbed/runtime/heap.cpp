@@ -588,15 +588,6 @@ TB_API int tb_prop_count(void* handle) {
     return r ? static_cast<int>(r->obj->props.size()) : 0;
 }
 
-TB_API const char* tb_prop_name(void* handle, int index) {
-    TB_LOCK;
-    HandleRecord* r = live_record(st, handle);
-    if (!r || index < 0 || static_cast<size_t>(index) >= r->obj->props.size()) return nullptr;
-    auto it = r->obj->props.begin();
-    std::advance(it, index);
-    return it->first.c_str();
-}
-
 TB_API const char* tb_prop_name_after(void* handle, const char* name) {
     TB_LOCK;
     HandleRecord* r = live_record(st, handle);

@@ -119,9 +119,6 @@ TB_API const char* tb_prop_string(void* handle, const char* name);
 TB_API const uint16_t* tb_prop_string16(void* handle, const char* name, int32_t* count);
 TB_API void* tb_prop_object(void* handle, const char* name);
 TB_API int tb_prop_count(void* handle);
-/* The name of the index-th property in name order, stepping there from the
- * first one. */
-TB_API const char* tb_prop_name(void* handle, int index);
 /* The name of the property that follows `name` in name order (the first one
  * for NULL; `name` need not be one of them), NULL after the last one or for
  * a handle that is not alive: a walk over the properties, each step at the

@@ -662,8 +662,13 @@ void* ctor_003_Scene(const void* a0) {
     return scene_from_file(a0);
 }
 
+// The file a scene's save writes, with the format or options it was given.
+std::string saved_graph(void* self, void* choice) {
+    return write_graph(self, saved_format(choice), saved_with(choice));
+}
+
 void save_stream(void* self, const void* stream, void* choice) {
-    tbio::write(stream, write_graph(self, saved_format(choice), saved_with(choice)));
+    tbio::write(stream, saved_graph(self, choice));
 }
 
 // Save options with a file system ("FileSystem") write the main file into
@@ -674,12 +679,12 @@ void save_file(void* self, const void* file_name, void* choice) {
                             ? tb_prop_object(choice, "FileSystem")
                             : nullptr;
     if (!file_system) {
-        write_named(file_name, write_graph(self, saved_format(choice), saved_with(choice)));
+        write_named(file_name, saved_graph(self, choice));
         return;
     }
     std::string name;
     if (named(file_name, &name))
-        tbfs::write_file(file_system, name, write_graph(self, saved_format(choice), saved_with(choice)));
+        tbfs::write_file(file_system, name, saved_graph(self, choice));
     tb_handle_free(file_system);
 }
 
@@ -738,6 +743,9 @@ struct FormatRow {
     const char* extension;
     const char* type_field;  // the FileFormatType field's entry point
 };
+
+// The static field's name ("WavefrontOBJ" of "getsa_WavefrontOBJ").
+const char* field_name(const FormatRow& row) { return row.field + std::strlen("getsa_"); }
 
 const char kPlainFormat[] = "Korvex.Kubrix.FileFormat";
 const char kFormatTypeType[] = "WrpNs_Korvex.WrpNs_Kubrix.WrpCs_FileForm_593941AF";
@@ -847,9 +855,8 @@ const FormatRow* format_row(void* self) {
 
 // The row of the static field named `name` ("WavefrontOBJ"), or null.
 const FormatRow* row_of_field(const std::string& name) {
-    const std::size_t lead = std::strlen("getsa_");
     for (const FormatRow& row : kFormats)
-        if (name == row.field + lead) return &row;
+        if (name == field_name(row)) return &row;
     return nullptr;
 }
 
@@ -867,7 +874,7 @@ const char* saved_format(void* choice) {
     const std::string options = "Korvex.Kubrix.Formats.";
     for (auto it = std::begin(kFormats); !row && it != std::end(kFormats); ++it)
         if (it->save && type == options + it->save) row = it;
-    return row ? row->field + std::strlen("getsa_") : nullptr;
+    return row ? field_name(*row) : nullptr;
 }
 
 void* new_options(void* self, const char* method, bool load) {
@@ -1064,7 +1071,7 @@ TB_BINDING_OVERRIDE(kFormatTypeType, {{"get_Extension", tbm::entry<&type_get_Ext
 std::u16string format_text(void* self) {
     const std::string type = tb_handle_type_name(self);
     const FormatRow* row = format_row(self);
-    const std::string field = row ? row->field + std::strlen("getsa_") : "";
+    const std::string field = row ? field_name(*row) : "";
     return testbed::utf8_to_utf16(type.substr(type.rfind('.') + 1) + "(" + field + ")");
 }
 

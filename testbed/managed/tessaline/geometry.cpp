@@ -1091,14 +1091,8 @@ void region_Translate1(void* self, int32_t a0, int32_t a1) {
 
 void region_Transform(void* self, void* a0) {
     tbm::Call call(kRegionType, "call_000_Transform", self, a0);
-    if (!live(call, self)) return;
-    const Area a = load_area(self);
-    if (a.extent != kRect) return;
-    const RectF& r = a.rect;
-    keep_area(self, area_of_rect(bounds_of(transformed(
-                        {{r.x, r.y}, {r.x + r.width, r.y}, {r.x, r.y + r.height},
-                         {r.x + r.width, r.y + r.height}},
-                        a0))));
+    if (live(call, self) && a0 && tb_handle_is_live(a0))
+        keep_area(self, mapped(load_area(self), load_matrix(a0)));
 }
 
 void region_MakeInfinite(void* self) {
